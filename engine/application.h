@@ -1,0 +1,116 @@
+#pragma once
+#include <string>
+
+namespace ZK {
+class ConfigManager;
+class RenderSystem;
+class Sprite;
+class FastSprite;
+template <class T> class SpriteManager;
+class FileSystem;
+class TextureManager;
+class LogSystem;
+class TimerManager;
+class InputManager;
+class ParticleSystem;
+class ObjectFactory;
+class JobManager;
+class UIManager;
+class LexBindedFunctionManager;
+class SoundManager;
+class XmlCachedFilesManager;
+class VideoSurfaceStreamer;
+class VideoPlayer;
+class Font;
+class EngineAllocators;
+class Benchmarker;
+class Vector2;
+} // namespace ZK
+
+struct SDL_Window;
+
+// The window record: client size (also the size of the render target), the
+// game-cursor flag and the window itself.
+struct WindowInfo
+{
+    int width = 0;
+    int height = 0;
+    int useGameCursor = 0;
+    SDL_Window* window = nullptr;
+    unsigned style = 0;
+};
+
+// The engine's application object: owns every engine service from its
+// construction until the process exits, runs one update and one render per
+// frame, and tracks whether the application has the user's focus.
+class Application
+{
+public:
+    Application();
+    virtual ~Application();
+
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    virtual void onUpdate() {}
+    virtual void onRender() {}
+    virtual void create() {}
+    virtual void destroy() {}
+    virtual void onLoadingUpdate() {}
+    virtual void renderLoading();
+    virtual void onRenderFrame(const ZK::Vector2& size, const ZK::Vector2& offset);
+    virtual void onRenderCursor(float scale);
+
+    void init();
+    void createDevices();
+    void update();
+    void render();
+    void activate();
+    void deactivate();
+    void shutdown();
+    // Shuts down and ends the process with exit code 0.
+    [[noreturn]] void exit();
+
+    const std::string& getName() const { return mName; }
+    void setName(const std::string& name) { mName = name; }
+    bool isActive() const { return mActive; }
+    bool isRunning() const { return mRunning; }
+    void setRunning(bool running) { mRunning = running; }
+    WindowInfo* getWindowInfo() const { return mWindowInfo; }
+
+protected:
+    std::string mName;
+    bool mActive = false;
+    bool mRunning = false;
+    WindowInfo* mWindowInfo = nullptr;
+
+    ZK::ConfigManager* mConfigManager = nullptr;
+    ZK::RenderSystem* mRenderSystem = nullptr;
+    ZK::SpriteManager<ZK::Sprite>* mSpriteManager = nullptr;
+    ZK::SpriteManager<ZK::FastSprite>* mFastSpriteManager = nullptr;
+    ZK::FileSystem* mFileSystem = nullptr;
+    ZK::TextureManager* mTextureManager = nullptr;
+    ZK::LogSystem* mLogSystem = nullptr;
+    ZK::TimerManager* mTimerManager = nullptr;
+    ZK::InputManager* mInputManager = nullptr;
+    ZK::ParticleSystem* mParticleSystem = nullptr;
+    ZK::ObjectFactory* mObjectFactory = nullptr;
+    ZK::JobManager* mJobManager = nullptr;
+    ZK::UIManager* mUIManager = nullptr;
+    ZK::LexBindedFunctionManager* mLexBindedFunctionManager = nullptr;
+    ZK::SoundManager* mSoundManager = nullptr;
+    ZK::XmlCachedFilesManager* mXmlCachedFilesManager = nullptr;
+    ZK::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;
+    ZK::VideoPlayer* mVideoPlayer = nullptr;
+    ZK::Font* mSystemFont = nullptr;
+    ZK::EngineAllocators* mEngineAllocators = nullptr;
+    ZK::Benchmarker* mBenchmarker = nullptr;
+
+    int mRenderCounterId = 0;
+    int mUpdateCounterId = 0;
+};
+
+// The one application object (a GameApplication).
+extern Application* gApplication;
+// Root folder of all content, "./media/".
+extern std::string mediaRoot;

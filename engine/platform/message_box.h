@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace ZK::Platform {
+
+enum class MessageBoxButtons { Ok, OkCancel };
+enum class MessageBoxResult { Ok, Cancel };
+
+// Shows a modal message box. Without a display the text goes to standard
+// error and the answer is Cancel.
+MessageBoxResult showMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons);
+
+// Tests choose the answer: while a hook is set it is asked instead of a box.
+using MessageBoxHook = std::function<MessageBoxResult(const std::string& text, const std::string& caption)>;
+void setMessageBoxHook(MessageBoxHook hook);
+
+} // namespace ZK::Platform

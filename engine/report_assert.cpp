@@ -1,0 +1,37 @@
+#include "report_assert.h"
+
+#include "log_system.h"
+#include "platform/message_box.h"
+#include "string_utils.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace ZK {
+
+std::string formatAssertText(const std::string& name, const std::string& description, const char* file, long line)
+{
+    return "Name:\n  " + name + "\n\nDescription:\n  " + description + "\n\nFile:\n  " + (file ? file : "") +
+           "\n\nLine:\n  " + toString(static_cast<int>(line));
+}
+
+void reportAssert(const std::string& name, const std::string& description, const char* file, long line)
+{
+    const std::string text = formatAssertText(name, description, file, line);
+    if (LogSystem::hasInstance())
+        LogSystem::getInstance()->log(formatString("ERROR: Assert occured\n %s", text.c_str()), 0);
+    const Platform::MessageBoxResult answer =
+        Platform::showMessageBox(text, "An error was occured", Platform::MessageBoxButtons::OkCancel);
+    if (answer != Platform::MessageBoxResult::Ok)
+        _exit(255);
+}
+
+void breakpointTrap()
+{
+    std::raise(SIGTRAP);
+    // Resumed under a debugger or with SIGTRAP ignored: there is no way back.
+    std::abort();
+}
+
+} // namespace ZK

@@ -1,0 +1,8 @@
+#include "game_application.h"
+
+GameApplication::GameApplication()
+{
+    gApplication = this;
+}
+
+GameApplication::~GameApplication() = default;

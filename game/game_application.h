@@ -1,0 +1,10 @@
+#pragma once
+#include "application.h"
+
+// The game's application object.
+class GameApplication : public Application
+{
+public:
+    GameApplication();
+    ~GameApplication() override;
+};

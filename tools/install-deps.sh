@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs everything the game, its tests, benchmarks and fuzzers need on Debian 12.
+set -e
+export DEBIAN_FRONTEND=noninteractive
+SUDO=""
+if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+    build-essential cmake ninja-build pkg-config git ca-certificates \
+    clang libclang-rt-14-dev \
+    libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgl1 xvfb xauth \
+    libopenal-dev libopenal1 \
+    libpugixml-dev liblua5.1-0-dev lua5.1 \
+    libpng-dev zlib1g-dev libminizip-dev zip unzip \
+    libogg-dev libvorbis-dev libtheora-dev vorbis-tools \
+    libutfcpp-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev \
+    imagemagick netpbm \
+    >/dev/null

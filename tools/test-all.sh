@@ -1,0 +1,41 @@
+#!/bin/bash
+# Installs the dependencies, then builds and runs every test: the plain build
+# (with the benchmarks built, not run), the AddressSanitizer +
+# UndefinedBehaviorSanitizer build, the thread tests under ThreadSanitizer and
+# a short run of each fuzz target on its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+bash tools/install-deps.sh
+JOBS=$(nproc)
+
+echo "== plain build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$JOBS"
+(cd build && ctest --output-on-failure -j"$JOBS" --timeout 300)
+
+echo "== address + undefined-behaviour sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$JOBS"
+(cd build-asan && ctest --output-on-failure -j"$JOBS" --timeout 600)
+
+echo "== thread sanitizer (tests of concurrent use)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$JOBS"
+(cd build-tsan && setarch "$(uname -m)" -R ctest --output-on-failure -j"$JOBS" --timeout 600 -R 'ConcurrencyTest')
+
+echo "== fuzz targets"
+if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON >/dev/null
+  cmake --build build-fuzz -j"$JOBS"
+  for src in tests/fuzz/*.cpp; do
+    name=$(basename "$src" .cpp)
+    corpus="$ROOT/tests/fuzz/corpus/$name"
+    work=$(mktemp -d)
+    if [ -d "$corpus" ]; then cp -r "$corpus"/. "$work"/; fi
+    echo "-- $name"
+    ./build-fuzz/"$name" -max_total_time=5 -print_final_stats=0 "$work" 2>&1 | tail -n 2
+    rm -rf "$work"
+  done
+fi
+echo "all test stages passed"
