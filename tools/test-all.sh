@@ -8,21 +8,28 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 bash tools/install-deps.sh
 JOBS=$(nproc)
+LOGS=$(mktemp -d)
+trap 'rm -rf "$LOGS"' EXIT
+# Runs ctest in a build folder, keeping its output for the closing summary.
+run_ctest() {
+  local dir=$1; shift
+  (cd "$dir" && ctest --output-on-failure -j"$JOBS" "$@") 2>&1 | tee "$LOGS/$(basename "$dir").log"
+}
 
 echo "== plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$JOBS"
-(cd build && ctest --output-on-failure -j"$JOBS" --timeout 300)
+run_ctest build --timeout 300
 
 echo "== address + undefined-behaviour sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
-(cd build-asan && ctest --output-on-failure -j"$JOBS" --timeout 600)
+run_ctest build-asan --timeout 600
 
 echo "== thread sanitizer (tests of concurrent use)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$JOBS"
-(cd build-tsan && setarch "$(uname -m)" -R ctest --output-on-failure -j"$JOBS" --timeout 600 -R 'ConcurrencyTest')
+setarch "$(uname -m)" -R bash -c "set -euo pipefail; $(declare -f run_ctest); JOBS=$JOBS LOGS=$LOGS run_ctest build-tsan --timeout 600 -R ConcurrencyTest"
 
 echo "== fuzz targets"
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
@@ -38,4 +45,13 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     rm -rf "$work"
   done
 fi
+passed=0; failed=0
+for log in "$LOGS"/*.log; do
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  [ -n "$line" ] || continue
+  total=$(echo "$line" | sed -E 's/.*out of ([0-9]+).*/\1/')
+  bad=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
+  passed=$((passed + total - bad)); failed=$((failed + bad))
+done
 echo "all test stages passed"
+echo "ctest: $passed passed, $failed failed"
