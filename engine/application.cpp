@@ -3,6 +3,7 @@
 #include "alloc_operators.h"
 #include "benchmarker.h"
 #include "log_system.h"
+#include "platform/crash_handler.h"
 
 #include <cstdlib>
 
@@ -11,8 +12,11 @@ std::string mediaRoot = "./media/";
 
 Application::Application()
 {
+    ZK::Platform::installCrashHandler();
     mWindowInfo = ZK_NEW WindowInfo();
     init();
+    // Then: the localised strings, the configuration's vertex format 21 and
+    // the system font "system_font_fnt".
 }
 
 Application::~Application()
@@ -22,31 +26,81 @@ Application::~Application()
     mWindowInfo = nullptr;
 }
 
+// Every service is created with the tracked new and stored before the next
+// one starts; the numbers give the fixed order.
 void Application::init()
 {
-    // 1. notification dispatcher
+    // 1. the engine notification dispatcher (when it does not exist yet)
+
+    // 2.
     mBenchmarker = ZK_NEW ZK::Benchmarker();
+
     // 3. object factory
+
+    // 4.
     mLogSystem = ZK_NEW ZK::LogSystem();
-    // 5. engine allocators, 6. named commands, 7. jobs, 8. timers, 9. file system,
-    // 10. text manager, 11. configuration, 12. render system, 13. sound,
-    // 14. particles, 15. input, 16. sprite managers, 17. textures, 18. UI,
-    // 19. UI fonts, 20. video streamer, 21. video player, 22. cached XML,
-    // 23. file list.
+
+    // 5. engine allocators ("Init EngineAllocators ...")
+    // 6. named commands ("Init LexBindedFunctionManager...")
+    // 7. jobs ("Init JobManager...")
+    // 8. timers ("Init TimerManager...")
+    // 9. file system ("Init FileSystem...")
+    // 10. text manager ("Init TextManager...")
+    // 11. configuration ("Init ConfigManager...")
+    // 12. render system, no device yet ("Init RenderSystem...")
+    // 13. sound ("Init SoundManager...")
+    // 14. particles ("Init ParticleSystem...")
+    // 15. input, no devices yet ("Init InputManager...")
+    // 16. sprite managers: Sprite, then FastSprite ("Init SpriteManager...")
+    // 17. textures ("Init TextureManager...")
+    // 18. UI ("Init UIManager...")
+    // 19. UI fonts ("Init UIFontManager...")
+    // 20. video streamer ("Init VideoSurfaceStreame...")
+    // 21. video player ("Init VideoPlayer...")
+    // 22. cached XML files
+    // 23. the file system's locations ("filelist.lua")
+
+    // 24.
     mBenchmarker->registerCounter("Application::update", &mUpdateCounterId);
     mBenchmarker->registerCounter("Application::render", &mRenderCounterId);
+    // 25.
     mRunning = true;
     activate();
 }
 
 void Application::createDevices()
 {
+    // The render device, then the input devices.
+}
+
+void Application::resetDevice()
+{
+    // The render system recreates its device resources here.
+}
+
+int Application::updateJobs()
+{
+    return 0;
+}
+
+bool Application::isVideoPlaying() const
+{
+    return false;
 }
 
 void Application::update()
 {
     if (!mRunning || !mActive)
         return;
+    // Video player, timers, input, particles, sound.
+
+    if (updateJobs() != 0) {
+        onLoadingUpdate();
+        return;
+    }
+    if (isVideoPlaying())
+        return;
+    // UI manager.
     onUpdate();
 }
 
@@ -54,11 +108,20 @@ void Application::render()
 {
     if (!mRunning || !mActive)
         return;
+    if (updateJobs() != 0) {
+        renderLoading();
+        return;
+    }
+    if (isVideoPlaying()) {
+        // The video player draws and presents its own frame.
+        return;
+    }
     onRender();
 }
 
 void Application::renderLoading()
 {
+    // Frame-rate line and "Loading..." with the system font.
 }
 
 void Application::onRenderFrame(const ZK::Vector2&, const ZK::Vector2&)
@@ -71,26 +134,45 @@ void Application::onRenderCursor(float)
 
 void Application::activate()
 {
+    if (!mActive) {
+        // Engine notification code 2.
+    }
     mActive = true;
+    // The sound manager re-applies the listener gain.
 }
 
 void Application::deactivate()
 {
+    if (mActive) {
+        // Engine notification code 3.
+    }
     mActive = false;
+    // The sound manager re-applies the listener gain (muted while inactive).
 }
 
 void Application::shutdown()
 {
+    // 1. jobs cleared: every job joined and deleted
+    // 2.
     destroy();
+    // 3.
     mRunning = false;
+    // 4. system font deleted; the render system's render data cleared
+    // 5. deletions, each member cleared: video player, video streamer, UI,
+    //    UI fonts, particles, sprite managers (Sprite, FastSprite), textures,
+    //    sound, render system, input, configuration, file system, text
+    //    manager, timers, jobs, object factory,
     delete mLogSystem;
     mLogSystem = nullptr;
+    //    named commands, cached XML files, engine allocators,
     delete mBenchmarker;
     mBenchmarker = nullptr;
+    // 6. the engine notification dispatcher
 }
 
 void Application::exit()
 {
     shutdown();
+    // The memory manager's leak report.
     std::exit(0);
 }

@@ -62,11 +62,15 @@ public:
     virtual void onRenderCursor(float scale);
 
     void init();
+    // The render device, then the input devices; called once the window exists.
     void createDevices();
+    // Recreates the render device after a window-mode or size change.
+    void resetDevice();
     void update();
     void render();
     void activate();
     void deactivate();
+    // Ends every service in the fixed order; the object itself stays.
     void shutdown();
     // Shuts down and ends the process with exit code 0.
     [[noreturn]] void exit();
@@ -108,6 +112,11 @@ protected:
 
     int mRenderCounterId = 0;
     int mUpdateCounterId = 0;
+
+private:
+    // Number of loading jobs still running (finished ones are deleted here).
+    int updateJobs();
+    bool isVideoPlaying() const;
 };
 
 // The one application object (a GameApplication).

@@ -1,7 +1,6 @@
 #include "thread.h"
 
-#include <cerrno>
-#include <ctime>
+#include "platform/timing.h"
 
 namespace ZK {
 
@@ -34,11 +33,7 @@ void* Thread::body(void* self)
 
 void Thread::sleep(int milliseconds)
 {
-    if (milliseconds <= 0)
-        return;
-    timespec ts{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    Platform::sleepMilliseconds(milliseconds);
 }
 
 } // namespace ZK

@@ -1,0 +1,317 @@
+#include "crash_handler.h"
+
+#include "message_box.h"
+
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace ZK::Platform {
+
+namespace {
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
+constexpr std::size_t kAltStackSize = 256 * 1024;
+alignas(16) char gAltStack[kAltStackSize];
+volatile sig_atomic_t gInstalled = 0;
+volatile sig_atomic_t gHandling = 0;
+
+// Text built without allocation, for use inside the signal handler.
+class SafeText
+{
+public:
+    void add(const char* text)
+    {
+        while (*text != '\0' && mLength < sizeof(mBuffer) - 1)
+            mBuffer[mLength++] = *text++;
+        mBuffer[mLength] = '\0';
+    }
+    void addUnsigned(unsigned long long value)
+    {
+        char digits[24];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        char out[24];
+        for (int i = 0; i < count; ++i)
+            out[i] = digits[count - 1 - i];
+        out[count] = '\0';
+        add(out);
+    }
+    void addSigned(long long value)
+    {
+        if (value < 0) {
+            add("-");
+            addUnsigned(0ULL - static_cast<unsigned long long>(value));
+        } else {
+            addUnsigned(static_cast<unsigned long long>(value));
+        }
+    }
+    // Fixed-width upper-case hex, as "%0*X" / "%p" would print it.
+    void addHex(unsigned long long value, int width)
+    {
+        static const char kDigits[] = "0123456789ABCDEF";
+        char out[17];
+        for (int i = width - 1; i >= 0; --i) {
+            out[i] = kDigits[value & 0xF];
+            value >>= 4;
+        }
+        out[width] = '\0';
+        add(out);
+    }
+    void addPointer(const void* p) { addHex(reinterpret_cast<uintptr_t>(p), sizeof(void*) * 2); }
+    const char* c_str() const { return mBuffer; }
+    std::size_t size() const { return mLength; }
+    void clear()
+    {
+        mLength = 0;
+        mBuffer[0] = '\0';
+    }
+
+private:
+    char mBuffer[1024] = {};
+    std::size_t mLength = 0;
+};
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool writeText(int fd, const SafeText& text)
+{
+    return writeAll(fd, text.c_str(), text.size());
+}
+
+const char* signalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGABRT: return "SIGABRT";
+    case SIGTRAP: return "SIGTRAP";
+    default: return "signal";
+    }
+}
+
+bool writeRegisters(int fd, const void* context)
+{
+    SafeText text;
+    text.add("Registers:\n");
+    if (context == nullptr) {
+        text.add("  (none)\n");
+        return writeText(fd, text);
+    }
+    const ucontext_t* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    static const struct {
+        const char* name;
+        int index;
+    } kRegs[] = {{"RAX", REG_RAX}, {"RBX", REG_RBX}, {"RCX", REG_RCX}, {"RDX", REG_RDX}, {"RSI", REG_RSI},
+                 {"RDI", REG_RDI}, {"RBP", REG_RBP}, {"RSP", REG_RSP}, {"R8", REG_R8},   {"R9", REG_R9},
+                 {"R10", REG_R10}, {"R11", REG_R11}, {"R12", REG_R12}, {"R13", REG_R13}, {"R14", REG_R14},
+                 {"R15", REG_R15}, {"RIP", REG_RIP}, {"EFL", REG_EFL}};
+    int column = 0;
+    for (const auto& reg : kRegs) {
+        text.add(reg.name);
+        text.add(": ");
+        text.addHex(static_cast<unsigned long long>(uc->uc_mcontext.gregs[reg.index]), 16);
+        text.add(++column % 3 == 0 ? "\n" : " ");
+    }
+    if (column % 3 != 0)
+        text.add("\n");
+#elif defined(__aarch64__)
+    for (int i = 0; i < 31; ++i) {
+        text.add("X");
+        text.addUnsigned(static_cast<unsigned long long>(i));
+        text.add(": ");
+        text.addHex(uc->uc_mcontext.regs[i], 16);
+        text.add((i + 1) % 3 == 0 ? "\n" : " ");
+        if (text.size() > 900) {
+            if (!writeText(fd, text))
+                return false;
+            text.clear();
+        }
+    }
+    text.add("\nSP: ");
+    text.addHex(uc->uc_mcontext.sp, 16);
+    text.add(" PC: ");
+    text.addHex(uc->uc_mcontext.pc, 16);
+    text.add("\n");
+#else
+    (void)uc;
+    text.add("  (not recorded on this processor)\n");
+#endif
+    return writeText(fd, text);
+}
+
+// Copies /proc/self/maps: every mapped module with its address range.
+bool writeModuleMap(int fd)
+{
+    SafeText title;
+    title.add("\nModules:\n");
+    if (!writeText(fd, title))
+        return false;
+    const int maps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (maps < 0)
+        return true;
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = read(maps, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (!writeAll(fd, buffer, static_cast<std::size_t>(got))) {
+            ok = false;
+            break;
+        }
+    }
+    close(maps);
+    return ok;
+}
+
+bool writeDump(int fd, int signalNumber, const siginfo_t* info, const void* context)
+{
+    SafeText text;
+    text.add("ZK crash dump 1\n\nSignal: ");
+    text.addSigned(signalNumber);
+    text.add(" (");
+    text.add(signalName(signalNumber));
+    text.add(")\nSignal code: ");
+    text.addSigned(info != nullptr ? info->si_code : 0);
+    text.add("\nException code: 0x");
+    text.addHex(crashExceptionCode(signalNumber), 8);
+    text.add("\nFault address: 0x");
+    text.addPointer(info != nullptr ? info->si_addr : nullptr);
+    text.add("\nProcess: ");
+    text.addSigned(getpid());
+    text.add("\n\n");
+    if (!writeText(fd, text) || !writeRegisters(fd, context))
+        return false;
+
+    text.clear();
+    text.add("\nBacktrace:\n");
+    if (!writeText(fd, text))
+        return false;
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, count, fd);
+    return writeModuleMap(fd);
+}
+
+void printLine(const SafeText& text)
+{
+    writeText(STDOUT_FILENO, text);
+}
+
+void crashHandler(int signalNumber, siginfo_t* info, void* context)
+{
+    if (gHandling != 0) {
+        // A fault inside the handler: end at once.
+        _exit(128 + signalNumber);
+    }
+    gHandling = 1;
+
+    SafeText line;
+    const int fd = open("ZK.dmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        if (writeDump(fd, signalNumber, info, context)) {
+            line.add("ZK dump created.\n");
+        } else {
+            line.add("ZK MiniDumpWriteDump failed. Error: ");
+            line.addUnsigned(static_cast<unsigned>(errno));
+            line.add(" \n");
+        }
+        close(fd);
+    } else {
+        line.add("CreateFile failed. Error: ");
+        line.addUnsigned(static_cast<unsigned>(errno));
+        line.add(" \n");
+    }
+    printLine(line);
+
+    // The "Dump" box, best effort: it is not safe inside a signal handler, so a
+    // watchdog ends the process should it hang.
+    SafeText box;
+    box.add("Unhandled exception at 0x");
+    box.addPointer(info != nullptr ? info->si_addr : nullptr);
+    box.add(". Exception code 0x");
+    box.addHex(crashExceptionCode(signalNumber), sizeof(void*) * 2);
+    alarm(5);
+    showMessageBox(box.c_str(), "Dump", MessageBoxButtons::OkCancel);
+    alarm(0);
+
+    // End the process by the same signal, with its default action.
+    signal(signalNumber, SIG_DFL);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signalNumber);
+    _exit(128 + signalNumber);
+}
+
+} // namespace
+
+unsigned long crashExceptionCode(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGTRAP: return 0x80000003UL; // breakpoint
+    case SIGSEGV: return 0xC0000005UL; // access violation
+    case SIGBUS: return 0xC0000005UL;
+    case SIGILL: return 0xC000001DUL;  // illegal instruction
+    case SIGFPE: return 0xC0000094UL;  // integer division by zero
+    case SIGABRT: return 0x40000015UL; // fatal application exit
+    default: return 0xE0000000UL | static_cast<unsigned long>(signalNumber);
+    }
+}
+
+void installCrashHandler()
+{
+    if (gInstalled != 0)
+        return;
+    gInstalled = 1;
+
+    // The first backtrace loads the unwinder, which allocates: do it now, not
+    // inside the handler.
+    void* warmUp[2];
+    backtrace(warmUp, 2);
+
+    stack_t altStack{};
+    altStack.ss_sp = gAltStack;
+    altStack.ss_size = kAltStackSize;
+    altStack.ss_flags = 0;
+    sigaltstack(&altStack, nullptr);
+
+    struct sigaction action{};
+    action.sa_sigaction = &crashHandler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : kSignals)
+        sigaction(signalNumber, &action, nullptr);
+}
+
+} // namespace ZK::Platform

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace ZK::Platform {
+
+// Installs the handlers of SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT and SIGTRAP
+// on an alternate stack. On such a signal the handler writes "ZK.dmp" in the
+// working folder (signal, fault address, registers, backtrace, module map),
+// prints "ZK dump created.\n" (or why it failed) to the standard output, shows
+// the "Dump" box when it can, and ends the process by the signal. Installing
+// twice is harmless.
+void installCrashHandler();
+
+// The Windows-style exception code shown in the "Dump" box for a signal
+// (0x80000003 for SIGTRAP, a breakpoint).
+unsigned long crashExceptionCode(int signalNumber);
+
+} // namespace ZK::Platform

@@ -1,0 +1,81 @@
+#include "application.h"
+#include "benchmarker.h"
+#include "log_system.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CountingApplication : public Application
+{
+public:
+    void onUpdate() override { ++updates; }
+    void onRender() override { ++renders; }
+    void onLoadingUpdate() override { ++loadingUpdates; }
+    void renderLoading() override { ++loadingRenders; }
+    void destroy() override
+    {
+        ++destroys;
+        // The game's tear-down runs while the services still exist.
+        servicesAtDestroy = ZK::LogSystem::hasInstance() && ZK::Benchmarker::hasInstance();
+        runningAtDestroy = isRunning();
+    }
+
+    int updates = 0;
+    int renders = 0;
+    int loadingUpdates = 0;
+    int loadingRenders = 0;
+    int destroys = 0;
+    bool servicesAtDestroy = false;
+    bool runningAtDestroy = false;
+};
+
+} // namespace
+
+TEST(ApplicationTest, ConstructionCreatesServicesAndStartsActiveAndRunning)
+{
+    CountingApplication app;
+    EXPECT_TRUE(app.isRunning());
+    EXPECT_TRUE(app.isActive());
+    EXPECT_TRUE(ZK::LogSystem::hasInstance());
+    EXPECT_TRUE(ZK::Benchmarker::hasInstance());
+    ASSERT_NE(app.getWindowInfo(), nullptr);
+    EXPECT_EQ(app.getWindowInfo()->useGameCursor, 0);
+    EXPECT_TRUE(app.getName().empty());
+
+    app.shutdown();
+    EXPECT_EQ(app.destroys, 1);
+    EXPECT_TRUE(app.servicesAtDestroy);
+    EXPECT_TRUE(app.runningAtDestroy);
+    EXPECT_FALSE(app.isRunning());
+    EXPECT_FALSE(ZK::LogSystem::hasInstance());
+    EXPECT_FALSE(ZK::Benchmarker::hasInstance());
+}
+
+TEST(ApplicationTest, UpdateAndRenderRunOnlyWhileActiveAndRunning)
+{
+    CountingApplication app;
+    struct Case
+    {
+        bool running;
+        bool active;
+        int expected;
+    };
+    for (const Case& c : {Case{true, true, 1}, Case{false, true, 0}, Case{true, false, 0}, Case{false, false, 0}}) {
+        SCOPED_TRACE(testing::Message() << "running " << c.running << " active " << c.active);
+        app.updates = app.renders = 0;
+        app.setRunning(c.running);
+        if (c.active)
+            app.activate();
+        else
+            app.deactivate();
+        app.update();
+        app.render();
+        EXPECT_EQ(app.updates, c.expected);
+        EXPECT_EQ(app.renders, c.expected);
+        EXPECT_EQ(app.loadingUpdates, 0);
+        EXPECT_EQ(app.loadingRenders, 0);
+    }
+    app.setRunning(true);
+    app.shutdown();
+}

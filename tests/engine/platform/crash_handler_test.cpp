@@ -1,0 +1,144 @@
+#include "platform/crash_handler.h"
+#include "platform/message_box.h"
+#include "report_assert.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct ChildResult
+{
+    std::string output; // standard output of the child
+    int status = 0;
+};
+
+// Runs `crash` in a child process whose working folder is `folder`, with the
+// crash handler installed and the "Dump" box answered on standard output.
+ChildResult runCrashingChild(const std::filesystem::path& folder, const std::function<void()>& crash)
+{
+    int pipeFds[2];
+    EXPECT_EQ(pipe(pipeFds), 0);
+    fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        if (chdir(folder.c_str()) != 0)
+            _exit(90);
+        ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string& caption) {
+            const std::string line = "[" + caption + "] " + text + "\n";
+            (void)!write(STDOUT_FILENO, line.data(), line.size());
+            return caption == "Dump" ? ZK::Platform::MessageBoxResult::Cancel : ZK::Platform::MessageBoxResult::Ok;
+        });
+        ZK::Platform::installCrashHandler();
+        crash();
+        _exit(91);
+    }
+    close(pipeFds[1]);
+    ChildResult result;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+        result.output.append(buffer, static_cast<std::size_t>(got));
+    close(pipeFds[0]);
+    waitpid(pid, &result.status, 0);
+    return result;
+}
+
+} // namespace
+
+TEST(CrashHandlerTest, FaultWritesDumpAndEndsBySignal)
+{
+    struct Case
+    {
+        int signalNumber;
+        const char* code;
+    };
+    for (const Case& c : {Case{SIGSEGV, "0xC0000005"}, Case{SIGFPE, "0xC0000094"}, Case{SIGABRT, "0x40000015"}}) {
+        SCOPED_TRACE(c.signalNumber);
+        ZKTest::TempDir dir;
+        const ChildResult result = runCrashingChild(dir.path(), [&] { raise(c.signalNumber); });
+        ASSERT_TRUE(WIFSIGNALED(result.status));
+        EXPECT_EQ(WTERMSIG(result.status), c.signalNumber);
+        EXPECT_EQ(result.output.find("ZK dump created.\n"), 0u) << result.output;
+        // The box comes last, with the exception code.
+        EXPECT_NE(result.output.find("[Dump] Unhandled exception at 0x"), std::string::npos);
+        EXPECT_NE(result.output.find(std::string("Exception code ") + "0x00000000" + (c.code + 2)), std::string::npos)
+            << result.output;
+
+        const std::string dump = ZKTest::readWholeFile(dir.path() / "ZK.dmp");
+        EXPECT_NE(dump.find("Signal: " + std::to_string(c.signalNumber)), std::string::npos);
+        EXPECT_NE(dump.find("Fault address: 0x"), std::string::npos);
+        EXPECT_NE(dump.find("Registers:"), std::string::npos);
+        EXPECT_NE(dump.find("Backtrace:"), std::string::npos);
+        EXPECT_NE(dump.find("Modules:"), std::string::npos);
+        EXPECT_NE(dump.find("engine_platform_tests"), std::string::npos) << "module map names the program";
+    }
+}
+
+TEST(CrashHandlerTest, RealBadStoreIsCaught)
+{
+    ZKTest::TempDir dir;
+    const ChildResult result = runCrashingChild(dir.path(), [] {
+        volatile int* nowhere = reinterpret_cast<volatile int*>(uintptr_t{0x10});
+        *nowhere = 1;
+    });
+    ASSERT_TRUE(WIFSIGNALED(result.status));
+    EXPECT_EQ(WTERMSIG(result.status), SIGSEGV);
+    EXPECT_NE(result.output.find("ZK dump created.\n"), std::string::npos) << result.output;
+    EXPECT_NE(ZKTest::readWholeFile(dir.path() / "ZK.dmp").find("Fault address: 0x0000000000000010"),
+              std::string::npos);
+}
+
+TEST(CrashHandlerTest, FatalErrorWithOkReachesTheHandlerAsBreakpoint)
+{
+    ZKTest::TempDir dir;
+    const ChildResult result = runCrashingChild(dir.path(), [] { ZK_FATAL("broken state"); });
+    ASSERT_TRUE(WIFSIGNALED(result.status));
+    EXPECT_EQ(WTERMSIG(result.status), SIGTRAP);
+    const std::size_t box = result.output.find("[An error was occured] Name:\n  ZK\n\nDescription:\n  broken state");
+    const std::size_t created = result.output.find("ZK dump created.\n");
+    const std::size_t dump = result.output.find("Exception code 0x0000000080000003");
+    EXPECT_NE(box, std::string::npos) << result.output;
+    EXPECT_LT(box, created);
+    EXPECT_LT(created, dump);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "ZK.dmp"));
+}
+
+TEST(CrashHandlerTest, UnwritableDumpIsReportedAndBoxStillShown)
+{
+    ZKTest::TempDir dir;
+    // A folder named "ZK.dmp" cannot be opened as the dump file.
+    std::filesystem::create_directory(dir.path() / "ZK.dmp");
+    const ChildResult result = runCrashingChild(dir.path(), [] { raise(SIGSEGV); });
+    ASSERT_TRUE(WIFSIGNALED(result.status));
+    EXPECT_EQ(result.output.find("CreateFile failed. Error: " + std::to_string(EISDIR) + " \n"), 0u)
+        << result.output;
+    EXPECT_NE(result.output.find("[Dump] Unhandled exception"), std::string::npos);
+}
+
+TEST(FatalErrorDeathTest, CancelEndsWithExitCode255AndNoDump)
+{
+    ZKTest::TempDir dir;
+    const ChildResult result = runCrashingChild(dir.path(), [] {
+        ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
+            (void)!write(STDOUT_FILENO, text.data(), text.size());
+            return ZK::Platform::MessageBoxResult::Cancel;
+        });
+        ZK::reportAssert("ZK", "gone", "engine/thing.h", 40);
+    });
+    ASSERT_TRUE(WIFEXITED(result.status));
+    EXPECT_EQ(WEXITSTATUS(result.status), 255);
+    EXPECT_EQ(result.output, "Name:\n  ZK\n\nDescription:\n  gone\n\nFile:\n  engine/thing.h\n\nLine:\n  40");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "ZK.dmp"));
+}
