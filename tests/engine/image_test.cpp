@@ -1,0 +1,368 @@
+#include "dds_image.h"
+#include "png_image.h"
+#include "zkt_image.h"
+#include "platform/message_box.h"
+
+#include "support/image_writers.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes dataOf(ZK::Image& image)
+{
+    const uint8_t* p = image.getData();
+    return p ? Bytes(p, p + image.getDataSize()) : Bytes();
+}
+
+Bytes rgba(std::initializer_list<uint8_t> bytes)
+{
+    return Bytes(bytes);
+}
+
+// Fatal errors in a death test: print the box text and answer Cancel.
+void printFatalText()
+{
+    ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return ZK::Platform::MessageBoxResult::Cancel;
+    });
+}
+
+struct PngCase
+{
+    const char* label;
+    ZKTest::PngSpec spec;
+    int format;
+    Bytes pixels;
+};
+
+ZKTest::PngSpec png(int width, int height, int colorType, int bitDepth, Bytes rows, Bytes palette = {},
+                    Bytes transparency = {})
+{
+    ZKTest::PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colorType = colorType;
+    spec.bitDepth = bitDepth;
+    spec.rows = std::move(rows);
+    spec.paletteRgb = std::move(palette);
+    spec.transparency = std::move(transparency);
+    return spec;
+}
+
+} // namespace
+
+TEST(PngImageTest, EveryColourTypeAndBitDepthDecodesToRgba)
+{
+    const Bytes palette = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    const std::vector<PngCase> cases = {
+        {"grey 8", png(4, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 85, 170, 255}), 2,
+         rgba({0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 255, 255, 255, 255, 255})},
+        {"grey 1", png(4, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}), 2,
+         rgba({255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255})},
+        {"grey 2", png(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0x1B}), 2,
+         rgba({0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 255, 255, 255, 255, 255})},
+        {"grey 4", png(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x3F}), 2,
+         rgba({51, 51, 51, 255, 255, 255, 255, 255})},
+        {"grey 16", png(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xFE, 0xDC}), 2,
+         rgba({0x12, 0x12, 0x12, 255, 0xFE, 0xFE, 0xFE, 255})},
+        {"grey 8 with transparent value", png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 8}, {}, {0, 7}), 2,
+         rgba({7, 7, 7, 0, 8, 8, 8, 255})},
+        {"grey+alpha 8", png(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {9, 200, 250, 0}), 2,
+         rgba({9, 9, 9, 200, 250, 250, 250, 0})},
+        {"grey+alpha 16", png(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x40, 1, 0x80, 2}), 2,
+         rgba({0x40, 0x40, 0x40, 0x80})},
+        {"palette 8", png(4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2, 3}, palette), 2,
+         rgba({10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255})},
+        {"palette 8 with transparency", png(4, 1, PNG_COLOR_TYPE_PALETTE, 8, {3, 2, 1, 0}, palette, {0, 128}), 2,
+         rgba({100, 110, 120, 255, 70, 80, 90, 255, 40, 50, 60, 128, 10, 20, 30, 0})},
+        {"palette 1", png(3, 1, PNG_COLOR_TYPE_PALETTE, 1, {0x40}, Bytes(palette.begin(), palette.begin() + 6)), 2,
+         rgba({10, 20, 30, 255, 40, 50, 60, 255, 10, 20, 30, 255})},
+        {"palette 2", png(2, 1, PNG_COLOR_TYPE_PALETTE, 2, {0xE0}, palette), 2,
+         rgba({100, 110, 120, 255, 70, 80, 90, 255})},
+        {"palette 4", png(2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x21}, palette), 2,
+         rgba({70, 80, 90, 255, 40, 50, 60, 255})},
+        {"rgb 8", png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), 1,
+         rgba({1, 2, 3, 255, 4, 5, 6, 255})},
+        {"rgb 16", png(1, 1, PNG_COLOR_TYPE_RGB, 16, {0xAB, 0, 0xCD, 0xFF, 0x01, 0x80}), 1,
+         rgba({0xAB, 0xCD, 0x01, 255})},
+        {"rgb 8 with transparent colour", png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {0, 4, 0, 5, 0, 6}),
+         2, rgba({1, 2, 3, 255, 4, 5, 6, 0})},
+        {"rgba 8", png(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8}), 2,
+         rgba({1, 2, 3, 4, 5, 6, 7, 8})},
+        {"rgba 16", png(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0x11, 9, 0x22, 9, 0x33, 9, 0x44, 9}), 2,
+         rgba({0x11, 0x22, 0x33, 0x44})},
+    };
+    for (const PngCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string file = ZKTest::writePng(c.spec);
+        ZK::PngImage image;
+        ASSERT_EQ(0, image.loadFromMemory(file.data(), file.size(), c.label));
+        EXPECT_EQ(c.format, image.getFormat());
+        EXPECT_EQ(c.spec.width, image.getWidth());
+        EXPECT_EQ(c.spec.height, image.getHeight());
+        EXPECT_EQ(c.spec.width * 4, image.getPitch());
+        EXPECT_EQ(c.pixels, dataOf(image));
+    }
+}
+
+TEST(PngImageTest, InterlacedImageDecodesLikeTheProgressiveOne)
+{
+    ZKTest::PngSpec spec = png(9, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
+    for (int i = 0; i < 9 * 7 * 4; ++i)
+        spec.rows.push_back(static_cast<uint8_t>(i * 37 + 11));
+    std::string progressive = ZKTest::writePng(spec);
+    spec.interlaced = true;
+    std::string interlaced = ZKTest::writePng(spec);
+    ZK::PngImage a, b;
+    ASSERT_EQ(0, a.loadFromMemory(progressive.data(), progressive.size(), "a"));
+    ASSERT_EQ(0, b.loadFromMemory(interlaced.data(), interlaced.size(), "b"));
+    EXPECT_EQ(spec.rows, dataOf(a));
+    EXPECT_EQ(spec.rows, dataOf(b));
+}
+
+TEST(PngImageTest, ExpandToPowerOfTwoKeepsRowsAndSourceSize)
+{
+    ZKTest::PngSpec spec = png(640, 480, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(640 * 480 * 4, 0));
+    for (size_t i = 0; i < spec.rows.size(); ++i)
+        spec.rows[i] = static_cast<uint8_t>(i % 251);
+    std::string file = ZKTest::writePng(spec);
+    ZK::PngImage image;
+    ASSERT_EQ(0, image.loadFromMemory(file.data(), file.size(), "logo"));
+    ASSERT_EQ(0, image.expandToPowerOfTwo());
+    EXPECT_EQ(1024, image.getWidth());
+    EXPECT_EQ(512, image.getHeight());
+    EXPECT_EQ(640, image.getSourceWidth());
+    EXPECT_EQ(480, image.getSourceHeight());
+    EXPECT_EQ(1024 * 4, image.getPitch());
+    ASSERT_EQ(1024 * 512 * 4, image.getDataSize());
+    for (int y : {0, 1, 479})
+        for (int x : {0, 639}) {
+            const uint8_t* got = image.getData() + (y * 1024 + x) * 4;
+            const uint8_t* want = spec.rows.data() + (y * 640 + x) * 4;
+            EXPECT_EQ(Bytes(want, want + 4), Bytes(got, got + 4)) << x << "," << y;
+        }
+    // A power of two stays; an RGB image is left alone.
+    ASSERT_EQ(0, image.expandToPowerOfTwo());
+    EXPECT_EQ(1024, image.getWidth());
+    std::string rgb = ZKTest::writePng(png(3, 3, PNG_COLOR_TYPE_RGB, 8, Bytes(27, 1)));
+    ZK::PngImage rgbImage;
+    ASSERT_EQ(0, rgbImage.loadFromMemory(rgb.data(), rgb.size(), "rgb"));
+    EXPECT_EQ(1, rgbImage.expandToPowerOfTwo());
+    EXPECT_EQ(3, rgbImage.getWidth());
+}
+
+TEST(PngImageTest, DamagedFilesAreRefusedByTheDecoder)
+{
+    std::string good = ZKTest::writePng(png(16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(16 * 16 * 4, 77)));
+    std::string badCrc = good;
+    badCrc[good.size() - 20] ^= 0x55; // inside the image data chunk
+    std::string hugeHeader = good;
+    // Width 0x00100000 in the header (with its checksum fixed up by nothing):
+    // refused before anything is allocated.
+    hugeHeader[16] = 0x00;
+    hugeHeader[17] = 0x10;
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"not a png", "GIF89a\0\0\0\0\0\0"},
+        {"signature only", good.substr(0, 8)},
+        {"truncated header", good.substr(0, 20)},
+        {"truncated data", good.substr(0, good.size() / 2)},
+        {"bad checksum", badCrc},
+        {"huge width", hugeHeader},
+    };
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
+        ZK::MemoryImageSource source(bytes.data(), bytes.size());
+        ZK::PngImage image;
+        std::string error;
+        EXPECT_FALSE(image.decode(source, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(nullptr, image.getData());
+        EXPECT_EQ(0, image.getWidth());
+    }
+}
+
+TEST(PngImageDeathTest, DamagedFileIsFatalOnLoad)
+{
+    std::string good = ZKTest::writePng(png(16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(16 * 16 * 4, 77)));
+    std::string truncated = good.substr(0, good.size() / 2);
+    EXPECT_EXIT(
+        {
+            printFatalText();
+            ZK::PngImage image;
+            image.loadFromMemory(truncated.data(), truncated.size(), "broken_image");
+        },
+        testing::ExitedWithCode(255), "PNG image 'broken_image'");
+}
+
+TEST(DdsImageTest, SupportedFormatsKeepTheirDataAfterTheHeader)
+{
+    // 8x8 DXT5 with a full mip chain: 64 + 16 + 16 + 16 bytes.
+    std::string mips;
+    for (int i = 0; i < 112; ++i)
+        mips.push_back(static_cast<char>(i));
+    struct Case
+    {
+        const char* label;
+        uint32_t width, height, flags;
+        const char* fourCC;
+        std::string data;
+        int format;
+    };
+    const std::vector<Case> cases = {
+        {"dxt5 mips", 8, 8, 4, "DXT5", mips, ZK::IMAGE_FORMAT_DXT5},
+        {"dxt1", 4, 4, 4, "DXT1", std::string(8, '\x11'), ZK::IMAGE_FORMAT_DXT1},
+        {"dxt3 odd size", 5, 3, 4, "DXT3", std::string(32, '\x22'), ZK::IMAGE_FORMAT_DXT3},
+        {"unknown rgb", 2, 2, 0x40, nullptr, std::string(16, '\x33'), ZK::IMAGE_FORMAT_UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string file = ZKTest::writeDds(c.width, c.height, c.flags, c.fourCC, c.data, 4);
+        ZK::DDSImage image;
+        ASSERT_EQ(0, image.loadFromMemory(file.data(), file.size(), c.label));
+        EXPECT_TRUE(image.isLoaded());
+        EXPECT_EQ(c.format, image.getFormat());
+        EXPECT_EQ(int(c.width), image.getWidth());
+        EXPECT_EQ(int(c.height), image.getHeight());
+        EXPECT_EQ(int(file.size()) - 128, image.getDataSize());
+        EXPECT_EQ(c.data, std::string(reinterpret_cast<const char*>(image.getData()), image.getDataSize()));
+        EXPECT_EQ(0, image.getPitch());
+    }
+}
+
+TEST(DdsImageTest, PaletteImageExpandsToRgba)
+{
+    std::string data(1024, '\0');
+    for (int k = 0; k < 256; ++k)
+        for (int c = 0; c < 4; ++c)
+            data[k * 4 + c] = static_cast<char>(k + c);
+    data += std::string("\x00\x05\xff\x10", 4);
+    std::string file = ZKTest::writeDds(2, 2, 32, nullptr, data);
+    ZK::DDSImage image;
+    ASSERT_EQ(0, image.loadFromMemory(file.data(), file.size(), "palette"));
+    EXPECT_EQ(ZK::IMAGE_FORMAT_RGBA, image.getFormat());
+    EXPECT_EQ(rgba({0, 1, 2, 3, 5, 6, 7, 8, 255, 0, 1, 2, 16, 17, 18, 19}), dataOf(image));
+}
+
+TEST(DdsImageTest, BadOrShortFilesAreRefused)
+{
+    const std::string header = ZKTest::writeDds(4, 4, 4, "DXT5", "");
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"bad magic", "DDX " + header.substr(4) + std::string(16, '\0')},
+        {"short header", header.substr(0, 60)},
+        {"no data", header},
+        {"first level cut", ZKTest::writeDds(64, 64, 4, "DXT5", std::string(16, '\0'))},
+        {"dxt1 level cut", ZKTest::writeDds(8, 8, 4, "DXT1", std::string(31, '\0'))},
+        {"zero width", ZKTest::writeDds(0, 4, 4, "DXT5", std::string(16, '\0'))},
+        {"palette without indices", ZKTest::writeDds(4, 4, 32, nullptr, std::string(1024 + 15, '\0'))},
+        {"huge sides", ZKTest::writeDds(0xffffffff, 0xffffffff, 32, nullptr, std::string(1100, '\0'))},
+    };
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
+        ZK::DDSImage image;
+        EXPECT_EQ(1, image.loadFromMemory(bytes.data(), bytes.size(), label));
+        EXPECT_FALSE(image.isLoaded());
+        EXPECT_EQ(nullptr, image.getData());
+        EXPECT_EQ(0, image.getDataSize());
+    }
+}
+
+TEST(ZktImageTest, TexelTilesLandRowByRow)
+{
+    // One 4x8 tile: stored row by row, so the decoded image equals the data.
+    Bytes single(4 * 8 * 4);
+    for (size_t i = 0; i < single.size(); ++i)
+        single[i] = static_cast<uint8_t>(i);
+    std::string file = ZKTest::writeZktTexels(4, 8, single);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(single.data()), single.size()), file.substr(20));
+    ZK::ZKTImage image;
+    ASSERT_EQ(0, image.loadFromMemory(file.data(), file.size(), "one_tile"));
+    EXPECT_EQ(ZK::IMAGE_FORMAT_RGBA, image.getFormat());
+    EXPECT_EQ(single, dataOf(image));
+    EXPECT_EQ(4, image.getPitch());
+
+    // Several tiles in several tile rows.
+    Bytes picture(12 * 16 * 4);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<uint8_t>(i * 7 + i / 13);
+    file = ZKTest::writeZktTexels(12, 16, picture);
+    ASSERT_EQ(0, image.loadFromMemory(file.data(), file.size(), "tiles"));
+    EXPECT_EQ(12, image.getWidth());
+    EXPECT_EQ(16, image.getHeight());
+    EXPECT_EQ(picture, dataOf(image));
+}
+
+TEST(ZktImageTest, PaletteTilesMapIndicesThroughThePalette)
+{
+    Bytes palette(1024);
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<uint8_t>(i / 4 + (i % 4) * 50);
+    Bytes ramp(16 * 8);
+    for (size_t k = 0; k < ramp.size(); ++k)
+        ramp[k] = static_cast<uint8_t>(k);
+    std::string file = ZKTest::writeZktPalette(16, 8, palette, ramp);
+    ZK::ZKTImage image;
+    ASSERT_EQ(0, image.loadFromMemory(file.data(), file.size(), "ramp"));
+    EXPECT_EQ(ZK::IMAGE_FORMAT_RGBA, image.getFormat());
+    EXPECT_EQ(Bytes(palette.begin(), palette.begin() + 128 * 4), dataOf(image));
+
+    Bytes indices(32 * 16);
+    Bytes expected;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        indices[k] = static_cast<uint8_t>((k * 31) % 256);
+        expected.insert(expected.end(), palette.begin() + indices[k] * 4, palette.begin() + indices[k] * 4 + 4);
+    }
+    file = ZKTest::writeZktPalette(32, 16, palette, indices);
+    ASSERT_EQ(0, image.loadFromMemory(file.data(), file.size(), "mixed"));
+    EXPECT_EQ(expected, dataOf(image));
+}
+
+TEST(ZktImageTest, HeadersThatDisagreeWithTheDataAreRefused)
+{
+    Bytes texels(8 * 8 * 4, 9);
+    std::string good = ZKTest::writeZktTexels(8, 8, texels);
+    std::string badMagic = good;
+    badMagic[3] = '!';
+    std::string badFormat = good;
+    badFormat[4] = 7;
+    auto withSides = [&](uint32_t width, uint32_t height) {
+        std::string file = good;
+        std::string w, h;
+        ZKTest::appendLE32(w, width);
+        ZKTest::appendLE32(h, height);
+        file.replace(8, 4, w);
+        file.replace(12, 4, h);
+        return file;
+    };
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"short header", good.substr(0, 12)},
+        {"bad magic", badMagic},
+        {"unknown format", badFormat},
+        {"width not whole tiles", withSides(6, 8)},
+        {"height not whole tiles", withSides(12, 4)},
+        {"zero width", withSides(0, 8)},
+        {"sides larger than the data", withSides(16, 16)},
+        {"sides that overflow", withSides(0x10000, 0x10000)},
+        {"data size below the texels", ZKTest::writeZktTexels(8, 8, texels, 8 * 8 * 4 - 1)},
+        {"data size past the file", ZKTest::writeZktTexels(8, 8, texels, 8 * 8 * 4 + 1)},
+        {"truncated", good.substr(0, good.size() - 5)},
+        {"palette cut", ZKTest::writeZktPalette(16, 8, Bytes(1024), Bytes(128)).substr(0, 20 + 1024 + 100)},
+    };
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
+        ZK::ZKTImage image;
+        EXPECT_EQ(1, image.loadFromMemory(bytes.data(), bytes.size(), label));
+        EXPECT_EQ(nullptr, image.getData());
+        EXPECT_EQ(0, image.getDataSize());
+    }
+}
