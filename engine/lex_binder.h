@@ -1,0 +1,98 @@
+#pragma once
+#include "alloc_operators.h"
+#include "function.h"
+#include "singleton.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ZK {
+
+// A named command: owns one callback bound to the command's owner. bind()
+// makes a new binder (owned by the caller) carrying the command's arguments.
+class ILexBinder
+{
+public:
+    explicit ILexBinder(IFunction* function) : mFunction(function) {}
+    virtual ~ILexBinder() { delete mFunction; }
+    ILexBinder(const ILexBinder&) = delete;
+    ILexBinder& operator=(const ILexBinder&) = delete;
+
+    virtual void call() = 0;
+    virtual ILexBinder* bind(const std::vector<std::string>& arguments) = 0;
+
+protected:
+    IFunction* mFunction;
+};
+
+// A command without argument over a member function of T.
+template <class T>
+class LexBinder : public ILexBinder
+{
+public:
+    LexBinder(T* owner, typename Function<T>::Method method) : ILexBinder(ZK_NEW Function<T>(owner, method)) {}
+    // Takes ownership of the function.
+    explicit LexBinder(Function<T>* function) : ILexBinder(function) {}
+
+    void call() override { mFunction->call(); }
+    // The arguments are ignored.
+    ILexBinder* bind(const std::vector<std::string>&) override
+    {
+        return ZK_NEW LexBinder<T>(ZK_NEW Function<T>(*static_cast<Function<T>*>(mFunction)));
+    }
+};
+
+// A command with one string argument over a member function of T. The
+// argument is empty until bind() stores the first of the command's arguments.
+template <class T>
+class LexBinder1 : public ILexBinder
+{
+public:
+    LexBinder1(T* owner, typename Function1<T>::Method method) : ILexBinder(ZK_NEW Function1<T>(owner, method)) {}
+    LexBinder1(T* owner, typename Function1<T>::MethodByValue method)
+        : ILexBinder(ZK_NEW Function1<T>(owner, method))
+    {
+    }
+    // Takes ownership of the function.
+    explicit LexBinder1(Function1<T>* function) : ILexBinder(function) {}
+
+    void call() override { mFunction->call(); }
+    ILexBinder* bind(const std::vector<std::string>& arguments) override
+    {
+        Function1<T>* copy = ZK_NEW Function1<T>(*static_cast<Function1<T>*>(mFunction));
+        copy->setArgument(arguments.empty() ? std::string() : arguments.front());
+        return ZK_NEW LexBinder1<T>(copy);
+    }
+
+    const std::string& getArgument() const { return static_cast<Function1<T>*>(mFunction)->getArgument(); }
+};
+
+// The registry of named commands. Owns its binders; the first registration of
+// a name wins. Used on the main thread.
+class LexBindedFunctionManager : public Singleton<LexBindedFunctionManager>
+{
+public:
+    LexBindedFunctionManager() = default;
+    ~LexBindedFunctionManager() override;
+
+    // Stores the binder under a new name; for a name already registered the
+    // given binder is deleted and the registered one kept.
+    void registerFunction(const std::string& name, ILexBinder* binder);
+    void unregisterFunction(const std::string& name);
+    ILexBinder* findFunction(const std::string& name) const;
+
+    // Splits a command string "name:arg1,arg2": the name is the text before
+    // the first colon (the whole string without one); the arguments are the
+    // non-empty pieces between commas, each with every space removed.
+    static void parseCommand(const std::string& command, std::string& name, std::vector<std::string>& arguments);
+    // A new binder (owned by the caller) for a command string: the registered
+    // command of its name bound to its arguments. Null for a name shorter than
+    // two characters or one that is not registered.
+    ILexBinder* bindCommand(const std::string& command) const;
+
+private:
+    std::map<std::string, ILexBinder*> mFunctions;
+};
+
+} // namespace ZK

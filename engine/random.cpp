@@ -1,0 +1,22 @@
+#include "random.h"
+
+#include <cstdint>
+
+namespace ZK {
+
+namespace {
+thread_local uint32_t tState = 1;
+} // namespace
+
+int rand()
+{
+    tState = tState * 214013u + 2531011u;
+    return static_cast<int>((tState >> 16) & 0x7FFFu);
+}
+
+void srand(unsigned seed)
+{
+    tState = seed;
+}
+
+} // namespace ZK

@@ -1,0 +1,70 @@
+#include "timer_manager.h"
+
+#include <atomic>
+#include <ctime>
+
+namespace ZK {
+
+namespace {
+
+constexpr int64_t kMonotonicFrequency = 1000000000;
+
+int64_t monotonicTicks()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * kMonotonicFrequency + ts.tv_nsec;
+}
+
+std::atomic<TickSource> gTickSource{&monotonicTicks};
+std::atomic<int64_t> gFrequency{kMonotonicFrequency};
+
+} // namespace
+
+int64_t getClockTicks()
+{
+    return gTickSource.load(std::memory_order_acquire)();
+}
+
+int64_t getClockFrequency()
+{
+    return gFrequency.load(std::memory_order_acquire);
+}
+
+void setClockSource(TickSource source, int64_t frequency)
+{
+    if (source == nullptr || frequency <= 0) {
+        source = &monotonicTicks;
+        frequency = kMonotonicFrequency;
+    }
+    gFrequency.store(frequency, std::memory_order_release);
+    gTickSource.store(source, std::memory_order_release);
+}
+
+// The clock is monotonic and the same on every processor, so the main thread
+// is not pinned to one processor.
+TimerManager::TimerManager() : mFrequency(getClockFrequency()), mLastTicks(getClockTicks())
+{
+}
+
+void TimerManager::update()
+{
+    const int64_t now = getClockTicks();
+    const long double step = static_cast<long double>(now - mLastTicks) / static_cast<long double>(mFrequency);
+    mFrameTime = step < 0 ? 0.0f : static_cast<float>(step);
+    mLastTicks = now;
+}
+
+void WTimer::reset()
+{
+    mFrequency = getClockFrequency();
+    mStartTicks = getClockTicks();
+}
+
+float WTimer::getElapsed() const
+{
+    const float ticks = static_cast<float>(getClockTicks() - mStartTicks);
+    return static_cast<float>(static_cast<double>(ticks) / static_cast<double>(mFrequency));
+}
+
+} // namespace ZK
