@@ -2,7 +2,11 @@
 
 #include "alloc_operators.h"
 #include "benchmarker.h"
+#include "job_manager.h"
+#include "lex_binder.h"
 #include "log_system.h"
+#include "notification_dispatcher.h"
+#include "timer_manager.h"
 #include "platform/crash_handler.h"
 
 #include <cstdlib>
@@ -30,7 +34,8 @@ Application::~Application()
 // one starts; the numbers give the fixed order.
 void Application::init()
 {
-    // 1. the engine notification dispatcher (when it does not exist yet)
+    // 1.
+    ZK::EngineNotificationDispatcher::createInstance();
 
     // 2.
     mBenchmarker = ZK_NEW ZK::Benchmarker();
@@ -41,9 +46,15 @@ void Application::init()
     mLogSystem = ZK_NEW ZK::LogSystem();
 
     // 5. engine allocators ("Init EngineAllocators ...")
-    // 6. named commands ("Init LexBindedFunctionManager...")
-    // 7. jobs ("Init JobManager...")
-    // 8. timers ("Init TimerManager...")
+    // 6.
+    mLogSystem->log("Init LexBindedFunctionManager...", 0);
+    mLexBindedFunctionManager = ZK_NEW ZK::LexBindedFunctionManager();
+    // 7.
+    mLogSystem->log("Init JobManager...", 0);
+    mJobManager = ZK_NEW ZK::JobManager();
+    // 8. (The frame clock is monotonic: the main thread is not pinned.)
+    mLogSystem->log("Init TimerManager...", 0);
+    mTimerManager = ZK_NEW ZK::TimerManager();
     // 9. file system ("Init FileSystem...")
     // 10. text manager ("Init TextManager...")
     // 11. configuration ("Init ConfigManager...")
@@ -80,7 +91,7 @@ void Application::resetDevice()
 
 int Application::updateJobs()
 {
-    return 0;
+    return mJobManager != nullptr ? mJobManager->update() : 0;
 }
 
 bool Application::isVideoPlaying() const
@@ -92,7 +103,10 @@ void Application::update()
 {
     if (!mRunning || !mActive)
         return;
-    // Video player, timers, input, particles, sound.
+    // Video player.
+    if (mTimerManager != nullptr)
+        mTimerManager->update();
+    // Input, particles, sound.
 
     if (updateJobs() != 0) {
         onLoadingUpdate();
@@ -134,25 +148,27 @@ void Application::onRenderCursor(float)
 
 void Application::activate()
 {
-    if (!mActive) {
-        // Engine notification code 2.
-    }
+    if (!mActive && ZK::EngineNotificationDispatcher::hasInstance())
+        ZK::EngineNotificationDispatcher::getInstance()->notify(
+            ZK::Notification(ZK::NOTIFICATION_APPLICATION_ACTIVATED));
     mActive = true;
     // The sound manager re-applies the listener gain.
 }
 
 void Application::deactivate()
 {
-    if (mActive) {
-        // Engine notification code 3.
-    }
+    if (mActive && ZK::EngineNotificationDispatcher::hasInstance())
+        ZK::EngineNotificationDispatcher::getInstance()->notify(
+            ZK::Notification(ZK::NOTIFICATION_APPLICATION_DEACTIVATED));
     mActive = false;
     // The sound manager re-applies the listener gain (muted while inactive).
 }
 
 void Application::shutdown()
 {
-    // 1. jobs cleared: every job joined and deleted
+    // 1.
+    if (mJobManager != nullptr)
+        mJobManager->clear();
     // 2.
     destroy();
     // 3.
@@ -161,13 +177,21 @@ void Application::shutdown()
     // 5. deletions, each member cleared: video player, video streamer, UI,
     //    UI fonts, particles, sprite managers (Sprite, FastSprite), textures,
     //    sound, render system, input, configuration, file system, text
-    //    manager, timers, jobs, object factory,
+    //    manager,
+    delete mTimerManager;
+    mTimerManager = nullptr;
+    delete mJobManager;
+    mJobManager = nullptr;
+    //    object factory,
     delete mLogSystem;
     mLogSystem = nullptr;
-    //    named commands, cached XML files, engine allocators,
+    delete mLexBindedFunctionManager;
+    mLexBindedFunctionManager = nullptr;
+    //    cached XML files, engine allocators,
     delete mBenchmarker;
     mBenchmarker = nullptr;
-    // 6. the engine notification dispatcher
+    // 6.
+    ZK::EngineNotificationDispatcher::destroyInstance();
 }
 
 void Application::exit()

@@ -1,23 +1,20 @@
 #include "timer_manager.h"
 
+#include "platform/timing.h"
+
 #include <atomic>
-#include <ctime>
 
 namespace ZK {
 
 namespace {
 
-constexpr int64_t kMonotonicFrequency = 1000000000;
-
 int64_t monotonicTicks()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * kMonotonicFrequency + ts.tv_nsec;
+    return static_cast<int64_t>(Platform::getPerformanceCounter());
 }
 
 std::atomic<TickSource> gTickSource{&monotonicTicks};
-std::atomic<int64_t> gFrequency{kMonotonicFrequency};
+std::atomic<int64_t> gFrequency{static_cast<int64_t>(Platform::getPerformanceFrequency())};
 
 } // namespace
 
@@ -35,7 +32,7 @@ void setClockSource(TickSource source, int64_t frequency)
 {
     if (source == nullptr || frequency <= 0) {
         source = &monotonicTicks;
-        frequency = kMonotonicFrequency;
+        frequency = static_cast<int64_t>(Platform::getPerformanceFrequency());
     }
     gFrequency.store(frequency, std::memory_order_release);
     gTickSource.store(source, std::memory_order_release);
