@@ -6,8 +6,10 @@
 #include "lex_binder.h"
 #include "log_system.h"
 #include "notification_dispatcher.h"
+#include "object_factory.h"
 #include "timer_manager.h"
 #include "platform/crash_handler.h"
+#include "xml_cached_files.h"
 
 #include <cstdlib>
 
@@ -40,7 +42,8 @@ void Application::init()
     // 2.
     mBenchmarker = ZK_NEW ZK::Benchmarker();
 
-    // 3. object factory
+    // 3.
+    mObjectFactory = ZK_NEW ZK::ObjectFactory();
 
     // 4.
     mLogSystem = ZK_NEW ZK::LogSystem();
@@ -68,7 +71,8 @@ void Application::init()
     // 19. UI fonts ("Init UIFontManager...")
     // 20. video streamer ("Init VideoSurfaceStreame...")
     // 21. video player ("Init VideoPlayer...")
-    // 22. cached XML files
+    // 22.
+    mXmlCachedFilesManager = ZK_NEW ZK::XmlCachedFilesManager();
     // 23. the file system's locations ("filelist.lua")
 
     // 24.
@@ -182,12 +186,15 @@ void Application::shutdown()
     mTimerManager = nullptr;
     delete mJobManager;
     mJobManager = nullptr;
-    //    object factory,
+    delete mObjectFactory;
+    mObjectFactory = nullptr;
     delete mLogSystem;
     mLogSystem = nullptr;
     delete mLexBindedFunctionManager;
     mLexBindedFunctionManager = nullptr;
-    //    cached XML files, engine allocators,
+    delete mXmlCachedFilesManager;
+    mXmlCachedFilesManager = nullptr;
+    //    engine allocators,
     delete mBenchmarker;
     mBenchmarker = nullptr;
     // 6.

@@ -16,4 +16,10 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libutfcpp-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     imagemagick netpbm \
+    locales \
     >/dev/null
+# A decimal-comma locale for the tests that check number reading and writing
+# does not follow the process locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    $SUDO localedef -i de_DE -c -f UTF-8 de_DE.UTF-8 || echo "warning: could not generate de_DE.UTF-8" >&2
+fi
