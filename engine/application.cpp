@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "benchmarker.h"
+#include "file_system.h"
 #include "job_manager.h"
 #include "lex_binder.h"
 #include "log_system.h"
@@ -58,7 +59,9 @@ void Application::init()
     // 8. (The frame clock is monotonic: the main thread is not pinned.)
     mLogSystem->log("Init TimerManager...", 0);
     mTimerManager = ZK_NEW ZK::TimerManager();
-    // 9. file system ("Init FileSystem...")
+    // 9.
+    mLogSystem->log("Init FileSystem...", 0);
+    mFileSystem = ZK_NEW ZK::FileSystem();
     // 10. text manager ("Init TextManager...")
     // 11. configuration ("Init ConfigManager...")
     // 12. render system, no device yet ("Init RenderSystem...")
@@ -74,6 +77,7 @@ void Application::init()
     // 22.
     mXmlCachedFilesManager = ZK_NEW ZK::XmlCachedFilesManager();
     // 23. the file system's locations ("filelist.lua")
+    mFileSystem->loadLocations();
 
     // 24.
     mBenchmarker->registerCounter("Application::update", &mUpdateCounterId);
@@ -180,8 +184,10 @@ void Application::shutdown()
     // 4. system font deleted; the render system's render data cleared
     // 5. deletions, each member cleared: video player, video streamer, UI,
     //    UI fonts, particles, sprite managers (Sprite, FastSprite), textures,
-    //    sound, render system, input, configuration, file system, text
-    //    manager,
+    //    sound, render system, input, configuration,
+    delete mFileSystem;
+    mFileSystem = nullptr;
+    //    text manager,
     delete mTimerManager;
     mTimerManager = nullptr;
     delete mJobManager;

@@ -1,0 +1,229 @@
+#include "file_system.h"
+
+#include "alloc_operators.h"
+#include "application.h"
+#include "local_reader.h"
+#include "log_system.h"
+#include "lua_script_2.h"
+#include "report_assert.h"
+#include "string_utils.h"
+#include "zip_reader.h"
+#include "zkp_reader.h"
+
+#include <chrono>
+
+namespace ZK {
+
+void logContentMessage(const std::string& message)
+{
+    if (LogSystem::hasInstance())
+        LogSystem::getInstance()->log(message, 0);
+}
+
+FileSystem::FileSystem()
+{
+    mMutex.initialize(1);
+    resetLocations();
+    addReader(ZK_NEW ZKPReader());
+    addReader(ZK_NEW ZipReader());
+    addReader(ZK_NEW LocalReader());
+}
+
+FileSystem::~FileSystem()
+{
+    {
+        ScopedLock lock(&mMutex);
+        for (FileReader* reader : mReaders)
+            delete reader;
+        mReaders.clear();
+    }
+    mMutex.destroy();
+}
+
+void FileSystem::resetLocations()
+{
+    mLocations.clear();
+    mLocations["default"]["config"] = "/config.lua";
+    mLocations["default"]["filelist.lua"] = "/filelist.lua";
+}
+
+File* FileSystem::open(const std::string& resourceId, const std::string& package)
+{
+    ScopedLock lock(&mMutex);
+    std::string searched = package == "localization" ? mCurrentLanguage : package;
+    auto packageIt = mLocations.find(searched);
+    if (packageIt == mLocations.end() || packageIt->second.count(resourceId) == 0) {
+        searched = "default";
+        packageIt = mLocations.find(searched);
+        if (packageIt == mLocations.end() || packageIt->second.count(resourceId) == 0)
+            return nullptr;
+    }
+    // Copied: a reader may re-enter the file system and change the index.
+    const std::string path = packageIt->second.at(resourceId);
+    for (FileReader* reader : mReaders) {
+        if (File* file = reader->open(path))
+            return file;
+    }
+    logContentMessage(formatString("WARNING: Failed to find '%s' in package '%s'. Content directory: %s",
+                                   resourceId.c_str(), searched.c_str(), mediaRoot.c_str()));
+    return nullptr;
+}
+
+int FileSystem::readFile(char** buffer, const std::string& resourceId)
+{
+    ScopedLock lock(&mMutex);
+    if (buffer == nullptr)
+        return 1;
+    delete[] *buffer;
+    *buffer = nullptr;
+    File* file = open(resourceId, "default");
+    if (file == nullptr)
+        return 1;
+    char* data = file->getSize() > 0 ? readWholeFile(file) : nullptr;
+    delete file;
+    if (data == nullptr)
+        return 1;
+    *buffer = data;
+    return 0;
+}
+
+char* readWholeFile(File* file)
+{
+    const int size = file->getSize();
+    if (size < 0)
+        return nullptr;
+    char* data = ZK_NEW char[static_cast<size_t>(size) + 1];
+    // The whole file or nothing: a short read (a damaged entry) is a failure.
+    int total = 0;
+    while (total < size) {
+        const int got = file->read(data + total, size - total);
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    if (total != size) {
+        delete[] data;
+        return nullptr;
+    }
+    data[size] = '\0';
+    return data;
+}
+
+bool FileSystem::hasFile(const std::string& package, const std::string& resourceId)
+{
+    ScopedLock lock(&mMutex);
+    const auto packageIt = mLocations.find(package);
+    return packageIt != mLocations.end() && packageIt->second.count(resourceId) != 0;
+}
+
+std::string FileSystem::getFileLocation(const std::string& package, const std::string& resourceId)
+{
+    ScopedLock lock(&mMutex);
+    const auto packageIt = mLocations.find(package);
+    if (packageIt == mLocations.end())
+        return {};
+    const auto it = packageIt->second.find(resourceId);
+    return it == packageIt->second.end() ? std::string() : it->second;
+}
+
+void FileSystem::setFileLocation(const std::string& resourceId, const std::string& path, const std::string& package)
+{
+    ScopedLock lock(&mMutex);
+    mLocations[package][resourceId] = path;
+}
+
+void FileSystem::addReader(FileReader* reader)
+{
+    ScopedLock lock(&mMutex);
+    mReaders.push_back(reader);
+}
+
+void FileSystem::setCurrentLanguage(const std::string& language)
+{
+    ScopedLock lock(&mMutex);
+    mCurrentLanguage = language;
+}
+
+std::string FileSystem::getCurrentLanguage()
+{
+    ScopedLock lock(&mMutex);
+    return mCurrentLanguage;
+}
+
+void FileSystem::setContentDirectories(const std::vector<std::string>& directories)
+{
+    ScopedLock lock(&mMutex);
+    mContentDirectories = directories;
+}
+
+void FileSystem::clearContentDirectories()
+{
+    ScopedLock lock(&mMutex);
+    mContentDirectories.reset();
+}
+
+void FileSystem::loadLocations()
+{
+    ScopedLock lock(&mMutex);
+    const auto start = std::chrono::steady_clock::now();
+    resetLocations();
+    if (!mContentDirectories)
+        return;
+    const std::vector<std::string> directories = *mContentDirectories;
+    for (const std::string& directory : directories)
+        loadContentDirectory(directory);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    logContentMessage(formatString("Filesystem:: load files location info in %.2f msec", ms));
+}
+
+void FileSystem::loadContentDirectory(const std::string& directory)
+{
+    ScopedLock lock(&mMutex);
+    LuaScript script;
+    if (!script.load("filelist.lua", "default"))
+        ZK_FATAL("Failed to load filelist.lua");
+    if (!script.openTable("directories") || !script.openTable(directory.c_str()))
+        ZK_FATAL("");
+    std::vector<std::string> packageFiles;
+    for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        if (!script.openIteratedTable())
+            ZK_FATAL("");
+        std::string path;
+        if (!script.getStringAt(1, &path))
+            ZK_FATAL("");
+        script.closeTable();
+        packageFiles.push_back(path);
+    }
+    script.closeTable();
+    script.closeTable();
+    for (const std::string& path : packageFiles) {
+        mLocations["default"][path] = path;
+        loadPackageFile(path);
+    }
+}
+
+void FileSystem::loadPackageFile(const std::string& path)
+{
+    ScopedLock lock(&mMutex);
+    LuaScript script;
+    if (!script.load(path, "default"))
+        return;
+    std::string packageName;
+    if (!script.getString("name", &packageName))
+        ZK_FATAL("");
+    if (!script.openTable("filelist"))
+        ZK_FATAL("");
+    for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        if (!script.openIteratedTable())
+            ZK_FATAL("");
+        std::string resourceId;
+        std::string filename;
+        if (!script.getString("name", &resourceId) || !script.getString("filename", &filename))
+            ZK_FATAL("");
+        script.closeTable();
+        mLocations[packageName][resourceId] = filename;
+    }
+    script.closeTable();
+}
+
+} // namespace ZK

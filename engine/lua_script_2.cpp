@@ -1,0 +1,311 @@
+#include "lua_script_2.h"
+
+#include "file_system.h"
+#include "lua_script.h"
+#include "report_assert.h"
+
+#include <lua5.1/lua.hpp>
+
+#include <cstdint>
+#include <memory>
+
+namespace ZK {
+
+namespace {
+
+// The current table: the globals at depth 0, the top of the stack otherwise.
+int currentTableIndex(int depth)
+{
+    return depth == 0 ? LUA_GLOBALSINDEX : -1;
+}
+
+} // namespace
+
+LuaScript::Iterator& LuaScript::Iterator::operator++()
+{
+    lua_State* L = mScript->mState;
+    lua_pop(L, 1);
+    mFound = lua_next(L, -2) != 0;
+    return *this;
+}
+
+LuaScript::LuaScript() : mState(newContentLuaState())
+{
+}
+
+LuaScript::~LuaScript()
+{
+    lua_close(mState);
+}
+
+bool LuaScript::load(const std::string& resourceId, const std::string& package)
+{
+    std::unique_ptr<File> file(FileSystem::getInstance()->open(resourceId, package));
+    if (!file)
+        return false;
+    const int size = file->getSize();
+    std::unique_ptr<char[]> buffer(readWholeFile(file.get()));
+    file.reset();
+    if (!buffer)
+        return false;
+    int status;
+    if (size > 0 && static_cast<unsigned char>(buffer[0]) == 27)
+        status = luaL_loadbuffer(mState, buffer.get(), static_cast<size_t>(size) + 1, resourceId.c_str());
+    else
+        status = luaL_loadstring(mState, buffer.get());
+    if (status != 0) {
+        lua_pop(mState, 1);
+        return false;
+    }
+    if (lua_pcall(mState, 0, LUA_MULTRET, 0) != 0) {
+        lua_pop(mState, 1);
+        return false;
+    }
+    return true;
+}
+
+void LuaScript::pushField(const char* key)
+{
+    lua_pushstring(mState, key);
+    luaProtectedGetTable(mState, mDepth == 0 ? LUA_GLOBALSINDEX : -2);
+}
+
+bool LuaScript::openTable(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    pushField(name);
+    if (lua_istable(mState, -1)) {
+        ++mDepth;
+        return true;
+    }
+    lua_pop(mState, 1);
+    return false;
+}
+
+bool LuaScript::openIteratedTable()
+{
+    if (mDepth == 0)
+        ZK_FATAL("Невозможно читать текущую таблицу из глобального пространства.");
+    if (!lua_istable(mState, -1))
+        return false;
+    lua_pushvalue(mState, -1);
+    ++mDepth;
+    return true;
+}
+
+void LuaScript::closeTable()
+{
+    --mDepth;
+    if (mDepth < 0)
+        ZK_FATAL("LuaScript::closeTable() вызван излишнее кол-во раз");
+    lua_pop(mState, 1);
+}
+
+LuaScript::Iterator LuaScript::begin()
+{
+    if (mDepth == 0)
+        return end();
+    lua_pushnil(mState);
+    const bool found = lua_next(mState, -2) != 0;
+    return Iterator(this, found);
+}
+
+LuaScript::Iterator LuaScript::end()
+{
+    return Iterator(this, false);
+}
+
+bool LuaScript::readNumber(const char* key, double* value)
+{
+    pushField(key);
+    const bool isNumber = lua_isnumber(mState, -1) != 0;
+    if (isNumber)
+        *value = lua_tonumber(mState, -1);
+    lua_pop(mState, 1);
+    return isNumber;
+}
+
+bool LuaScript::getString(const char* key, std::string* result)
+{
+    if (result == nullptr || key == nullptr)
+        return false;
+    pushField(key);
+    const bool found = lua_isstring(mState, -1) != 0;
+    if (found) {
+        size_t length = 0;
+        const char* text = lua_tolstring(mState, -1, &length);
+        result->assign(text, length);
+    } else {
+        result->clear();
+    }
+    lua_pop(mState, 1);
+    return found;
+}
+
+bool LuaScript::getFloat(const char* key, float* result)
+{
+    if (result == nullptr || key == nullptr)
+        return false;
+    double value = 0.0;
+    const bool found = readNumber(key, &value);
+    *result = found ? static_cast<float>(value) : 0.0f;
+    return found;
+}
+
+bool LuaScript::getInt(const char* key, int* result)
+{
+    if (result == nullptr || key == nullptr)
+        return false;
+    double value = 0.0;
+    const bool found = readNumber(key, &value);
+    *result = found ? luaNumberToInt(value) : 0;
+    return found;
+}
+
+bool LuaScript::getUInt(const char* key, unsigned int* result)
+{
+    if (result == nullptr || key == nullptr)
+        return false;
+    double value = 0.0;
+    const bool found = readNumber(key, &value);
+    *result = found ? static_cast<unsigned int>(static_cast<std::uint64_t>(luaNumberToInt64(value))) : 0u;
+    return found;
+}
+
+bool LuaScript::getByte(const char* key, unsigned char* result)
+{
+    if (result == nullptr || key == nullptr)
+        return false;
+    double value = 0.0;
+    const bool found = readNumber(key, &value);
+    *result = found ? static_cast<unsigned char>(luaNumberToInt(value) & 0xFF) : 0;
+    return found;
+}
+
+bool LuaScript::getBool(const char* key, bool* result)
+{
+    if (result == nullptr || key == nullptr)
+        return false;
+    double value = 0.0;
+    const bool found = readNumber(key, &value);
+    *result = found && luaNumberToInt(value) != 0;
+    return found;
+}
+
+bool LuaScript::getIntVector2(const char* key, int* x, int* y)
+{
+    if (x == nullptr || y == nullptr || key == nullptr)
+        return false;
+    *x = 0;
+    *y = 0;
+    pushField(key);
+    const LuaValue table(mState, lua_gettop(mState));
+    float unused[2];
+    bool found = false;
+    if (table.isTable() && table.getFloat2(&unused[0], &unused[1])) {
+        lua_rawgeti(mState, -1, 1);
+        lua_rawgeti(mState, -2, 2);
+        *x = luaNumberToInt(lua_tonumber(mState, -2));
+        *y = luaNumberToInt(lua_tonumber(mState, -1));
+        lua_pop(mState, 2);
+        found = true;
+    }
+    lua_pop(mState, 1);
+    return found;
+}
+
+bool LuaScript::readNumberAt(int index, double* value)
+{
+    lua_rawgeti(mState, currentTableIndex(mDepth), index);
+    const bool isNumber = lua_isnumber(mState, -1) != 0;
+    if (isNumber)
+        *value = lua_tonumber(mState, -1);
+    lua_pop(mState, 1);
+    return isNumber;
+}
+
+bool LuaScript::getStringAt(int index, std::string* result)
+{
+    if (result == nullptr)
+        return false;
+    lua_rawgeti(mState, currentTableIndex(mDepth), index);
+    const bool found = lua_isstring(mState, -1) != 0;
+    if (found) {
+        size_t length = 0;
+        const char* text = lua_tolstring(mState, -1, &length);
+        result->assign(text, length);
+    }
+    lua_pop(mState, 1);
+    return found;
+}
+
+bool LuaScript::getNumberAt(int index, float* result)
+{
+    double value = 0.0;
+    if (result == nullptr || !readNumberAt(index, &value))
+        return false;
+    *result = static_cast<float>(value);
+    return true;
+}
+
+bool LuaScript::getIntAt(int index, int* result)
+{
+    double value = 0.0;
+    if (result == nullptr || !readNumberAt(index, &value))
+        return false;
+    *result = luaNumberToInt(value);
+    return true;
+}
+
+bool LuaScript::getByteAt(int index, unsigned char* result)
+{
+    double value = 0.0;
+    if (result == nullptr || !readNumberAt(index, &value))
+        return false;
+    *result = static_cast<unsigned char>(luaNumberToInt(value) & 0xFF);
+    return true;
+}
+
+bool LuaScript::toString(std::string* result)
+{
+    if (result == nullptr)
+        return false;
+    if (lua_gettop(mState) == 0 || !lua_isstring(mState, -1)) {
+        result->clear();
+        return false;
+    }
+    size_t length = 0;
+    const char* text = lua_tolstring(mState, -1, &length);
+    result->assign(text, length);
+    return true;
+}
+
+bool LuaScript::toFloat(float* result)
+{
+    if (result == nullptr)
+        return false;
+    const bool found = lua_gettop(mState) > 0 && lua_isnumber(mState, -1);
+    *result = found ? static_cast<float>(lua_tonumber(mState, -1)) : 0.0f;
+    return found;
+}
+
+bool LuaScript::toInt(int* result)
+{
+    if (result == nullptr)
+        return false;
+    const bool found = lua_gettop(mState) > 0 && lua_isnumber(mState, -1);
+    *result = found ? luaNumberToInt(lua_tonumber(mState, -1)) : 0;
+    return found;
+}
+
+bool LuaScript::toUInt(unsigned int* result)
+{
+    if (result == nullptr)
+        return false;
+    const bool found = lua_gettop(mState) > 0 && lua_isnumber(mState, -1);
+    *result = found ? static_cast<unsigned int>(static_cast<std::uint64_t>(luaNumberToInt64(lua_tonumber(mState, -1)))) : 0u;
+    return found;
+}
+
+} // namespace ZK

@@ -1,0 +1,9 @@
+-- The content index. For each content directory that a platform lists in
+-- "config.lua", the package files of that directory, in order; a later package
+-- file overrides an id of the same package named by an earlier one.
+directories = {
+  common = {
+    { "/packages/default.lua" },
+    { "/packages/en.lua" },
+  },
+}

@@ -1,0 +1,4 @@
+-- Resources of the English localisation (package "en").
+name = "en"
+filelist = {
+}

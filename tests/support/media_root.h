@@ -1,0 +1,23 @@
+#pragma once
+#include "support/temp_dir.h"
+
+#include <string>
+
+namespace ZKTest {
+
+// A temporary content folder that is the media root while the object lives;
+// the previous media root comes back afterwards.
+class TempMediaRoot : public TempDir
+{
+public:
+    TempMediaRoot();
+    ~TempMediaRoot();
+
+    // Runs `command` (through the shell) inside the media root; returns its exit status.
+    int run(const std::string& command) const;
+
+private:
+    std::string mPrevious;
+};
+
+} // namespace ZKTest
