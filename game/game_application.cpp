@@ -1,8 +1,27 @@
 #include "game_application.h"
 
+#include "facebook_data_saver.h"
+#include "game_properties.h"
+#include "platform_config.h"
+
 GameApplication::GameApplication()
 {
     gApplication = this;
+    // The window title; a fixed text until the localised strings exist.
+    mName = "Ombrastel";
 }
 
 GameApplication::~GameApplication() = default;
+
+void GameApplication::create()
+{
+    GameProperties::createInstance();
+    FacebookDataSaver::createInstance();
+}
+
+void GameApplication::destroy()
+{
+    FacebookDataSaver::destroyInstance();
+    GameProperties::destroyInstance();
+    PlatformConfig::destroyInstance();
+}

@@ -7,4 +7,7 @@ class GameApplication : public Application
 public:
     GameApplication();
     ~GameApplication() override;
+
+    void create() override;
+    void destroy() override;
 };

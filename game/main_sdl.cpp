@@ -1,10 +1,30 @@
-#include "game_application.h"
 #include "alloc_operators.h"
+#include "app_window.h"
+#include "game_application.h"
+#include "platform/single_instance.h"
+#include "platform/window_events.h"
+#include "platform_config.h"
 
 int main()
 {
+    ZK::Platform::installQuitSignalHandlers();
     mediaRoot = "./media/";
+
+    // A second start only brings the running game to the front. This is decided
+    // before any service starts, so that start creates no device and no thread.
+    static ZK::Platform::SingleInstance instance("Ombrastel");
+    if (instance.findRunningInstance())
+        return 0;
+
     GameApplication* application = ZK_NEW GameApplication();
     gApplication = application;
+    application->setRunning(false);
+    PlatformConfig::createInstance();
+    createAppWindow();
+    application->createDevices();
+    // The memory manager starts here: allocations before this are not tracked.
+    application->create();
+    application->setRunning(true);
+    runFrameLoop(&instance);
     application->exit();
 }

@@ -90,8 +90,8 @@ TEST(CrashHandlerTest, RealBadStoreIsCaught)
 {
     ZKTest::TempDir dir;
     const ChildResult result = runCrashingChild(dir.path(), [] {
-        volatile int* nowhere = reinterpret_cast<volatile int*>(uintptr_t{0x10});
-        *nowhere = 1;
+        volatile uintptr_t where = 0x10;
+        *reinterpret_cast<volatile int*>(where) = 1;
     });
     ASSERT_TRUE(WIFSIGNALED(result.status));
     EXPECT_EQ(WTERMSIG(result.status), SIGSEGV);

@@ -1,0 +1,207 @@
+#include "window.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace ZK::Platform {
+
+namespace {
+std::string gVideoError;
+
+void keepError(const char* what)
+{
+    gVideoError = std::string(what) + ": " + SDL_GetError();
+}
+} // namespace
+
+bool initVideo()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        keepError("SDL video could not start");
+        return false;
+    }
+    // Keeps the OpenGL driver loaded for the life of the process: SDL would
+    // unload it with the last window, and the leak checker could then no
+    // longer tell the driver's own allocations from ours.
+    static const bool driverKept = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)driverKept;
+    return true;
+}
+
+std::string getVideoError()
+{
+    return gVideoError;
+}
+
+void getScreenResolution(int* width, int* height)
+{
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        mode.w = mode.h = 0;
+    if (width != nullptr)
+        *width = mode.w;
+    if (height != nullptr)
+        *height = mode.h;
+}
+
+ScreenRect getWorkArea()
+{
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
+        int width = 0;
+        int height = 0;
+        getScreenResolution(&width, &height);
+        return {0, 0, width, height};
+    }
+    return {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+}
+
+BorderMetrics getBorderMetrics(SDL_Window* window)
+{
+    BorderMetrics metrics;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (window != nullptr && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+        metrics.frame = std::max(0, left);
+        metrics.caption = std::max(0, top - metrics.frame);
+    }
+    return metrics;
+}
+
+SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height)
+{
+    // The render system creates an OpenGL 3.3 core context on this window.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, std::max(1, width), std::max(1, height),
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (window == nullptr)
+        keepError("The window could not be created");
+    return window;
+}
+
+void destroyWindow(SDL_Window* window)
+{
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
+}
+
+void setWindowTitle(SDL_Window* window, const std::string& title)
+{
+    SDL_SetWindowTitle(window, title.c_str());
+}
+
+bool setWindowIconFromPng(SDL_Window* window, const std::string& path)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    if (image.width == 0 || image.height == 0 || image.width > 1024 || image.height > 1024) {
+        png_image_free(&image);
+        return false;
+    }
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height), 32,
+        static_cast<int>(PNG_IMAGE_ROW_STRIDE(image)), SDL_PIXELFORMAT_ABGR8888);
+    if (surface == nullptr)
+        return false;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+void placeWindow(SDL_Window* window, int x, int y, int width, int height)
+{
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)
+        SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowSize(window, std::max(1, width), std::max(1, height));
+    // SDL places the client area; the given corner is the outer one.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        top = left = 0;
+    SDL_SetWindowPosition(window, x + left, y + top);
+    SDL_ShowWindow(window);
+}
+
+void setWindowFullScreen(SDL_Window* window)
+{
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+}
+
+void getWindowPosition(SDL_Window* window, int* x, int* y)
+{
+    int clientX = 0, clientY = 0;
+    SDL_GetWindowPosition(window, &clientX, &clientY);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        top = left = 0;
+    if (x != nullptr)
+        *x = clientX - left;
+    if (y != nullptr)
+        *y = clientY - top;
+}
+
+void getClientSize(SDL_Window* window, int* width, int* height)
+{
+    SDL_GetWindowSize(window, width, height);
+}
+
+void setMinimumClientSize(SDL_Window* window, int width, int height)
+{
+    SDL_SetWindowMinimumSize(window, width, height);
+}
+
+void setMaximumClientSize(SDL_Window* window, int width, int height)
+{
+    SDL_SetWindowMaximumSize(window, width, height);
+}
+
+void restoreWindow(SDL_Window* window)
+{
+    SDL_RestoreWindow(window);
+}
+
+void minimizeWindow(SDL_Window* window)
+{
+    SDL_MinimizeWindow(window);
+}
+
+void restoreAndRaise(SDL_Window* window)
+{
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(window);
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+}
+
+void setScreenSaverAllowed(bool allowed)
+{
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+void setSystemCursorVisible(bool visible)
+{
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+} // namespace ZK::Platform

@@ -1,0 +1,65 @@
+#pragma once
+#include <string>
+
+struct SDL_Window;
+
+namespace ZK::Platform {
+
+// A rectangle given by its edges, as the work area is.
+struct ScreenRect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The window border: the side frame and the caption above the client area.
+struct BorderMetrics
+{
+    int frame = 0;
+    int caption = 0;
+};
+
+// Starts the video and event subsystems, which then stay up until the process
+// ends. Returns false and keeps the reason on failure.
+bool initVideo();
+// The last failure of the video layer, in words.
+std::string getVideoError();
+
+// The screen resolution of the first display; each output may be null.
+void getScreenResolution(int* width, int* height);
+// The part of the screen not taken by panels and docks.
+ScreenRect getWorkArea();
+// The border of a window of ours; before one exists, or where the window
+// system does not tell, all zero.
+BorderMetrics getBorderMetrics(SDL_Window* window);
+
+// Creates the visible, resizable top-level window with an OpenGL 3.3 core
+// surface, its client area `width` x `height` at the outer position (x, y).
+// Returns null on failure (see getVideoError).
+SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height);
+void destroyWindow(SDL_Window* window);
+void setWindowTitle(SDL_Window* window, const std::string& title);
+// Sets the window icon from a PNG file; false when the file is missing or bad.
+bool setWindowIconFromPng(SDL_Window* window, const std::string& path);
+
+// Windowed: outer top-left (x, y) and client size. Leaves desktop full screen first.
+void placeWindow(SDL_Window* window, int x, int y, int width, int height);
+// Desktop full screen (the screen's resolution, no mode change).
+void setWindowFullScreen(SDL_Window* window);
+// The outer top-left corner of the window.
+void getWindowPosition(SDL_Window* window, int* x, int* y);
+void getClientSize(SDL_Window* window, int* width, int* height);
+void setMinimumClientSize(SDL_Window* window, int width, int height);
+void setMaximumClientSize(SDL_Window* window, int width, int height);
+void restoreWindow(SDL_Window* window);
+void minimizeWindow(SDL_Window* window);
+// Restores a minimised window and brings it to the front.
+void restoreAndRaise(SDL_Window* window);
+
+// The screen saver may start (windowed) or not (full screen).
+void setScreenSaverAllowed(bool allowed);
+void setSystemCursorVisible(bool visible);
+
+} // namespace ZK::Platform

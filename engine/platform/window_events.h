@@ -1,0 +1,47 @@
+#pragma once
+#include <vector>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace ZK::Platform {
+
+// The messages the game's window procedure handles, as the SDL events of our
+// window arrive.
+enum class WindowMessageKind {
+    Destroy,     // the window was closed, or the process asked to end (SIGINT, SIGTERM)
+    Size,        // the client size changed (maximized: the window was maximized)
+    Activate,    // keyboard focus gained or lost
+    ActivateApp, // the window shown/restored or hidden/minimised
+    NcActivate,  // the frame drawn active or inactive (follows the focus)
+    Paint,       // the client area must be drawn again
+    SetCursor,   // the mouse is over the window (overClient) or left it
+};
+
+struct WindowMessage
+{
+    WindowMessageKind kind = WindowMessageKind::Paint;
+    bool active = false;     // Activate, ActivateApp, NcActivate
+    int width = 0;           // Size
+    int height = 0;          // Size
+    bool maximized = false;  // Size
+    bool overClient = false; // SetCursor
+};
+
+// The messages one SDL event stands for, in the order they are handled.
+// `window` is ours: events of other windows give nothing; it is also asked for
+// the client size when the window is maximized.
+std::vector<WindowMessage> translateEvent(const SDL_Event& event, SDL_Window* window);
+
+} // namespace ZK::Platform
+
+namespace ZK::Platform {
+
+// SIGINT and SIGTERM end the game the way closing its window does: from the
+// start of the program they only raise a flag, which the frame loop takes as
+// a close of the window.
+void installQuitSignalHandlers();
+// True once after SIGINT or SIGTERM arrived.
+bool takeQuitSignal();
+
+} // namespace ZK::Platform

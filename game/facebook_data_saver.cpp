@@ -1,0 +1,6 @@
+#include "facebook_data_saver.h"
+
+void FacebookDataSaver::save()
+{
+    ++mSaveCount;
+}

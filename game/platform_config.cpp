@@ -1,0 +1,3 @@
+#include "platform_config.h"
+
+PlatformConfig::PlatformConfig() = default;

@@ -1,0 +1,65 @@
+#include "platform/single_instance.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// Points the runtime folder at a fresh temporary folder for one test.
+class RuntimeFolder
+{
+public:
+    RuntimeFolder()
+    {
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        if (old != nullptr)
+            mOld = old;
+        setenv("XDG_RUNTIME_DIR", mDir.path().c_str(), 1);
+    }
+    ~RuntimeFolder()
+    {
+        if (mOld.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", mOld.c_str(), 1);
+    }
+    const std::filesystem::path& path() const { return mDir.path(); }
+
+private:
+    ZKTest::TempDir mDir;
+    std::string mOld;
+};
+
+} // namespace
+
+TEST(SingleInstanceTest, SecondStartAsksTheFirstForItsWindow)
+{
+    RuntimeFolder runtime;
+    {
+        ZK::Platform::SingleInstance first("ZkInstanceProbe");
+        EXPECT_EQ(std::filesystem::path(first.getSocketPath()).parent_path(), runtime.path());
+        EXPECT_FALSE(first.findRunningInstance());
+        EXPECT_TRUE(std::filesystem::exists(first.getSocketPath()));
+        EXPECT_FALSE(first.takeRaiseRequest());
+
+        ZK::Platform::SingleInstance second("ZkInstanceProbe");
+        EXPECT_TRUE(second.findRunningInstance());
+        EXPECT_TRUE(first.takeRaiseRequest());
+        EXPECT_FALSE(first.takeRaiseRequest()) << "one request, taken once";
+
+        ZK::Platform::SingleInstance other("ZkOtherProbe");
+        EXPECT_FALSE(other.findRunningInstance()) << "another name is another program";
+    }
+    // The first one is gone: the next start is the instance again, even with a
+    // file left at the socket's place by a crashed run.
+    ZK::Platform::SingleInstance next("ZkInstanceProbe");
+    ZKTest::TempDir scratch;
+    std::filesystem::copy_file(scratch.write("stale", "x"), next.getSocketPath());
+    EXPECT_FALSE(next.findRunningInstance());
+    ZK::Platform::SingleInstance later("ZkInstanceProbe");
+    EXPECT_TRUE(later.findRunningInstance());
+    EXPECT_TRUE(next.takeRaiseRequest());
+}
