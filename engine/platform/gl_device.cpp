@@ -1,0 +1,591 @@
+#include "platform/gl_device.h"
+
+#include "report_assert.h"
+#include "string_utils.h"
+#include "vertex_buffer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <string>
+
+namespace ZK::Platform {
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aTexCoord;
+uniform mat4 uProjection;
+uniform float uFlipY;
+out vec4 vColor;
+out vec2 vTexCoord;
+void main()
+{
+    gl_Position = uProjection * vec4(aPosition, 1.0);
+    gl_Position.y *= uFlipY;
+    vColor = aColor;
+    vTexCoord = aTexCoord;
+}
+)";
+
+// Texture times vertex colour; fragments whose alpha is below 1/255 are
+// discarded, so they neither colour the target nor mark the stencil.
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vColor;
+in vec2 vTexCoord;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main()
+{
+    vec4 c = texture(uTexture, vTexCoord) * vColor;
+    if (c.a < 0.5 / 255.0)
+        discard;
+    fragColor = c;
+}
+)";
+
+GLuint compileShader(GLenum kind, const char* source)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+        ZK_FATAL(std::string("Failed to compile the built-in shader: ") + log);
+    }
+    return shader;
+}
+
+struct GLFormat
+{
+    GLint internalFormat;
+    GLenum format;
+    GLenum type;
+    bool compressed;
+};
+
+GLFormat glFormatOf(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::RGBA8:
+        return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false};
+    case PixelFormat::RGB8:
+        return {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, false};
+    case PixelFormat::DXT5:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true};
+    case PixelFormat::L8:
+        return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, false};
+    case PixelFormat::A8L8:
+        return {GL_RG8, GL_RG, GL_UNSIGNED_BYTE, false};
+    }
+    return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false};
+}
+
+void clearErrors()
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+} // namespace
+
+GLDevice::GLDevice(SDL_Window* window) : mWindow(window)
+{
+    ZK_ASSERT(window != nullptr, "Failed to create the OpenGL context: there is no window");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    mContext = SDL_GL_CreateContext(window);
+    if (mContext == nullptr) {
+        std::string reason = SDL_GetError();
+        // Ask for any context to tell the player what the machine offers.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+        std::string offered = "no OpenGL at all";
+        if (SDL_GLContext any = SDL_GL_CreateContext(window)) {
+            const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+            const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            offered = std::string("OpenGL ") + (version ? version : "?") + " (" + (renderer ? renderer : "?") + ")";
+            SDL_GL_DeleteContext(any);
+        }
+        ZK_FATAL("This game needs OpenGL 3.3 (core profile), but this machine offers " + offered + ". " + reason);
+    }
+    SDL_GL_MakeCurrent(window, mContext);
+    const int version = epoxy_gl_version();
+    if (version < 33) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        ZK_FATAL(formatString("This game needs OpenGL 3.3 (core profile), but this machine offers only OpenGL %d.%d (%s).",
+                              version / 10, version % 10, renderer ? renderer : "?"));
+    }
+    mHasS3TC = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    SDL_GL_SetSwapInterval(1);
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGenVertexArrays(1, &mVertexArray);
+    glBindVertexArray(mVertexArray);
+    createProgram();
+
+    // The texture bound for draws without a texture: one white texel.
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &mWhiteTexture);
+    glBindTexture(GL_TEXTURE_2D, mWhiteTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+    const GLint wraps[3] = {GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE};
+    glGenSamplers(3, mSamplers);
+    for (int i = 0; i < 3; ++i) {
+        glSamplerParameteri(mSamplers[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(mSamplers[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(mSamplers[i], GL_TEXTURE_WRAP_S, wraps[i]);
+        glSamplerParameteri(mSamplers[i], GL_TEXTURE_WRAP_T, wraps[i]);
+        glSamplerParameteri(mSamplers[i], GL_TEXTURE_WRAP_R, wraps[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, mSamplers[0]);
+    setDefaultStates();
+    setRenderTarget(0, false);
+}
+
+GLDevice::~GLDevice()
+{
+    if (mContext == nullptr)
+        return;
+    SDL_GL_MakeCurrent(mWindow, mContext);
+    for (auto& [texture, info] : mTextures) {
+        if (info.framebuffer)
+            glDeleteFramebuffers(1, &info.framebuffer);
+        GLuint name = texture;
+        glDeleteTextures(1, &name);
+    }
+    mTextures.clear();
+    if (mDepthStencil)
+        glDeleteRenderbuffers(1, &mDepthStencil);
+    glDeleteSamplers(3, mSamplers);
+    glDeleteTextures(1, &mWhiteTexture);
+    glDeleteBuffers(1, &mVertexBuffer);
+    glDeleteBuffers(1, &mIndexBuffer);
+    glDeleteVertexArrays(1, &mVertexArray);
+    glDeleteProgram(mProgram);
+    SDL_GL_MakeCurrent(mWindow, nullptr);
+    SDL_GL_DeleteContext(mContext);
+}
+
+void GLDevice::createProgram()
+{
+    GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    mProgram = glCreateProgram();
+    glAttachShader(mProgram, vs);
+    glAttachShader(mProgram, fs);
+    glLinkProgram(mProgram);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(mProgram, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(mProgram, sizeof(log) - 1, nullptr, log);
+        ZK_FATAL(std::string("Failed to link the built-in shader program: ") + log);
+    }
+    glUseProgram(mProgram);
+    mProjectionLocation = glGetUniformLocation(mProgram, "uProjection");
+    mFlipLocation = glGetUniformLocation(mProgram, "uFlipY");
+    glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
+    glUniform1f(mFlipLocation, mTargetFlipped ? -1.0f : 1.0f);
+}
+
+void GLDevice::createBuffers(int vertexFormat, unsigned maxVertices)
+{
+    const VertexLayout layout = VertexLayout::compute(vertexFormat);
+    ZK_ASSERT(layout.has(VC_POSITION), "The vertex format has no position");
+    mStride = layout.stride;
+    mMaxVertices = maxVertices;
+    glBindVertexArray(mVertexArray);
+
+    clearErrors();
+    if (mVertexBuffer == 0)
+        glGenBuffers(1, &mVertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mStride) * maxVertices, nullptr, GL_STREAM_DRAW);
+    if (glGetError() != GL_NO_ERROR)
+        ZK_FATAL("Failed to create the vertex buffer");
+
+    // Every quad q uses the vertices 4q .. 4q+3 as two triangles.
+    const unsigned quads = maxVertices / 4;
+    std::vector<std::uint16_t> indices(static_cast<std::size_t>(quads) * 6);
+    for (unsigned q = 0; q < quads; ++q) {
+        const auto v = static_cast<std::uint16_t>(q * 4);
+        const std::uint16_t quad[6] = {v, static_cast<std::uint16_t>(v + 1), static_cast<std::uint16_t>(v + 2),
+                                       static_cast<std::uint16_t>(v + 2), static_cast<std::uint16_t>(v + 3), v};
+        std::memcpy(&indices[static_cast<std::size_t>(q) * 6], quad, sizeof(quad));
+    }
+    if (mIndexBuffer == 0)
+        glGenBuffers(1, &mIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    if (glGetError() != GL_NO_ERROR)
+        ZK_FATAL("Failed to create the index buffer");
+
+    const auto offset = [](unsigned bytes) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes)); };
+    const auto stride = static_cast<GLsizei>(mStride);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(layout.positionOffset()));
+    if (layout.has(VC_DIFFUSE)) {
+        // 0xAARRGGBB stored little-endian: the bytes are B, G, R, A.
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(layout.colorOffset()));
+    } else {
+        glDisableVertexAttribArray(1);
+        glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    if (layout.has(VC_TEXCOORD0)) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, offset(layout.texCoordOffset()));
+    } else {
+        glDisableVertexAttribArray(2);
+        glVertexAttrib2f(2, 0.0f, 0.0f);
+    }
+}
+
+void GLDevice::setDefaultStates()
+{
+    mCullMode = 0;
+    applyCull();
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    setStencilMode(StencilMode::Off);
+    setColorWriteMask(true, true, true, true);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glBindSampler(0, mSamplers[0]);
+}
+
+RenderDevice::TextureHandle GLDevice::createTexture(int width, int height, PixelFormat format)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (format == PixelFormat::DXT5 && !mHasS3TC) {
+        logRenderText("DXT5 textures need GL_EXT_texture_compression_s3tc, which this OpenGL does not offer");
+        return 0;
+    }
+    const GLFormat gl = glFormatOf(format);
+    clearErrors();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    if (gl.compressed) {
+        std::vector<unsigned char> zero(pixelDataSize(format, width, height));
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLenum>(gl.internalFormat), width, height, 0,
+                               static_cast<GLsizei>(zero.size()), zero.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, gl.internalFormat, width, height, 0, gl.format, gl.type, nullptr);
+    }
+    if (format == PixelFormat::L8) {
+        const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else if (format == PixelFormat::A8L8) {
+        const GLint swizzle[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &texture);
+        return 0;
+    }
+    TextureInfo info;
+    info.width = width;
+    info.height = height;
+    info.format = format;
+    mTextures[texture] = info;
+    return texture;
+}
+
+bool GLDevice::updateTexture(TextureHandle texture, int width, int height, PixelFormat format, const void* data)
+{
+    auto it = mTextures.find(texture);
+    if (it == mTextures.end() || data == nullptr || width <= 0 || height <= 0 || it->second.format != format ||
+        width > it->second.width || height > it->second.height)
+        return false;
+    const GLFormat gl = glFormatOf(format);
+    clearErrors();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (gl.compressed)
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, static_cast<GLenum>(gl.internalFormat),
+                                  static_cast<GLsizei>(pixelDataSize(format, width, height)), data);
+    else
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, gl.format, gl.type, data);
+    return glGetError() == GL_NO_ERROR;
+}
+
+RenderDevice::TextureHandle GLDevice::createRenderTexture(int width, int height)
+{
+    TextureHandle texture = createTexture(width, height, PixelFormat::RGB8);
+    if (texture == 0)
+        return 0;
+    TextureInfo& info = mTextures[texture];
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &info.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, info.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        destroyTexture(texture);
+        return 0;
+    }
+    return texture;
+}
+
+void GLDevice::destroyTexture(TextureHandle texture)
+{
+    auto it = mTextures.find(texture);
+    if (it == mTextures.end())
+        return;
+    if (mTarget == texture)
+        setRenderTarget(0, false);
+    if (it->second.framebuffer)
+        glDeleteFramebuffers(1, &it->second.framebuffer);
+    GLuint name = texture;
+    glDeleteTextures(1, &name);
+    mTextures.erase(it);
+}
+
+bool GLDevice::createDepthStencil(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    clearErrors();
+    if (mDepthStencil == 0)
+        glGenRenderbuffers(1, &mDepthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, mDepthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    for (auto& entry : mTextures)
+        entry.second.depthStencilAttached = false; // re-attached on next use
+    return glGetError() == GL_NO_ERROR;
+}
+
+void GLDevice::setRenderTarget(TextureHandle target, bool withDepthStencil)
+{
+    if (target == 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        int w = 0;
+        int h = 0;
+        getWindowSize(w, h);
+        glViewport(0, 0, w, h);
+        mTarget = 0;
+        mTargetFlipped = false;
+    } else {
+        auto it = mTextures.find(target);
+        if (it == mTextures.end() || it->second.framebuffer == 0)
+            return;
+        TextureInfo& info = it->second;
+        glBindFramebuffer(GL_FRAMEBUFFER, info.framebuffer);
+        const bool attach = withDepthStencil && mDepthStencil != 0;
+        if (attach != info.depthStencilAttached) {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      attach ? mDepthStencil : 0);
+            info.depthStencilAttached = attach;
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                ZK_FATAL("The render texture cannot be drawn into with its depth-stencil buffer");
+        }
+        glViewport(0, 0, info.width, info.height);
+        mTarget = target;
+        mTargetFlipped = true;
+    }
+    glUniform1f(mFlipLocation, mTargetFlipped ? -1.0f : 1.0f);
+    applyCull();
+}
+
+void GLDevice::clear(std::uint32_t argb, bool colour, bool stencil)
+{
+    GLbitfield bits = 0;
+    if (colour) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     ((argb >> 24) & 0xFF) / 255.0f);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (stencil) {
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+    glColorMask(mColorMask[0], mColorMask[1], mColorMask[2], mColorMask[3]);
+    setStencilMode(mStencilMode);
+}
+
+void GLDevice::setProjection(const float* matrix16)
+{
+    // Row-major for row vectors is column-major for column vectors: the
+    // shader's uProjection * v equals v * M.
+    glUniformMatrix4fv(mProjectionLocation, 1, GL_FALSE, matrix16);
+}
+
+void GLDevice::bindTexture(TextureHandle texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture != 0 && mTextures.count(texture) ? texture : mWhiteTexture);
+}
+
+void GLDevice::setBlendMode(int mode)
+{
+    switch (mode) {
+    case 0:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case 1:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+        break;
+    case 2:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        break;
+    default:
+        break;
+    }
+}
+
+void GLDevice::setAddressMode(int mode)
+{
+    glBindSampler(0, mSamplers[mode == 1 ? 1 : mode == 2 ? 2 : 0]);
+}
+
+void GLDevice::setColorWriteMask(bool red, bool green, bool blue, bool alpha)
+{
+    mColorMask[0] = red;
+    mColorMask[1] = green;
+    mColorMask[2] = blue;
+    mColorMask[3] = alpha;
+    glColorMask(red, green, blue, alpha);
+}
+
+void GLDevice::setStencilMode(StencilMode mode)
+{
+    mStencilMode = mode;
+    switch (mode) {
+    case StencilMode::Off:
+        glDisable(GL_STENCIL_TEST);
+        break;
+    case StencilMode::Write:
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 1, 0xFFFFFFFFu);
+        glStencilMask(0xFFFFFFFFu);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        break;
+    case StencilMode::Test:
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 1, 0xFFFFFFFFu);
+        glStencilMask(0xFFFFFFFFu);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        break;
+    }
+}
+
+void GLDevice::setCullMode(int mode)
+{
+    mCullMode = mode;
+    applyCull();
+}
+
+void GLDevice::applyCull()
+{
+    if (mCullMode != 1 && mCullMode != 2) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    // Mode 1 hides faces that are clockwise on screen. In the window such a
+    // face is a back face; in a render texture the y flip turns it round.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    const bool cullBack = (mCullMode == 1) != mTargetFlipped;
+    glCullFace(cullBack ? GL_BACK : GL_FRONT);
+}
+
+void GLDevice::setWireframe(bool on)
+{
+    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
+}
+
+void GLDevice::uploadVertices(const void* vertices, unsigned vertexCount)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
+    // Orphan the old storage so the driver need not wait for earlier draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mStride) * mMaxVertices, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(mStride) * vertexCount, vertices);
+}
+
+void GLDevice::drawQuads(const void* vertices, unsigned vertexCount)
+{
+    if (vertexCount > mMaxVertices)
+        vertexCount = mMaxVertices;
+    const unsigned quads = vertexCount / 4;
+    if (quads == 0)
+        return;
+    uploadVertices(vertices, quads * 4);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+}
+
+void GLDevice::drawLines(const void* vertices, unsigned vertexCount)
+{
+    if (vertexCount > mMaxVertices)
+        vertexCount = mMaxVertices;
+    vertexCount &= ~1u;
+    if (vertexCount == 0)
+        return;
+    uploadVertices(vertices, vertexCount);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertexCount));
+}
+
+void GLDevice::present()
+{
+    SDL_GL_SwapWindow(mWindow);
+}
+
+void GLDevice::getWindowSize(int& width, int& height)
+{
+    SDL_GL_GetDrawableSize(mWindow, &width, &height);
+}
+
+std::vector<unsigned char> GLDevice::readPixels(int x, int y, int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    if (width <= 0 || height <= 0)
+        return pixels;
+    int targetHeight = 0;
+    if (mTargetFlipped) {
+        // Render textures keep their top row first.
+        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    int w = 0;
+    getWindowSize(w, targetHeight);
+    std::vector<unsigned char> bottomUp(pixels.size());
+    glReadPixels(x, targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int r = 0; r < height; ++r)
+        std::memcpy(&pixels[r * row], &bottomUp[(height - 1 - r) * row], row);
+    return pixels;
+}
+
+void GLDevice::getTextureSize(TextureHandle texture, int& width, int& height) const
+{
+    auto it = mTextures.find(texture);
+    width = it == mTextures.end() ? 0 : it->second.width;
+    height = it == mTextures.end() ? 0 : it->second.height;
+}
+
+} // namespace ZK::Platform

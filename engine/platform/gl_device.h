@@ -1,0 +1,100 @@
+#pragma once
+#include "platform/render_device.h"
+
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Window;
+
+namespace ZK::Platform {
+
+// The OpenGL 3.3 core device on an SDL window: one vertex array, a streaming
+// vertex buffer, a static quad index buffer, one GLSL program standing in for
+// the fixed-function stage (texture x vertex colour, alpha test as a discard),
+// sampler objects for the address modes, and a framebuffer object per render
+// texture. Render textures are drawn with the y axis flipped so that their
+// rows are stored top row first, like image textures.
+class GLDevice : public RenderDevice
+{
+public:
+    // Creates the context on the window (made with SDL_WINDOW_OPENGL). A
+    // machine without OpenGL 3.3 core gets a fatal error naming what it has.
+    explicit GLDevice(SDL_Window* window);
+    ~GLDevice() override;
+    GLDevice(const GLDevice&) = delete;
+    GLDevice& operator=(const GLDevice&) = delete;
+
+    void createBuffers(int vertexFormat, unsigned maxVertices) override;
+    void setDefaultStates() override;
+
+    TextureHandle createTexture(int width, int height, PixelFormat format) override;
+    bool updateTexture(TextureHandle texture, int width, int height, PixelFormat format, const void* data) override;
+    TextureHandle createRenderTexture(int width, int height) override;
+    void destroyTexture(TextureHandle texture) override;
+    bool createDepthStencil(int width, int height) override;
+
+    void setRenderTarget(TextureHandle target, bool withDepthStencil) override;
+    void clear(std::uint32_t argb, bool colour, bool stencil) override;
+    void setProjection(const float* matrix16) override;
+
+    void bindTexture(TextureHandle texture) override;
+    void setBlendMode(int mode) override;
+    void setAddressMode(int mode) override;
+    void setColorWriteMask(bool red, bool green, bool blue, bool alpha) override;
+    void setStencilMode(StencilMode mode) override;
+    void setCullMode(int mode) override;
+    void setWireframe(bool on) override;
+
+    void drawQuads(const void* vertices, unsigned vertexCount) override;
+    void drawLines(const void* vertices, unsigned vertexCount) override;
+
+    void present() override;
+    void getWindowSize(int& width, int& height) override;
+
+    // Reads a rectangle of the current render target as RGBA bytes, top row
+    // first (x, y measured from the top left).
+    std::vector<unsigned char> readPixels(int x, int y, int width, int height);
+    // Size of a texture made by this device, (0, 0) for an unknown one.
+    void getTextureSize(TextureHandle texture, int& width, int& height) const;
+    bool hasS3TC() const { return mHasS3TC; }
+
+private:
+    struct TextureInfo
+    {
+        int width = 0;
+        int height = 0;
+        PixelFormat format = PixelFormat::RGBA8;
+        unsigned framebuffer = 0; // render textures only
+        bool depthStencilAttached = false;
+    };
+
+    void createProgram();
+    void applyCull();
+    void uploadVertices(const void* vertices, unsigned vertexCount);
+
+    SDL_Window* mWindow = nullptr;
+    void* mContext = nullptr;
+    bool mHasS3TC = false;
+
+    unsigned mVertexArray = 0;
+    unsigned mVertexBuffer = 0;
+    unsigned mIndexBuffer = 0;
+    unsigned mStride = 0;
+    unsigned mMaxVertices = 0;
+
+    unsigned mProgram = 0;
+    int mProjectionLocation = -1;
+    int mFlipLocation = -1;
+    unsigned mWhiteTexture = 0;
+    unsigned mSamplers[3] = {};
+    unsigned mDepthStencil = 0;
+
+    std::unordered_map<unsigned, TextureInfo> mTextures;
+    unsigned mTarget = 0;
+    bool mTargetFlipped = false;
+    int mCullMode = 0;
+    bool mColorMask[4] = {true, true, true, true};
+    StencilMode mStencilMode = StencilMode::Off;
+};
+
+} // namespace ZK::Platform

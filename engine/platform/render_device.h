@@ -1,0 +1,88 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ZK::Platform {
+
+// Pixel layouts the device can hold in a texture.
+enum class PixelFormat
+{
+    RGBA8, // 4 bytes per pixel: R, G, B, A
+    RGB8,  // render targets without alpha
+    DXT5,  // S3TC blocks of 16 bytes per 4x4 pixels
+    L8,    // 1 byte luminance
+    A8L8,  // 2 bytes: luminance, then alpha
+};
+
+enum class StencilMode
+{
+    Off,
+    Write, // always passes, marks 1 where something is drawn
+    Test,  // passes only where the mark is 1
+};
+
+// Bytes of one level of w x h pixels in the given format.
+std::size_t pixelDataSize(PixelFormat format, int width, int height);
+
+// The graphics device the render system and the textures draw through. The
+// OpenGL implementation is the only code that speaks OpenGL; tests put a
+// recording stand-in in its place. Every call is made on the main thread.
+class RenderDevice
+{
+public:
+    using TextureHandle = unsigned; // 0 = none
+
+    virtual ~RenderDevice() = default;
+
+    // Buffers: the streaming vertex buffer of `maxVertices` vertices in the
+    // given vertex format and the shared quad index buffer.
+    virtual void createBuffers(int vertexFormat, unsigned maxVertices) = 0;
+    // Default render states: no cull, alpha blending, no depth, alpha test on,
+    // no stencil, all colours written, linear filtering.
+    virtual void setDefaultStates() = 0;
+
+    // Textures. createTexture returns 0 when the device cannot make it.
+    virtual TextureHandle createTexture(int width, int height, PixelFormat format) = 0;
+    // Replaces a w x h rectangle at the top left; rows are packed and the
+    // data holds at least pixelDataSize(format, w, h) bytes.
+    virtual bool updateTexture(TextureHandle texture, int width, int height, PixelFormat format, const void* data) = 0;
+    virtual TextureHandle createRenderTexture(int width, int height) = 0;
+    virtual void destroyTexture(TextureHandle texture) = 0;
+    // The depth-stencil buffer that render targets use when asked for one.
+    virtual bool createDepthStencil(int width, int height) = 0;
+
+    // Render target: a render texture, or 0 for the window.
+    virtual void setRenderTarget(TextureHandle target, bool withDepthStencil) = 0;
+    // Clears the whole target to a packed 0xAARRGGBB colour and, when asked,
+    // the stencil to 0, whatever the current write masks are.
+    virtual void clear(std::uint32_t argb, bool colour, bool stencil) = 0;
+    // A row-major 4x4 matrix for row vectors: clip = (x, y, z, 1) * m.
+    virtual void setProjection(const float* matrix16) = 0;
+
+    // States.
+    virtual void bindTexture(TextureHandle texture) = 0; // 0 draws the vertex colour alone
+    virtual void setBlendMode(int mode) = 0;             // 0 alpha, 1 colour, 2 additive, other: unchanged
+    virtual void setAddressMode(int mode) = 0;           // 0 wrap, 1 mirror, 2 clamp
+    virtual void setColorWriteMask(bool red, bool green, bool blue, bool alpha) = 0;
+    virtual void setStencilMode(StencilMode mode) = 0;
+    virtual void setCullMode(int mode) = 0; // 1 clockwise, 2 counter-clockwise, other none
+    virtual void setWireframe(bool on) = 0;
+
+    // Drawing from vertices in the configured format.
+    virtual void drawQuads(const void* vertices, unsigned vertexCount) = 0;
+    virtual void drawLines(const void* vertices, unsigned vertexCount) = 0;
+
+    virtual void present() = 0;
+    // Size of the window's drawable area in pixels.
+    virtual void getWindowSize(int& width, int& height) = 0;
+};
+
+// The device textures are uploaded through (set by the render system).
+RenderDevice* getRenderDevice();
+void setRenderDevice(RenderDevice* device);
+
+// Writes a text to the engine log when the log exists.
+void logRenderText(const std::string& text);
+
+} // namespace ZK::Platform

@@ -1,0 +1,364 @@
+#include "platform/render_system_gl.h"
+
+#include "alloc_operators.h"
+#include "application.h"
+#include "notification_dispatcher.h"
+#include "platform/gl_device.h"
+#include "render_system.h"
+#include "report_assert.h"
+#include "string_utils.h"
+#include "texture_manager.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace ZK {
+
+namespace {
+
+// Row-major 4x4 matrices for row vectors (a point is multiplied from the
+// left, so A * B applies A first).
+struct Mat4
+{
+    float m[4][4];
+};
+
+Mat4 identity()
+{
+    Mat4 r{};
+    for (int i = 0; i < 4; ++i)
+        r.m[i][i] = 1.0f;
+    return r;
+}
+
+Mat4 scaling(float x, float y, float z)
+{
+    Mat4 r = identity();
+    r.m[0][0] = x;
+    r.m[1][1] = y;
+    r.m[2][2] = z;
+    return r;
+}
+
+Mat4 translation(float x, float y, float z)
+{
+    Mat4 r = identity();
+    r.m[3][0] = x;
+    r.m[3][1] = y;
+    r.m[3][2] = z;
+    return r;
+}
+
+Mat4 rotationZ(float radians)
+{
+    Mat4 r = identity();
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    r.m[0][0] = c;
+    r.m[0][1] = s;
+    r.m[1][0] = -s;
+    r.m[1][1] = c;
+    return r;
+}
+
+// Left-handed orthographic projection of the box [l, r] x [b, t] x [zn, zf].
+Mat4 orthoOffCenterLH(float l, float r, float b, float t, float zn, float zf)
+{
+    Mat4 o = identity();
+    o.m[0][0] = 2.0f / (r - l);
+    o.m[1][1] = 2.0f / (t - b);
+    o.m[2][2] = 1.0f / (zf - zn);
+    o.m[3][0] = (l + r) / (l - r);
+    o.m[3][1] = (t + b) / (b - t);
+    o.m[3][2] = zn / (zn - zf);
+    return o;
+}
+
+Mat4 operator*(const Mat4& a, const Mat4& b)
+{
+    Mat4 r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+constexpr float kTransformEpsilon = 1.1920929e-7f;
+
+} // namespace
+
+RenderSystemGL::RenderSystemGL(Application* application) : RenderSystemBase(application) {}
+
+RenderSystemGL::~RenderSystemGL()
+{
+    mSceneQuad.clear();
+    mFadeQuad.clear();
+    if (Platform::getRenderDevice() == mDevice)
+        Platform::setRenderDevice(nullptr);
+    mGLDevice.reset();
+}
+
+void RenderSystemGL::createDevice()
+{
+    WindowInfo* window = mApplication ? mApplication->getWindowInfo() : nullptr;
+    if (window == nullptr || window->window == nullptr)
+        ZK_FATAL("Failed to create the OpenGL device: the window does not exist");
+    mGLDevice = std::make_unique<Platform::GLDevice>(window->window);
+    createDevice(mGLDevice.get());
+}
+
+void RenderSystemGL::createDevice(Platform::RenderDevice* device)
+{
+    mDevice = device;
+    Platform::setRenderDevice(device);
+    readDeviceCaps();
+    reset();
+}
+
+void RenderSystemGL::readDeviceCaps()
+{
+    // GLSL programs are part of every OpenGL 3.3 core context.
+    mPixelShaderSupported = true;
+    mVertexShaderSupported = true;
+    Platform::logRenderText("Device Capabilities...");
+    Platform::logRenderText("  Pixel Shader 1.4: SUPPORTED");
+    Platform::logRenderText("  Vertex Shader 1.1: SUPPORTED");
+}
+
+void RenderSystemGL::getWindowSize(int& width, int& height) const
+{
+    width = 0;
+    height = 0;
+    if (mDevice)
+        mDevice->getWindowSize(width, height);
+}
+
+void RenderSystemGL::setQuad(RenderData& data, float x, float y, float w, float h, std::uint32_t argb)
+{
+    if (data.vertexBuffer == nullptr)
+        data.vertexBuffer = ZK_NEW VertexBuffer(4, kDefaultVertexFormat);
+    VertexBuffer& vb = *data.vertexBuffer;
+    vb.setVertex(0, x, y, argb, 0.0f, 0.0f);
+    vb.setVertex(1, x + w, y, argb, 1.0f, 0.0f);
+    vb.setVertex(2, x + w, y + h, argb, 1.0f, 1.0f);
+    vb.setVertex(3, x, y + h, argb, 0.0f, 1.0f);
+}
+
+void RenderSystemGL::reset()
+{
+    Platform::logRenderText("Resetting OpenGL device...");
+    ZK_ASSERT(mDevice != nullptr, "Failed to reset the render device: there is none");
+    TextureManager* textures = TextureManager::getInstance();
+
+    mFrameOpen = false;
+    mSceneQuad.clear();
+    textures->removeTexture(mSceneTexture);
+    textures->removeTexture(mDistortionTexture);
+    mSceneTexture = nullptr;
+    mDistortionTexture = nullptr;
+    textures->deleteScheduled();
+    textures->destroyRenderTextures();
+
+    int width = 0;
+    int height = 0;
+    getWindowSize(width, height);
+    Platform::logRenderText(formatString("RenderSystem::reset, mWndWidth %i, mWndHeight %i", width, height));
+
+    textures->resetRenderTextures();
+    mSceneTexture = textures->createRenderTexture(0, 0, 0);
+    mSceneQuad.addTexture(mSceneTexture);
+    mSceneQuad.addressMode = RenderData::AM_CLAMP;
+    setQuad(mSceneQuad, 0, 0, 1, 1, 0xFFFFFFFFu);
+    mDistortionTexture = textures->createRenderTexture(0, 0, 0);
+
+    RenderSystem::getDesignResolution(mDesignWidth, mDesignHeight);
+    if (!mDevice->createDepthStencil(mDesignWidth, mDesignHeight))
+        ZK_FATAL(formatString("Failed to create the %ix%i depth-stencil buffer", mDesignWidth, mDesignHeight));
+
+    const int vertexFormat = kDefaultVertexFormat;
+    mDevice->createBuffers(vertexFormat, kMaxBatchVertices);
+    setBatchFormat(vertexFormat);
+    mDevice->setDefaultStates();
+    mColorWriteMask = ColorWriteMask();
+    mSavedColorWriteMask = ColorWriteMask();
+    resetBatchState();
+
+    mTriangleCount = 0;
+    mDrawCallCount = 0;
+    mDeviceLost = false;
+    mBatchVertexCount = 0;
+    mBatchPrimitiveCount = 0;
+
+    mFadeQuad.clear();
+    setQuad(mFadeQuad, 0, 0, static_cast<float>(mDesignWidth), static_cast<float>(mDesignHeight), 0xFF000000u);
+
+    if (EngineNotificationDispatcher::hasInstance())
+        EngineNotificationDispatcher::getInstance()->notify(Notification(NOTIFICATION_DEVICE_RESET));
+    Platform::logRenderText("Resetting done.");
+}
+
+void RenderSystemGL::clearRenderData()
+{
+    RenderSystemBase::clearRenderData();
+    mSceneQuad.clear();
+    mFadeQuad.clear();
+}
+
+void RenderSystemGL::simulateDeviceLoss(int lostFrames)
+{
+    mLossPending = true;
+    mLostFramesLeft = lostFrames;
+}
+
+bool RenderSystemGL::beginFrame()
+{
+    if (mDevice == nullptr)
+        return false;
+    if (mDeviceLost) {
+        Platform::logRenderText("DEVICE LOST!");
+        if (mLostFramesLeft > 0) {
+            --mLostFramesLeft;
+            return false;
+        }
+        reset();
+    }
+    mDevice->setRenderTarget(mSceneTexture ? mSceneTexture->getHandle() : 0, true);
+    mDevice->clear(mClearColor.getValue() | 0xFF000000u, true, true);
+    applyWorkspaceProjection();
+    mFrameOpen = true;
+    mFrameEnded = false;
+    mBatchVertexCount = 0;
+    mBatchPrimitiveCount = 0;
+    mTriangleCount = 0;
+    mDrawCallCount = 0;
+    mDistortionUsed = false;
+    mDevice->setWireframe(mWireframe);
+    return true;
+}
+
+void RenderSystemGL::endFrame()
+{
+    if (!mFrameOpen)
+        return;
+    const bool wireframe = mWireframe;
+    mDevice->setWireframe(false);
+    mWireframe = false;
+
+    if (mFade < 1.0f) {
+        const std::uint32_t alpha = Color(0.0f, 0.0f, 0.0f, 1.0f - mFade).getValue() & 0xFF000000u;
+        for (unsigned i = 0; i < 4; ++i)
+            *mFadeQuad.vertexBuffer->getColor(i) = alpha;
+        draw(&mFadeQuad);
+    }
+    flush();
+
+    int width = 0;
+    int height = 0;
+    getWindowSize(width, height);
+    Vector2 size;
+    Vector2 offset;
+    float scale = 0.0f;
+    RenderSystem::getScreenFit(width, height, size, offset, scale);
+
+    mDevice->setRenderTarget(0, false);
+    mDevice->clear(0x00000000u, true, false);
+
+    const Transform2D kept = mTransform;
+    setTransform(Transform2D());
+    applyProjection(static_cast<float>(width), static_cast<float>(height));
+
+    if (gApplication)
+        gApplication->onRenderFrame(size, offset);
+
+    if (width > 0 && height > 0 && mSceneTexture != nullptr) {
+        setQuad(mSceneQuad, offset.x, offset.y, size.x, size.y, 0xFFFFFFFFu);
+        draw(&mSceneQuad);
+        flush();
+    }
+    if (gApplication)
+        gApplication->onRenderCursor(scale);
+    flush();
+    setTransform(kept);
+
+    mFrameOpen = false;
+    mFrameEnded = true;
+    mRasterizedArea = 0.0f;
+    if (TextureManager::hasInstance())
+        TextureManager::getInstance()->processUploads();
+
+    resetBatchState();
+    mTriangleCount = 0;
+    mDrawCallCount = 0;
+    mBatchVertexCount = 0;
+    mBatchPrimitiveCount = 0;
+    mWireframe = wireframe;
+}
+
+void RenderSystemGL::present()
+{
+    if (!mFrameEnded || mDevice == nullptr)
+        return;
+    mFrameEnded = false;
+    mDevice->present();
+    if (mLossPending) {
+        mLossPending = false;
+        mDeviceLost = true;
+    }
+}
+
+void RenderSystemGL::setTransform(const Transform2D& t)
+{
+    const float dox = t.offset.x - mTransform.offset.x;
+    const float doy = t.offset.y - mTransform.offset.y;
+    const float dsx = t.scale.x - mTransform.scale.x;
+    const float dsy = t.scale.y - mTransform.scale.y;
+    const bool changed = std::sqrt(dox * dox + doy * doy) > kTransformEpsilon ||
+                         std::fabs(t.angle - mTransform.angle) > kTransformEpsilon ||
+                         std::sqrt(dsx * dsx + dsy * dsy) > kTransformEpsilon || t.useMatrix != mTransform.useMatrix ||
+                         t.useMatrix;
+    if (!changed)
+        return;
+    flush();
+    mTransform = t;
+    applyWorkspaceProjection();
+}
+
+void RenderSystemGL::applyWorkspaceProjection()
+{
+    int width = 0;
+    int height = 0;
+    RenderSystem::getDesignResolution(width, height);
+    applyProjection(static_cast<float>(width), static_cast<float>(height));
+}
+
+void RenderSystemGL::applyProjection(float w, float h)
+{
+    const Transform2D& t = mTransform;
+    // y grows downwards; the offset moves everything; scale and rotation act
+    // about the centre of the target. OpenGL samples pixel centres at half
+    // coordinates, so no half-pixel shift is needed.
+    Mat4 m = scaling(1.0f, -1.0f, 1.0f) * translation(t.offset.x - w / 2.0f, h - t.offset.y - h / 2.0f, 0.0f) *
+             scaling(t.scale.x, t.scale.y, 1.0f) * rotationZ(t.angle * DEG_TO_RAD) *
+             translation(w / 2.0f, h / 2.0f, 0.0f);
+    if (t.useMatrix) {
+        Mat4 k = identity();
+        k.m[0][0] = t.matrix.m[0][0];
+        k.m[0][1] = t.matrix.m[0][1];
+        k.m[1][0] = t.matrix.m[1][0];
+        k.m[1][1] = t.matrix.m[1][1];
+        k.m[3][0] = t.matrix.m[2][0];
+        k.m[3][1] = t.matrix.m[2][1];
+        m = k * m;
+    }
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+    m = m * orthoOffCenterLH(0.0f, w, 0.0f, h, 0.0f, 128.0f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            mShaderMatrix[i * 4 + j] = m.m[j][i];
+    if (mDevice)
+        mDevice->setProjection(&m.m[0][0]);
+}
+
+} // namespace ZK

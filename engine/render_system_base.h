@@ -1,0 +1,132 @@
+#pragma once
+#include "color.h"
+#include "matrix3.h"
+#include "platform/render_device.h"
+#include "vector2.h"
+
+#include <cstdint>
+#include <vector>
+
+class Application;
+
+namespace ZK {
+
+class RenderData;
+class Texture;
+
+// The four colour channels a draw may write.
+struct ColorWriteMask
+{
+    ColorWriteMask() = default;
+    void set(bool r, bool g, bool b, bool a)
+    {
+        red = r;
+        green = g;
+        blue = b;
+        alpha = a;
+    }
+    bool red = true;
+    bool green = true;
+    bool blue = true;
+    bool alpha = true;
+};
+
+// The device-neutral part of the renderer: the batch that collects render
+// data into one vertex array and sends it to the device when a state change,
+// a full batch or the end of the frame forces it; the state switches and the
+// drawing statistics.
+class RenderSystemBase
+{
+public:
+    // Vertices one batch holds (1000 quads, the size of the index buffer).
+    static constexpr unsigned kMaxBatchVertices = 4000;
+
+    explicit RenderSystemBase(Application* application);
+    virtual ~RenderSystemBase();
+    RenderSystemBase(const RenderSystemBase&) = delete;
+    RenderSystemBase& operator=(const RenderSystemBase&) = delete;
+
+    // Queues render data in the batch. Null data, data with a texture that is
+    // not uploaded yet, and data whose vertices are all fully transparent are
+    // skipped. Data larger than the batch is drawn in pieces of whole
+    // primitives. Nothing is drawn while no frame is open.
+    void draw(const RenderData* data);
+    // Sends the batch to the device.
+    void flush();
+    void drawLine(const Vector2& from, const Vector2& to, const Color& colour);
+
+    void setFade(float fade) { mFade = fade; }
+    float getFade() const { return mFade; }
+    void setWireframe(bool on) { mWireframe = on; }
+    bool isWireframe() const { return mWireframe; }
+    void setOverdrawStatistics(bool on) { mOverdrawStatistics = on; }
+    float getRasterizedArea() const { return mRasterizedArea; }
+    float getOverdraw() const;
+    int getTriangleCount() const { return mTriangleCount; }
+    int getDrawCallCount() const { return mDrawCallCount; }
+    // The names the statistics overlay uses.
+    int getTriesCount() const { return mTriangleCount; }
+    int getDipCount() const { return mDrawCallCount; }
+    float getRasterizedPixels() const { return mRasterizedArea; }
+
+    void setCullMode(int mode);
+    void setColorWriteMask(bool red, bool green, bool blue, bool alpha);
+    void beginStencilWrite();
+    void endStencilWrite();
+    void beginStencilTest();
+    void endStencilTest();
+    void clearStencil();
+
+    // Releases the render data the renderer keeps (shutdown, before deletion).
+    void clearRenderData();
+
+    Application* getApplication() const { return mApplication; }
+    Platform::RenderDevice* getDevice() const { return mDevice; }
+    // True between a begun frame and its end.
+    bool isFrameOpen() const { return mFrameOpen; }
+
+protected:
+    // After every frame: the next draw sets every state again.
+    void resetBatchState();
+    void accumulateOverdraw(const RenderData& data);
+    void queue(const RenderData& data, const unsigned char* vertices, unsigned count);
+    // Stride of the batch's vertex format (set when the buffers are made).
+    void setBatchFormat(int vertexFormat);
+
+    Platform::RenderDevice* mDevice = nullptr;
+    Application* mApplication = nullptr;
+
+    // Batch state: what was last set on the device (-1: unknown).
+    Texture* mBatchTexture = nullptr;
+    bool mBatchTextureKnown = false;
+    int mBatchPrimitiveKind = -1;
+    int mBatchBlendMode = -1;
+    int mBatchAddressMode = -1;
+
+    RenderData* mLineData = nullptr;
+    std::vector<unsigned char> mBatchVertices; // the vertices waiting to be sent
+    unsigned mBatchStride = 0;
+    unsigned mBatchPrimitiveCount = 0;
+    unsigned mBatchVertexCount = 0;
+    int mTriangleCount = 0;
+    int mDrawCallCount = 0;
+
+    Transform2D mTransform;
+    float mFade = 1.0f;
+    bool mPixelShaderSupported = false;
+    bool mVertexShaderSupported = false;
+    bool mWireframe = false;
+    ColorWriteMask mColorWriteMask;
+    ColorWriteMask mSavedColorWriteMask;
+    bool mDistortionUsed = false;
+    bool mDistortionEnabled = true;
+    float mRasterizedArea = 0.0f;
+    bool mOverdrawStatistics = false;
+    Color mClearColor = Color::fromValue(0x00000000u);
+    bool mFrameOpen = false;
+    // Design resolution of the workspace (for the overdraw ratio).
+    int mDesignWidth = 0;
+    int mDesignHeight = 0;
+};
+
+} // namespace ZK

@@ -1,0 +1,76 @@
+#pragma once
+#include "mutex.h"
+#include "platform/texture_gl.h"
+#include "singleton.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ZK {
+
+// Owns every texture, keyed by package and name, with reference counts and
+// the running byte total. Textures may be requested and released on any
+// thread; the device work (uploads and deletions) is queued and carried out
+// on the main thread by processUploads at the end of each frame.
+class TextureManager : public Singleton<TextureManager>
+{
+public:
+    TextureManager();
+    ~TextureManager() override;
+
+    // The texture or null; no reference is added.
+    Texture* findTexture(const std::string& name, const std::string& package);
+    // A texture made from decoded pixels (rows packed, top row first), queued
+    // for upload. When the name is already loaded the existing texture is
+    // returned and the pixels are dropped; when two threads make one name at
+    // once, both get the same texture. No reference is added.
+    Texture* createTexture(Platform::PixelFormat format, int width, int height, std::vector<unsigned char> pixels,
+                           const std::string& name, const std::string& package);
+    // A render target, created on the device at once (main thread). A size of
+    // 0 takes the window's size, at most the design resolution.
+    Texture* createRenderTexture(int format, int width, int height);
+    // A texture of a size and format whose pixels come later (updatePixels).
+    Texture* createEmptyTexture(int width, int height, int format);
+
+    // One reference less; at 0 the texture leaves the map and the upload
+    // queue and is deleted at the next processUploads.
+    void releaseTexture(Texture* texture);
+    // The same without the count.
+    void removeTexture(Texture* texture);
+
+    // Main thread, once per frame: deletes the scheduled textures, then
+    // uploads the queue in order. A texture that cannot be made leaves the
+    // queue (and stays not ready).
+    void processUploads();
+    void deleteScheduled();
+    void destroyRenderTextures();
+    void resetRenderTextures();
+
+    unsigned getTotalBytes();
+    unsigned getPeakBytes();
+    // Number of textures waiting for their upload.
+    std::size_t getUploadQueueSize();
+
+private:
+    Texture* insert(Texture* texture, const std::string& name, const std::string& package);
+    void queueUpload(Texture* texture);
+    bool removeFromUploadQueue(Texture* texture);
+    void scheduleDeletion(Texture* texture);
+    // Takes the texture out of the map (map lock held); false when no entry holds it.
+    bool eraseEntry(Texture* texture, bool countDown);
+    void subtractBytes(unsigned bytes);
+
+    std::map<std::string, std::map<std::string, Texture*>> mTextures;
+    unsigned mTotalBytes = 0;
+    unsigned mPeakBytes = 0;
+    std::vector<Texture*> mUploadQueue;
+    std::vector<Texture*> mDeletionList;
+    Mutex mUploadMutex;
+    Mutex mMapMutex;
+    Mutex mDeletionMutex;
+    int mRenderTextureCounter = 0;
+    int mEmptyTextureCounter = 0;
+};
+
+} // namespace ZK

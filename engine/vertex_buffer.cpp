@@ -1,0 +1,87 @@
+#include "vertex_buffer.h"
+
+#include "alloc_operators.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace ZK {
+
+namespace {
+unsigned componentSize(unsigned bit)
+{
+    if (bit == 0 || bit == 1)
+        return 12; // position, normal
+    if (bit == 2 || bit == 3)
+        return 4; // diffuse colour, the 4-byte component
+    if (bit >= 4 && bit <= 11)
+        return 8; // texture coordinate sets 0..7
+    return 0;
+}
+} // namespace
+
+VertexLayout VertexLayout::compute(int format)
+{
+    VertexLayout layout;
+    layout.format = format;
+    unsigned offset = 0;
+    for (unsigned bit = 0; bit < 32; ++bit) {
+        layout.offsets[bit] = offset;
+        if ((static_cast<unsigned>(format) >> bit) & 1u)
+            offset += componentSize(bit);
+    }
+    layout.stride = offset;
+    return layout;
+}
+
+VertexBuffer::VertexBuffer(unsigned count, int format) : mLayout(VertexLayout::compute(format)), mCount(count)
+{
+    mData = ZK_NEW unsigned char[static_cast<std::size_t>(mLayout.stride) * count]();
+}
+
+VertexBuffer::VertexBuffer(const VertexBuffer& other) : mLayout(other.mLayout), mCount(other.mCount)
+{
+    const std::size_t size = static_cast<std::size_t>(mLayout.stride) * mCount;
+    mData = ZK_NEW unsigned char[size];
+    if (size)
+        std::memcpy(mData, other.mData, size);
+}
+
+VertexBuffer::~VertexBuffer()
+{
+    delete[] mData;
+}
+
+void VertexBuffer::setVertex(unsigned i, float x, float y, std::uint32_t argb, float u, float v)
+{
+    if (mLayout.has(VC_POSITION)) {
+        float* p = getPosition(i);
+        p[0] = x;
+        p[1] = y;
+        p[2] = 0.0f;
+    }
+    if (mLayout.has(VC_DIFFUSE))
+        *getColor(i) = argb;
+    if (mLayout.has(VC_TEXCOORD0)) {
+        float* t = getTexCoord(i);
+        t[0] = u;
+        t[1] = v;
+    }
+}
+
+void copyVertexBytes(void* to, const void* from, std::size_t size)
+{
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    if ((reinterpret_cast<std::uintptr_t>(d) & 3u) == 0 && (reinterpret_cast<std::uintptr_t>(s) & 3u) == 0) {
+        const std::size_t words = size / 4;
+        std::memcpy(d, s, words * 4);
+        d += words * 4;
+        s += words * 4;
+        size -= words * 4;
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        d[i] = s[i];
+}
+
+} // namespace ZK

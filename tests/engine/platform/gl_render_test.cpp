@@ -1,0 +1,304 @@
+// Pixel tests of the OpenGL layer on a real context (Mesa's software
+// renderer under SDL's offscreen driver). They fail, never skip, when no
+// OpenGL 3.3 context can be made.
+#include "platform/gl_device.h"
+#include "support/render_quads.h"
+#include "render_system.h"
+#include "texture_manager.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using ZK::RenderSystem;
+using ZK::Texture;
+using ZK::Platform::PixelFormat;
+using ZKTest::makeQuads;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+// A 64x48 workspace in an 80x48 window: pillar bars of 8 pixels each side.
+class GLRenderTest : public ::testing::Test
+{
+protected:
+    static constexpr int kWindowW = 80;
+    static constexpr int kWindowH = 48;
+    static constexpr int kBar = 8;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("gl test", 0, 0, kWindowW, kWindowH, SDL_WINDOW_OPENGL);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        device = std::make_unique<ZK::Platform::GLDevice>(window);
+        settings.designWidth = 64;
+        settings.designHeight = 48;
+        RenderSystem::setScreenFitOverride(&settings);
+        textures = std::make_unique<ZK::TextureManager>();
+        renderer = std::make_unique<RenderSystem>(nullptr);
+        renderer->initialize(device.get());
+    }
+    void TearDown() override
+    {
+        drawn.clear();
+        if (renderer)
+            renderer->clearRenderData();
+        testing::internal::CaptureStdout();
+        textures.reset();
+        testing::internal::GetCapturedStdout();
+        renderer.reset();
+        device.reset();
+        RenderSystem::setScreenFitOverride(nullptr);
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    Texture* texture(PixelFormat format, int w, int h, std::vector<unsigned char> pixels)
+    {
+        static int counter = 0;
+        Texture* t = textures->createTexture(format, w, h, std::move(pixels), "t" + std::to_string(counter++), "test");
+        textures->processUploads();
+        EXPECT_TRUE(t->isReady());
+        return t;
+    }
+
+    // Queues a quad in workspace coordinates; kept alive until the test ends.
+    void quad(float x, float y, float w, float h, std::uint32_t argb, Texture* t = nullptr, int blend = 0,
+              int address = 0)
+    {
+        drawn.push_back(makeQuads(1, x, y, w, h, argb, t, blend, address));
+        renderer->draw(drawn.back().get());
+    }
+
+    // One frame; returns the window's pixels read back before the swap.
+    void frame(const std::function<void()>& draws)
+    {
+        ASSERT_TRUE(renderer->beginFrame());
+        draws();
+        renderer->endFrame();
+        int w = 0, h = 0;
+        device->getWindowSize(w, h);
+        pixels = device->readPixels(0, 0, w, h);
+        windowWidth = w;
+        renderer->present();
+    }
+
+    Rgb at(int x, int y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * windowWidth + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    // A workspace pixel (1:1 in this window).
+    Rgb ws(int x, int y) const { return at(x + kBar, y); }
+
+    static void expectNear(const Rgb& got, const Rgb& want, int tolerance, const std::string& what)
+    {
+        EXPECT_NEAR(got.r, want.r, tolerance) << what;
+        EXPECT_NEAR(got.g, want.g, tolerance) << what;
+        EXPECT_NEAR(got.b, want.b, tolerance) << what;
+    }
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<ZK::Platform::GLDevice> device;
+    ZK::ScreenFitSettings settings;
+    std::unique_ptr<ZK::TextureManager> textures;
+    std::unique_ptr<RenderSystem> renderer;
+    std::vector<std::unique_ptr<ZK::RenderData>> drawn;
+    std::vector<unsigned char> pixels;
+    int windowWidth = kWindowW;
+};
+
+TEST_F(GLRenderTest, EachBlendModeOverAGreyBackground)
+{
+    // Source (200, 100, 50) at alpha 128/255 over grey 128.
+    const double a = 128.0 / 255.0;
+    const auto mode0 = [&](double s, double d) { return s * a + d * (1 - a); };
+    const auto mode1 = [&](double s, double d) { return s * a + d * (1 - s / 255.0); };
+    const auto mode2 = [&](double s, double d) { return std::min(255.0, s * a + d); };
+    struct Case
+    {
+        const char* name;
+        std::vector<int> modes;
+        std::function<double(double, double)> expected;
+    } cases[] = {
+        {"alpha", {0}, mode0},
+        {"colour", {1}, mode1},
+        {"additive", {2}, mode2},
+        {"keep after additive", {2, 3}, mode2},
+    };
+    for (const Case& c : cases) {
+        frame([&] {
+            quad(0, 0, 64, 48, 0xFF808080);
+            float x = 0;
+            for (int mode : c.modes) {
+                // Mode 3 is drawn on its own spot, after the mode it keeps.
+                quad(x, 0, 16, 16, 0x80C86432, nullptr, mode);
+                x += 32;
+            }
+        });
+        const Rgb got = ws(4 + 32 * (static_cast<int>(c.modes.size()) - 1), 4);
+        expectNear(got, {int(c.expected(200, 128) + 0.5), int(c.expected(100, 128) + 0.5), int(c.expected(50, 128) + 0.5)}, 2,
+                   c.name);
+        expectNear(ws(20, 30), {128, 128, 128}, 1, std::string(c.name) + " outside");
+    }
+}
+
+TEST_F(GLRenderTest, TransparentTexelsLeaveTargetAndStencilUntouched)
+{
+    // Left texel column transparent red, right column opaque green.
+    Texture* mask = texture(PixelFormat::RGBA8, 2, 2, {255, 0, 0, 0, 0, 255, 0, 255, 255, 0, 0, 0, 0, 255, 0, 255});
+    frame([&] {
+        quad(0, 0, 64, 48, 0xFF0000FF);
+        quad(0, 0, 64, 48, 0xFFFFFFFF, mask, 1, 2); // colour blend: an alpha-0 texel would still darken
+    });
+    expectNear(ws(4, 20), {0, 0, 255}, 0, "transparent half keeps the background");
+    expectNear(ws(60, 20), {0, 255, 255}, 1, "opaque half: src * a + dst * (1 - src)");
+
+    frame([&] {
+        renderer->beginStencilWrite();
+        quad(0, 0, 64, 48, 0xFFFFFFFF, mask, 0, 2);
+        renderer->endStencilWrite();
+        renderer->beginStencilTest();
+        quad(0, 0, 64, 48, 0xFFFFFF00);
+        renderer->endStencilTest();
+        quad(0, 40, 64, 8, 0xFFFF00FF); // after the test: everywhere
+    });
+    expectNear(ws(4, 20), {0, 0, 0}, 0, "outside the mask nothing shows, the mask itself neither");
+    expectNear(ws(60, 20), {255, 255, 0}, 0, "inside the mask");
+    expectNear(ws(4, 44), {255, 0, 255}, 0, "stencil test ended");
+    expectNear(ws(60, 44), {255, 0, 255}, 0, "stencil test ended");
+}
+
+TEST_F(GLRenderTest, ColourWriteMaskKeepsMaskedChannels)
+{
+    frame([&] {
+        quad(0, 0, 64, 48, 0xFF204060);
+        renderer->setColorWriteMask(false, true, true, true);
+        quad(0, 0, 32, 48, 0xFFFFFFFF);
+        renderer->setColorWriteMask(true, true, true, true);
+    });
+    expectNear(ws(10, 10), {0x20, 255, 255}, 0, "red kept");
+    expectNear(ws(50, 10), {0x20, 0x40, 0x60}, 0, "untouched");
+}
+
+TEST_F(GLRenderTest, TexturesKeepTheirOrientationAndPixels)
+{
+    // 8x8 checkerboard whose top row is red/white and bottom row black/blue.
+    std::vector<unsigned char> board;
+    std::vector<Rgb> expected;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            Rgb c = ((x + y) % 2 == 0) ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+            if (y == 0 && (x + y) % 2 == 1)
+                c = {255, 0, 0};
+            if (y == 7 && (x + y) % 2 == 1)
+                c = {0, 0, 255};
+            expected.push_back(c);
+            board.insert(board.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                                       static_cast<unsigned char>(c.b), 255});
+        }
+    Texture* t = texture(PixelFormat::RGBA8, 8, 8, board);
+    frame([&] { quad(10, 20, 8, 8, 0xFFFFFFFF, t); });
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            expectNear(ws(10 + x, 20 + y), expected[y * 8 + x], 0,
+                       "texel " + std::to_string(x) + "," + std::to_string(y));
+}
+
+TEST_F(GLRenderTest, PixelFormatsAndVertexColours)
+{
+    Texture* grey = texture(PixelFormat::L8, 1, 1, {100});
+    Texture* greyAlpha = texture(PixelFormat::A8L8, 1, 1, {200, 128});
+    // One DXT5 block: alpha 255, colour 565 pure red.
+    Texture* dxt = texture(PixelFormat::DXT5, 4, 4, {255, 255, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0});
+    frame([&] {
+        quad(0, 0, 8, 8, 0xFFFF0000);
+        quad(8, 0, 8, 8, 0xFFFFFFFF, grey);
+        quad(16, 0, 8, 8, 0xFFFFFFFF, greyAlpha);
+        quad(24, 0, 4, 4, 0xFFFFFFFF, dxt);
+    });
+    expectNear(ws(4, 4), {255, 0, 0}, 0, "red vertex colour");
+    expectNear(ws(12, 4), {100, 100, 100}, 0, "L8");
+    const int blended = int(200 * 128 / 255.0 + 0.5);
+    expectNear(ws(20, 4), {blended, blended, blended}, 1, "A8L8 over black");
+    expectNear(ws(26, 2), {255, 0, 0}, 4, "DXT5");
+}
+
+TEST_F(GLRenderTest, FadeDarkensTheWorkspaceAndBarsStayBlack)
+{
+    struct Case
+    {
+        float fade;
+        int value;
+    } cases[] = {{1.0f, 255}, {0.5f, 128}, {0.0f, 0}};
+    for (const Case& c : cases) {
+        renderer->setFade(c.fade);
+        frame([&] { quad(0, 0, 64, 48, 0xFFFFFFFF); });
+        expectNear(ws(32, 24), {c.value, c.value, c.value}, 2, "fade " + std::to_string(c.fade));
+        for (int y : {0, 47})
+            for (int x : {0, 7, 72, 79})
+                expectNear(at(x, y), {0, 0, 0}, 0, "bar pixel " + std::to_string(x));
+        expectNear(at(8, 0), {c.value, c.value, c.value}, 2, "first workspace column");
+        expectNear(at(71, 47), {c.value, c.value, c.value}, 2, "last workspace column");
+    }
+    renderer->setFade(1.0f);
+}
+
+TEST_F(GLRenderTest, LinesAndCulling)
+{
+    frame([&] {
+        renderer->drawLine(ZK::Vector2(0, 10.5f), ZK::Vector2(64, 10.5f), ZK::Color::fromValue(0xFF00FF00));
+        renderer->setCullMode(1);
+        quad(0, 20, 16, 16, 0xFFFFFFFF); // clockwise on screen: hidden
+        renderer->flush();
+        renderer->setCullMode(2);
+        quad(32, 20, 16, 16, 0xFFFFFFFF); // shown
+        renderer->flush();
+        renderer->setCullMode(0);
+    });
+    expectNear(ws(30, 10), {0, 255, 0}, 0, "line row");
+    expectNear(ws(30, 9), {0, 0, 0}, 0, "row above");
+    expectNear(ws(30, 11), {0, 0, 0}, 0, "row below");
+    expectNear(ws(8, 28), {0, 0, 0}, 0, "culled");
+    expectNear(ws(40, 28), {255, 255, 255}, 0, "not culled");
+}
+
+TEST_F(GLRenderTest, FrameStaysRightAfterAResize)
+{
+    SDL_SetWindowSize(window, 40, 24);
+    renderer->reset();
+    int tw = 0, th = 0;
+    device->getTextureSize(renderer->getSceneTexture()->getHandle(), tw, th);
+    EXPECT_EQ(tw, 40);
+    EXPECT_EQ(th, 24);
+    // 64x48 in 40x24: size 32x24 at offset (4, 0), scale 0.5.
+    frame([&] {
+        quad(0, 0, 64, 48, 0xFFFFFFFF);
+        quad(0, 0, 32, 24, 0xFFFF0000);
+    });
+    expectNear(at(0, 12), {0, 0, 0}, 0, "left bar");
+    expectNear(at(3, 12), {0, 0, 0}, 0, "left bar edge");
+    expectNear(at(38, 12), {0, 0, 0}, 0, "right bar");
+    expectNear(at(8, 4), {255, 0, 0}, 8, "top-left quarter");
+    expectNear(at(30, 18), {255, 255, 255}, 8, "rest of the workspace");
+
+    // Back to the first size (the offscreen driver cannot grow a window
+    // beyond the size it was made with).
+    SDL_SetWindowSize(window, kWindowW, kWindowH);
+    renderer->reset();
+    frame([&] { quad(0, 0, 64, 48, 0xFF0000FF); });
+    expectNear(ws(0, 0), {0, 0, 255}, 0, "grown window");
+    expectNear(ws(63, 47), {0, 0, 255}, 0, "grown window");
+    expectNear(at(kBar - 1, 20), {0, 0, 0}, 0, "grown window bar");
+}
+
+} // namespace

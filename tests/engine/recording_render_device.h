@@ -1,0 +1,136 @@
+#pragma once
+#include "platform/render_device.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A device that draws nothing and records what it was asked to do.
+class RecordingRenderDevice : public ZK::Platform::RenderDevice
+{
+public:
+    struct Draw
+    {
+        bool lines = false;
+        unsigned vertexCount = 0;
+        TextureHandle texture = 0;
+        int blendMode = -1;
+        int addressMode = -1;
+        std::vector<unsigned char> vertices;
+    };
+
+    void createBuffers(int vertexFormat, unsigned maxVertices) override
+    {
+        stride = vertexFormat == 21 ? 24 : 0;
+        this->maxVertices = maxVertices;
+        calls.push_back("createBuffers");
+    }
+    void setDefaultStates() override
+    {
+        blendMode = 0;
+        addressMode = 0;
+        calls.push_back("setDefaultStates");
+    }
+    TextureHandle createTexture(int width, int height, ZK::Platform::PixelFormat) override
+    {
+        if (failTextureCreation)
+            return 0;
+        TextureHandle h = nextHandle++;
+        textureSizes[h] = {width, height};
+        return h;
+    }
+    bool updateTexture(TextureHandle texture, int, int, ZK::Platform::PixelFormat, const void*) override
+    {
+        ++updates[texture];
+        return true;
+    }
+    TextureHandle createRenderTexture(int width, int height) override
+    {
+        TextureHandle h = nextHandle++;
+        textureSizes[h] = {width, height};
+        return h;
+    }
+    void destroyTexture(TextureHandle texture) override
+    {
+        textureSizes.erase(texture);
+        ++destroyed;
+    }
+    bool createDepthStencil(int, int) override { return true; }
+    void setRenderTarget(TextureHandle target, bool) override
+    {
+        this->target = target;
+        calls.push_back(target ? "target:scene" : "target:window");
+    }
+    void clear(std::uint32_t argb, bool colour, bool stencil) override
+    {
+        calls.push_back(std::string("clear") + (colour ? ":colour" : "") + (stencil ? ":stencil" : ""));
+        lastClear = argb;
+    }
+    void setProjection(const float* m) override
+    {
+        for (int i = 0; i < 16; ++i)
+            projection[i] = m[i];
+        ++projections;
+    }
+    void bindTexture(TextureHandle texture) override { boundTexture = texture; }
+    void setBlendMode(int mode) override
+    {
+        calls.push_back("blend:" + std::to_string(mode));
+        if (mode >= 0 && mode <= 2)
+            blendMode = mode;
+    }
+    void setAddressMode(int mode) override { addressMode = mode; }
+    void setColorWriteMask(bool r, bool g, bool b, bool a) override
+    {
+        calls.push_back(std::string("mask:") + (r ? "r" : "-") + (g ? "g" : "-") + (b ? "b" : "-") + (a ? "a" : "-"));
+    }
+    void setStencilMode(ZK::Platform::StencilMode mode) override
+    {
+        const char* names[] = {"off", "write", "test"};
+        calls.push_back(std::string("stencil:") + names[static_cast<int>(mode)]);
+    }
+    void setCullMode(int mode) override { calls.push_back("cull:" + std::to_string(mode)); }
+    void setWireframe(bool) override {}
+    void drawQuads(const void* v, unsigned count) override { record(false, v, count); }
+    void drawLines(const void* v, unsigned count) override { record(true, v, count); }
+    void present() override { ++presents; }
+    void getWindowSize(int& w, int& h) override
+    {
+        w = windowWidth;
+        h = windowHeight;
+    }
+
+    void record(bool lines, const void* v, unsigned count)
+    {
+        Draw d;
+        d.lines = lines;
+        d.vertexCount = count;
+        d.texture = boundTexture;
+        d.blendMode = blendMode;
+        d.addressMode = addressMode;
+        const auto* bytes = static_cast<const unsigned char*>(v);
+        d.vertices.assign(bytes, bytes + static_cast<std::size_t>(count) * stride);
+        draws.push_back(std::move(d));
+        calls.push_back(lines ? "drawLines" : "drawQuads");
+    }
+
+    unsigned stride = 24;
+    unsigned maxVertices = 0;
+    int windowWidth = 80;
+    int windowHeight = 48;
+    bool failTextureCreation = false;
+    TextureHandle nextHandle = 1;
+    TextureHandle target = 0;
+    TextureHandle boundTexture = 0;
+    int blendMode = 0;
+    int addressMode = 0;
+    std::uint32_t lastClear = 0;
+    float projection[16] = {};
+    int projections = 0;
+    int presents = 0;
+    int destroyed = 0;
+    std::map<TextureHandle, std::pair<int, int>> textureSizes;
+    std::map<TextureHandle, int> updates;
+    std::vector<Draw> draws;
+    std::vector<std::string> calls;
+};

@@ -1,0 +1,367 @@
+#include "notification_dispatcher.h"
+#include "recording_render_device.h"
+#include "render_data.h"
+#include "support/render_quads.h"
+#include "render_system.h"
+#include "texture_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using ZK::RenderData;
+using ZK::RenderSystem;
+using ZK::Texture;
+
+class CountingListener : public ZK::NotificationListener
+{
+public:
+    void onNotification(const ZK::Notification& n) override { codes.push_back(n.code); }
+    std::vector<int> codes;
+};
+
+// A render system over the recording device, a 64x48 design in an 80x48 window.
+class RenderBatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings.designWidth = 64;
+        settings.designHeight = 48;
+        RenderSystem::setScreenFitOverride(&settings);
+        dispatcher = std::make_unique<ZK::EngineNotificationDispatcher>();
+        dispatcher->addListener(&listener);
+        textures = std::make_unique<ZK::TextureManager>();
+        renderer = std::make_unique<RenderSystem>(nullptr);
+        renderer->initialize(&device);
+    }
+    void TearDown() override
+    {
+        for (auto* d : owned)
+            delete d;
+        renderer->clearRenderData();
+        textures.reset();
+        renderer.reset();
+        dispatcher.reset();
+        RenderSystem::setScreenFitOverride(nullptr);
+    }
+
+    Texture* uploadedTexture(const std::string& name)
+    {
+        Texture* t = textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 1, 1, {255, 255, 255, 255}, name, "default");
+        textures->processUploads();
+        return t;
+    }
+
+    // `count` quads of 10x10 pixels, opaque white unless told.
+    RenderData* quads(unsigned count, Texture* texture, int blend = 0, int address = 0, std::uint32_t argb = 0xFFFFFFFF)
+    {
+        owned.push_back(ZKTest::makeQuads(count, 0, 0, 10, 10, argb, texture, blend, address).release());
+        return owned.back();
+    }
+
+    ZK::ScreenFitSettings settings;
+    RecordingRenderDevice device;
+    CountingListener listener;
+    std::unique_ptr<ZK::EngineNotificationDispatcher> dispatcher;
+    std::unique_ptr<ZK::TextureManager> textures;
+    std::unique_ptr<RenderSystem> renderer;
+    std::vector<RenderData*> owned;
+};
+
+TEST(VertexLayoutTest, OffsetsFollowTheSetBitsBelow)
+{
+    struct Case
+    {
+        int format;
+        unsigned stride, color, texCoord;
+    } cases[] = {
+        {21, 24, 12, 16}, // position, diffuse, texture set 0
+        {23, 36, 24, 28}, // with the normal
+        {0x115, 32, 12, 16}, // two texture sets: the second adds 8
+    };
+    for (const Case& c : cases) {
+        const ZK::VertexLayout l = ZK::VertexLayout::compute(c.format);
+        EXPECT_EQ(l.stride, c.stride) << c.format;
+        EXPECT_EQ(l.colorOffset(), c.color) << c.format;
+        EXPECT_EQ(l.texCoordOffset(), c.texCoord) << c.format;
+        EXPECT_EQ(l.positionOffset(), 0u);
+    }
+}
+
+TEST_F(RenderBatchTest, FlushesOnEachKindOfChangeAndCountsCallsAndTriangles)
+{
+    Texture* a = uploadedTexture("a");
+    Texture* b = uploadedTexture("b");
+    struct Case
+    {
+        const char* name;
+        std::vector<RenderData*> sequence;
+        int drawCalls;
+    } cases[] = {
+        {"same texture and states", {quads(1, a), quads(1, a)}, 1},
+        {"texture change", {quads(1, a), quads(1, b), quads(1, a)}, 3},
+        {"blend change", {quads(1, a, 0), quads(1, a, 2)}, 2},
+        {"address change", {quads(1, a, 0, 0), quads(1, a, 0, 2)}, 2},
+        {"no textures always flush", {quads(1, nullptr), quads(1, nullptr)}, 2},
+        {"1001 quads of one texture", {quads(1001, a)}, 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(renderer->beginFrame());
+        device.draws.clear();
+        int quadCount = 0;
+        for (RenderData* d : c.sequence) {
+            renderer->draw(d);
+            quadCount += static_cast<int>(d->vertexBuffer->getCount() / 4);
+        }
+        renderer->flush();
+        EXPECT_EQ(renderer->getDrawCallCount(), c.drawCalls) << c.name;
+        EXPECT_EQ(renderer->getTriangleCount(), 2 * quadCount) << c.name;
+        EXPECT_EQ(static_cast<int>(device.draws.size()), c.drawCalls) << c.name;
+        renderer->endFrame();
+    }
+}
+
+TEST_F(RenderBatchTest, PrimitiveKindChangeFlushesAndLinesDrawAsLines)
+{
+    Texture* a = uploadedTexture("a");
+    ASSERT_TRUE(renderer->beginFrame());
+    device.draws.clear();
+    RenderData* line = quads(1, a);
+    line->primitiveKind = RenderData::PK_LINES;
+    renderer->draw(quads(1, a));
+    renderer->draw(line);
+    renderer->flush();
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_FALSE(device.draws[0].lines);
+    EXPECT_TRUE(device.draws[1].lines);
+    renderer->endFrame();
+}
+
+TEST_F(RenderBatchTest, SkipsInvisibleAndNotYetUploadedData)
+{
+    Texture* a = uploadedTexture("a");
+    Texture* pending = textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 1, 1, {1, 2, 3, 4}, "p", "default");
+    ASSERT_TRUE(renderer->beginFrame());
+    device.draws.clear();
+    renderer->draw(quads(1, a));
+    renderer->draw(quads(1, nullptr, 0, 0, 0x00FFFFFF)); // every alpha 0: no flush either
+    renderer->draw(quads(1, pending));
+    renderer->draw(nullptr);
+    EXPECT_EQ(device.draws.size(), 0u);
+    renderer->flush();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    renderer->endFrame(); // uploads the pending texture
+    ASSERT_TRUE(pending->isReady());
+
+    ASSERT_TRUE(renderer->beginFrame());
+    renderer->draw(quads(1, pending));
+    renderer->flush();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    renderer->endFrame();
+}
+
+TEST_F(RenderBatchTest, OversizeRenderDataIsDrawnInWholePiecesWithinTheBuffer)
+{
+    Texture* a = uploadedTexture("a");
+    ASSERT_TRUE(renderer->beginFrame());
+    device.draws.clear();
+    RenderData* big = quads(2500, a);
+    // Mark the last quad so its arrival can be checked.
+    big->vertexBuffer->setVertex(9999, 1, 2, 0xFF123456, 0, 0);
+    renderer->draw(big);
+    renderer->flush();
+    ASSERT_EQ(device.draws.size(), 3u);
+    EXPECT_EQ(device.draws[0].vertexCount, 4000u);
+    EXPECT_EQ(device.draws[1].vertexCount, 4000u);
+    EXPECT_EQ(device.draws[2].vertexCount, 2000u);
+    EXPECT_EQ(renderer->getTriangleCount(), 5000);
+    const auto& last = device.draws[2].vertices;
+    std::uint32_t colour = 0;
+    std::memcpy(&colour, &last[1999 * 24 + 12], 4);
+    EXPECT_EQ(colour, 0xFF123456u);
+    renderer->endFrame();
+}
+
+TEST_F(RenderBatchTest, NothingIsDrawnOutsideAFrame)
+{
+    Texture* a = uploadedTexture("a");
+    device.draws.clear();
+    renderer->draw(quads(1, a));
+    renderer->flush();
+    renderer->drawLine(ZK::Vector2(0, 0), ZK::Vector2(5, 5), ZK::Color::fromValue(0xFFFFFFFF));
+    renderer->endFrame();
+    renderer->present();
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_EQ(device.presents, 0);
+}
+
+TEST_F(RenderBatchTest, FirstDrawOfEveryFrameSetsItsBlendMode)
+{
+    Texture* a = uploadedTexture("a");
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(renderer->beginFrame());
+        renderer->draw(quads(1, a, 1));
+        renderer->flush();
+        EXPECT_EQ(device.draws.back().blendMode, 1) << frame;
+        renderer->endFrame(); // the window pass draws with blend 0
+    }
+}
+
+TEST_F(RenderBatchTest, BlendModeThreeKeepsThePreviousBlend)
+{
+    Texture* a = uploadedTexture("a");
+    ASSERT_TRUE(renderer->beginFrame());
+    renderer->draw(quads(1, a, 2));
+    renderer->draw(quads(1, a, 3));
+    renderer->flush();
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[1].blendMode, 2);
+    renderer->endFrame();
+}
+
+TEST_F(RenderBatchTest, SameTransformKeepsTheBatchAndMatrixTransformAlwaysFlushes)
+{
+    Texture* a = uploadedTexture("a");
+    ASSERT_TRUE(renderer->beginFrame());
+    renderer->draw(quads(1, a));
+    renderer->setTransform(Transform2D());
+    renderer->draw(quads(1, a));
+    renderer->flush();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+
+    Transform2D withMatrix;
+    withMatrix.useMatrix = true;
+    renderer->draw(quads(1, a));
+    renderer->setTransform(withMatrix);
+    renderer->draw(quads(1, a));
+    renderer->setTransform(withMatrix);
+    EXPECT_EQ(renderer->getDrawCallCount(), 3);
+    renderer->setTransform(Transform2D());
+    renderer->endFrame();
+}
+
+TEST_F(RenderBatchTest, StencilAndColourWriteSwitchesRestoreTheMask)
+{
+    ASSERT_TRUE(renderer->beginFrame());
+    renderer->setColorWriteMask(true, false, true, true);
+    device.calls.clear();
+    renderer->beginStencilWrite();
+    renderer->endStencilWrite();
+    renderer->beginStencilTest();
+    renderer->endStencilTest();
+    const std::vector<std::string> expected = {"stencil:write", "mask:----", "stencil:off", "mask:r-ba",
+                                               "stencil:test", "stencil:off"};
+    EXPECT_EQ(device.calls, expected);
+    renderer->endFrame();
+}
+
+TEST_F(RenderBatchTest, OverdrawAddsTheQuadAreaTimesTheViewScale)
+{
+    Texture* a = uploadedTexture("a");
+    renderer->setOverdrawStatistics(true);
+    ASSERT_TRUE(renderer->beginFrame());
+    renderer->draw(quads(1, a));
+    EXPECT_NEAR(renderer->getRasterizedArea(), 100.0f, 0.01f);
+    Transform2D zoomed;
+    zoomed.scale = ZK::Vector2(2, 3);
+    renderer->setTransform(zoomed);
+    renderer->draw(quads(1, a));
+    EXPECT_NEAR(renderer->getRasterizedArea(), 700.0f, 0.05f);
+    EXPECT_NEAR(renderer->getOverdraw(), 700.0f / (64 * 48), 0.001f);
+    renderer->setTransform(Transform2D());
+    renderer->endFrame();
+    EXPECT_EQ(renderer->getRasterizedArea(), 0.0f);
+}
+
+TEST_F(RenderBatchTest, ResetRecreatesTheSceneTargetAndNotifiesOnce)
+{
+    EXPECT_EQ(listener.codes, std::vector<int>{1});
+    ZK::Texture* before = renderer->getSceneTexture();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->getWidth(), 64); // min(80x48 window, 64x48 design)
+    EXPECT_EQ(before->getHeight(), 48);
+
+    device.windowWidth = 40;
+    device.windowHeight = 24;
+    renderer->reset();
+    EXPECT_EQ(listener.codes, (std::vector<int>{1, 1}));
+    EXPECT_EQ(renderer->getSceneTexture()->getWidth(), 40);
+    EXPECT_EQ(renderer->getSceneTexture()->getHeight(), 24);
+    // The old scene and distortion textures are gone from the device.
+    EXPECT_EQ(device.textureSizes.size(), 2u);
+}
+
+TEST_F(RenderBatchTest, LostDeviceSkipsFramesThenResets)
+{
+    Texture* a = uploadedTexture("a");
+    renderer->simulateDeviceLoss(2);
+    ASSERT_TRUE(renderer->beginFrame());
+    renderer->endFrame();
+    renderer->present();
+    EXPECT_TRUE(renderer->isDeviceLost());
+    for (int skipped = 0; skipped < 2; ++skipped) {
+        device.draws.clear();
+        EXPECT_FALSE(renderer->beginFrame());
+        renderer->draw(quads(1, a));
+        renderer->flush();
+        renderer->endFrame();
+        renderer->present();
+        EXPECT_TRUE(device.draws.empty());
+    }
+    EXPECT_EQ(device.presents, 1);
+    EXPECT_EQ(listener.codes.size(), 1u);
+    ASSERT_TRUE(renderer->beginFrame());
+    EXPECT_FALSE(renderer->isDeviceLost());
+    EXPECT_EQ(listener.codes.size(), 2u);
+    renderer->draw(quads(1, a));
+    renderer->flush();
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    renderer->endFrame();
+    renderer->present();
+    EXPECT_EQ(device.presents, 2);
+}
+
+TEST_F(RenderBatchTest, FrameDrawsIntoTheSceneThenFitsItIntoTheWindow)
+{
+    ASSERT_TRUE(renderer->beginFrame());
+    EXPECT_NE(device.target, 0u);
+    renderer->setFade(0.0f);
+    device.draws.clear();
+    renderer->endFrame();
+    EXPECT_EQ(device.target, 0u);
+    // The fade veil, then the scene quad: 64x48 centred in 80x48.
+    ASSERT_EQ(device.draws.size(), 2u);
+    float pos[2];
+    std::memcpy(pos, &device.draws[1].vertices[0], 8);
+    EXPECT_FLOAT_EQ(pos[0], 8.0f);
+    EXPECT_FLOAT_EQ(pos[1], 0.0f);
+    EXPECT_EQ(device.draws[1].texture, renderer->getSceneTexture()->getHandle());
+}
+
+TEST_F(RenderBatchTest, ScreenToWorkspaceUndoesTheFit)
+{
+    struct Case
+    {
+        int windowW, windowH;
+        Point in, out;
+    } cases[] = {
+        {80, 48, {8, 0}, {0, 0}},      // the fitted offset is the workspace origin
+        {80, 48, {7, 10}, {-1, 10}},   // in the bar: outside, not clamped
+        {160, 96, {16, 0}, {0, 0}},    // scale 2
+        {160, 96, {144, 95}, {64, 47}},
+        {64, 96, {0, 24}, {0, 0}},     // bars above and below
+    };
+    for (const Case& c : cases) {
+        device.windowWidth = c.windowW;
+        device.windowHeight = c.windowH;
+        Point out;
+        RenderSystem::screenToWorkspace(out, c.in);
+        EXPECT_EQ(out, c.out) << c.windowW << "x" << c.windowH << " (" << c.in.x << "," << c.in.y << ")";
+    }
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "recording_render_device.h"
+#include "render_system.h"
+#include "texture_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <thread>
+
+namespace {
+
+using ZK::Platform::PixelFormat;
+using ZK::Texture;
+using ZK::TextureManager;
+
+class TextureManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZK::Platform::setRenderDevice(&device);
+        manager = std::make_unique<TextureManager>();
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStdout();
+        manager.reset();
+        testing::internal::GetCapturedStdout();
+        ZK::Platform::setRenderDevice(nullptr);
+    }
+    Texture* make(const std::string& name, int side = 2, const std::string& package = "default")
+    {
+        return manager->createTexture(PixelFormat::RGBA8, side, side,
+                                      std::vector<unsigned char>(static_cast<std::size_t>(side * side * 4), 7), name,
+                                      package);
+    }
+
+    RecordingRenderDevice device;
+    std::unique_ptr<TextureManager> manager;
+};
+
+TEST_F(TextureManagerTest, OneTexturePerNameCountedOnlyByAddRef)
+{
+    Texture* a = make("a");
+    EXPECT_EQ(make("a"), a);
+    EXPECT_EQ(manager->findTexture("a", "default"), a);
+    EXPECT_EQ(manager->findTexture("a", "other"), nullptr);
+    EXPECT_NE(make("a", 2, "other"), a);
+    EXPECT_EQ(a->getRefCount(), 0);
+    a->addRef();
+    a->addRef();
+    manager->releaseTexture(a);
+    EXPECT_EQ(manager->findTexture("a", "default"), a);
+    manager->releaseTexture(a);
+    EXPECT_EQ(manager->findTexture("a", "default"), nullptr);
+}
+
+TEST_F(TextureManagerTest, UploadsOnceInQueueOrderAndDeletesAtTheNextPass)
+{
+    Texture* a = make("a");
+    Texture* b = make("b");
+    EXPECT_FALSE(a->isReady());
+    EXPECT_EQ(manager->getUploadQueueSize(), 2u);
+    manager->processUploads();
+    EXPECT_TRUE(a->isReady());
+    EXPECT_TRUE(b->isReady());
+    EXPECT_EQ(a->getHandle(), 1u);
+    EXPECT_EQ(b->getHandle(), 2u);
+    EXPECT_EQ(manager->getUploadQueueSize(), 0u);
+
+    b->addRef();
+    manager->releaseTexture(b);
+    EXPECT_EQ(device.destroyed, 0); // still valid until the end of the frame
+    manager->processUploads();
+    EXPECT_EQ(device.destroyed, 1);
+}
+
+TEST_F(TextureManagerTest, TextureReleasedBeforeItsUploadIsNeverUploaded)
+{
+    Texture* a = make("a");
+    a->addRef();
+    manager->releaseTexture(a);
+    EXPECT_EQ(manager->getUploadQueueSize(), 0u);
+    manager->processUploads();
+    EXPECT_TRUE(device.updates.empty());
+}
+
+TEST_F(TextureManagerTest, TextureThatCannotBeCreatedLeavesTheQueue)
+{
+    device.failTextureCreation = true;
+    Texture* a = make("a");
+    Texture* shortPixels = manager->createTexture(PixelFormat::RGBA8, 4, 4, {1, 2, 3}, "short", "default");
+    manager->processUploads(); // must return
+    EXPECT_EQ(manager->getUploadQueueSize(), 0u);
+    EXPECT_FALSE(a->isReady());
+    EXPECT_FALSE(shortPixels->isReady());
+}
+
+TEST_F(TextureManagerTest, TotalNeverNegativeAndPeakKept)
+{
+    Texture* a = make("a", 4); // 64 bytes
+    Texture* b = make("b", 2); // 16 bytes
+    EXPECT_EQ(manager->getTotalBytes(), 80u);
+    a->addRef();
+    manager->releaseTexture(a);
+    EXPECT_EQ(manager->getTotalBytes(), 16u);
+    EXPECT_EQ(manager->getPeakBytes(), 80u);
+    manager->removeTexture(b);
+    manager->removeTexture(b); // no entry holds it any more: ignored
+    EXPECT_EQ(manager->getTotalBytes(), 0u);
+}
+
+TEST_F(TextureManagerTest, RenderTextureOfSizeZeroTakesTheWindowAtMostTheDesign)
+{
+    ZK::ScreenFitSettings settings;
+    settings.designWidth = 1024;
+    settings.designHeight = 768;
+    ZK::RenderSystem::setScreenFitOverride(&settings);
+    device.windowWidth = 800;
+    device.windowHeight = 600;
+    Texture* small = manager->createRenderTexture(0, 0, 0);
+    device.windowWidth = 1280;
+    device.windowHeight = 720;
+    Texture* wide = manager->createRenderTexture(0, 0, 0);
+    EXPECT_EQ(small->getWidth(), 800);
+    EXPECT_EQ(small->getHeight(), 600);
+    EXPECT_EQ(wide->getWidth(), 1024);
+    EXPECT_EQ(wide->getHeight(), 720);
+    EXPECT_TRUE(small->isReady());
+    EXPECT_EQ(manager->findTexture("rendertexture0", "default"), small);
+    ZK::RenderSystem::setScreenFitOverride(nullptr);
+}
+
+TEST(TextureManagerShutdownTest, PrintsOneLinePerPackage)
+{
+    RecordingRenderDevice device;
+    ZK::Platform::setRenderDevice(&device);
+    auto manager = std::make_unique<TextureManager>();
+    for (const char* name : {"a", "b", "c"})
+        manager->createTexture(PixelFormat::L8, 1, 1, {9}, name, "default");
+    manager->createTexture(PixelFormat::L8, 1, 1, {9}, "x", "ui");
+    manager->processUploads();
+    testing::internal::CaptureStdout();
+    manager.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "total textures 3 \ntotal textures 1 \n");
+    EXPECT_EQ(device.destroyed, 4);
+    ZK::Platform::setRenderDevice(nullptr);
+}
+
+
+class TextureManagerConcurrencyTest : public TextureManagerTest
+{
+};
+
+TEST_F(TextureManagerConcurrencyTest, ThreadsLoadingOneNameGetOneTexture)
+{
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 20; ++round) {
+        const std::string name = "shared" + std::to_string(round);
+        std::atomic<int> ready{0};
+        std::vector<Texture*> results(kThreads, nullptr);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                ++ready;
+                while (ready.load() < kThreads) {
+                }
+                results[t] = make(name);
+                results[t]->addRef();
+            });
+        for (auto& th : threads)
+            th.join();
+        EXPECT_EQ(std::set<Texture*>(results.begin(), results.end()).size(), 1u) << round;
+        EXPECT_EQ(results[0]->getRefCount(), kThreads);
+    }
+    EXPECT_EQ(manager->getTotalBytes(), 20u * 16u);
+}
+
+TEST_F(TextureManagerConcurrencyTest, QueueFromSeveralThreadsWhileTheMainThreadUploads)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 200;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                Texture* tex = make("t" + std::to_string(t) + "_" + std::to_string(i));
+                tex->addRef();
+                if (i % 2 == 1)
+                    manager->releaseTexture(tex); // some go away before or after their upload
+            }
+        });
+    std::thread joiner([&] {
+        for (auto& th : threads)
+            th.join();
+        done = true;
+    });
+    while (!done.load())
+        manager->processUploads();
+    joiner.join();
+    manager->processUploads();
+    manager->processUploads();
+    EXPECT_EQ(manager->getUploadQueueSize(), 0u);
+    EXPECT_EQ(manager->getTotalBytes(), static_cast<unsigned>(kThreads * kPerThread / 2 * 16));
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kPerThread; i += 2) {
+            Texture* tex = manager->findTexture("t" + std::to_string(t) + "_" + std::to_string(i), "default");
+            ASSERT_NE(tex, nullptr);
+            EXPECT_TRUE(tex->isReady());
+        }
+    // Every released texture's device texture was deleted.
+    EXPECT_EQ(static_cast<int>(device.textureSizes.size()), kThreads * kPerThread / 2);
+}
+
+} // namespace
