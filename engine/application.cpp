@@ -10,6 +10,8 @@
 #include "object_factory.h"
 #include "timer_manager.h"
 #include "platform/crash_handler.h"
+#include "render_system.h"
+#include "texture_manager.h"
 #include "xml_cached_files.h"
 
 #include <cstdlib>
@@ -64,12 +66,16 @@ void Application::init()
     mFileSystem = ZK_NEW ZK::FileSystem();
     // 10. text manager ("Init TextManager...")
     // 11. configuration ("Init ConfigManager...")
-    // 12. render system, no device yet ("Init RenderSystem...")
+    // 12. (no device yet)
+    mLogSystem->log("Init RenderSystem...", 0);
+    mRenderSystem = ZK_NEW ZK::RenderSystem(this);
     // 13. sound ("Init SoundManager...")
     // 14. particles ("Init ParticleSystem...")
     // 15. input, no devices yet ("Init InputManager...")
     // 16. sprite managers: Sprite, then FastSprite ("Init SpriteManager...")
-    // 17. textures ("Init TextureManager...")
+    // 17.
+    mLogSystem->log("Init TextureManager...", 0);
+    mTextureManager = ZK_NEW ZK::TextureManager();
     // 18. UI ("Init UIManager...")
     // 19. UI fonts ("Init UIFontManager...")
     // 20. video streamer ("Init VideoSurfaceStreame...")
@@ -90,11 +96,13 @@ void Application::init()
 void Application::createDevices()
 {
     // The render device, then the input devices.
+    mRenderSystem->initialize();
 }
 
 void Application::resetDevice()
 {
-    // The render system recreates its device resources here.
+    if (mRenderSystem != nullptr && mRenderSystem->getDevice() != nullptr)
+        mRenderSystem->reset();
 }
 
 int Application::updateJobs()
@@ -181,10 +189,17 @@ void Application::shutdown()
     destroy();
     // 3.
     mRunning = false;
-    // 4. system font deleted; the render system's render data cleared
+    // 4. system font deleted
+    if (mRenderSystem != nullptr)
+        mRenderSystem->clearRenderData();
     // 5. deletions, each member cleared: video player, video streamer, UI,
-    //    UI fonts, particles, sprite managers (Sprite, FastSprite), textures,
-    //    sound, render system, input, configuration,
+    //    UI fonts, particles, sprite managers (Sprite, FastSprite),
+    delete mTextureManager;
+    mTextureManager = nullptr;
+    //    sound,
+    delete mRenderSystem;
+    mRenderSystem = nullptr;
+    //    input, configuration,
     delete mFileSystem;
     mFileSystem = nullptr;
     //    text manager,

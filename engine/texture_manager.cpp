@@ -1,10 +1,15 @@
 #include "texture_manager.h"
 
 #include "alloc_operators.h"
+#include "dds_image.h"
+#include "png_image.h"
+#include "report_assert.h"
+#include "zkt_image.h"
 #include "string_utils.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace ZK {
 
@@ -64,6 +69,80 @@ Texture* TextureManager::insert(Texture* texture, const std::string& name, const
     mPeakBytes = std::max(mPeakBytes, mTotalBytes);
     queueUpload(texture);
     return texture;
+}
+
+namespace {
+
+// The pixels of a decoded image in a layout the device holds: RGBA rows
+// packed, DXT5 blocks as they are. Other layouts give no pixels (the texture
+// then stays not ready).
+void pixelsOfImage(Image& image, const std::string& name, Platform::PixelFormat& format,
+                   std::vector<unsigned char>& pixels)
+{
+    const unsigned char* data = image.getData();
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    const std::size_t size = image.getDataSize() > 0 ? static_cast<std::size_t>(image.getDataSize()) : 0;
+    pixels.clear();
+    format = Platform::PixelFormat::RGBA8;
+    if (data == nullptr || width <= 0 || height <= 0 || !pixelFormatOfImageFormat(image.getFormat(), format)) {
+        Platform::logRenderText(formatString("Texture '%s': image format %i cannot be drawn", name.c_str(),
+                                             image.getFormat()));
+        return;
+    }
+    const std::size_t row = Platform::pixelDataSize(format, width, 1);
+    const std::size_t pitch = image.getPitch() > 0 ? static_cast<std::size_t>(image.getPitch()) : row;
+    if (format == Platform::PixelFormat::DXT5 || pitch == row) {
+        pixels.assign(data, data + size);
+        return;
+    }
+    // Rows with padding: pack them.
+    if (pitch < row || pitch * static_cast<std::size_t>(height - 1) + row > size)
+        return;
+    pixels.resize(row * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::copy_n(data + pitch * static_cast<std::size_t>(y), row, pixels.begin() + static_cast<std::ptrdiff_t>(row * y));
+}
+
+} // namespace
+
+Texture* TextureManager::loadTexture(const std::string& name, const std::string& package)
+{
+    if (Texture* existing = findTexture(name, package))
+        return existing;
+    Image* image = nullptr;
+    if (PngImage::isPng(name, package))
+        image = ZK_NEW PngImage();
+    else if (DDSImage::isDds(name, package))
+        image = ZK_NEW DDSImage();
+    else if (ZKTImage::isZkt(name, package))
+        image = ZK_NEW ZKTImage();
+    else
+        ZK_FATAL("Failed to load image");
+    if (image->load(name, package) != 0)
+        Platform::logRenderText(formatString("Texture '%s' of package '%s' could not be decoded", name.c_str(),
+                                             package.c_str()));
+    return createTexture(image, name, package);
+}
+
+Texture* TextureManager::createTexture(Image* image, const std::string& name, const std::string& package)
+{
+    std::unique_ptr<Image> owned(image);
+    if (Texture* existing = findTexture(name, package))
+        return existing;
+    Platform::PixelFormat format = Platform::PixelFormat::RGBA8;
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    int height = 0;
+    if (owned) {
+        pixelsOfImage(*owned, name, format, pixels);
+        width = owned->getWidth();
+        height = owned->getHeight();
+    }
+    owned.reset();
+    auto* texture = ZK_NEW Texture();
+    texture->setPixels(format, width, height, std::move(pixels));
+    return insert(texture, name, package);
 }
 
 Texture* TextureManager::createTexture(Platform::PixelFormat format, int width, int height,

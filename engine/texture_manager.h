@@ -9,6 +9,8 @@
 
 namespace ZK {
 
+class Image;
+
 // Owns every texture, keyed by package and name, with reference counts and
 // the running byte total. Textures may be requested and released on any
 // thread; the device work (uploads and deletions) is queued and carried out
@@ -21,6 +23,12 @@ public:
 
     // The texture or null; no reference is added.
     Texture* findTexture(const std::string& name, const std::string& package);
+    // The texture of a content image (PNG, DDS or ZKT), decoded on the
+    // calling thread and queued for upload. A missing file is a fatal error.
+    // No reference is added.
+    Texture* loadTexture(const std::string& name, const std::string& package);
+    // The same from an image already decoded; the image is taken over.
+    Texture* createTexture(Image* image, const std::string& name, const std::string& package);
     // A texture made from decoded pixels (rows packed, top row first), queued
     // for upload. When the name is already loaded the existing texture is
     // returned and the pixels are dropped; when two threads make one name at

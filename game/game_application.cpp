@@ -3,6 +3,7 @@
 #include "facebook_data_saver.h"
 #include "game_properties.h"
 #include "platform_config.h"
+#include "render_system.h"
 
 GameApplication::GameApplication()
 {
@@ -24,4 +25,13 @@ void GameApplication::destroy()
     FacebookDataSaver::destroyInstance();
     GameProperties::destroyInstance();
     PlatformConfig::destroyInstance();
+}
+
+void GameApplication::onRender()
+{
+    ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
+    if (!renderer->beginFrame())
+        return;
+    renderer->endFrame();
+    renderer->present();
 }

@@ -10,4 +10,7 @@ public:
 
     void create() override;
     void destroy() override;
+    // One frame: the current state's drawing between the frame's begin and
+    // its presentation.
+    void onRender() override;
 };

@@ -1,4 +1,7 @@
+#include "dds_image.h"
+#include "png_image.h"
 #include "recording_render_device.h"
+#include "support/image_writers.h"
 #include "render_system.h"
 #include "texture_manager.h"
 
@@ -131,6 +134,33 @@ TEST_F(TextureManagerTest, RenderTextureOfSizeZeroTakesTheWindowAtMostTheDesign)
     EXPECT_TRUE(small->isReady());
     EXPECT_EQ(manager->findTexture("rendertexture0", "default"), small);
     ZK::RenderSystem::setScreenFitOverride(nullptr);
+}
+
+TEST_F(TextureManagerTest, DecodedImagesBecomeTexturesAndUndrawableLayoutsAreRefused)
+{
+    ZKTest::PngSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.colorType = 2; // RGB
+    spec.rows = {255, 0, 0, 0, 0, 255};
+    const std::string png = ZKTest::writePng(spec);
+    auto* image = new ZK::PngImage();
+    ASSERT_EQ(image->loadFromMemory(png.data(), png.size(), "rgb"), 0);
+    Texture* rgb = manager->createTexture(image, "rgb", "default");
+    EXPECT_EQ(rgb->getDataSize(), 8u);
+
+    const std::string dds = ZKTest::writeDds(4, 4, 4, "DXT1", std::string(8, '\0'));
+    auto* dxt1 = new ZK::DDSImage();
+    ASSERT_EQ(dxt1->loadFromMemory(dds.data(), dds.size(), "dxt1"), 0);
+    Texture* refused = manager->createTexture(dxt1, "dxt1", "default");
+    EXPECT_EQ(manager->createTexture(nullptr, "dxt1", "default"), refused);
+
+    manager->processUploads();
+    EXPECT_TRUE(rgb->isReady());
+    EXPECT_EQ(rgb->getWidth(), 2);
+    EXPECT_EQ(device.updates[rgb->getHandle()], 1);
+    EXPECT_FALSE(refused->isReady());
+    EXPECT_EQ(manager->getUploadQueueSize(), 0u);
 }
 
 TEST(TextureManagerShutdownTest, PrintsOneLinePerPackage)

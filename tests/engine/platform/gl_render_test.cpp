@@ -33,9 +33,17 @@ protected:
     static constexpr int kWindowH = 48;
     static constexpr int kBar = 8;
 
+    // SDL and its OpenGL library stay loaded for the whole program: the
+    // drivers it would unload keep allocations that LeakSanitizer could then
+    // no longer attribute to their library.
+    static void SetUpTestSuite()
+    {
+        static bool loaded = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+        ASSERT_TRUE(loaded) << SDL_GetError();
+    }
+
     void SetUp() override
     {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("gl test", 0, 0, kWindowW, kWindowH, SDL_WINDOW_OPENGL);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         device = std::make_unique<ZK::Platform::GLDevice>(window);
@@ -59,7 +67,6 @@ protected:
         RenderSystem::setScreenFitOverride(nullptr);
         if (window)
             SDL_DestroyWindow(window);
-        SDL_Quit();
     }
 
     Texture* texture(PixelFormat format, int w, int h, std::vector<unsigned char> pixels)
