@@ -7,10 +7,10 @@
 #include "lua_script_2.h"
 #include "report_assert.h"
 #include "string_utils.h"
+#include "timer_manager.h"
 #include "zip_reader.h"
 #include "zkp_reader.h"
 
-#include <chrono>
 
 namespace ZK {
 
@@ -165,14 +165,14 @@ void FileSystem::clearContentDirectories()
 void FileSystem::loadLocations()
 {
     ScopedLock lock(&mMutex);
-    const auto start = std::chrono::steady_clock::now();
+    const WTimer timer;
     resetLocations();
     if (!mContentDirectories)
         return;
     const std::vector<std::string> directories = *mContentDirectories;
     for (const std::string& directory : directories)
         loadContentDirectory(directory);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = timer.getElapsed() * 1000.0;
     logContentMessage(formatString("Filesystem:: load files location info in %.2f msec", ms));
 }
 

@@ -193,25 +193,97 @@ bool LuaScript::getBool(const char* key, bool* result)
     return found;
 }
 
+bool LuaScript::readNumberItems(const char* key, double* values, int count)
+{
+    pushField(key);
+    bool found = lua_istable(mState, -1);
+    for (int i = 0; found && i < count; ++i) {
+        lua_rawgeti(mState, -1, i + 1);
+        found = lua_isnumber(mState, -1) != 0;
+        if (found)
+            values[i] = lua_tonumber(mState, -1);
+        lua_pop(mState, 1);
+    }
+    lua_pop(mState, 1);
+    return found;
+}
+
+bool LuaScript::getVector2(const char* key, Vector2* result)
+{
+    if (result == nullptr || key == nullptr)
+        return false;
+    double v[2];
+    const bool found = readNumberItems(key, v, 2);
+    *result = found ? Vector2(static_cast<float>(v[0]), static_cast<float>(v[1])) : Vector2();
+    return found;
+}
+
 bool LuaScript::getIntVector2(const char* key, int* x, int* y)
 {
     if (x == nullptr || y == nullptr || key == nullptr)
         return false;
-    *x = 0;
-    *y = 0;
+    double v[2];
+    const bool found = readNumberItems(key, v, 2);
+    *x = found ? luaNumberToInt(v[0]) : 0;
+    *y = found ? luaNumberToInt(v[1]) : 0;
+    return found;
+}
+
+bool LuaScript::getColor(const char* key, Color* result)
+{
+    if (result == nullptr || key == nullptr)
+        return false;
+    double v[4];
+    const bool found = readNumberItems(key, v, 4);
+    *result = found ? Color(luaNumberToInt(v[0]), luaNumberToInt(v[1]), luaNumberToInt(v[2]), luaNumberToInt(v[3]))
+                    : Color();
+    return found;
+}
+
+bool LuaScript::getRect(const char* key, Rect* result)
+{
+    if (result == nullptr || key == nullptr)
+        return false;
+    *result = Rect();
+    double v[4];
+    if (readNumberItems(key, v, 4)) {
+        *result = Rect(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                       static_cast<float>(v[3]));
+        return true;
+    }
+    // The linked form: { resource id, global name, package }.
     pushField(key);
-    const LuaValue table(mState, lua_gettop(mState));
-    float unused[2];
-    bool found = false;
-    if (table.isTable() && table.getFloat2(&unused[0], &unused[1])) {
-        lua_rawgeti(mState, -1, 1);
-        lua_rawgeti(mState, -2, 2);
-        *x = luaNumberToInt(lua_tonumber(mState, -2));
-        *y = luaNumberToInt(lua_tonumber(mState, -1));
-        lua_pop(mState, 2);
-        found = true;
+    std::string link[3];
+    bool linked = lua_istable(mState, -1);
+    for (int i = 0; linked && i < 3; ++i) {
+        lua_rawgeti(mState, -1, i + 1);
+        linked = lua_type(mState, -1) == LUA_TSTRING;
+        if (linked)
+            link[i] = lua_tostring(mState, -1);
+        lua_pop(mState, 1);
     }
     lua_pop(mState, 1);
+    if (!linked)
+        return false;
+    loadRect(result, link[0], link[1], link[2]);
+    return true;
+}
+
+bool LuaScript::loadRect(Rect* result, const std::string& resourceId, const std::string& name,
+                         const std::string& package)
+{
+    // Each link loads a whole file; a chain deeper than this is a loop.
+    constexpr int kMaxLinkDepth = 16;
+    static thread_local int linkDepth = 0;
+    if (result == nullptr)
+        return false;
+    *result = Rect();
+    if (linkDepth >= kMaxLinkDepth)
+        return false;
+    ++linkDepth;
+    LuaScript script;
+    const bool found = script.load(resourceId, package) && script.getRect(name.c_str(), result);
+    --linkDepth;
     return found;
 }
 

@@ -1,4 +1,8 @@
 #pragma once
+#include "color.h"
+#include "rect.h"
+#include "vector2.h"
+
 #include <string>
 
 struct lua_State;
@@ -65,7 +69,22 @@ public:
     bool getByte(const char* key, unsigned char* result);
     // Numbers only: a Lua boolean reads as missing. True when the truncated int is not 0.
     bool getBool(const char* key, bool* result);
+    // A table whose items 1 and 2 are numbers.
+    bool getVector2(const char* key, Vector2* result);
     bool getIntVector2(const char* key, int* x, int* y);
+    // A table of four numbers red, green, blue, alpha (each truncated, low 8
+    // bits); transparent black otherwise.
+    bool getColor(const char* key, Color* result);
+    // A table of four numbers (left, top, right, bottom), or of three strings
+    // naming a rectangle kept in another Lua file (resource id, global name,
+    // package): then true whatever that file gives (all 0 when it has none).
+    bool getRect(const char* key, Rect* result);
+
+    // Loads `resourceId` of `package` into a script of its own and reads its
+    // global `name` with getRect. Links nested deeper than a few files (a file
+    // naming itself, say) read as missing.
+    static bool loadRect(Rect* result, const std::string& resourceId, const std::string& name,
+                         const std::string& package);
 
     // Array items of the current table, read raw; the result stays unchanged when
     // the item is missing or of another type.
@@ -87,6 +106,8 @@ private:
     // Pushes the field; when it is a number, stores it and pops it.
     bool readNumber(const char* key, double* value);
     bool readNumberAt(int index, double* value);
+    // Items 1 to `count` of the table named `key`, when all are numbers.
+    bool readNumberItems(const char* key, double* values, int count);
 
     lua_State* mState;
     int mDepth = 0;

@@ -4,10 +4,10 @@
 #include "application.h"
 #include "file_system_posix.h"
 #include "string_utils.h"
+#include "timer_manager.h"
 
 #include <minizip/unzip.h>
 
-#include <chrono>
 #include <climits>
 
 namespace ZK {
@@ -190,7 +190,7 @@ bool ZipReader::openArchive()
 
 void ZipReader::cacheFileLocationInfo(void* handle)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const WTimer timer;
     int status = unzGoToFirstFile(handle);
     while (status == UNZ_OK) {
         char name[kMaxEntryName + 1] = {};
@@ -207,7 +207,7 @@ void ZipReader::cacheFileLocationInfo(void* handle)
                                Position{position.pos_in_zip_directory, position.num_of_file});
         status = unzGoToNextFile(handle);
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = timer.getElapsed() * 1000.0;
     logContentMessage(formatString("ZipReader::cacheFileLocationInfo: done in %.2f msec", ms));
 }
 

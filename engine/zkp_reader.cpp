@@ -4,9 +4,9 @@
 #include "application.h"
 #include "report_assert.h"
 #include "string_utils.h"
+#include "timer_manager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 
 namespace ZK {
@@ -106,7 +106,7 @@ void ZKPReader::load(const std::string& archivePath)
 
 bool ZKPReader::initHashTable()
 {
-    const auto start = std::chrono::steady_clock::now();
+    const WTimer timer;
     logContentMessage(formatString("ZKP Archive total files: %i", static_cast<int>(mCount)));
     logContentMessage(formatString("ZKP Hash table size: %i", static_cast<int>(mCount * 140u)));
     mStream.seek64(12);
@@ -127,7 +127,7 @@ bool ZKPReader::initHashTable()
         return false;
     }
     mTable = std::make_unique<ZKPHashTable>(std::move(slots));
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = timer.getElapsed() * 1000.0;
     logContentMessage(formatString("hash table loaded in %.2f", ms));
     logContentMessage("initHashTable done");
     return true;

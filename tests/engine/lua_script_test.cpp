@@ -418,6 +418,65 @@ TEST_F(LuaScriptTest, LuaStateLoadsTextChunksOnly)
     EXPECT_FALSE(state.load("missing"));
 }
 
+TEST_F(LuaScriptTest, VectorsColoursAndRectangles)
+{
+    addScript("shapes", R"(
+shapes = {
+  vec = { 1.5, -2 }, vecText = { 'a', 2 },
+  colour = { 255, 128, 300, 64 }, colour3 = { 1, 2, 3 },
+  rect = { 1, 2.5, 30, 40 }, rect3 = { 1, 2, 3 },
+  linked = { 'rects', 'button', 'default' },
+  linkedMissingGlobal = { 'rects', 'nothing', 'default' },
+  linkedMissingFile = { 'no_file', 'button', 'default' },
+  loop = { 'loop', 'self', 'default' },
+}
+)");
+    addScript("rects", "button = { 10, 20, 110, 60 }");
+    addScript("loop", "self = { 'loop', 'self', 'default' }");
+    ZK::LuaScript script;
+    ASSERT_TRUE(script.load("shapes", "default"));
+    ASSERT_TRUE(script.openTable("shapes"));
+
+    ZK::Vector2 v(9, 9);
+    EXPECT_TRUE(script.getVector2("vec", &v));
+    EXPECT_EQ(v.x, 1.5f);
+    EXPECT_EQ(v.y, -2.0f);
+    EXPECT_FALSE(script.getVector2("vecText", &v));
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.y, 0.0f);
+
+    ZK::Color c;
+    EXPECT_TRUE(script.getColor("colour", &c));
+    EXPECT_EQ(c.getValue(), ZK::Color(255, 128, 44, 64).getValue());
+    EXPECT_FALSE(script.getColor("colour3", &c));
+    EXPECT_EQ(c.getValue(), 0u);
+
+    struct Case
+    {
+        const char* key;
+        bool found;
+        ZK::Rect rect;
+    } cases[] = {
+        {"rect", true, {1, 2.5f, 30, 40}},
+        {"rect3", false, {}},
+        {"linked", true, {10, 20, 110, 60}},
+        {"linkedMissingGlobal", true, {}},
+        {"linkedMissingFile", true, {}},
+        {"loop", true, {}},
+        {"missing", false, {}},
+    };
+    for (const Case& k : cases) {
+        ZK::Rect r(7, 7, 7, 7);
+        EXPECT_EQ(script.getRect(k.key, &r), k.found) << k.key;
+        EXPECT_EQ(r, k.rect) << k.key;
+    }
+    ZK::Rect r;
+    EXPECT_TRUE(ZK::LuaScript::loadRect(&r, "rects", "button", "default"));
+    EXPECT_EQ(r, ZK::Rect(10, 20, 110, 60));
+    script.closeTable();
+    EXPECT_EQ(lua_gettop(script.getState()), 0);
+}
+
 using LuaScriptDeathTest = LuaScriptTest;
 
 void answerCancel()
