@@ -1,11 +1,27 @@
 #include "singleton.h"
 #include "string_utils.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
 
 namespace ZK {
+
+namespace {
+std::atomic<SingletonLifetimeHook> gLifetimeHook{nullptr};
+} // namespace
+
+void setSingletonLifetimeHook(SingletonLifetimeHook hook)
+{
+    gLifetimeHook.store(hook);
+}
+
+void notifySingletonLifetime(const std::type_info& type, bool created)
+{
+    if (SingletonLifetimeHook hook = gLifetimeHook.load())
+        hook(type, created);
+}
 
 std::string readableTypeName(const std::type_info& type)
 {

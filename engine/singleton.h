@@ -13,17 +13,29 @@ std::string readableTypeName(const std::type_info& type);
 
 [[noreturn]] void singletonNotInitialized(const std::type_info& type);
 
+// Tests follow the lifetimes of the services: while a hook is set it is called
+// with T's type and true when a singleton is constructed, false when it is
+// destroyed.
+using SingletonLifetimeHook = void (*)(const std::type_info& type, bool created);
+void setSingletonLifetimeHook(SingletonLifetimeHook hook);
+void notifySingletonLifetime(const std::type_info& type, bool created);
+
 // Base of every service: one static instance pointer per T, set by the
 // constructor and cleared by the destructor.
 template <class T>
 class Singleton
 {
 public:
-    Singleton() { sInstance = this; }
+    Singleton()
+    {
+        sInstance = this;
+        notifySingletonLifetime(typeid(T), true);
+    }
     virtual ~Singleton()
     {
         if (sInstance == this)
             sInstance = nullptr;
+        notifySingletonLifetime(typeid(T), false);
     }
 
     Singleton(const Singleton&) = delete;

@@ -205,6 +205,24 @@ WindowSizeInput gatherWindowSizeInput(bool fullScreen)
     return input;
 }
 
+void computeWindowSize(Point* clientSize, Point* windowSize, Point* position)
+{
+    const WindowSize size = computeWindowSize(gatherWindowSizeInput(gState.fullScreen));
+    if (clientSize != nullptr)
+        *clientSize = Point(size.clientWidth, size.clientHeight);
+    if (windowSize != nullptr)
+        *windowSize = Point(size.windowWidth, size.windowHeight);
+    if (position != nullptr)
+        *position = Point(size.x, size.y);
+    if (gState.fullScreen) {
+        gState.maxTrackWidth = size.clientWidth;
+        gState.maxTrackHeight = size.clientHeight;
+    } else {
+        gState.maxTrackWidth = windowSize != nullptr ? size.windowWidth : 0;
+        gState.maxTrackHeight = windowSize != nullptr ? size.windowHeight : 0;
+    }
+}
+
 void windowSizeChanged(int width, int height)
 {
     if (width == 0 || height == 0)
@@ -222,28 +240,31 @@ void resetWindow(bool resetDevice, bool recenter)
     if (window != nullptr)
         ZK::Platform::restoreWindow(window);
 
-    const WindowSize size = computeWindowSize(gatherWindowSizeInput(gState.fullScreen));
-    info->width = size.clientWidth;
-    info->height = size.clientHeight;
-    gState.maxTrackWidth = size.windowWidth;
-    gState.maxTrackHeight = size.windowHeight;
     if (!gState.fullScreen) {
         logText("resetWindow, window");
-        logText(ZK::formatString("Render target size: (%i, %i)", size.clientWidth, size.clientHeight));
-        logText(ZK::formatString("set window size %i %i ", size.windowWidth, size.windowHeight));
-        int x = size.x;
-        int y = size.y;
+        Point client;
+        Point outer;
+        Point position;
+        computeWindowSize(&client, &outer, &position);
+        info->width = client.x;
+        info->height = client.y;
+        logText(ZK::formatString("Render target size: (%i, %i)", client.x, client.y));
+        logText(ZK::formatString("set window size %i %i ", outer.x, outer.y));
         if (window != nullptr) {
             if (!recenter)
-                ZK::Platform::getWindowPosition(window, &x, &y);
-            ZK::Platform::setMaximumClientSize(window, size.clientWidth, size.clientHeight);
-            ZK::Platform::placeWindow(window, x, y, size.clientWidth, size.clientHeight);
+                ZK::Platform::getWindowPosition(window, &position.x, &position.y);
+            ZK::Platform::setMaximumClientSize(window, client.x, client.y);
+            ZK::Platform::placeWindow(window, position.x, position.y, client.x, client.y);
         }
     } else {
         logText("resetWindow, fullscreen");
-        logText(ZK::formatString("set window size %i %i ", size.clientWidth, size.clientHeight));
+        Point size;
+        computeWindowSize(&size, nullptr, nullptr);
+        info->width = size.x;
+        info->height = size.y;
+        logText(ZK::formatString("set window size %i %i ", size.x, size.y));
         if (window != nullptr) {
-            ZK::Platform::setMaximumClientSize(window, size.clientWidth, size.clientHeight);
+            ZK::Platform::setMaximumClientSize(window, size.x, size.y);
             ZK::Platform::setWindowFullScreen(window);
         }
     }
@@ -297,7 +318,8 @@ void createAppWindow()
     if (window == nullptr)
         ZK_FATAL("The game window could not be created: " + ZK::Platform::getVideoError());
     info->window = window;
-    std::atexit(&destroyWindowAtExit);
+    static const bool destroyedAtExit = std::atexit(&destroyWindowAtExit) == 0;
+    (void)destroyedAtExit;
     ZK::Platform::setWindowIconFromPng(window, mediaRoot + "icon.png");
     ZK::Platform::setMinimumClientSize(window, kMinimumTrackingWidth, kMinimumTrackingHeight);
     resetWindow(true, true);

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/window.h"
+#include "vector2.h"
 
 #include <cstdint>
 #include <optional>
@@ -61,6 +62,11 @@ std::optional<std::pair<int, int>> parseResolutionText(const std::string& text, 
 
 // The same inputs read from the screen, the window and the working folder.
 WindowSizeInput gatherWindowSizeInput(bool fullScreen);
+
+// The window's sizes for the mode applied now; each output may be null. The
+// maximum tracking size becomes the outer size (the screen in full screen;
+// 0 x 0 when no outer size was asked for).
+void computeWindowSize(Point* clientSize, Point* windowSize, Point* position);
 
 // Creates the window titled with the application's name, centred on the
 // screen, with the icon; a window that cannot be created is a fatal error.

@@ -314,3 +314,45 @@ TEST(AppWindowDeathTest, WindowThatCannotBeCreatedIsFatalWithClearText)
         },
         testing::ExitedWithCode(255), "\\[An error was occured\\] .*The game window could not be created: ");
 }
+
+TEST_F(WindowProcTest, CreatedWindowIsPlacedAndFollowsTheFullScreenOption)
+{
+    ZKTest::TempDir work;
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    createAppWindow();
+    std::filesystem::current_path(oldDir);
+
+    WindowInfo* info = app->getWindowInfo();
+    ASSERT_NE(info->window, nullptr);
+    EXPECT_EQ(info->style, 0x10CF0000u);
+    EXPECT_EQ(SDL_GetWindowTitle(info->window), std::string("Ombrastel"));
+    int screenW = 0;
+    int screenH = 0;
+    ZK::Platform::getScreenResolution(&screenW, &screenH);
+    const WindowSize expected = computeWindowSize(gatherWindowSizeInput(false));
+    EXPECT_EQ(info->width, expected.clientWidth);
+    EXPECT_EQ(info->height, expected.clientHeight);
+    EXPECT_EQ(getMaximumTrackingSize(), std::make_pair(expected.windowWidth, expected.windowHeight));
+    int clientW = 0;
+    int clientH = 0;
+    ZK::Platform::getClientSize(info->window, &clientW, &clientH);
+    EXPECT_EQ(clientW, expected.clientWidth);
+    EXPECT_EQ(clientH, expected.clientHeight);
+
+    // The option is applied at the next pass of the loop; closing ends it.
+    app->setRunning(true);
+    GameProperties::getInstance()->getProfile()->setFullScreen(true);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    runFrameLoop(nullptr);
+    EXPECT_TRUE(isFullScreenApplied());
+    EXPECT_TRUE(SDL_GetWindowFlags(info->window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    EXPECT_EQ(info->width, screenW);
+    EXPECT_EQ(info->height, screenH);
+    EXPECT_EQ(getMaximumTrackingSize(), std::make_pair(screenW, screenH));
+
+    ZK::Platform::destroyWindow(info->window);
+    info->window = nullptr;
+}
