@@ -1,5 +1,6 @@
 #include "game_application.h"
 
+#include "benchmarker.h"
 #include "facebook_data_saver.h"
 #include "game_properties.h"
 #include "platform_config.h"
@@ -10,6 +11,8 @@ GameApplication::GameApplication()
     gApplication = this;
     // The window title; a fixed text until the localised strings exist.
     mName = "Ombrastel";
+    mBenchmarker->registerCounter("total update", &mTotalUpdateCounterId);
+    mBenchmarker->registerCounter("total render", &mTotalRenderCounterId);
 }
 
 GameApplication::~GameApplication() = default;

@@ -13,4 +13,8 @@ public:
     // One frame: the current state's drawing between the frame's begin and
     // its presentation.
     void onRender() override;
+
+private:
+    int mTotalUpdateCounterId = 0;
+    int mTotalRenderCounterId = 0;
 };

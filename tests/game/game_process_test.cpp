@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -91,20 +92,45 @@ bool waitForFile(const std::filesystem::path& path, double seconds)
     return true;
 }
 
-} // namespace
-
-TEST(GameProcessTest, SecondStartEndsAtOnceAndTheGameEndsCleanlyOnSigterm)
+// A working folder with the content linked in and a runtime folder of its own.
+class GameProcessTest : public testing::Test
 {
+protected:
+    void SetUp() override { std::filesystem::create_directory_symlink(ZK_MEDIA_DIR, work.path() / "media"); }
+
+    std::filesystem::path socketPath() const { return runtime.path() / "Ombrastel.instance"; }
+
+    // Starts the game and waits until it holds the single instance.
+    std::unique_ptr<GameProcess> startListening()
+    {
+        auto game = std::make_unique<GameProcess>(work.path(), runtime.path());
+        EXPECT_TRUE(game->started());
+        EXPECT_TRUE(waitForFile(socketPath(), 60)) << "the start listens";
+        return game;
+    }
+
+    // Ends the game by a signal and expects the exit of a closed window: code 0.
+    static void expectCleanEndOn(GameProcess& game, int signalNumber)
+    {
+        game.signal(signalNumber);
+        const std::optional<int> status = game.waitExit(60);
+        ASSERT_TRUE(status.has_value());
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
+
     ZKTest::TempDir work;
     ZKTest::TempDir runtime;
-    std::filesystem::create_directory_symlink(ZK_MEDIA_DIR, work.path() / "media");
+};
 
-    GameProcess first(work.path(), runtime.path());
-    ASSERT_TRUE(first.started());
-    ASSERT_TRUE(waitForFile(runtime.path() / "Ombrastel.instance", 60)) << "the first start listens";
+} // namespace
+
+TEST_F(GameProcessTest, SecondStartEndsAtOnceAndTheGameEndsCleanlyOnSigterm)
+{
+    std::unique_ptr<GameProcess> first = startListening();
     // Let it reach its frame loop.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_FALSE(first.waitExit(0).has_value()) << "the game keeps running";
+    EXPECT_FALSE(first->waitExit(0).has_value()) << "the game keeps running";
 
     GameProcess second(work.path(), runtime.path());
     ASSERT_TRUE(second.started());
@@ -112,28 +138,15 @@ TEST(GameProcessTest, SecondStartEndsAtOnceAndTheGameEndsCleanlyOnSigterm)
     ASSERT_TRUE(secondStatus.has_value()) << "the second start does not stay";
     ASSERT_TRUE(WIFEXITED(*secondStatus));
     EXPECT_EQ(WEXITSTATUS(*secondStatus), 0);
-    EXPECT_FALSE(first.waitExit(0.2).has_value()) << "the first one still runs";
+    EXPECT_FALSE(first->waitExit(0.2).has_value()) << "the first one still runs";
 
-    first.signal(SIGTERM);
-    const std::optional<int> firstStatus = first.waitExit(60);
-    ASSERT_TRUE(firstStatus.has_value());
-    ASSERT_TRUE(WIFEXITED(*firstStatus)) << "ended by signal " << WTERMSIG(*firstStatus);
-    EXPECT_EQ(WEXITSTATUS(*firstStatus), 0);
-    EXPECT_FALSE(std::filesystem::exists(runtime.path() / "Ombrastel.instance")) << "the socket is removed";
+    expectCleanEndOn(*first, SIGTERM);
+    EXPECT_FALSE(std::filesystem::exists(socketPath())) << "the socket is removed";
     EXPECT_FALSE(std::filesystem::exists(work.path() / "ZK.dmp"));
 }
 
-TEST(GameProcessTest, SigintDuringStartEndsTheGameAsClosingDoes)
+TEST_F(GameProcessTest, SigintDuringStartEndsTheGameAsClosingDoes)
 {
-    ZKTest::TempDir work;
-    ZKTest::TempDir runtime;
-    std::filesystem::create_directory_symlink(ZK_MEDIA_DIR, work.path() / "media");
-    GameProcess game(work.path(), runtime.path());
-    ASSERT_TRUE(game.started());
-    ASSERT_TRUE(waitForFile(runtime.path() / "Ombrastel.instance", 60));
-    game.signal(SIGINT);
-    const std::optional<int> status = game.waitExit(60);
-    ASSERT_TRUE(status.has_value());
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    std::unique_ptr<GameProcess> game = startListening();
+    expectCleanEndOn(*game, SIGINT);
 }
