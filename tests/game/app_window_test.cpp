@@ -339,6 +339,7 @@ TEST_F(WindowProcTest, CreatedWindowIsPlacedAndFollowsTheFullScreenOption)
     ZK::Platform::getClientSize(info->window, &clientW, &clientH);
     EXPECT_EQ(clientW, expected.clientWidth);
     EXPECT_EQ(clientH, expected.clientHeight);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "windowed, the screen saver may start";
 
     // The option is applied at the next pass of the loop; closing ends it.
     app->setRunning(true);
@@ -352,7 +353,27 @@ TEST_F(WindowProcTest, CreatedWindowIsPlacedAndFollowsTheFullScreenOption)
     EXPECT_EQ(info->width, screenW);
     EXPECT_EQ(info->height, screenH);
     EXPECT_EQ(getMaximumTrackingSize(), std::make_pair(screenW, screenH));
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "the display stays on in full screen";
 
     ZK::Platform::destroyWindow(info->window);
     info->window = nullptr;
+}
+
+TEST_F(WindowProcTest, SystemCursorIsHiddenOverTheClientOnlyWhileActiveWithTheGameCursor)
+{
+    ASSERT_TRUE(ZK::Platform::initVideo());
+    auto cursorShownAfter = [](bool overClient) {
+        ZK::Platform::WindowMessage message;
+        message.kind = Kind::SetCursor;
+        message.overClient = overClient;
+        windowProc(message);
+        return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+    };
+    EXPECT_TRUE(cursorShownAfter(true)) << "the game cursor is off";
+    GameProperties::getInstance()->getProfile()->setGameCursor(true);
+    EXPECT_FALSE(cursorShownAfter(true));
+    EXPECT_TRUE(cursorShownAfter(false)) << "over the border";
+    send(Kind::Activate, false);
+    EXPECT_TRUE(cursorShownAfter(true)) << "inactive";
+    GameProperties::getInstance()->getProfile()->setGameCursor(false);
 }
