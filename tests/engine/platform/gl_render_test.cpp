@@ -308,4 +308,34 @@ TEST_F(GLRenderTest, FrameStaysRightAfterAResize)
     expectNear(at(kBar - 1, 20), {0, 0, 0}, 0, "grown window bar");
 }
 
+TEST_F(GLRenderTest, ViewTransformMovesScalesAndAppliesItsMatrix)
+{
+    struct Case
+    {
+        const char* name;
+        ZK::Vector2 offset, scale;
+        bool useMatrix;
+        Matrix3 matrix;
+        int redX, redY; // where the 4x4 quad at (20, 20) lands
+    } cases[] = {
+        {"offset", {10, 0}, {1, 1}, false, Matrix3(), 30, 20},
+        {"scale about the centre", {0, 0}, {2, 2}, false, Matrix3(), 8, 16},
+        {"matrix first", {0, 0}, {1, 1}, true, Matrix3::makeTranslation(-10, 5), 10, 25},
+    };
+    for (const Case& c : cases) {
+        Transform2D t;
+        t.offset = c.offset;
+        t.scale = c.scale;
+        t.useMatrix = c.useMatrix;
+        t.matrix = c.matrix;
+        frame([&] {
+            renderer->setTransform(t);
+            quad(20, 20, 4, 4, 0xFFFF0000);
+            renderer->setTransform(Transform2D());
+        });
+        expectNear(ws(c.redX + 1, c.redY + 1), {255, 0, 0}, 0, c.name);
+        expectNear(ws(c.redX - 2, c.redY - 2), {0, 0, 0}, 0, std::string(c.name) + " before");
+    }
+}
+
 } // namespace
