@@ -240,6 +240,23 @@ TEST_F(GLRenderTest, PixelFormatsAndVertexColours)
     expectNear(ws(26, 2), {255, 0, 0}, 4, "DXT5");
 }
 
+TEST_F(GLRenderTest, EmptyTextureFilledByPixelUpdates)
+{
+    Texture* empty = textures->createEmptyTexture(2, 2, 1);
+    EXPECT_EQ(empty->updatePixels(nullptr, 2, 2, 2), 1); // no device texture yet
+    textures->processUploads();
+    ASSERT_TRUE(empty->isReady());
+    // A 3-pixel-wide source: only the 2 columns that fit are taken.
+    const unsigned char rows[] = {255, 0, 0, 255, 0, 255, 0, 255, 9, 9, 9, 255,
+                                  0, 0, 255, 255, 255, 255, 255, 255, 9, 9, 9, 255};
+    EXPECT_EQ(empty->updatePixels(rows, 3, 2, 2), 0);
+    frame([&] { quad(0, 0, 2, 2, 0xFFFFFFFF, empty); });
+    expectNear(ws(0, 0), {255, 0, 0}, 0, "top left");
+    expectNear(ws(1, 0), {0, 255, 0}, 0, "top right");
+    expectNear(ws(0, 1), {0, 0, 255}, 0, "bottom left");
+    expectNear(ws(1, 1), {255, 255, 255}, 0, "bottom right");
+}
+
 TEST_F(GLRenderTest, FadeDarkensTheWorkspaceAndBarsStayBlack)
 {
     struct Case
@@ -336,6 +353,21 @@ TEST_F(GLRenderTest, ViewTransformMovesScalesAndAppliesItsMatrix)
         expectNear(ws(c.redX + 1, c.redY + 1), {255, 0, 0}, 0, c.name);
         expectNear(ws(c.redX - 2, c.redY - 2), {0, 0, 0}, 0, std::string(c.name) + " before");
     }
+}
+
+// A driver offering less than OpenGL 3.3 core: the fatal error names what
+// the machine has.
+TEST(GLDeviceDeathTest, OlderOpenGLIsAClearFatalError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("MESA_GL_VERSION_OVERRIDE", "3.0", 1);
+            SDL_Init(SDL_INIT_VIDEO);
+            SDL_Window* window = SDL_CreateWindow("old", 0, 0, 8, 8, SDL_WINDOW_OPENGL);
+            ZK::Platform::GLDevice device(window);
+        },
+        ::testing::ExitedWithCode(255), "needs OpenGL 3.3 \\(core profile\\), but this machine offers .*OpenGL 3\\.0");
 }
 
 } // namespace
