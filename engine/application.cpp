@@ -151,7 +151,11 @@ void Application::render()
 
 void Application::renderLoading()
 {
+    if (mRenderSystem == nullptr || !mRenderSystem->beginFrame())
+        return;
     // Frame-rate line and "Loading..." with the system font.
+    mRenderSystem->endFrame();
+    mRenderSystem->present();
 }
 
 void Application::onRenderFrame(const ZK::Vector2&, const ZK::Vector2&)

@@ -195,8 +195,8 @@ TEST_F(TextureManagerConcurrencyTest, ThreadsLoadingOneNameGetOneTexture)
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&, t] {
                 ++ready;
-                while (ready.load() < kThreads) {
-                }
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
                 results[t] = make(name);
                 results[t]->addRef();
             });
