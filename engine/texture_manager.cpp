@@ -264,22 +264,23 @@ void TextureManager::deleteScheduled()
     mDeletionList.clear();
 }
 
-void TextureManager::destroyRenderTextures()
+void TextureManager::forEachRenderTexture(void (Texture::*operation)())
 {
     ScopedLock lock(&mMapMutex);
     for (auto& package : mTextures)
         for (auto& entry : package.second)
             if (entry.second->getUsage() != Texture::TU_DEFAULT)
-                entry.second->destroy();
+                (entry.second->*operation)();
+}
+
+void TextureManager::destroyRenderTextures()
+{
+    forEachRenderTexture(&Texture::destroy);
 }
 
 void TextureManager::resetRenderTextures()
 {
-    ScopedLock lock(&mMapMutex);
-    for (auto& package : mTextures)
-        for (auto& entry : package.second)
-            if (entry.second->getUsage() != Texture::TU_DEFAULT)
-                entry.second->reset();
+    forEachRenderTexture(&Texture::reset);
 }
 
 unsigned TextureManager::getTotalBytes()

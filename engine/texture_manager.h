@@ -68,6 +68,7 @@ private:
     // Takes the texture out of the map (map lock held); false when no entry holds it.
     bool eraseEntry(Texture* texture, bool countDown);
     void subtractBytes(unsigned bytes);
+    void forEachRenderTexture(void (Texture::*operation)());
 
     std::map<std::string, std::map<std::string, Texture*>> mTextures;
     unsigned mTotalBytes = 0;
