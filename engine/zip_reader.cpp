@@ -8,6 +8,7 @@
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace ZK {
@@ -96,6 +97,14 @@ bool ZippedFile::open(const std::string& path)
     if (unzOpenCurrentFile(mHandle) != UNZ_OK)
         return false;
     mSize = static_cast<int>(info.uncompressed_size);
+    mDirectOffset = -1;
+    // A stored entry whose bytes lie inside the archive is read directly: the
+    // same bytes without a copy through minizip's small buffer. (minizip's
+    // CRC check happens only when an entry is closed, and close reports none.)
+    const std::int64_t dataOffset = static_cast<std::int64_t>(unzGetCurrentFileZStreamPos64(mHandle));
+    if (info.compression_method == 0 && (info.flag & 1) == 0 && info.compressed_size == info.uncompressed_size &&
+        mReader->getDescriptor() >= 0 && dataOffset > 0 && dataOffset + mSize <= mReader->getArchiveSize())
+        mDirectOffset = dataOffset;
     mRead = 0;
     mOpened = true;
     return true;
@@ -107,6 +116,18 @@ int ZippedFile::read(void* buffer, int count)
         return -1;
     if (count <= 0)
         return 0;
+    if (mDirectOffset >= 0) {
+        const std::int64_t n = std::min<std::int64_t>(count, mSize - mRead);
+        if (n <= 0)
+            return 0;
+        const std::int64_t got = readAt(mReader->getDescriptor(), buffer, n, mDirectOffset + mRead);
+        if (got < 0) {
+            close();
+            return -1;
+        }
+        mRead += got;
+        return static_cast<int>(got);
+    }
     const int result = unzReadCurrentFile(mHandle, buffer, static_cast<unsigned>(count));
     if (result < 0) {
         close();
@@ -154,6 +175,7 @@ ZipReader::~ZipReader()
             unzClose(handle);
         mPool.clear();
     }
+    closeDescriptor(mDescriptor);
     mMutex.destroy();
 }
 
@@ -183,6 +205,8 @@ bool ZipReader::openArchive()
     if (handle == nullptr)
         return false;
     mOpened = true;
+    mDescriptor = openForReading(mOpenedPath);
+    mArchiveSize = getRegularFileSize(mOpenedPath);
     cacheFileLocationInfo(handle);
     giveBackHandle(handle);
     return true;

@@ -37,6 +37,9 @@ private:
     int mSize = 0;
     std::int64_t mRead = 0;
     bool mOpened = false;
+    // A stored (uncompressed) entry is read straight from the archive file at
+    // this offset instead of through minizip's buffer.
+    std::int64_t mDirectOffset = -1;
 };
 
 // The zip package "data.zip" of the media root, opened on first use. Its
@@ -69,6 +72,11 @@ public:
     void* takeHandle();
     void giveBackHandle(void* handle);
 
+    // The archive file for positioned reads of stored entries (-1 when not
+    // open) and its size.
+    int getDescriptor() const { return mDescriptor; }
+    std::int64_t getArchiveSize() const { return mArchiveSize; }
+
 private:
     bool openArchive();
     void cacheFileLocationInfo(void* handle);
@@ -76,6 +84,8 @@ private:
     std::string mArchivePath;
     std::string mOpenedPath;
     bool mOpened = false;
+    int mDescriptor = -1;
+    std::int64_t mArchiveSize = 0;
     std::map<std::string, Position> mLocations;
     std::vector<void*> mPool;
     Mutex mMutex;

@@ -1,0 +1,1 @@
+directories = { common = { { "/packages/default.lua" }, { "/packages/en.lua" } } }

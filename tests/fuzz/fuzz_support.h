@@ -1,0 +1,37 @@
+#pragma once
+// Shared by the fuzz targets: a scratch file the input is written to.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace ZKFuzz {
+
+// A folder of this process under the temporary folder, made once.
+inline const std::string& scratchFolder()
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/zkfuzz-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            std::abort();
+        return std::string(pattern);
+    }();
+    return folder;
+}
+
+// Writes the input to `name` in the scratch folder and returns its path.
+inline std::string writeInput(const std::string& name, const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = scratchFolder() + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        std::abort();
+    if (size > 0)
+        std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return path;
+}
+
+} // namespace ZKFuzz
