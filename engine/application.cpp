@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "benchmarker.h"
+#include "config_manager.h"
 #include "file_system.h"
 #include "job_manager.h"
 #include "lex_binder.h"
@@ -24,8 +25,9 @@ Application::Application()
     ZK::Platform::installCrashHandler();
     mWindowInfo = ZK_NEW WindowInfo();
     init();
-    // Then: the localised strings, the configuration's vertex format 21 and
-    // the system font "system_font_fnt".
+    // Then: the localised strings,
+    mConfigManager->setVertexFormat(21);
+    // and the system font "system_font_fnt".
 }
 
 Application::~Application()
@@ -65,7 +67,9 @@ void Application::init()
     mLogSystem->log("Init FileSystem...", 0);
     mFileSystem = ZK_NEW ZK::FileSystem();
     // 10. text manager ("Init TextManager...")
-    // 11. configuration ("Init ConfigManager...")
+    // 11.
+    mLogSystem->log("Init ConfigManager...", 0);
+    mConfigManager = ZK_NEW ZK::ConfigManager();
     // 12. (no device yet)
     mLogSystem->log("Init RenderSystem...", 0);
     mRenderSystem = ZK_NEW ZK::RenderSystem(this);
@@ -203,7 +207,9 @@ void Application::shutdown()
     //    sound,
     delete mRenderSystem;
     mRenderSystem = nullptr;
-    //    input, configuration,
+    //    input,
+    delete mConfigManager;
+    mConfigManager = nullptr;
     delete mFileSystem;
     mFileSystem = nullptr;
     //    text manager,

@@ -1,6 +1,7 @@
 #include "render_system.h"
 
 #include "application.h"
+#include "config_manager.h"
 
 #include <atomic>
 
@@ -29,6 +30,15 @@ ScreenFitSettings RenderSystem::getScreenFitSettings()
     if (const ScreenFitSettings* override = sFitOverride.load())
         return *override;
     ScreenFitSettings settings;
+    if (ConfigManager::hasInstance()) {
+        const PlatformInfo& platform = ConfigManager::getInstance()->getCurrentPlatform();
+        settings.designWidth = platform.resolution.width;
+        settings.designHeight = platform.resolution.height;
+        settings.fitType = platform.fullscreenFitType;
+        settings.minimalAspect = platform.fullscreenMinimalAspect;
+        settings.zoom = platform.workspaceZoom;
+        return settings;
+    }
     settings.designWidth = 1024;
     settings.designHeight = 768;
     return settings;

@@ -1,6 +1,7 @@
 #include "app_window.h"
 
 #include "application.h"
+#include "config_manager.h"
 #include "facebook_data_saver.h"
 #include "game_properties.h"
 #include "log_system.h"
@@ -114,9 +115,13 @@ void destroyWindowAtExit()
 
 DisplaySettings getDisplaySettings()
 {
-    // The configuration's current platform: a landscape 1024 x 768 design
-    // kept at its aspect.
-    return DisplaySettings{};
+    const ZK::PlatformInfo& platform = ZK::ConfigManager::getInstance()->getCurrentPlatform();
+    DisplaySettings display;
+    display.designWidth = platform.resolution.width;
+    display.designHeight = platform.resolution.height;
+    display.fitType = platform.fullscreenFitType;
+    display.minimalAspect = platform.fullscreenMinimalAspect;
+    return display;
 }
 
 std::optional<std::pair<int, int>> parseResolutionText(const std::string& text, bool portrait)

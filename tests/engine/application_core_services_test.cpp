@@ -1,4 +1,5 @@
 #include "application.h"
+#include "support/media_root.h"
 
 #include "alloc_operators.h"
 #include "function.h"
@@ -47,6 +48,7 @@ struct Gate
 TEST(ApplicationCoreServicesTest, ServicesLiveFromInitToShutdown)
 {
     {
+        ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
         LoadingApplication app;
         EXPECT_TRUE(ZK::EngineNotificationDispatcher::hasInstance());
         EXPECT_TRUE(ZK::LexBindedFunctionManager::hasInstance());
@@ -62,6 +64,7 @@ TEST(ApplicationCoreServicesTest, ServicesLiveFromInitToShutdown)
 
 TEST(ApplicationCoreServicesTest, ActivationNotifiesOncePerChange)
 {
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     LoadingApplication app;
     Recorder recorder;
     ZK::EngineNotificationDispatcher::getInstance()->addListener(&recorder);
@@ -76,6 +79,7 @@ TEST(ApplicationCoreServicesTest, ActivationNotifiesOncePerChange)
 
 TEST(ApplicationCoreServicesConcurrencyTest, RunningJobShowsTheLoadingFrame)
 {
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     LoadingApplication app;
     Gate gate;
     ZK::Job* job = ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<Gate>(&gate, &Gate::wait));

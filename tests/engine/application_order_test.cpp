@@ -1,5 +1,6 @@
 #include "application.h"
 #include "singleton.h"
+#include "support/media_root.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,7 @@ std::vector<std::string> expectedOrder(const std::vector<std::string>& services,
 
 TEST(ApplicationOrderTest, ServicesAreCreatedAndDeletedInTheFixedOrder)
 {
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     gEvents.clear();
     ZK::setSingletonLifetimeHook(&record);
     std::vector<LifetimeEvent> creation;

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "support/media_root.h"
 #include "benchmarker.h"
 #include "log_system.h"
 
@@ -34,6 +35,7 @@ public:
 
 TEST(ApplicationTest, ConstructionCreatesServicesAndStartsActiveAndRunning)
 {
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     CountingApplication app;
     EXPECT_TRUE(app.isRunning());
     EXPECT_TRUE(app.isActive());
@@ -54,6 +56,7 @@ TEST(ApplicationTest, ConstructionCreatesServicesAndStartsActiveAndRunning)
 
 TEST(ApplicationTest, UpdateAndRenderRunOnlyWhileActiveAndRunning)
 {
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     CountingApplication app;
     struct Case
     {

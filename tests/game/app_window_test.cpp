@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/window_events.h"
 #include "platform_config.h"
+#include "support/media_root.h"
 #include "support/temp_dir.h"
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -180,6 +182,7 @@ protected:
     void SetUp() override
     {
         resetWindowState();
+        media = std::make_unique<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
         app = new CountingGame();
         app->create();
     }
@@ -188,6 +191,7 @@ protected:
         app->shutdown();
         delete app;
         gApplication = nullptr;
+        media.reset();
         resetWindowState();
     }
 
@@ -199,6 +203,7 @@ protected:
         windowProc(message);
     }
 
+    std::unique_ptr<ZKTest::MediaRootOverride> media;
     CountingGame* app = nullptr;
 };
 
@@ -308,6 +313,7 @@ TEST(AppWindowDeathTest, WindowThatCannotBeCreatedIsFatalWithClearText)
                 fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
                 return ZK::Platform::MessageBoxResult::Cancel;
             });
+            ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
             GameApplication* application = new GameApplication();
             (void)application;
             createAppWindow();

@@ -22,4 +22,14 @@ int TempMediaRoot::run(const std::string& command) const
     return std::system(line.c_str());
 }
 
+MediaRootOverride::MediaRootOverride(const std::string& folder) : mPrevious(mediaRoot)
+{
+    mediaRoot = folder + "/";
+}
+
+MediaRootOverride::~MediaRootOverride()
+{
+    mediaRoot = mPrevious;
+}
+
 } // namespace ZKTest

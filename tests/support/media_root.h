@@ -20,4 +20,18 @@ private:
     std::string mPrevious;
 };
 
+// Points the media root at an existing content folder (such as the shipped
+// media) while the object lives; the previous media root comes back afterwards.
+class MediaRootOverride
+{
+public:
+    explicit MediaRootOverride(const std::string& folder);
+    ~MediaRootOverride();
+    MediaRootOverride(const MediaRootOverride&) = delete;
+    MediaRootOverride& operator=(const MediaRootOverride&) = delete;
+
+private:
+    std::string mPrevious;
+};
+
 } // namespace ZKTest

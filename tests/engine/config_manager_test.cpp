@@ -1,0 +1,193 @@
+#include "application.h"
+#include "config_manager.h"
+#include "file_system.h"
+#include "platform/message_box.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kTwoPlatforms = R"(
+config = {
+    platforms = {
+        {
+            name = "desk",
+            directories = { "common", 5, { "nested" }, "desk_hd" },
+            resolution = { 1024, 768 },
+            fullscreenFitType = 1,
+            fullscreenMinimalAspect = 1.5,
+            workspaceZoom = 2.0,
+        },
+        {
+            name = "tall",
+            directories = { "common" },
+            resolution = { 640, 960 },
+            fullscreenFitType = 2,
+            workspaceZoom = 2.0,
+        },
+        {
+            name = "plain",
+            directories = {},
+            resolution = { 800, 800 },
+        },
+    },
+    currentPlatform = "desk",
+}
+)";
+
+// A media root in a temporary folder with the given "config.lua", and the
+// file system over it.
+class ConfigManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mSavedRoot = mediaRoot;
+        mediaRoot = mTemp.path().string() + "/";
+    }
+    void TearDown() override
+    {
+        mConfig.reset();
+        mFileSystem.reset();
+        mediaRoot = mSavedRoot;
+    }
+
+    ZK::ConfigManager& load(const std::string& text)
+    {
+        mTemp.write("config.lua", text);
+        mFileSystem = std::make_unique<ZK::FileSystem>();
+        mConfig = std::make_unique<ZK::ConfigManager>();
+        return *mConfig;
+    }
+
+    ZKTest::TempDir mTemp;
+    std::string mSavedRoot;
+    std::unique_ptr<ZK::FileSystem> mFileSystem;
+    std::unique_ptr<ZK::ConfigManager> mConfig;
+};
+
+TEST_F(ConfigManagerTest, ReadsPlatformsWithTheirDefaults)
+{
+    ZK::ConfigManager& config = load(kTwoPlatforms);
+    EXPECT_EQ(config.getVertexFormat(), 21);
+    ASSERT_EQ(config.getPlatforms().size(), 3u);
+
+    const ZK::PlatformInfo& desk = config.getCurrentPlatform();
+    EXPECT_EQ(desk.name, "desk");
+    // Entries that are not strings are skipped, the rest keep file order.
+    EXPECT_EQ(desk.directories, (std::vector<std::string>{"common", "desk_hd"}));
+    EXPECT_EQ(desk.resolution.width, 1024);
+    EXPECT_EQ(desk.resolution.height, 768);
+    EXPECT_EQ(desk.fullscreenFitType, 1);
+    EXPECT_FLOAT_EQ(desk.fullscreenMinimalAspect, 1.5f);
+    EXPECT_EQ(desk.workspaceZoom, 1.0f); // only fit type 2 reads the zoom
+    EXPECT_FALSE(desk.isPortrait());
+
+    const ZK::PlatformInfo& tall = config.getPlatforms()[1];
+    EXPECT_EQ(tall.fullscreenFitType, 2);
+    EXPECT_EQ(tall.workspaceZoom, 2.0f);
+    EXPECT_FLOAT_EQ(tall.fullscreenMinimalAspect, 1.33f);
+    EXPECT_TRUE(tall.isPortrait());
+
+    const ZK::PlatformInfo& plain = config.getPlatforms()[2];
+    EXPECT_EQ(plain.fullscreenFitType, 0);
+    EXPECT_EQ(plain.workspaceZoom, 1.0f);
+    EXPECT_TRUE(plain.directories.empty());
+    EXPECT_TRUE(plain.isPortrait()); // a square counts as portrait
+
+    ASSERT_NE(config.getCurrentPlatformDirectories(), nullptr);
+    EXPECT_EQ(*config.getCurrentPlatformDirectories(), desk.directories);
+    EXPECT_EQ(ZK::getCurrentPlatformName(), "desk");
+
+    // No currentLanguage: English, and the file system's "localization" follows it.
+    EXPECT_EQ(config.getCurrentLanguage(), "en");
+    EXPECT_EQ(mFileSystem->getCurrentLanguage(), "en");
+
+    config.selectPlatform("tall");
+    EXPECT_EQ(config.getCurrentPlatform().name, "tall");
+    // The folders still follow the platform that "config.lua" names.
+    EXPECT_EQ(*config.getCurrentPlatformDirectories(), desk.directories);
+    config.setVertexFormat(5);
+    EXPECT_EQ(config.getVertexFormat(), 5);
+}
+
+TEST_F(ConfigManagerTest, LanguageReachesTheFileSystem)
+{
+    std::string text = kTwoPlatforms;
+    text.replace(text.rfind('}'), 1, "currentLanguage = \"de\" }");
+    ZK::ConfigManager& config = load(text);
+    EXPECT_EQ(config.getCurrentLanguage(), "de");
+    EXPECT_EQ(mFileSystem->getCurrentLanguage(), "de");
+}
+
+TEST_F(ConfigManagerTest, ShippedConfigurationIsALandscapeDesktop)
+{
+    mTemp.write("config.lua", ZKTest::readWholeFile(std::string(ZK_MEDIA_DIR) + "/config.lua"));
+    mFileSystem = std::make_unique<ZK::FileSystem>();
+    ZK::ConfigManager config;
+    const ZK::PlatformInfo& platform = config.getCurrentPlatform();
+    EXPECT_GT(platform.resolution.width, platform.resolution.height);
+    EXPECT_FALSE(platform.isPortrait());
+    EXPECT_FALSE(platform.directories.empty());
+    EXPECT_EQ(config.getCurrentLanguage(), "en");
+}
+
+using ConfigManagerDeathTest = ConfigManagerTest;
+
+TEST_F(ConfigManagerDeathTest, MissingOrWrongRequiredKeysAreFatal)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"config = { platforms = { { name = 'a', directories = {}, resolution = {1, 2} } }, currentPlatform = 'b' }",
+         "Failed to find platform with specified name"},
+        {"config = { platforms = {", "Failed to load config file"},
+        {"settings = {}", "Failed to open table"},
+        {"config = { currentPlatform = 'a' }", "Description:\n  \n"},
+        {"config = { platforms = { 5 }, currentPlatform = 'a' }", "Description:\n  \n"},
+        {"config = { platforms = { { directories = {}, resolution = {1, 2} } }, currentPlatform = 'a' }",
+         "Description:\n  \n"},
+        {"config = { platforms = { { name = 'a', resolution = {1, 2} } }, currentPlatform = 'a' }",
+         "Description:\n  \n"},
+        {"config = { platforms = { { name = 'a', directories = {}, resolution = {1} } }, currentPlatform = 'a' }",
+         "Description:\n  \n"},
+        {"config = { platforms = { { name = 'a', directories = {}, resolution = {1, 2} } } }", "Description:\n  \n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
+                    std::fprintf(stderr, "%s\n", text.c_str());
+                    return ZK::Platform::MessageBoxResult::Cancel;
+                });
+                load(c.text);
+            },
+            testing::ExitedWithCode(255), c.message)
+            << c.text;
+    }
+}
+
+TEST_F(ConfigManagerDeathTest, MissingConfigFileIsFatal)
+{
+    mFileSystem = std::make_unique<ZK::FileSystem>();
+    EXPECT_EXIT(
+        {
+            ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
+                std::fprintf(stderr, "%s\n", text.c_str());
+                return ZK::Platform::MessageBoxResult::Cancel;
+            });
+            ZK::ConfigManager config;
+        },
+        testing::ExitedWithCode(255), "Failed to load config file");
+}
+
+} // namespace
