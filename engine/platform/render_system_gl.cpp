@@ -241,6 +241,8 @@ void RenderSystemGL::endFrame()
 {
     if (!mFrameOpen)
         return;
+    // What the frame queued is drawn in the frame's fill mode.
+    flush();
     const bool wireframe = mWireframe;
     mDevice->setWireframe(false);
     mWireframe = false;

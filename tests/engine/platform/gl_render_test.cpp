@@ -257,6 +257,23 @@ TEST_F(GLRenderTest, EmptyTextureFilledByPixelUpdates)
     expectNear(ws(1, 1), {255, 255, 255}, 0, "bottom right");
 }
 
+TEST_F(GLRenderTest, WireframeOutlinesUntexturedAndTheWindowCopyStaysSolid)
+{
+    Texture* red = texture(PixelFormat::RGBA8, 1, 1, {255, 0, 0, 255});
+    renderer->setWireframe(true);
+    frame([&] {
+        quad(0, 0, 64, 48, 0xFF0000FF);
+        quad(10, 10, 40, 30, 0xFFFFFFFF, red);
+    });
+    EXPECT_TRUE(renderer->isWireframe());
+    renderer->setWireframe(false);
+    expectNear(ws(45, 12), {0, 0, 0}, 0, "inside an outlined quad");
+    // The top edge lies on the boundary between rows 9 and 10.
+    const Rgb edge = ws(30, 9).r != 0 ? ws(30, 9) : ws(30, 10);
+    expectNear(edge, {255, 255, 255}, 0, "outline, untextured");
+    expectNear(ws(2, 2), {0, 0, 0}, 0, "the background quad is outlined too");
+}
+
 TEST_F(GLRenderTest, FadeDarkensTheWorkspaceAndBarsStayBlack)
 {
     struct Case
