@@ -20,6 +20,7 @@ RenderSystemBase::~RenderSystemBase()
 
 void RenderSystemBase::setBatchFormat(int vertexFormat)
 {
+    mVertexFormat = vertexFormat;
     mBatchStride = VertexLayout::compute(vertexFormat).stride;
     mBatchVertices.assign(static_cast<std::size_t>(mBatchStride) * kMaxBatchVertices, 0);
     mBatchVertexCount = 0;
@@ -129,7 +130,7 @@ void RenderSystemBase::drawLine(const Vector2& from, const Vector2& to, const Co
         mLineData->primitiveKind = RenderData::PK_LINES;
         mLineData->blendMode = RenderData::BM_KEEP;
         mLineData->textures.push_back(nullptr);
-        mLineData->vertexBuffer = ZK_NEW VertexBuffer(2, kDefaultVertexFormat);
+        mLineData->vertexBuffer = ZK_NEW VertexBuffer(2, mVertexFormat);
     }
     mLineData->vertexBuffer->setVertex(0, from.x, from.y, colour.getValue(), 0.0f, 0.0f);
     mLineData->vertexBuffer->setVertex(1, to.x, to.y, colour.getValue(), 0.0f, 0.0f);

@@ -2,6 +2,7 @@
 #include "color.h"
 #include "matrix3.h"
 #include "platform/render_device.h"
+#include "vertex_buffer.h"
 #include "vector2.h"
 
 #include <cstdint>
@@ -106,6 +107,7 @@ protected:
     RenderData* mLineData = nullptr;
     std::vector<unsigned char> mBatchVertices; // the vertices waiting to be sent
     unsigned mBatchStride = 0;
+    int mVertexFormat = kDefaultVertexFormat;
     unsigned mBatchPrimitiveCount = 0;
     unsigned mBatchVertexCount = 0;
     int mTriangleCount = 0;

@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "application.h"
+#include "config_manager.h"
 #include "notification_dispatcher.h"
 #include "platform/gl_device.h"
 #include "render_system.h"
@@ -137,7 +138,7 @@ void RenderSystemGL::getWindowSize(int& width, int& height) const
 void RenderSystemGL::setQuad(RenderData& data, float x, float y, float w, float h, std::uint32_t argb)
 {
     if (data.vertexBuffer == nullptr)
-        data.vertexBuffer = ZK_NEW VertexBuffer(4, kDefaultVertexFormat);
+        data.vertexBuffer = ZK_NEW VertexBuffer(4, mVertexFormat);
     VertexBuffer& vb = *data.vertexBuffer;
     vb.setVertex(0, x, y, argb, 0.0f, 0.0f);
     vb.setVertex(1, x + w, y, argb, 1.0f, 0.0f);
@@ -152,6 +153,8 @@ void RenderSystemGL::reset()
     TextureManager* textures = TextureManager::getInstance();
 
     mFrameOpen = false;
+    setBatchFormat(ConfigManager::hasInstance() ? ConfigManager::getInstance()->getVertexFormat()
+                                                : kDefaultVertexFormat);
     mSceneQuad.clear();
     textures->removeTexture(mSceneTexture);
     textures->removeTexture(mDistortionTexture);
@@ -176,9 +179,7 @@ void RenderSystemGL::reset()
     if (!mDevice->createDepthStencil(mDesignWidth, mDesignHeight))
         ZK_FATAL(formatString("Failed to create the %ix%i depth-stencil buffer", mDesignWidth, mDesignHeight));
 
-    const int vertexFormat = kDefaultVertexFormat;
-    mDevice->createBuffers(vertexFormat, kMaxBatchVertices);
-    setBatchFormat(vertexFormat);
+    mDevice->createBuffers(mVertexFormat, kMaxBatchVertices);
     mDevice->setDefaultStates();
     mColorWriteMask = ColorWriteMask();
     mSavedColorWriteMask = ColorWriteMask();
