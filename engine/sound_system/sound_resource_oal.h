@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-namespace ZK {
-
 struct SoundDescription;
+
+namespace ZK {
 
 // One loaded sound: its Ogg Vorbis file kept compressed in memory and cut into
 // chunks of 8192 sample frames, with the playing parameters of its description.
