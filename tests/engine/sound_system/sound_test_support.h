@@ -1,7 +1,9 @@
 #pragma once
+#include "file_system.h"
 #include "log_system.h"
 #include "ogg_writer.h"
 #include "sound_system/sound_manager.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,53 @@ protected:
     }
 
     ZK::LogSystem* mLog = nullptr;
+    ZK::SoundManager* mSound = nullptr;
+};
+
+// The sound manager with a file system: sounds are files in a temporary folder,
+// entered in package "default" under their names.
+class MediaSoundFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mLog = new ZK::LogSystem();
+        mFiles = new ZK::FileSystem();
+        mSound = new ZK::SoundManager();
+        ASSERT_TRUE(mSound->isEnabled()) << "no OpenAL device (tests run with ALSOFT_DRIVERS=null)";
+    }
+    void TearDown() override
+    {
+        delete mSound;
+        delete mFiles;
+        delete mLog;
+    }
+
+    // Writes the file and lists it as `name` in package "default".
+    void addFile(const std::string& name, const std::string& bytes)
+    {
+        const std::filesystem::path path = mTemp.write("sounds/" + name, bytes);
+        mFiles->setFileLocation(name, path.string(), "default");
+    }
+    // A sound of `frames` frames (three chunks by default: it plays for about
+    // half a second).
+    void addSound(const std::string& name, int frames = 3 * 8192, int channels = 1)
+    {
+        addFile(name, makeOgg(frames, channels));
+    }
+    unsigned load(const std::string& name, int group, float volume, bool looped, unsigned priority)
+    {
+        return mSound->loadResource(SoundDescription(name, group, volume, looped, priority));
+    }
+    float gainOf(unsigned handle)
+    {
+        ZK::SoundOal* sound = mSound->findSound(handle);
+        return sound != nullptr && sound->isCreated() ? sourceGain(sound->getSourceName()) : -1.0f;
+    }
+
+    TempDir mTemp;
+    ZK::LogSystem* mLog = nullptr;
+    ZK::FileSystem* mFiles = nullptr;
     ZK::SoundManager* mSound = nullptr;
 };
 
