@@ -3,10 +3,7 @@
 #include "alloc_operators.h"
 #include "log_system.h"
 #include "string_utils.h"
-#if __has_include("file_system.h")
 #include "file_system.h"
-#define ZK_HAVE_FILE_SYSTEM 1
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -97,16 +94,11 @@ void OggFile::clear()
 bool OggFile::open(const std::string& resourceId)
 {
     clear();
-#ifdef ZK_HAVE_FILE_SYSTEM
     std::unique_ptr<File> file(FileSystem::getInstance()->open(resourceId, "default"));
-#else
-    std::unique_ptr<int> file;
-#endif
     if (!file) {
         LogSystem::getInstance()->log(formatString("WARNING. Sound not found %s", resourceId.c_str()), 0);
         return false;
     }
-#ifdef ZK_HAVE_FILE_SYSTEM
     const int size = file->getSize();
     if (size <= 0)
         return false;
@@ -122,9 +114,6 @@ bool OggFile::open(const std::string& resourceId)
     mSource.length = static_cast<std::size_t>(total);
     mSource.position = 0;
     return openStream();
-#else
-    return false;
-#endif
 }
 
 bool OggFile::openMemory(const void* bytes, std::size_t length)

@@ -4,10 +4,7 @@
 #include "log_system.h"
 #include "report_assert.h"
 #include "sound_system/sound_resource_oal.h"
-#if __has_include("lua_script_2.h")
 #include "lua_script_2.h"
-#define ZK_HAVE_LUA_SCRIPT 1
-#endif
 
 #include <algorithm>
 #include <new>
@@ -161,7 +158,6 @@ bool SoundManager::loadResourceList(const std::string& resourceId, const std::st
     OperationLock lock(this);
     if (!mEnabled)
         return false;
-#ifdef ZK_HAVE_LUA_SCRIPT
     LuaScript script;
     if (!script.load(resourceId, package))
         return false;
@@ -189,11 +185,6 @@ bool SoundManager::loadResourceList(const std::string& resourceId, const std::st
     }
     script.closeTable();
     return true;
-#else
-    (void)resourceId;
-    (void)package;
-    return false;
-#endif
 }
 
 void SoundManager::setResourceLooped(unsigned id, bool looped)

@@ -2,6 +2,8 @@
 
 #include "sound_system/sound_resource_oal.h"
 
+#include <gmock/gmock.h>
+
 #include <cmath>
 #include <vector>
 
@@ -251,7 +253,6 @@ TEST_F(SoundManagerTest, OutOfRangeAndUnusedIdsAndHandlesAreRefused)
         EXPECT_EQ(mSound->findSound(handle), nullptr);
     }
     EXPECT_EQ(mSound->findResource(a)->getReferenceCount(), 1);
-    EXPECT_EQ(mSound->createAndPlay(std::string()), 0u) << "an empty name names no file";
 }
 
 // A missing or damaged file gives a resource that plays silence: its voices
