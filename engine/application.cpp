@@ -12,6 +12,7 @@
 #include "timer_manager.h"
 #include "platform/crash_handler.h"
 #include "render_system.h"
+#include "sound_system/sound_manager.h"
 #include "texture_manager.h"
 #include "xml_cached_files.h"
 
@@ -73,7 +74,9 @@ void Application::init()
     // 12. (no device yet)
     mLogSystem->log("Init RenderSystem...", 0);
     mRenderSystem = ZK_NEW ZK::RenderSystem(this);
-    // 13. sound ("Init SoundManager...")
+    // 13.
+    mLogSystem->log("Init SoundManager...", 0);
+    mSoundManager = ZK_NEW ZK::SoundManager();
     // 14. particles ("Init ParticleSystem...")
     // 15. input, no devices yet ("Init InputManager...")
     // 16. sprite managers: Sprite, then FastSprite ("Init SpriteManager...")
@@ -126,7 +129,9 @@ void Application::update()
     // Video player.
     if (mTimerManager != nullptr)
         mTimerManager->update();
-    // Input, particles, sound.
+    // Input, particles.
+    if (mSoundManager != nullptr)
+        mSoundManager->update();
 
     if (updateJobs() != 0) {
         onLoadingUpdate();
@@ -176,7 +181,8 @@ void Application::activate()
         ZK::EngineNotificationDispatcher::getInstance()->notify(
             ZK::Notification(ZK::NOTIFICATION_APPLICATION_ACTIVATED));
     mActive = true;
-    // The sound manager re-applies the listener gain.
+    if (mSoundManager != nullptr)
+        mSoundManager->refreshListener();
 }
 
 void Application::deactivate()
@@ -185,7 +191,8 @@ void Application::deactivate()
         ZK::EngineNotificationDispatcher::getInstance()->notify(
             ZK::Notification(ZK::NOTIFICATION_APPLICATION_DEACTIVATED));
     mActive = false;
-    // The sound manager re-applies the listener gain (muted while inactive).
+    if (mSoundManager != nullptr)
+        mSoundManager->refreshListener();
 }
 
 void Application::shutdown()
@@ -204,7 +211,8 @@ void Application::shutdown()
     //    UI fonts, particles, sprite managers (Sprite, FastSprite),
     delete mTextureManager;
     mTextureManager = nullptr;
-    //    sound,
+    delete mSoundManager;
+    mSoundManager = nullptr;
     delete mRenderSystem;
     mRenderSystem = nullptr;
     //    input,

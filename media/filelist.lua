@@ -5,5 +5,6 @@ directories = {
   common = {
     { "/packages/default.lua" },
     { "/packages/en.lua" },
+    { "/packages/sounds.lua" },
   },
 }
