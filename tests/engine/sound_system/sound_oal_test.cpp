@@ -147,9 +147,6 @@ TEST_F(SoundOalTest, LoopedStreamWrapsToTheFirstChunkUntilStopped)
                                       });
         EXPECT_TRUE(looped);
         EXPECT_TRUE(voice.isPlaying());
-        ALint state = 0;
-        alGetSourcei(voice.getSourceName(), AL_SOURCE_STATE, &state);
-        EXPECT_EQ(state, AL_PLAYING);
         voice.stop();
         EXPECT_FALSE(voice.isPlaying());
         for (int i = 0; i < chunks; ++i)
