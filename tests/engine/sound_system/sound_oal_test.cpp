@@ -11,7 +11,7 @@ using ZKTest::pollUntil;
 
 namespace {
 
-class SoundOalTest : public ZKTest::SoundFixture
+class SoundOalTest : public ZKTest::MediaSoundFixture
 {
 protected:
     std::unique_ptr<ZK::SoundResourceOal> makeResource(int frames, int channels, bool looped = false)

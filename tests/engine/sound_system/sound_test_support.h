@@ -52,28 +52,9 @@ inline bool pollUntil(const std::function<bool()>& done, const std::function<voi
     return done();
 }
 
-// The log system and a sound manager over OpenAL Soft's null device.
-class SoundFixture : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        mLog = new ZK::LogSystem();
-        mSound = new ZK::SoundManager();
-        ASSERT_TRUE(mSound->isEnabled()) << "no OpenAL device (tests run with ALSOFT_DRIVERS=null)";
-    }
-    void TearDown() override
-    {
-        delete mSound;
-        delete mLog;
-    }
-
-    ZK::LogSystem* mLog = nullptr;
-    ZK::SoundManager* mSound = nullptr;
-};
-
-// The sound manager with a file system: sounds are files in a temporary folder,
-// entered in package "default" under their names.
+// The log system, a file system and a sound manager over OpenAL Soft's null
+// device; sounds are files in a temporary folder, entered in package "default"
+// under their names.
 class MediaSoundFixture : public testing::Test
 {
 protected:
