@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,7 +76,18 @@ void BM_EngineChunkedDecode(benchmark::State& state)
 }
 BENCHMARK(BM_EngineChunkedDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// oggdec writing raw samples to /dev/null (process start included).
+// CPU seconds used by the finished child processes so far.
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// oggdec writing raw samples to /dev/null (process start included). Its CPU
+// time, which the benchmark's own CPU column does not see, is the counter
+// oggdec_cpu_ms (per run).
 void BM_OggdecReference(benchmark::State& state)
 {
     const std::string command = "oggdec --quiet --raw --output=/dev/null " + sixtySecondPath();
@@ -83,6 +95,7 @@ void BM_OggdecReference(benchmark::State& state)
         state.SkipWithError("oggdec is not installed (vorbis-tools)");
         return;
     }
+    const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("oggdec failed");
@@ -90,6 +103,8 @@ void BM_OggdecReference(benchmark::State& state)
         }
     }
     state.counters["audio_seconds"] = kSeconds;
+    state.counters["oggdec_cpu_ms"] = benchmark::Counter(
+        (childCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_OggdecReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
