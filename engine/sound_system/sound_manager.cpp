@@ -219,6 +219,13 @@ unsigned SoundManager::createAndPlay(const std::string& fileName)
     return createSound(id != 0 ? mResources[id] : nullptr);
 }
 
+unsigned SoundManager::createAndPlay(const char* fileName)
+{
+    if (fileName == nullptr)
+        return 0;
+    return createAndPlay(std::string(fileName));
+}
+
 float SoundManager::priorityScore(const SoundOal* sound)
 {
     return sound->getVolume() * static_cast<float>(sound->getResource()->getPriority());

@@ -84,6 +84,8 @@ public:
     // Same by sound name, loading the name on first use (group 0, volume 1, not
     // looped, priority 0; the reference is kept).
     unsigned createAndPlay(const std::string& fileName);
+    // The same; a null name plays nothing and returns 0.
+    unsigned createAndPlay(const char* fileName);
     // 0 when the handle names a voice, which stops at once; 1 otherwise.
     int stop(unsigned handle);
     // Sets the voice's own volume factor: 0, or 1 for a handle naming no voice.

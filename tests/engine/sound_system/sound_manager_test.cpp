@@ -220,7 +220,7 @@ TEST_F(SoundManagerTest, ResourcesAreCountedSharedByNameAndUnloadedWithTheirVoic
     // Playing by name loads the sound once (group 0, volume 1, not looped,
     // priority 0) and keeps it.
     addSound("by_name");
-    const unsigned first = mSound->createAndPlay(std::string("by_name"));
+    const unsigned first = mSound->createAndPlay("by_name");
     const unsigned second = mSound->createAndPlay(std::string("by_name"));
     EXPECT_NE(first, 0u);
     EXPECT_NE(second, 0u);
@@ -253,6 +253,7 @@ TEST_F(SoundManagerTest, OutOfRangeAndUnusedIdsAndHandlesAreRefused)
         EXPECT_EQ(mSound->findSound(handle), nullptr);
     }
     EXPECT_EQ(mSound->findResource(a)->getReferenceCount(), 1);
+    EXPECT_EQ(mSound->createAndPlay(static_cast<const char*>(nullptr)), 0u);
 }
 
 // A missing or damaged file gives a resource that plays silence: its voices
