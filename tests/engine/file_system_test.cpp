@@ -163,6 +163,9 @@ TEST_F(FileSystemTest, WithoutContentDirectoriesOnlyTheBuiltInEntriesRemain)
     writeContent();
     mRoot.write("config.lua", "config = {}");
     createFileSystem({"main"});
+    mFileSystem->setContentDirectories({});
+    mFileSystem->loadLocations();
+    EXPECT_FALSE(mFileSystem->hasFile("default", "title_txt"));
     mFileSystem->clearContentDirectories();
     mFileSystem->loadLocations();
     EXPECT_FALSE(mFileSystem->hasFile("default", "title_txt"));

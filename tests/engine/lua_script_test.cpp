@@ -137,6 +137,15 @@ TEST_F(LuaScriptTest, EveryGetterGivesItsDefaultOnAMissingKey)
         EXPECT_FALSE(script.getIntVector2("missing", &x, &y));
         EXPECT_EQ(x, 0);
         EXPECT_EQ(y, 0);
+        ZK::Vector2 v(1, 1);
+        ZK::Color c(1, 2, 3, 4);
+        ZK::Rect r(1, 2, 3, 4);
+        EXPECT_FALSE(script.getVector2("missing", &v));
+        EXPECT_EQ(v, ZK::Vector2());
+        EXPECT_FALSE(script.getColor("missing", &c));
+        EXPECT_EQ(c.getValue(), 0u) << "transparent black";
+        EXPECT_FALSE(script.getRect("missing", &r));
+        EXPECT_EQ(r, ZK::Rect());
         // A null result touches nothing and reports false.
         EXPECT_FALSE(script.getString("text", nullptr));
         EXPECT_FALSE(script.getInt("one", nullptr));
