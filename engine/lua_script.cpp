@@ -77,6 +77,30 @@ void luaProtectedGetTable(lua_State* L, int tableIndex)
     lua_replace(L, -2);
 }
 
+bool loadLuaChunk(lua_State* L, const std::string& resourceId, const std::string& package, bool allowPrecompiled)
+{
+    std::unique_ptr<File> file(FileSystem::getInstance()->open(resourceId, package));
+    if (!file)
+        return false;
+    const int size = file->getSize();
+    std::unique_ptr<char[]> buffer(readWholeFile(file.get()));
+    file.reset();
+    if (!buffer)
+        return false;
+    int status;
+    if (allowPrecompiled && size > 0 && static_cast<unsigned char>(buffer[0]) == 27)
+        status = luaL_loadbuffer(L, buffer.get(), static_cast<size_t>(size) + 1, resourceId.c_str());
+    else
+        status = luaL_loadstring(L, buffer.get());
+    if (status == 0)
+        status = lua_pcall(L, 0, LUA_MULTRET, 0);
+    if (status != 0) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
 long long luaNumberToInt64(double value)
 {
     if (std::isnan(value))
@@ -147,38 +171,32 @@ LuaValue LuaValue::getAt(int index) const
     return LuaValue(mState, lua_gettop(mState));
 }
 
-bool LuaValue::getFloat2(float* a, float* b) const
+bool LuaValue::getFloats(float* const* results, int count) const
 {
-    float* results[] = {a, b};
     LuaStackGuard guard(mState);
-    float values[2];
-    for (int i = 0; i < 2; ++i) {
+    float values[5];
+    for (int i = 0; i < count; ++i) {
         const LuaValue item = getAt(i + 1);
         if (!item.isNumber())
             return false;
         values[i] = item.toFloat();
     }
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < count; ++i)
         if (results[i])
             *results[i] = values[i];
     return true;
 }
 
+bool LuaValue::getFloat2(float* a, float* b) const
+{
+    float* const results[] = {a, b};
+    return getFloats(results, 2);
+}
+
 bool LuaValue::getFloat5(float* a, float* b, float* c, float* d, float* e) const
 {
-    float* results[] = {a, b, c, d, e};
-    LuaStackGuard guard(mState);
-    float values[5];
-    for (int i = 0; i < 5; ++i) {
-        const LuaValue item = getAt(i + 1);
-        if (!item.isNumber())
-            return false;
-        values[i] = item.toFloat();
-    }
-    for (int i = 0; i < 5; ++i)
-        if (results[i])
-            *results[i] = values[i];
-    return true;
+    float* const results[] = {a, b, c, d, e};
+    return getFloats(results, 5);
 }
 
 LuaState::LuaState() : mState(newContentLuaState()), mOwned(true)
@@ -197,22 +215,7 @@ LuaState::~LuaState()
 
 bool LuaState::load(const std::string& resourceId)
 {
-    std::unique_ptr<File> file(FileSystem::getInstance()->open(resourceId, "default"));
-    if (!file)
-        return false;
-    std::unique_ptr<char[]> buffer(readWholeFile(file.get()));
-    file.reset();
-    if (!buffer)
-        return false;
-    if (luaL_loadstring(mState, buffer.get()) != 0) {
-        lua_pop(mState, 1);
-        return false;
-    }
-    if (lua_pcall(mState, 0, LUA_MULTRET, 0) != 0) {
-        lua_pop(mState, 1);
-        return false;
-    }
-    return true;
+    return loadLuaChunk(mState, resourceId, "default", false);
 }
 
 LuaValue LuaState::getGlobal(const char* name)

@@ -17,6 +17,13 @@ lua_State* newContentLuaState();
 // at `tableIndex` that cannot be indexed, gives nil instead.
 void luaProtectedGetTable(lua_State* L, int tableIndex);
 
+// Reads `resourceId` of `package` through the file system and runs it in `L`.
+// With `allowPrecompiled`, a file whose first byte is 27 is loaded as a
+// precompiled chunk; otherwise the text up to the first 0 byte is loaded.
+// False when the file is missing or the chunk fails to load or run (the error
+// message is not left on the stack); the chunk's results stay on the stack.
+bool loadLuaChunk(lua_State* L, const std::string& resourceId, const std::string& package, bool allowPrecompiled);
+
 // Turns a Lua number into an integer without undefined behaviour: truncated
 // toward zero, NaN as 0, values beyond the 64-bit range clamped to it.
 long long luaNumberToInt64(double value);
@@ -53,6 +60,9 @@ public:
     bool getFloat5(float* a, float* b, float* c, float* d, float* e) const;
 
 private:
+    // Items 1 to `count` (at most 5) into `results`, when all are numbers.
+    bool getFloats(float* const* results, int count) const;
+
     lua_State* mState;
     int mIndex;
 };

@@ -7,7 +7,6 @@
 #include <lua5.1/lua.hpp>
 
 #include <cstdint>
-#include <memory>
 
 namespace ZK {
 
@@ -40,28 +39,7 @@ LuaScript::~LuaScript()
 
 bool LuaScript::load(const std::string& resourceId, const std::string& package)
 {
-    std::unique_ptr<File> file(FileSystem::getInstance()->open(resourceId, package));
-    if (!file)
-        return false;
-    const int size = file->getSize();
-    std::unique_ptr<char[]> buffer(readWholeFile(file.get()));
-    file.reset();
-    if (!buffer)
-        return false;
-    int status;
-    if (size > 0 && static_cast<unsigned char>(buffer[0]) == 27)
-        status = luaL_loadbuffer(mState, buffer.get(), static_cast<size_t>(size) + 1, resourceId.c_str());
-    else
-        status = luaL_loadstring(mState, buffer.get());
-    if (status != 0) {
-        lua_pop(mState, 1);
-        return false;
-    }
-    if (lua_pcall(mState, 0, LUA_MULTRET, 0) != 0) {
-        lua_pop(mState, 1);
-        return false;
-    }
-    return true;
+    return loadLuaChunk(mState, resourceId, package, true);
 }
 
 void LuaScript::pushField(const char* key)

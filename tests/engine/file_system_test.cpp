@@ -1,5 +1,5 @@
 #include "file_system.h"
-#include "platform/message_box.h"
+#include "support/fatal_answer.h"
 #include "support/media_root.h"
 #include "support/zkp_writer.h"
 
@@ -308,14 +308,6 @@ TEST_F(FileSystemTest, PackWinsOverZipAndZipOverLooseFiles)
 
 using FileSystemDeathTest = FileSystemTest;
 
-void answerCancel()
-{
-    ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-        fprintf(stderr, "%s", text.c_str());
-        return ZK::Platform::MessageBoxResult::Cancel;
-    });
-}
-
 TEST_F(FileSystemDeathTest, BrokenFileListsAreFatal)
 {
     struct Case
@@ -343,7 +335,7 @@ TEST_F(FileSystemDeathTest, BrokenFileListsAreFatal)
         root.write("p.lua", c.package);
         EXPECT_EXIT(
             {
-                answerCancel();
+                ZKTest::answerFatalWithCancel();
                 ZK::FileSystem fileSystem;
                 fileSystem.setContentDirectories({c.directory});
                 fileSystem.loadLocations();

@@ -1,7 +1,7 @@
 #include "file_system.h"
 #include "lua_script.h"
 #include "lua_script_2.h"
-#include "platform/message_box.h"
+#include "support/fatal_answer.h"
 #include "support/media_root.h"
 
 #include <gtest/gtest.h>
@@ -488,27 +488,19 @@ shapes = {
 
 using LuaScriptDeathTest = LuaScriptTest;
 
-void answerCancel()
-{
-    ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-        fprintf(stderr, "%s", text.c_str());
-        return ZK::Platform::MessageBoxResult::Cancel;
-    });
-}
-
 TEST_F(LuaScriptDeathTest, MisusedTablesAreFatal)
 {
     addScript("values", kValues);
     EXPECT_EXIT(
         {
-            answerCancel();
+            ZKTest::answerFatalWithCancel();
             ZK::LuaScript script;
             script.closeTable();
         },
         testing::ExitedWithCode(255), "LuaScript::closeTable\\(\\) вызван излишнее кол-во раз");
     EXPECT_EXIT(
         {
-            answerCancel();
+            ZKTest::answerFatalWithCancel();
             ZK::LuaScript script;
             script.load("values", "default");
             script.openIteratedTable();

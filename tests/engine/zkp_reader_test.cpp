@@ -1,5 +1,5 @@
 #include "application.h"
-#include "platform/message_box.h"
+#include "support/fatal_answer.h"
 #include "support/media_root.h"
 #include "support/zkp_writer.h"
 #include "zkp_reader.h"
@@ -254,10 +254,7 @@ TEST_F(ZKPReaderTest, EmptyTableIsFatal)
     writeBytes(packPath(), std::string(12, '\0'));
     EXPECT_EXIT(
         {
-            ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-                fprintf(stderr, "%s", text.c_str());
-                return ZK::Platform::MessageBoxResult::Cancel;
-            });
+            ZKTest::answerFatalWithCancel();
             ZK::ZKPReader reader;
         },
         testing::ExitedWithCode(255), "ZKP must contain at least one file");
