@@ -1,10 +1,13 @@
 #include "color.h"
+#include "file_system.h"
 #include "object_factory.h"
 #include "platform/message_box.h"
 #include "rect.h"
 #include "vector2.h"
 #include "xml_iarchive.h"
 #include "xml_oarchive.h"
+
+#include "support/media_root.h"
 
 #include <gtest/gtest.h>
 
@@ -403,6 +406,53 @@ TEST_F(XmlArchiveTest, NumbersIgnoreADecimalCommaLocale)
 
     uselocale(previous);
     freelocale(german);
+}
+
+// Archives opened by resource id read through the file system.
+class XmlArchiveFileTest : public XmlArchiveTest
+{
+protected:
+    void SetUp() override
+    {
+        XmlArchiveTest::SetUp();
+        mFileSystem = std::make_unique<ZK::FileSystem>();
+        mRoot.write("fx/spark.xml", doc("<mCount v=\"7\"/>"));
+        mFileSystem->setFileLocation("spark_fx", "/fx/spark.xml", "default");
+        mFileSystem->setFileLocation("lost_fx", "/fx/lost.xml", "default");
+    }
+    ZKTest::TempMediaRoot mRoot;
+    std::unique_ptr<ZK::FileSystem> mFileSystem;
+};
+
+TEST_F(XmlArchiveFileTest, ReadsAResourceAndReportsAMissingOne)
+{
+    ZK::XmlIArchive archive("spark_fx", "default", true);
+    ASSERT_TRUE(archive.isLoaded());
+    Effect* effect = nullptr;
+    archive & nvp("Effect", &effect);
+    EXPECT_EQ(effect->count, 7);
+    delete effect;
+
+    for (const char* id : {"lost_fx", "never_listed_fx"}) {
+        ZK::XmlIArchive missing(id, "default", false);
+        EXPECT_FALSE(missing.isLoaded()) << id;
+        EXPECT_FALSE(missing.top()) << id;
+    }
+}
+
+using XmlArchiveFileDeathTest = XmlArchiveFileTest;
+
+TEST_F(XmlArchiveFileDeathTest, MissingResourceIsFatalWhenAskedFor)
+{
+    EXPECT_EXIT(
+        {
+            ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
+                std::fprintf(stderr, "%s\n", text.c_str());
+                return ZK::Platform::MessageBoxResult::Cancel;
+            });
+            ZK::XmlIArchive archive("lost_fx", "default", true);
+        },
+        testing::ExitedWithCode(255), "Failed to open file to load xml_iarchive: lost_fx");
 }
 
 void failOnMessage()
