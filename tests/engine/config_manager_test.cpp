@@ -1,8 +1,8 @@
 #include "application.h"
 #include "config_manager.h"
 #include "file_system.h"
-#include "platform/message_box.h"
 
+#include "support/fatal_answer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -165,10 +165,7 @@ TEST_F(ConfigManagerDeathTest, MissingOrWrongRequiredKeysAreFatal)
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-                    std::fprintf(stderr, "%s\n", text.c_str());
-                    return ZK::Platform::MessageBoxResult::Cancel;
-                });
+                ZKTest::answerFatalWithCancel();
                 load(c.text);
             },
             testing::ExitedWithCode(255), c.message)
@@ -181,10 +178,7 @@ TEST_F(ConfigManagerDeathTest, MissingConfigFileIsFatal)
     mFileSystem = std::make_unique<ZK::FileSystem>();
     EXPECT_EXIT(
         {
-            ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-                std::fprintf(stderr, "%s\n", text.c_str());
-                return ZK::Platform::MessageBoxResult::Cancel;
-            });
+            ZKTest::answerFatalWithCancel();
             ZK::ConfigManager config;
         },
         testing::ExitedWithCode(255), "Failed to load config file");

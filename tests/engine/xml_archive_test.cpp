@@ -1,12 +1,12 @@
 #include "color.h"
 #include "file_system.h"
 #include "object_factory.h"
-#include "platform/message_box.h"
 #include "rect.h"
 #include "vector2.h"
 #include "xml_iarchive.h"
 #include "xml_oarchive.h"
 
+#include "support/fatal_answer.h"
 #include "support/media_root.h"
 
 #include <gtest/gtest.h>
@@ -446,21 +446,10 @@ TEST_F(XmlArchiveFileDeathTest, MissingResourceIsFatalWhenAskedFor)
 {
     EXPECT_EXIT(
         {
-            ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-                std::fprintf(stderr, "%s\n", text.c_str());
-                return ZK::Platform::MessageBoxResult::Cancel;
-            });
+            ZKTest::answerFatalWithCancel();
             ZK::XmlIArchive archive("lost_fx", "default", true);
         },
         testing::ExitedWithCode(255), "Failed to open file to load xml_iarchive: lost_fx");
-}
-
-void failOnMessage()
-{
-    ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return ZK::Platform::MessageBoxResult::Cancel;
-    });
 }
 
 using XmlArchiveDeathTest = XmlArchiveTest;
@@ -483,7 +472,7 @@ TEST_F(XmlArchiveDeathTest, BadArchivesAreFatalWithAClearText)
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
-                failOnMessage();
+                ZKTest::answerFatalWithCancel();
                 read(c.text);
             },
             testing::ExitedWithCode(255), c.message)
