@@ -1,0 +1,63 @@
+#pragma once
+#include "vector2.h"
+
+union SDL_Event;
+class Application;
+
+namespace ZK {
+
+// The system mouse. SDL's mouse events are gathered between frames; update()
+// takes one sample of them, so every question within a frame gets the same
+// answer. Positions are window client coordinates; getPosition() hands out
+// workspace coordinates through the screen fit.
+class MouseDeviceSDL
+{
+public:
+    // One notch of the wheel, in the units getWheel() reports.
+    static constexpr int kWheelNotch = 120;
+
+    void create(Application* application);
+    void reset();
+    void update();
+    void setExclusive(bool exclusive);
+    // Mouse motion, button and wheel events of the application's window.
+    void handleEvent(const SDL_Event& event);
+
+    // The sampled position in workspace coordinates (also kept as the
+    // workspace position).
+    Point getPosition();
+    Vector2 getPositionF();
+    Point getWindowPosition() const { return mPosition; }
+    // The wheel movement of the sampled frame, positive away from the user.
+    int getWheel() const { return mWheel; }
+    int getWheelDelta() const { return mWheel; }
+
+    bool isLeftButtonPressed() const { return mLeftDown && !mLeftWasDown; }
+    bool isLeftButtonReleased() const { return mLeftWasDown && !mLeftDown; }
+    bool isLeftButtonDown() const { return mLeftDown != 0; }
+    bool isRightButtonPressed() const { return mRightDown && !mRightWasDown; }
+    bool isRightButtonReleased() const { return mRightWasDown && !mRightDown; }
+
+private:
+    Application* mApplication = nullptr;
+    Point mPosition;
+    Point mWorkspacePosition;
+    unsigned char mLeftDown = 0;
+    unsigned char mRightDown = 0;
+    unsigned char mLeftWasDown = 0;
+    unsigned char mRightWasDown = 0;
+    int mWheel = 0;
+    bool mExclusive = false;
+
+    // What the events said since the last sample. A button that went down and
+    // up again between two samples still counts as down in the next sample.
+    Point mEventPosition;
+    Point mEventMotion;
+    bool mEventLeft = false;
+    bool mEventRight = false;
+    bool mLeftLatched = false;
+    bool mRightLatched = false;
+    float mEventWheel = 0.0f;
+};
+
+} // namespace ZK

@@ -1,0 +1,268 @@
+#include "input_manager_sdl.h"
+#include "platform/key_codes.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using ZK::InputManager;
+
+SDL_Event mouseButton(bool down, Uint8 button, int x = 0, int y = 0)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event mouseMotion(int x, int y, int dx = 0, int dy = 0)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    return event;
+}
+
+SDL_Event wheel(int steps, bool flipped = false)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = steps;
+    event.wheel.preciseY = static_cast<float>(steps);
+    event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    return event;
+}
+
+SDL_Event key(bool down, SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event text(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    return event;
+}
+
+// An input manager with its devices, fed with synthetic events.
+class InputTest : public testing::Test
+{
+protected:
+    InputTest() : mInput(nullptr) { mInput.initialize(); }
+
+    void frame(std::initializer_list<SDL_Event> events)
+    {
+        for (const SDL_Event& event : events)
+            mInput.handleEvent(event);
+        mInput.update();
+    }
+    ZK::MouseDeviceSDL& mouse() { return *mInput.getMouseDevice(); }
+    ZK::KeyboardDevice& keyboard() { return *mInput.getKeyboardDevice(); }
+
+    InputManager mInput;
+};
+
+} // namespace
+
+TEST_F(InputTest, ButtonEdgesLastOneFrame)
+{
+    struct Step
+    {
+        std::initializer_list<SDL_Event> events;
+        bool down, pressed, released;
+    };
+    for (Uint8 button : {Uint8(SDL_BUTTON_LEFT), Uint8(SDL_BUTTON_RIGHT)}) {
+        SCOPED_TRACE(int(button));
+        const Step steps[] = {
+            {{mouseButton(true, button)}, true, true, false},
+            {{}, true, false, false},
+            {{mouseMotion(5, 5)}, true, false, false},
+            {{mouseButton(false, button)}, false, false, true},
+            {{}, false, false, false},
+            // Down and up between two samples: one frame down, then released.
+            {{mouseButton(true, button), mouseButton(false, button)}, true, true, false},
+            {{}, false, false, true},
+        };
+        for (const Step& step : steps) {
+            frame(step.events);
+            if (button == SDL_BUTTON_LEFT) {
+                EXPECT_EQ(step.down, mouse().isLeftButtonDown());
+                EXPECT_EQ(step.pressed, mouse().isLeftButtonPressed());
+                EXPECT_EQ(step.released, mouse().isLeftButtonReleased());
+                EXPECT_EQ(step.pressed, mInput.getMouseInput().isLeftButtonPressed());
+                EXPECT_EQ(step.released, mInput.getMouseInput().isLeftButtonReleased());
+                EXPECT_FALSE(mouse().isRightButtonPressed() || mouse().isRightButtonReleased());
+            } else {
+                EXPECT_EQ(step.pressed, mouse().isRightButtonPressed());
+                EXPECT_EQ(step.released, mouse().isRightButtonReleased());
+                EXPECT_EQ(step.released, mInput.getMouseInput().isRightButtonReleased());
+                EXPECT_FALSE(mouse().isLeftButtonDown());
+            }
+        }
+    }
+}
+
+TEST_F(InputTest, SamplesChangeOnlyInUpdate)
+{
+    frame({mouseMotion(10, 20)});
+    mInput.handleEvent(mouseMotion(30, 40));
+    mInput.handleEvent(mouseButton(true, SDL_BUTTON_LEFT, 30, 40));
+    mInput.handleEvent(key(true, SDL_SCANCODE_A, SDLK_a));
+    EXPECT_EQ(Point(10, 20), mouse().getWindowPosition());
+    EXPECT_FALSE(mouse().isLeftButtonDown());
+    EXPECT_EQ(0, keyboard().getDownKey());
+    mInput.update();
+    EXPECT_EQ(Point(30, 40), mouse().getWindowPosition());
+    EXPECT_TRUE(mouse().isLeftButtonPressed());
+    EXPECT_EQ('A', keyboard().getPressedKey());
+}
+
+TEST_F(InputTest, WheelIsSummedPerFrameInNotchUnits)
+{
+    frame({wheel(1), wheel(1)});
+    EXPECT_EQ(240, mouse().getWheel());
+    frame({});
+    EXPECT_EQ(0, mouse().getWheel());
+    frame({wheel(-1)});
+    EXPECT_EQ(-120, mouse().getWheelDelta());
+    frame({wheel(1, true)});
+    EXPECT_EQ(-120, mouse().getWheel());
+}
+
+TEST_F(InputTest, KeyEdgesReportTheLowestCode)
+{
+    frame({key(true, SDL_SCANCODE_B), key(true, SDL_SCANCODE_A)});
+    EXPECT_EQ(0x41, keyboard().getPressedKey());
+    EXPECT_EQ(0x41, keyboard().getDownKey());
+    EXPECT_EQ(0, keyboard().getReleasedKey());
+
+    frame({});
+    EXPECT_EQ(0, keyboard().getPressedKey());
+    EXPECT_EQ(0x41, keyboard().getDownKey());
+
+    frame({key(false, SDL_SCANCODE_B)});
+    EXPECT_EQ(0x42, keyboard().getReleasedKey());
+    EXPECT_TRUE(keyboard().isKeyReleased(0x42));
+    EXPECT_FALSE(keyboard().isKeyReleased(0x41)); // still down
+
+    frame({});
+    EXPECT_FALSE(keyboard().isKeyReleased(0x42));
+
+    // A key tapped between two samples is down for one sample.
+    frame({key(false, SDL_SCANCODE_A), key(true, SDL_SCANCODE_9), key(false, SDL_SCANCODE_9)});
+    EXPECT_EQ('9', keyboard().getPressedKey());
+    EXPECT_EQ(0x41, keyboard().getReleasedKey());
+    frame({});
+    EXPECT_EQ('9', keyboard().getReleasedKey());
+    EXPECT_EQ(0, keyboard().getDownKey());
+}
+
+TEST_F(InputTest, ModifierKeysSetTheirNeutralCode)
+{
+    frame({key(true, SDL_SCANCODE_RSHIFT)});
+    EXPECT_EQ(ZK::Platform::VK_SHIFT, keyboard().getPressedKey());
+    frame({key(false, SDL_SCANCODE_RSHIFT), key(true, SDL_SCANCODE_LCTRL)});
+    EXPECT_EQ(ZK::Platform::VK_SHIFT, keyboard().getReleasedKey());
+    EXPECT_TRUE(keyboard().isKeyReleased(ZK::Platform::VK_RSHIFT));
+    EXPECT_EQ(ZK::Platform::VK_CONTROL, keyboard().getDownKey());
+}
+
+TEST_F(InputTest, MouseButtonEntriesAreNeverKeys)
+{
+    std::initializer_list<SDL_Event> none{};
+    for (int scancode = 1; scancode < SDL_NUM_SCANCODES; ++scancode)
+        mInput.handleEvent(key(true, static_cast<SDL_Scancode>(scancode)));
+    frame(none);
+    // Backspace is the lowest key code a key can set.
+    EXPECT_EQ(ZK::Platform::VK_BACK, keyboard().getDownKey());
+    for (unsigned char entry : {1, 2, 3})
+        EXPECT_EQ(SDL_SCANCODE_UNKNOWN, ZK::Platform::scancodeFromVirtualKey(entry));
+}
+
+TEST_F(InputTest, KeyTableRoundTrips)
+{
+    int mapped = 0;
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        auto mapping = ZK::Platform::virtualKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+        if (mapping.virtualKey == 0)
+            continue;
+        ++mapped;
+        SDL_Scancode back = ZK::Platform::scancodeFromVirtualKey(mapping.virtualKey);
+        EXPECT_EQ(mapping.virtualKey, ZK::Platform::virtualKeyFromScancode(back).virtualKey) << scancode;
+    }
+    EXPECT_GT(mapped, 100);
+    EXPECT_EQ(0, ZK::Platform::virtualKeyFromScancode(static_cast<SDL_Scancode>(-1)).virtualKey);
+    EXPECT_EQ(0, ZK::Platform::virtualKeyFromScancode(SDL_NUM_SCANCODES).virtualKey);
+}
+
+TEST_F(InputTest, TypedCharacterFollowsShiftCapsLockAndLayout)
+{
+    struct Case
+    {
+        const char* label;
+        std::initializer_list<SDL_Event> events;
+        unsigned char virtualKey;
+        char16_t expected;
+    };
+    const SDL_Event shiftDown = key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+    const SDL_Event shiftUp = key(false, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    const SDL_Event ctrlUp = key(false, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
+    const Case cases[] = {
+        // No text input for the key: the layout's key code and the modifiers.
+        {"a", {key(true, SDL_SCANCODE_A, SDLK_a)}, 'A', u'a'},
+        {"shift a", {shiftDown, key(true, SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT)}, 'A', u'A'},
+        {"caps a", {shiftUp, key(true, SDL_SCANCODE_A, SDLK_a, KMOD_CAPS)}, 'A', u'A'},
+        {"caps shift a", {shiftDown, key(true, SDL_SCANCODE_A, SDLK_a, KMOD_CAPS | KMOD_LSHIFT)}, 'A', u'a'},
+        {"control a", {shiftUp, key(true, SDL_SCANCODE_LCTRL, SDLK_LCTRL), key(true, SDL_SCANCODE_A, SDLK_a)}, 'A', 1},
+        {"digit", {ctrlUp, key(true, SDL_SCANCODE_1, SDLK_1)}, '1', u'1'},
+        {"shift digit without text", {shiftDown, key(true, SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT)}, '1', 0},
+        {"return", {shiftUp, key(true, SDL_SCANCODE_RETURN, SDLK_RETURN)}, ZK::Platform::VK_RETURN, u'\r'},
+        {"arrow", {key(true, SDL_SCANCODE_LEFT, SDLK_LEFT)}, ZK::Platform::VK_LEFT, 0},
+        {"delete", {key(true, SDL_SCANCODE_DELETE, SDLK_DELETE)}, ZK::Platform::VK_DELETE, 0},
+        // A German layout: the Y key types z.
+        {"layout", {key(true, SDL_SCANCODE_Y, SDLK_z)}, 'Y', u'z'},
+        // Text input says what the key typed.
+        {"shift digit with text", {shiftDown, key(true, SDL_SCANCODE_2, SDLK_2, KMOD_LSHIFT), text("@")}, '2', u'@'},
+        {"cyrillic", {shiftUp, key(true, SDL_SCANCODE_A, 0x0444), text("\xD1\x84")}, 'A', u'\u0444'},
+        {"text of another plane", {key(true, SDL_SCANCODE_A, SDLK_a), text("\xF0\x9F\x98\x80")}, 'A', u'a'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        frame(c.events);
+        EXPECT_EQ(c.expected, mInput.getKeyChar(c.virtualKey));
+        // Release every letter and digit so the next case starts clean.
+        frame({key(false, SDL_SCANCODE_A), key(false, SDL_SCANCODE_1), key(false, SDL_SCANCODE_2),
+               key(false, SDL_SCANCODE_Y)});
+    }
+}
+
+TEST(InputManagerTest, EventsBeforeTheDevicesExistAreDropped)
+{
+    InputManager input(nullptr);
+    input.handleEvent(mouseButton(true, SDL_BUTTON_LEFT));
+    input.handleEvent(key(true, SDL_SCANCODE_A));
+    input.update();
+    EXPECT_EQ(0, input.getKeyChar('A'));
+    input.initialize();
+    input.update();
+    EXPECT_FALSE(input.getMouseDevice()->isLeftButtonDown());
+    EXPECT_EQ(0, input.getKeyboardDevice()->getDownKey());
+}
