@@ -4,6 +4,7 @@
 #include "benchmarker.h"
 #include "config_manager.h"
 #include "file_system.h"
+#include "input_manager_sdl.h"
 #include "job_manager.h"
 #include "lex_binder.h"
 #include "log_system.h"
@@ -78,7 +79,9 @@ void Application::init()
     mLogSystem->log("Init SoundManager...", 0);
     mSoundManager = ZK_NEW ZK::SoundManager();
     // 14. particles ("Init ParticleSystem...")
-    // 15. input, no devices yet ("Init InputManager...")
+    // 15. input, no devices yet
+    mLogSystem->log("Init InputManager...", 0);
+    mInputManager = ZK_NEW ZK::InputManager(this);
     // 16. sprite managers: Sprite, then FastSprite ("Init SpriteManager...")
     // 17.
     mLogSystem->log("Init TextureManager...", 0);
@@ -104,6 +107,8 @@ void Application::createDevices()
 {
     // The render device, then the input devices.
     mRenderSystem->initialize();
+    if (mInputManager != nullptr)
+        mInputManager->initialize();
 }
 
 void Application::resetDevice()
@@ -129,7 +134,9 @@ void Application::update()
     // Video player.
     if (mTimerManager != nullptr)
         mTimerManager->update();
-    // Input, particles.
+    if (mInputManager != nullptr)
+        mInputManager->update();
+    // Particles.
     if (mSoundManager != nullptr)
         mSoundManager->update();
 
@@ -216,6 +223,9 @@ void Application::shutdown()
     delete mRenderSystem;
     mRenderSystem = nullptr;
     //    input,
+    delete mInputManager;
+    mInputManager = nullptr;
+    //    configuration,
     delete mConfigManager;
     mConfigManager = nullptr;
     delete mFileSystem;

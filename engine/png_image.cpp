@@ -9,6 +9,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 namespace ZK {
@@ -18,6 +19,10 @@ namespace {
 // Larger sides than this cannot become textures; libpng refuses them before
 // anything is allocated.
 constexpr png_uint_32 kMaxSide = 16384;
+// libpng's own blocks (rows, chunk buffers) never need more than this; a
+// damaged chunk length must not make it allocate and clear gigabytes. Larger
+// requests fail, which libpng reports as an error or skips for ancillary chunks.
+constexpr png_alloc_size_t kMaxLibraryBlock = 8 << 20;
 
 // Everything libpng's callbacks reach. Plain data only: libpng reports errors
 // by a long jump, which must never cross a C++ object with a destructor.
@@ -48,6 +53,16 @@ extern "C" void pngWarningCallback(png_structp, png_const_charp)
 {
 }
 
+extern "C" png_voidp pngMallocCallback(png_structp, png_alloc_size_t size)
+{
+    return size <= kMaxLibraryBlock ? std::malloc(size) : nullptr;
+}
+
+extern "C" void pngFreeCallback(png_structp, png_voidp block)
+{
+    std::free(block);
+}
+
 extern "C" void pngReadCallback(png_structp png, png_bytep out, size_t count)
 {
     PngReadState* state = static_cast<PngReadState*>(png_get_io_ptr(png));
@@ -69,6 +84,7 @@ int pngReadLayout(png_structp png, png_infop info, PngLayout* layout)
         return 0;
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxLibraryBlock);
     png_read_info(png, info);
     layout->width = png_get_image_width(png, info);
     layout->height = png_get_image_height(png, info);
@@ -114,7 +130,8 @@ bool PngImage::decode(ImageSource& source, std::string& error)
     }
 
     PngReadState state{&source, {0}};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, pngErrorCallback, pngWarningCallback);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, pngErrorCallback, pngWarningCallback,
+                                                 nullptr, pngMallocCallback, pngFreeCallback);
     if (!png) {
         error = "png_create_read_struct failed";
         return false;

@@ -169,8 +169,11 @@ TEST(PngImageTest, DamagedFilesAreRefusedByTheDecoder)
     // refused before anything is allocated.
     hugeHeader[16] = 0x00;
     hugeHeader[17] = 0x10;
+    // A text chunk that claims 1.3 GB in a file of a few hundred bytes.
+    std::string hugeChunk = good.substr(0, 33) + std::string("\x52\x00\x00\x00tEXtkey\0value", 17) + good.substr(33);
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty", ""},
+        {"huge chunk length", hugeChunk},
         {"not a png", "GIF89a\0\0\0\0\0\0"},
         {"signature only", good.substr(0, 8)},
         {"truncated header", good.substr(0, 20)},

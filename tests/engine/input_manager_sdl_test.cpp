@@ -1,3 +1,4 @@
+#include "application.h"
 #include "input_manager_sdl.h"
 #include "platform/key_codes.h"
 
@@ -265,4 +266,29 @@ TEST(InputManagerTest, EventsBeforeTheDevicesExistAreDropped)
     input.update();
     EXPECT_FALSE(input.getMouseDevice()->isLeftButtonDown());
     EXPECT_EQ(0, input.getKeyboardDevice()->getDownKey());
+}
+
+TEST(InputManagerTest, ApplicationSamplesInputOnlyInActiveFrames)
+{
+    class App : public Application
+    {
+    };
+    App app;
+    ASSERT_TRUE(InputManager::hasInstance());
+    InputManager* input = InputManager::getInstance();
+    input->initialize();
+    input->handleEvent(mouseButton(true, SDL_BUTTON_LEFT));
+    app.update();
+    EXPECT_TRUE(input->getMouseInput().isLeftButtonPressed());
+
+    app.deactivate();
+    input->handleEvent(mouseButton(false, SDL_BUTTON_LEFT));
+    app.update();
+    EXPECT_TRUE(input->getMouseInput().isLeftButtonPressed()); // the last sample stays
+    app.activate();
+    app.update();
+    EXPECT_TRUE(input->getMouseInput().isLeftButtonReleased());
+
+    app.shutdown();
+    EXPECT_FALSE(InputManager::hasInstance());
 }
