@@ -1,5 +1,6 @@
 #include "image.h"
 
+#include "file_system.h"
 #include "log_system.h"
 #include "report_assert.h"
 #include "string_utils.h"
@@ -48,10 +49,31 @@ int readFully(ImageSource& source, void* destination, int count)
     return done;
 }
 
-std::unique_ptr<ImageSource> openImageSource(const std::string&, const std::string&)
+namespace {
+
+// A content file of the file system; closed when the source goes.
+class FileImageSource : public ImageSource
 {
-    // Content files are reached through the file system service.
-    return nullptr;
+public:
+    explicit FileImageSource(File* file) : mFile(file) {}
+    int read(void* destination, int count) override { return mFile->read(destination, count); }
+    int getSize() override { return mFile->getSize(); }
+    int tell() override { return mFile->tell(); }
+
+private:
+    std::unique_ptr<File> mFile;
+};
+
+} // namespace
+
+std::unique_ptr<ImageSource> openImageSource(const std::string& name, const std::string& package)
+{
+    if (!FileSystem::hasInstance())
+        return nullptr;
+    File* file = FileSystem::getInstance()->open(name, package);
+    if (file == nullptr)
+        return nullptr;
+    return std::make_unique<FileImageSource>(file);
 }
 
 void imageFileNotFound(const std::string& name, const std::string& package)

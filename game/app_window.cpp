@@ -4,6 +4,7 @@
 #include "config_manager.h"
 #include "facebook_data_saver.h"
 #include "game_properties.h"
+#include "input_manager_sdl.h"
 #include "log_system.h"
 #include "platform/single_instance.h"
 #include "platform/timing.h"
@@ -403,6 +404,9 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
         }
         SDL_Event event;
         if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PollEvent(&event) != 0) {
+            // Mouse and keyboard events feed the input manager's next sample.
+            if (ZK::InputManager::hasInstance())
+                ZK::InputManager::getInstance()->handleEvent(event);
             for (const ZK::Platform::WindowMessage& message : ZK::Platform::translateEvent(event, appWindow())) {
                 windowProc(message);
                 if (gState.quit)

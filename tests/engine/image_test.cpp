@@ -1,9 +1,11 @@
 #include "dds_image.h"
 #include "png_image.h"
 #include "zkt_image.h"
+#include "file_system.h"
 #include "platform/message_box.h"
 
 #include "support/image_writers.h"
+#include "support/media_root.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -367,5 +369,77 @@ TEST(ZktImageTest, HeadersThatDisagreeWithTheDataAreRefused)
         EXPECT_EQ(1, image.loadFromMemory(bytes.data(), bytes.size(), label));
         EXPECT_EQ(nullptr, image.getData());
         EXPECT_EQ(0, image.getDataSize());
+    }
+}
+
+namespace {
+
+// Content files of each kind in a temporary media root, listed in "default".
+class ImageFilesTest : public testing::Test
+{
+protected:
+    ImageFilesTest()
+    {
+        Bytes texels(4 * 8 * 4, 200);
+        mRoot.write("img/logo.png", ZKTest::writePng(png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6})));
+        mRoot.write("img/tiles.dds", ZKTest::writeDds(4, 4, 4, "DXT5", std::string(16, '\x5a')));
+        mRoot.write("img/font.zkt", ZKTest::writeZktTexels(4, 8, texels));
+        mFileSystem = std::make_unique<ZK::FileSystem>();
+        mFileSystem->setFileLocation("logo_png", "/img/logo.png", "default");
+        mFileSystem->setFileLocation("tiles_dds", "/img/tiles.dds", "default");
+        mFileSystem->setFileLocation("font_zkt", "/img/font.zkt", "default");
+    }
+
+    ZKTest::TempMediaRoot mRoot;
+    std::unique_ptr<ZK::FileSystem> mFileSystem;
+};
+
+} // namespace
+
+TEST_F(ImageFilesTest, LoadersReadThroughTheFileSystem)
+{
+    ZK::PngImage pngImage;
+    ASSERT_EQ(0, pngImage.load("logo_png", "default"));
+    EXPECT_EQ(rgba({1, 2, 3, 255, 4, 5, 6, 255}), dataOf(pngImage));
+    ZK::DDSImage ddsImage;
+    ASSERT_EQ(0, ddsImage.load("tiles_dds", "ui"));
+    EXPECT_EQ(ZK::IMAGE_FORMAT_DXT5, ddsImage.getFormat());
+    EXPECT_EQ(16, ddsImage.getDataSize());
+    ZK::ZKTImage zktImage;
+    ASSERT_EQ(0, zktImage.load("font_zkt", "default"));
+    EXPECT_EQ(Bytes(4 * 8 * 4, 200), dataOf(zktImage));
+
+    // The probes recognise each kind and nothing else.
+    EXPECT_TRUE(ZK::PngImage::isPng("logo_png", "default"));
+    EXPECT_FALSE(ZK::PngImage::isPng("tiles_dds", "default"));
+    EXPECT_TRUE(ZK::DDSImage::isDds("tiles_dds", "default"));
+    EXPECT_FALSE(ZK::DDSImage::isDds("font_zkt", "default"));
+    EXPECT_TRUE(ZK::ZKTImage::isZkt("font_zkt", "default"));
+    EXPECT_FALSE(ZK::ZKTImage::isZkt("logo_png", "default"));
+    EXPECT_TRUE(ZK::PngImage::isPngFile("logo_png", "default"));
+    EXPECT_FALSE(ZK::PngImage::isPngFile("no_such_png", "default"));
+}
+
+using ImageFilesDeathTest = ImageFilesTest;
+
+TEST_F(ImageFilesDeathTest, MissingFileIsFatal)
+{
+    using Probe = void (*)();
+    const std::pair<const char*, Probe> cases[] = {
+        {"png load", [] { ZK::PngImage().load("no_such_image", "menu"); }},
+        {"dds load", [] { ZK::DDSImage().load("no_such_image", "menu"); }},
+        {"zkt load", [] { ZK::ZKTImage().load("no_such_image", "menu"); }},
+        {"png probe", [] { ZK::PngImage::isPng("no_such_image", "menu"); }},
+        {"dds probe", [] { ZK::DDSImage::isDds("no_such_image", "menu"); }},
+        {"zkt probe", [] { ZK::ZKTImage::isZkt("no_such_image", "menu"); }},
+    };
+    for (const auto& [label, probe] : cases) {
+        SCOPED_TRACE(label);
+        EXPECT_EXIT(
+            {
+                printFatalText();
+                probe();
+            },
+            testing::ExitedWithCode(255), "ERROR: file 'no_such_image' not found in package 'menu'");
     }
 }

@@ -1,0 +1,45 @@
+#include "app_window.h"
+#include "game_application.h"
+#include "input_manager_sdl.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+TEST(InputEventPumpTest, FrameLoopHandsMouseAndKeyEventsToTheInputManager)
+{
+    resetWindowState();
+    GameApplication* app = new GameApplication();
+    app->create();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    app->setRunning(true);
+    ZK::InputManager* input = ZK::InputManager::getInstance();
+    input->initialize();
+
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.x = 12;
+    button.button.y = 34;
+    SDL_PushEvent(&button);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_F11;
+    SDL_PushEvent(&key);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(runFrameLoop(nullptr), 0);
+
+    // The next active frame samples what the loop handed over.
+    app->setRunning(true);
+    app->update();
+    EXPECT_TRUE(input->getMouseInput().isLeftButtonPressed());
+    EXPECT_EQ(Point(12, 34), input->getMouseDevice()->getWindowPosition());
+    EXPECT_EQ(0x7A, input->getKeyboardDevice()->getPressedKey());
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+
+    app->shutdown();
+    delete app;
+    gApplication = nullptr;
+    resetWindowState();
+}
