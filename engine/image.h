@@ -85,6 +85,7 @@ public:
     virtual int getWidth() const = 0;
     virtual int getHeight() const = 0;
     virtual int getDataSize() const = 0;
+    // Bytes per row of the data; 0 for block data (DDS).
     virtual int getPitch() const = 0;
 
     int getFormat() const { return mFormat; }

@@ -1,5 +1,7 @@
 #include "mouse_device_sdl.h"
 
+#include "render_system.h"
+
 #include <SDL.h>
 
 #include <cmath>
@@ -10,7 +12,9 @@ namespace {
 
 Point windowToWorkspace(const Point& window)
 {
-    return window;
+    Point workspace;
+    RenderSystem::screenToWorkspace(workspace, window);
+    return workspace;
 }
 
 } // namespace

@@ -23,7 +23,7 @@ public:
     int getWidth() const override { return mWidth; }
     int getHeight() const override { return mHeight; }
     int getDataSize() const override { return static_cast<int>(mData.size()); }
-    int getPitch() const override { return mWidth; }
+    int getPitch() const override { return mWidth * 4; }
 
     static bool isZkt(const std::string& name, const std::string& package);
 

@@ -293,7 +293,7 @@ TEST(ZktImageTest, TexelTilesLandRowByRow)
     ASSERT_EQ(0, image.loadFromMemory(file.data(), file.size(), "one_tile"));
     EXPECT_EQ(ZK::IMAGE_FORMAT_RGBA, image.getFormat());
     EXPECT_EQ(single, dataOf(image));
-    EXPECT_EQ(4, image.getPitch());
+    EXPECT_EQ(4 * 4, image.getPitch());
 
     // Several tiles in several tile rows.
     Bytes picture(12 * 16 * 4);

@@ -1,6 +1,7 @@
 #include "application.h"
 #include "input_manager_sdl.h"
 #include "platform/key_codes.h"
+#include "render_system.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -291,4 +292,59 @@ TEST(InputManagerTest, ApplicationSamplesInputOnlyInActiveFrames)
 
     app.shutdown();
     EXPECT_FALSE(InputManager::hasInstance());
+}
+
+TEST(MouseWorkspaceTest, PositionFollowsTheScreenFit)
+{
+    class App : public Application
+    {
+    };
+    App app;
+    Application* previous = gApplication;
+    gApplication = &app;
+    struct Case
+    {
+        const char* label;
+        ZK::ScreenFitSettings settings;
+        int windowWidth, windowHeight;
+        Point window;
+        Point workspace;
+    };
+    auto fit = [](int width, int height, int type, float minimalAspect) {
+        ZK::ScreenFitSettings s;
+        s.designWidth = width;
+        s.designHeight = height;
+        s.fitType = type;
+        s.minimalAspect = minimalAspect;
+        return s;
+    };
+    const Case cases[] = {
+        {"same size", fit(1024, 768, 0, 1.33f), 1024, 768, Point(10, 20), Point(10, 20)},
+        {"bars left and right", fit(1024, 768, 0, 1.33f), 1280, 768, Point(128, 0), Point(0, 0)},
+        {"bars left and right, far corner", fit(1024, 768, 0, 1.33f), 1280, 768, Point(1151, 767), Point(1023, 767)},
+        {"in the left bar", fit(1024, 768, 0, 1.33f), 1280, 768, Point(28, 10), Point(-100, 10)},
+        {"bars above and below", fit(1024, 768, 0, 1.33f), 1024, 1024, Point(512, 128), Point(512, 0)},
+        {"scaled down", fit(1024, 768, 0, 1.33f), 512, 384, Point(100, 50), Point(200, 100)},
+        {"scaled up", fit(800, 600, 0, 1.33f), 1600, 1200, Point(801, 3), Point(400, 1)},
+        {"sides cut", fit(1280, 720, 1, 1.33f), 1024, 768, Point(0, 0), Point(159, 0)},
+        {"portrait", fit(768, 1024, 0, 1.33f), 1024, 768, Point(224 + 75, 384), Point(100, 512)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZK::RenderSystem::setScreenFitOverride(&c.settings);
+        app.getWindowInfo()->width = c.windowWidth;
+        app.getWindowInfo()->height = c.windowHeight;
+        ZK::MouseDeviceSDL mouse;
+        mouse.create(&app);
+        mouse.handleEvent(mouseMotion(c.window.x, c.window.y));
+        mouse.update();
+        EXPECT_EQ(c.window, mouse.getWindowPosition());
+        EXPECT_EQ(c.workspace, mouse.getPosition());
+        const ZK::Vector2 asFloats = mouse.getPositionF();
+        EXPECT_EQ(float(c.workspace.x), asFloats.x);
+        EXPECT_EQ(float(c.workspace.y), asFloats.y);
+    }
+    ZK::RenderSystem::setScreenFitOverride(nullptr);
+    gApplication = previous;
+    app.shutdown();
 }
