@@ -1,5 +1,6 @@
 // Decodes arbitrary bytes as a PNG image; bad data must be refused cleanly.
 #include "png_image.h"
+#include "image_fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,14 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZK::PngImage image;
     std::string error;
     if (image.decode(source, error)) {
-        unsigned sum = 0;
-        const unsigned char* pixels = image.getData();
-        for (int i = 0; i < image.getDataSize(); ++i)
-            sum += pixels[i];
-        if (image.getDataSize() != image.getWidth() * image.getHeight() * 4)
-            __builtin_trap();
+        checkLoadedImage(image);
         image.expandToPowerOfTwo();
-        (void)sum;
+        checkLoadedImage(image);
     }
     return 0;
 }
