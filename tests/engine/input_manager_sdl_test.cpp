@@ -2,6 +2,7 @@
 #include "input_manager_sdl.h"
 #include "platform/key_codes.h"
 #include "render_system.h"
+#include "support/media_root.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -274,6 +275,7 @@ TEST(InputManagerTest, ApplicationSamplesInputOnlyInActiveFrames)
     class App : public Application
     {
     };
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     App app;
     ASSERT_TRUE(InputManager::hasInstance());
     InputManager* input = InputManager::getInstance();
@@ -299,6 +301,7 @@ TEST(MouseWorkspaceTest, PositionFollowsTheScreenFit)
     class App : public Application
     {
     };
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     App app;
     Application* previous = gApplication;
     gApplication = &app;

@@ -1,6 +1,7 @@
 #include "app_window.h"
 #include "game_application.h"
 #include "input_manager_sdl.h"
+#include "support/media_root.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 TEST(InputEventPumpTest, FrameLoopHandsMouseAndKeyEventsToTheInputManager)
 {
     resetWindowState();
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     GameApplication* app = new GameApplication();
     app->create();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
