@@ -3,11 +3,13 @@
 #include "alloc_operators.h"
 #include "benchmarker.h"
 #include "config_manager.h"
+#include "engine_allocators.h"
 #include "file_system.h"
 #include "input_manager_sdl.h"
 #include "job_manager.h"
 #include "lex_binder.h"
 #include "log_system.h"
+#include "memory_manager.h"
 #include "notification_dispatcher.h"
 #include "object_factory.h"
 #include "timer_manager.h"
@@ -55,7 +57,10 @@ void Application::init()
     // 4.
     mLogSystem = ZK_NEW ZK::LogSystem();
 
-    // 5. engine allocators ("Init EngineAllocators ...")
+    // 5.
+    mLogSystem->log("Init EngineAllocators ...", 0);
+    mEngineAllocators = ZK_NEW ZK::EngineAllocators();
+    mEngineAllocators->initialize();
     // 6.
     mLogSystem->log("Init LexBindedFunctionManager...", 0);
     mLexBindedFunctionManager = ZK_NEW ZK::LexBindedFunctionManager();
@@ -243,7 +248,8 @@ void Application::shutdown()
     mLexBindedFunctionManager = nullptr;
     delete mXmlCachedFilesManager;
     mXmlCachedFilesManager = nullptr;
-    //    engine allocators,
+    delete mEngineAllocators;
+    mEngineAllocators = nullptr;
     delete mBenchmarker;
     mBenchmarker = nullptr;
     // 6.
@@ -253,6 +259,7 @@ void Application::shutdown()
 void Application::exit()
 {
     shutdown();
-    // The memory manager's leak report.
+    if (ZK::MemoryManager::hasInstance())
+        ZK::MemoryManager::getInstance()->dumpLeaks();
     std::exit(0);
 }

@@ -1,6 +1,7 @@
 #include "alloc_operators.h"
 #include "app_window.h"
 #include "game_application.h"
+#include "memory_manager.h"
 #include "platform/single_instance.h"
 #include "platform/window_events.h"
 #include "platform_config.h"
@@ -23,6 +24,7 @@ int main()
     createAppWindow();
     application->createDevices();
     // The memory manager starts here: allocations before this are not tracked.
+    ZK::MemoryManager::createInstance();
     application->create();
     application->setRunning(true);
     runFrameLoop(&instance);
