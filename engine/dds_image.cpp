@@ -7,11 +7,6 @@ namespace ZK {
 
 namespace {
 
-uint32_t readLE32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // Pixel-format flags of an 8-bit palette image.
 constexpr uint32_t kPaletteIndexed8 = 32;
 constexpr int kPaletteBytes = 256 * 4;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -99,6 +100,12 @@ protected:
 // entries into RGBA pixels.
 void expandPalette(const unsigned char* palette, const unsigned char* indices, std::size_t count,
                    unsigned char* rgba);
+
+// A little-endian unsigned 32-bit number of an image header.
+inline uint32_t readLE32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // Logs that an image could not be loaded ("Failed to load <kind> image <name>").
 void logImageFailure(const char* kind, const std::string& name);

@@ -7,47 +7,25 @@ namespace ZK {
 
 namespace {
 
-uint32_t readLE32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 constexpr uint32_t kFormatTexels = 2;
 constexpr uint32_t kFormatPalette = 3;
 constexpr size_t kPaletteBytes = 256 * 4;
 constexpr uint32_t kTileRows = 8;
 
-// Format 2: tiles of 4 x 8 texels, 4 bytes each.
-void decodeTexels(const unsigned char* in, uint32_t width, uint32_t height, unsigned char* out)
+// Visits the texels of an image stored in tiles of tileColumns x 8, tiles
+// row-major: put(element, pixel) gets the element's index in the stored
+// order and the pixel's index in the picture (row by row).
+template <class Put>
+void forEachTiledTexel(uint32_t width, uint32_t height, uint32_t tileColumns, Put put)
 {
-    const size_t tilesPerRow = width / 4;
-    const size_t tiles = size_t(width) * height / 32;
+    const size_t perTile = size_t(tileColumns) * kTileRows;
+    const size_t tilesPerRow = width / tileColumns;
+    const size_t tiles = size_t(width) * height / perTile;
     for (size_t i = 0; i < tiles; ++i) {
-        const size_t tileX = (i % tilesPerRow) * 4;
+        const size_t tileX = (i % tilesPerRow) * tileColumns;
         const size_t tileY = (i / tilesPerRow) * kTileRows;
-        for (size_t j = 0; j < 32; ++j) {
-            const size_t x = tileX + j % 4;
-            const size_t y = tileY + j / 4;
-            std::memcpy(out + (y * width + x) * 4, in + i * 128 + j * 4, 4);
-        }
-    }
-}
-
-// Format 3: a palette, then tiles of 16 x 8 indices.
-void decodePalette(const unsigned char* in, uint32_t width, uint32_t height, unsigned char* out)
-{
-    const unsigned char* palette = in;
-    const unsigned char* indices = in + kPaletteBytes;
-    const size_t tilesPerRow = width / 16;
-    const size_t tiles = size_t(width) * height / 128;
-    for (size_t i = 0; i < tiles; ++i) {
-        const size_t tileX = (i % tilesPerRow) * 16;
-        const size_t tileY = (i / tilesPerRow) * kTileRows;
-        for (size_t j = 0; j < 128; ++j) {
-            const size_t x = tileX + j % 16;
-            const size_t y = tileY + j / 16;
-            std::memcpy(out + (y * width + x) * 4, palette + indices[i * 128 + j] * 4, 4);
-        }
+        for (size_t j = 0; j < perTile; ++j)
+            put(i * perTile + j, (tileY + j / tileColumns) * width + tileX + j % tileColumns);
     }
 }
 
@@ -87,10 +65,19 @@ int ZKTImage::loadFrom(ImageSource& source, const std::string& name)
         return 1;
     }
     mData.resize(static_cast<size_t>(texels * 4));
-    if (format == kFormatTexels)
-        decodeTexels(in.data(), width, height, mData.data());
-    else
-        decodePalette(in.data(), width, height, mData.data());
+    unsigned char* out = mData.data();
+    if (format == kFormatTexels) {
+        const unsigned char* texels = in.data();
+        forEachTiledTexel(width, height, tileColumns, [&](size_t element, size_t pixel) {
+            std::memcpy(out + pixel * 4, texels + element * 4, 4);
+        });
+    } else {
+        const unsigned char* palette = in.data();
+        const unsigned char* indices = in.data() + kPaletteBytes;
+        forEachTiledTexel(width, height, tileColumns, [&](size_t element, size_t pixel) {
+            std::memcpy(out + pixel * 4, palette + indices[element] * 4, 4);
+        });
+    }
     mWidth = static_cast<int>(width);
     mHeight = static_cast<int>(height);
     mFormat = IMAGE_FORMAT_RGBA;

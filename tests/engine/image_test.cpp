@@ -2,8 +2,8 @@
 #include "png_image.h"
 #include "zkt_image.h"
 #include "file_system.h"
-#include "platform/message_box.h"
 
+#include "support/fatal_answer.h"
 #include "support/image_writers.h"
 #include "support/media_root.h"
 
@@ -26,15 +26,6 @@ Bytes dataOf(ZK::Image& image)
 Bytes rgba(std::initializer_list<uint8_t> bytes)
 {
     return Bytes(bytes);
-}
-
-// Fatal errors in a death test: print the box text and answer Cancel.
-void printFatalText()
-{
-    ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return ZK::Platform::MessageBoxResult::Cancel;
-    });
 }
 
 struct PngCase
@@ -201,7 +192,7 @@ TEST(PngImageDeathTest, DamagedFileIsFatalOnLoad)
     std::string truncated = good.substr(0, good.size() / 2);
     EXPECT_EXIT(
         {
-            printFatalText();
+            ZKTest::answerFatalWithCancel();
             ZK::PngImage image;
             image.loadFromMemory(truncated.data(), truncated.size(), "broken_image");
         },
@@ -437,7 +428,7 @@ TEST_F(ImageFilesDeathTest, MissingFileIsFatal)
         SCOPED_TRACE(label);
         EXPECT_EXIT(
             {
-                printFatalText();
+                ZKTest::answerFatalWithCancel();
                 probe();
             },
             testing::ExitedWithCode(255), "ERROR: file 'no_such_image' not found in package 'menu'");
