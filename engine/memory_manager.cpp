@@ -3,12 +3,12 @@
 #include "alloc_operators.h"
 #include "log_system.h"
 #include "string_utils.h"
+#include "texture_manager.h"
 
 namespace ZK {
 
 namespace {
 std::atomic<uint32_t> gLastGeneration{0};
-std::atomic<MemoryManager::VideoMemoryQuery> gVideoMemoryQuery{nullptr};
 
 void logLine(const std::string& text)
 {
@@ -76,13 +76,7 @@ unsigned MemoryManager::getAllocationCount() const
 
 std::size_t MemoryManager::getVideoMemory() const
 {
-    const VideoMemoryQuery query = gVideoMemoryQuery.load(std::memory_order_acquire);
-    return query != nullptr ? query() : 0;
-}
-
-void MemoryManager::setVideoMemoryQuery(VideoMemoryQuery query)
-{
-    gVideoMemoryQuery.store(query, std::memory_order_release);
+    return TextureManager::hasInstance() ? TextureManager::getInstance()->getTotalBytes() : 0;
 }
 
 void MemoryManager::printStatistics()

@@ -28,17 +28,13 @@ public:
 
     std::size_t getRamBytes() const;
     unsigned getAllocationCount() const;
-    // Bytes held by textures, from the texture manager while it exists.
+    // Bytes held by textures: the texture manager's total while it exists.
     std::size_t getVideoMemory() const;
     std::size_t getTotalMemory() const { return getRamBytes() + getVideoMemory(); }
 
     void printStatistics();
     // The leak report at exit; writes nothing.
     void dumpLeaks() {}
-
-    // The texture manager hands in its byte total while it exists (null: none).
-    using VideoMemoryQuery = std::size_t (*)();
-    static void setVideoMemoryQuery(VideoMemoryQuery query);
 
     // Tells the blocks this manager counted from those of an earlier one.
     uint32_t getGeneration() const { return mGeneration; }

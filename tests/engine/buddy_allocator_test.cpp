@@ -1,6 +1,6 @@
 #include "buddy_allocator.h"
 
-#include "platform/message_box.h"
+#include "support/fatal_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,6 @@ int usedUnits(const BuddyAllocator& buddy)
     for (int i = 0; i < BuddyAllocator::kUnitCount; ++i)
         used += buddy.isFree(i, 1) ? 0 : 1;
     return used;
-}
-
-void cancelFatalBoxes()
-{
-    ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-        fprintf(stderr, "%s\n", text.c_str());
-        return ZK::Platform::MessageBoxResult::Cancel;
-    });
 }
 
 } // namespace
@@ -155,7 +147,7 @@ TEST(BuddyAllocatorDeathTest, BadPointersAreFatal)
         SCOPED_TRACE(testing::Message() << c.offset << " size " << c.size);
         EXPECT_EXIT(
             {
-                cancelFatalBoxes();
+                ZKTest::answerFatalWithCancel();
                 BuddyAllocator buddy;
                 unsigned char* base = static_cast<unsigned char*>(buddy.getUnitAddress(0));
                 buddy.dealloc(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(base) + c.offset), c.size);

@@ -1,7 +1,8 @@
 #include "memory_manager.h"
 
 #include "alloc_operators.h"
-#include "platform/message_box.h"
+#include "support/fatal_answer.h"
+#include "texture_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,12 @@ struct alignas(128) WideBlob
     char bytes[200];
 };
 
-std::size_t fakeVideoBytes()
-{
-    return 3 * 1024 * 1024;
-}
-
 // Each test gets its own manager and leaves none behind.
 class MemoryManagerTest : public testing::Test
 {
 protected:
     void TearDown() override
     {
-        ZK::MemoryManager::setVideoMemoryQuery(nullptr);
         ZK::MemoryManager::destroyInstance();
     }
 };
@@ -112,9 +107,16 @@ TEST_F(MemoryManagerTest, TotalIsRamPlusTheTextureBytes)
     std::unique_ptr<char[]> block(ZK_NEW char[4096]);
     EXPECT_EQ(memory->getVideoMemory(), 0u);
     EXPECT_EQ(memory->getTotalMemory(), 4096u);
-    ZK::MemoryManager::setVideoMemoryQuery(&fakeVideoBytes);
-    EXPECT_EQ(memory->getVideoMemory(), fakeVideoBytes());
-    EXPECT_EQ(memory->getTotalMemory(), memory->getRamBytes() + fakeVideoBytes());
+    {
+        ZK::TextureManager textures;
+        textures.createTexture(ZK::Platform::PixelFormat::RGBA8, 16, 8, std::vector<unsigned char>(16 * 8 * 4, 0xFF),
+                               "probe", "default");
+        const std::size_t videoBytes = textures.getTotalBytes();
+        EXPECT_GT(videoBytes, 0u);
+        EXPECT_EQ(memory->getVideoMemory(), videoBytes);
+        EXPECT_EQ(memory->getTotalMemory(), memory->getRamBytes() + videoBytes);
+    }
+    EXPECT_EQ(memory->getVideoMemory(), 0u);
     memory->printStatistics(); // log only
     memory->dumpLeaks();
 }
@@ -160,10 +162,7 @@ TEST(MemoryManagerDeathTest, FailedAllocationIsFatalWithOrWithoutTheManager)
             SCOPED_TRACE(testing::Message() << "manager " << withManager << " size " << size);
             EXPECT_EXIT(
                 {
-                    ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-                        fprintf(stderr, "%s\n", text.c_str());
-                        return ZK::Platform::MessageBoxResult::Cancel;
-                    });
+                    ZKTest::answerFatalWithCancel();
                     if (withManager)
                         ZK::MemoryManager::createInstance();
                     void* volatile p = operator new[](size, __FILE__, __LINE__);
