@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -433,4 +435,29 @@ TEST_F(ImageFilesDeathTest, MissingFileIsFatal)
             },
             testing::ExitedWithCode(255), "ERROR: file 'no_such_image' not found in package 'menu'");
     }
+}
+
+using ImageFilesConcurrencyTest = ImageFilesTest;
+
+TEST_F(ImageFilesConcurrencyTest, LoadingThreadsDecodeAtTheSameTime)
+{
+    // Loading jobs decode textures while the main thread does too.
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                ZK::PngImage pngImage;
+                ZK::DDSImage ddsImage;
+                ZK::ZKTImage zktImage;
+                if (pngImage.load("logo_png", "default") != 0 ||
+                    dataOf(pngImage) != rgba({1, 2, 3, 255, 4, 5, 6, 255}) ||
+                    ddsImage.load("tiles_dds", "default") != 0 || ddsImage.getDataSize() != 16 ||
+                    zktImage.load("font_zkt", "default") != 0 || dataOf(zktImage) != Bytes(4 * 8 * 4, 200))
+                    ++failures;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
 }
