@@ -1,0 +1,269 @@
+#include "xml_data_reader.h"
+
+#include "buddy_allocator.h"
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "log_system.h"
+#include "color.h"
+#include "number_text.h"
+#include "rect.h"
+#include "vector2.h"
+#include "report_assert.h"
+#include "string_utils.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace ZK {
+
+namespace {
+
+BuddyAllocator* buddy()
+{
+    return EngineAllocators::getInstance()->getBuddyAllocator();
+}
+
+void logText(const std::string& text)
+{
+    if (LogSystem::hasInstance())
+        LogSystem::getInstance()->log(text, 1);
+}
+
+const char* valueOf(pugi::xml_node node, const char* attribute)
+{
+    return node.attribute(attribute).value();
+}
+
+} // namespace
+
+XmlDataReader::XmlDataReader() = default;
+
+XmlDataReader::~XmlDataReader()
+{
+    reset();
+}
+
+void XmlDataReader::reset()
+{
+    mDocument.reset();
+    mCurrent = pugi::xml_node();
+    if (mBuffer != nullptr) {
+        buddy()->dealloc(mBuffer, static_cast<unsigned>(mBufferSize));
+        mBuffer = nullptr;
+        mBufferSize = 0;
+    }
+}
+
+bool XmlDataReader::load(const std::string& resourceId, const std::string& package)
+{
+    reset();
+    std::unique_ptr<File> file(FileSystem::getInstance()->open(resourceId, package));
+    if (!file)
+        return false;
+    int size = file->getSize();
+    if (size < 0)
+        size = 0;
+    mBuffer = static_cast<char*>(buddy()->alloc(static_cast<unsigned>(size)));
+    if (mBuffer == nullptr)
+        ZK_FATAL("");
+    mBufferSize = static_cast<size_t>(size);
+    int done = 0;
+    while (done < size) {
+        int got = file->read(mBuffer + done, size - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    // A short read leaves the rest of the block zeroed rather than stale.
+    if (done < size)
+        std::memset(mBuffer + done, 0, static_cast<size_t>(size - done));
+    return parseBuffer(mBufferSize, resourceId);
+}
+
+bool XmlDataReader::loadText(const char* text, size_t size, const std::string& name)
+{
+    reset();
+    if (size > UINT32_MAX)
+        ZK_FATAL("");
+    mBuffer = static_cast<char*>(buddy()->alloc(static_cast<unsigned>(size)));
+    if (mBuffer == nullptr)
+        ZK_FATAL("");
+    mBufferSize = size;
+    std::memcpy(mBuffer, text, size);
+    return parseBuffer(size, name);
+}
+
+bool XmlDataReader::parseBuffer(size_t size, const std::string& name)
+{
+    pugi::xml_parse_result result =
+        mDocument.load_buffer_inplace(mBuffer, size, pugi::parse_default, pugi::encoding_auto);
+    if (!result) {
+        logText(formatString("Failed to parse XML file: %s", name.c_str()));
+        logText(formatString("Error description: %s", result.description()));
+        ZK_FATAL("");
+    }
+    mCurrent = mDocument.child("root");
+    return static_cast<bool>(mCurrent);
+}
+
+void XmlDataReader::openRoot()
+{
+    mCurrent = mDocument.child("root");
+}
+
+bool XmlDataReader::openNode(const char* name)
+{
+    pugi::xml_node node = mCurrent.child(name);
+    if (!node)
+        return false;
+    mCurrent = node;
+    return true;
+}
+
+void XmlDataReader::closeNode()
+{
+    mCurrent = mCurrent.parent();
+}
+
+bool XmlDataReader::getString(const char* name, std::string* result) const
+{
+    pugi::xml_node node = mCurrent.child(name);
+    if (result == nullptr || !node) {
+        if (result != nullptr)
+            result->clear();
+        return false;
+    }
+    *result = valueOf(node, "v");
+    return true;
+}
+
+bool XmlDataReader::getBool(const char* name, bool* result) const
+{
+    pugi::xml_node node = mCurrent.child(name);
+    if (result == nullptr || !node) {
+        if (result != nullptr)
+            *result = false;
+        return false;
+    }
+    *result = parseBoolText(valueOf(node, "v"));
+    return true;
+}
+
+bool XmlDataReader::getFloat(const char* name, float* result) const
+{
+    pugi::xml_node node = mCurrent.child(name);
+    if (result == nullptr || !node) {
+        if (result != nullptr)
+            *result = 0.0f;
+        return false;
+    }
+    *result = static_cast<float>(parseDouble(valueOf(node, "v")));
+    return true;
+}
+
+bool XmlDataReader::getInt(const char* name, int* result) const
+{
+    pugi::xml_node node = mCurrent.child(name);
+    if (result == nullptr || !node) {
+        if (result != nullptr)
+            *result = 0;
+        return false;
+    }
+    *result = parseInt32(valueOf(node, "v"));
+    return true;
+}
+
+bool XmlDataReader::getUInt(const char* name, unsigned* result) const
+{
+    pugi::xml_node node = mCurrent.child(name);
+    if (result == nullptr || !node) {
+        if (result != nullptr)
+            *result = 0;
+        return false;
+    }
+    *result = static_cast<unsigned>(parseInt32(valueOf(node, "v")));
+    return true;
+}
+
+bool XmlDataReader::getVector2(const char* name, Vector2* result) const
+{
+    pugi::xml_node node = mCurrent.child(name);
+    if (result == nullptr || !node) {
+        if (result != nullptr)
+            *result = Vector2(0.0f, 0.0f);
+        return false;
+    }
+    result->x = static_cast<float>(parseDouble(valueOf(node, "v0")));
+    result->y = static_cast<float>(parseDouble(valueOf(node, "v1")));
+    return true;
+}
+
+bool XmlDataReader::getRect(const char* name, Rect* result) const
+{
+    pugi::xml_node node = mCurrent.child(name);
+    if (result == nullptr || !node) {
+        if (result != nullptr)
+            result->left = result->top = result->right = result->bottom = 0.0f;
+        return false;
+    }
+    result->top = static_cast<float>(parseDouble(valueOf(node, "v0")));
+    result->left = static_cast<float>(parseDouble(valueOf(node, "v1")));
+    result->bottom = static_cast<float>(parseDouble(valueOf(node, "v2")));
+    result->right = static_cast<float>(parseDouble(valueOf(node, "v3")));
+    return true;
+}
+
+bool XmlDataReader::getColor(const char* name, Color* result) const
+{
+    pugi::xml_node node = mCurrent.child(name);
+    if (result == nullptr || !node) {
+        if (result != nullptr)
+            *result = Color(static_cast<uint8_t>(255), static_cast<uint8_t>(255), static_cast<uint8_t>(255),
+                            static_cast<uint8_t>(255));
+        return false;
+    }
+    *result = Color(static_cast<uint8_t>(parseInt32(valueOf(node, "r"))),
+                    static_cast<uint8_t>(parseInt32(valueOf(node, "g"))),
+                    static_cast<uint8_t>(parseInt32(valueOf(node, "b"))),
+                    static_cast<uint8_t>(parseInt32(valueOf(node, "a"))));
+    return true;
+}
+
+XmlDataReader::Iterator::Iterator(XmlDataReader* reader, int index)
+    : mReader(reader)
+    , mIndex(index)
+    , mStart(reader->mCurrent)
+{
+    if (mIndex < 0)
+        return;
+    pugi::xml_node item = mStart.child(formatString("v%i", mIndex).c_str());
+    if (item)
+        mReader->mCurrent = item;
+    else
+        mIndex = -1;
+}
+
+XmlDataReader::Iterator::~Iterator()
+{
+    if (mIndex >= 0)
+        mReader->mCurrent = mStart;
+}
+
+XmlDataReader::Iterator& XmlDataReader::Iterator::operator++()
+{
+    if (mIndex < 0)
+        return *this;
+    ++mIndex;
+    pugi::xml_node parent = mReader->mCurrent.parent();
+    pugi::xml_node item = parent.child(formatString("v%i", mIndex).c_str());
+    if (item) {
+        mReader->mCurrent = item;
+    } else {
+        mReader->mCurrent = parent;
+        mIndex = -1;
+    }
+    return *this;
+}
+
+} // namespace ZK
