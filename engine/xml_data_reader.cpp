@@ -126,108 +126,92 @@ void XmlDataReader::closeNode()
     mCurrent = mCurrent.parent();
 }
 
-bool XmlDataReader::getString(const char* name, std::string* result) const
+namespace {
+
+// The typed getters' common part: a null result or a missing element gives
+// false and the default; otherwise read() fills the result from the element.
+template <class T, class Read>
+bool readValue(pugi::xml_node current, const char* name, T* result, const T& missing, Read read)
 {
-    pugi::xml_node node = mCurrent.child(name);
+    pugi::xml_node node = current.child(name);
     if (result == nullptr || !node) {
         if (result != nullptr)
-            result->clear();
+            *result = missing;
         return false;
     }
-    *result = valueOf(node, "v");
+    read(node, *result);
     return true;
+}
+
+float floatOf(pugi::xml_node node, const char* attribute)
+{
+    return static_cast<float>(parseDouble(valueOf(node, attribute)));
+}
+
+uint8_t byteOf(pugi::xml_node node, const char* attribute)
+{
+    return static_cast<uint8_t>(parseInt32(valueOf(node, attribute)));
+}
+
+} // namespace
+
+bool XmlDataReader::getString(const char* name, std::string* result) const
+{
+    return readValue(mCurrent, name, result, std::string(),
+                     [](pugi::xml_node node, std::string& value) { value = valueOf(node, "v"); });
 }
 
 bool XmlDataReader::getBool(const char* name, bool* result) const
 {
-    pugi::xml_node node = mCurrent.child(name);
-    if (result == nullptr || !node) {
-        if (result != nullptr)
-            *result = false;
-        return false;
-    }
-    *result = parseBoolText(valueOf(node, "v"));
-    return true;
+    return readValue(mCurrent, name, result, false,
+                     [](pugi::xml_node node, bool& value) { value = parseBoolText(valueOf(node, "v")); });
 }
 
 bool XmlDataReader::getFloat(const char* name, float* result) const
 {
-    pugi::xml_node node = mCurrent.child(name);
-    if (result == nullptr || !node) {
-        if (result != nullptr)
-            *result = 0.0f;
-        return false;
-    }
-    *result = static_cast<float>(parseDouble(valueOf(node, "v")));
-    return true;
+    return readValue(mCurrent, name, result, 0.0f,
+                     [](pugi::xml_node node, float& value) { value = floatOf(node, "v"); });
 }
 
 bool XmlDataReader::getInt(const char* name, int* result) const
 {
-    pugi::xml_node node = mCurrent.child(name);
-    if (result == nullptr || !node) {
-        if (result != nullptr)
-            *result = 0;
-        return false;
-    }
-    *result = parseInt32(valueOf(node, "v"));
-    return true;
+    return readValue(mCurrent, name, result, 0,
+                     [](pugi::xml_node node, int& value) { value = parseInt32(valueOf(node, "v")); });
 }
 
 bool XmlDataReader::getUInt(const char* name, unsigned* result) const
 {
-    pugi::xml_node node = mCurrent.child(name);
-    if (result == nullptr || !node) {
-        if (result != nullptr)
-            *result = 0;
-        return false;
-    }
-    *result = static_cast<unsigned>(parseInt32(valueOf(node, "v")));
-    return true;
+    // The signed conversion, stored unsigned: text above 2147483647 gives 2147483647.
+    return readValue(mCurrent, name, result, 0u, [](pugi::xml_node node, unsigned& value) {
+        value = static_cast<unsigned>(parseInt32(valueOf(node, "v")));
+    });
 }
 
 bool XmlDataReader::getVector2(const char* name, Vector2* result) const
 {
-    pugi::xml_node node = mCurrent.child(name);
-    if (result == nullptr || !node) {
-        if (result != nullptr)
-            *result = Vector2(0.0f, 0.0f);
-        return false;
-    }
-    result->x = static_cast<float>(parseDouble(valueOf(node, "v0")));
-    result->y = static_cast<float>(parseDouble(valueOf(node, "v1")));
-    return true;
+    return readValue(mCurrent, name, result, Vector2(0.0f, 0.0f), [](pugi::xml_node node, Vector2& value) {
+        value.x = floatOf(node, "v0");
+        value.y = floatOf(node, "v1");
+    });
 }
 
 bool XmlDataReader::getRect(const char* name, Rect* result) const
 {
-    pugi::xml_node node = mCurrent.child(name);
-    if (result == nullptr || !node) {
-        if (result != nullptr)
-            result->left = result->top = result->right = result->bottom = 0.0f;
-        return false;
-    }
-    result->top = static_cast<float>(parseDouble(valueOf(node, "v0")));
-    result->left = static_cast<float>(parseDouble(valueOf(node, "v1")));
-    result->bottom = static_cast<float>(parseDouble(valueOf(node, "v2")));
-    result->right = static_cast<float>(parseDouble(valueOf(node, "v3")));
-    return true;
+    return readValue(mCurrent, name, result, Rect(), [](pugi::xml_node node, Rect& value) {
+        value.top = floatOf(node, "v0");
+        value.left = floatOf(node, "v1");
+        value.bottom = floatOf(node, "v2");
+        value.right = floatOf(node, "v3");
+    });
 }
 
 bool XmlDataReader::getColor(const char* name, Color* result) const
 {
-    pugi::xml_node node = mCurrent.child(name);
-    if (result == nullptr || !node) {
-        if (result != nullptr)
-            *result = Color(static_cast<uint8_t>(255), static_cast<uint8_t>(255), static_cast<uint8_t>(255),
-                            static_cast<uint8_t>(255));
-        return false;
-    }
-    *result = Color(static_cast<uint8_t>(parseInt32(valueOf(node, "r"))),
-                    static_cast<uint8_t>(parseInt32(valueOf(node, "g"))),
-                    static_cast<uint8_t>(parseInt32(valueOf(node, "b"))),
-                    static_cast<uint8_t>(parseInt32(valueOf(node, "a"))));
-    return true;
+    const Color white(static_cast<uint8_t>(255), static_cast<uint8_t>(255), static_cast<uint8_t>(255),
+                      static_cast<uint8_t>(255));
+    return readValue(mCurrent, name, result, white, [](pugi::xml_node node, Color& value) {
+        value = Color(byteOf(node, "r"), byteOf(node, "g"), byteOf(node, "b"), byteOf(node, "a"));
+    });
 }
 
 XmlDataReader::Iterator::Iterator(XmlDataReader* reader, int index)

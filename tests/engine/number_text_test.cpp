@@ -1,10 +1,10 @@
 #include "number_text.h"
 
+#include "support/decimal_comma_locale.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
-#include <locale.h>
 
 namespace {
 
@@ -48,18 +48,12 @@ TEST(NumberTextTest, FormattingMatchesPrintf)
 
 TEST(NumberTextTest, ADecimalCommaLocaleChangesNothing)
 {
-    locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-    if (german == static_cast<locale_t>(nullptr))
+    ZKTest::DecimalCommaLocale german;
+    if (!german.available())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed (tools/install-deps.sh generates it)";
-    locale_t previous = uselocale(german);
-    char probe[16];
-    std::snprintf(probe, sizeof(probe), "%.1f", 0.5);
-    EXPECT_STREQ(probe, "0,5");
     EXPECT_EQ(ZK::parseDouble("0.5"), 0.5);
     EXPECT_EQ(ZK::parseDouble("0,5"), 0.0);
     EXPECT_EQ(ZK::formatFloat(0.5), "0.500000");
-    uselocale(previous);
-    freelocale(german);
 }
 
 } // namespace

@@ -6,14 +6,13 @@
 #include "xml_iarchive.h"
 #include "xml_oarchive.h"
 
+#include "support/decimal_comma_locale.h"
 #include "support/fatal_answer.h"
 #include "support/media_root.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
-#include <locale.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -388,13 +387,9 @@ TEST_F(XmlArchiveTest, UnregisteredTypesWriteAnEmptyClassName)
 // decimal comma, "0.5" still reads 0.5 and 0.5 still writes "0.500000".
 TEST_F(XmlArchiveTest, NumbersIgnoreADecimalCommaLocale)
 {
-    locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
-    if (german == static_cast<locale_t>(nullptr))
+    ZKTest::DecimalCommaLocale german;
+    if (!german.available())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed (tools/install-deps.sh generates it)";
-    locale_t previous = uselocale(german);
-    char probe[16];
-    std::snprintf(probe, sizeof(probe), "%.1f", 0.5);
-    EXPECT_STREQ(probe, "0,5"); // the locale is really in force on this thread
 
     std::unique_ptr<Effect> effect = read(doc("<mSpeed v=\"0.5\"/><mArea left=\"1.25\"/>"));
     EXPECT_EQ(effect->speed, 0.5f);
@@ -403,9 +398,6 @@ TEST_F(XmlArchiveTest, NumbersIgnoreADecimalCommaLocale)
     written.speed = 0.5f;
     std::string text = write(written);
     EXPECT_NE(text.find("v=\"0.500000\""), std::string::npos);
-
-    uselocale(previous);
-    freelocale(german);
 }
 
 // Archives opened by resource id read through the file system.
