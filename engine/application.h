@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 
 namespace ZK {
@@ -84,7 +85,9 @@ public:
 
 protected:
     std::string mName;
-    bool mActive = false;
+    // Read by loading threads (a sound started while loading follows the
+    // listener gain), written by the main thread.
+    std::atomic<bool> mActive{false};
     bool mRunning = false;
     WindowInfo* mWindowInfo = nullptr;
 
