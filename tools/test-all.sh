@@ -11,9 +11,11 @@ JOBS=$(nproc)
 LOGS=$(mktemp -d)
 trap 'rm -rf "$LOGS"' EXIT
 # Runs ctest in a build folder, keeping its output for the closing summary.
+# CTEST may carry a launcher in front of ctest.
+CTEST=ctest
 run_ctest() {
   local dir=$1; shift
-  (cd "$dir" && ctest --output-on-failure -j"$JOBS" "$@") 2>&1 | tee "$LOGS/$(basename "$dir").log"
+  (cd "$dir" && $CTEST --output-on-failure -j"$JOBS" "$@") 2>&1 | tee "$LOGS/$(basename "$dir").log"
 }
 
 echo "== plain build"
@@ -29,7 +31,8 @@ run_ctest build-asan --timeout 600
 echo "== thread sanitizer (tests of concurrent use)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$JOBS"
-setarch "$(uname -m)" -R bash -c "set -euo pipefail; $(declare -f run_ctest); JOBS=$JOBS LOGS=$LOGS run_ctest build-tsan --timeout 600 -R ConcurrencyTest"
+# ThreadSanitizer's memory layout needs address-space randomisation off.
+CTEST="setarch $(uname -m) -R ctest" run_ctest build-tsan --timeout 600 -R ConcurrencyTest
 
 echo "== fuzz targets"
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
