@@ -19,33 +19,15 @@ namespace {
 // "sz" must not make the reader create billions of objects.
 constexpr int kMaxAbsentListItems = 64;
 
-// Reads the whole resource into text; false when it cannot be opened or read.
-bool readResource(const std::string& resourceId, const std::string& package, std::vector<char>* text)
-{
-    std::unique_ptr<File> file(FileSystem::getInstance()->open(resourceId, package));
-    if (!file)
-        return false;
-    int size = file->getSize();
-    if (size < 0)
-        return false;
-    text->resize(static_cast<size_t>(size));
-    int done = 0;
-    while (done < size) {
-        int got = file->read(text->data() + done, size - done);
-        if (got <= 0)
-            return false;
-        done += got;
-    }
-    return true;
-}
-
 } // namespace
 
 XmlIArchive::XmlIArchive(const std::string& resourceId, const std::string& package, bool fatalIfMissing)
     : mName(resourceId)
 {
-    std::vector<char> text;
-    if (!readResource(resourceId, package, &text)) {
+    std::unique_ptr<File> file(FileSystem::getInstance()->open(resourceId, package));
+    const int size = file ? file->getSize() : -1;
+    std::unique_ptr<char[]> text(file ? readWholeFile(file.get()) : nullptr);
+    if (!text) {
         std::string message = formatString("Failed to open file to load xml_iarchive: %s", resourceId.c_str());
         if (LogSystem::hasInstance())
             LogSystem::getInstance()->log(message, 1);
@@ -53,7 +35,7 @@ XmlIArchive::XmlIArchive(const std::string& resourceId, const std::string& packa
             ZK_FATAL(message);
         return;
     }
-    loadText(text.data(), text.size());
+    loadText(text.get(), static_cast<size_t>(size));
 }
 
 XmlIArchive::XmlIArchive(const char* text, size_t size, const std::string& name)
