@@ -3,7 +3,7 @@
 #include "file_system.h"
 
 #include "support/fatal_answer.h"
-#include "support/temp_dir.h"
+#include "support/media_root.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +46,10 @@ config = {
 class ConfigManagerTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mSavedRoot = mediaRoot;
-        mediaRoot = mTemp.path().string() + "/";
-    }
     void TearDown() override
     {
         mConfig.reset();
         mFileSystem.reset();
-        mediaRoot = mSavedRoot;
     }
 
     ZK::ConfigManager& load(const std::string& text)
@@ -66,8 +60,7 @@ protected:
         return *mConfig;
     }
 
-    ZKTest::TempDir mTemp;
-    std::string mSavedRoot;
+    ZKTest::TempMediaRoot mTemp;
     std::unique_ptr<ZK::FileSystem> mFileSystem;
     std::unique_ptr<ZK::ConfigManager> mConfig;
 };

@@ -2,6 +2,7 @@
 #include "config_manager.h"
 #include "file_system.h"
 #include "lua_script_2.h"
+#include "support/media_root.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,7 @@ namespace {
 // files that load, and every resource they list opens in its package.
 TEST(MediaContentTest, EveryListedResourceOpens)
 {
-    const std::string previous = mediaRoot;
-    mediaRoot = std::string(ZK_MEDIA_DIR) + "/";
+    const ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     {
         ZK::FileSystem fileSystem;
         ZK::ConfigManager config;
@@ -56,7 +56,6 @@ TEST(MediaContentTest, EveryListedResourceOpens)
         }
         EXPECT_GT(resources, 0);
     }
-    mediaRoot = previous;
 }
 
 } // namespace
