@@ -17,14 +17,6 @@ std::string packPath()
     return mediaRoot + "/data.zkp";
 }
 
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 void putWord(std::string& bytes, size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -143,7 +135,7 @@ TEST_F(ZKPReaderTest, ViewsReadOnlyTheirEntryAndClampSeeks)
                                                  {"/after", "AFTER"}});
     putWord(bytes, 0, 0xDEADBEEF); // header words are not interpreted
     putWord(bytes, 4, 12345);
-    writeBytes(packPath(), bytes);
+    mRoot.write("data.zkp", bytes);
     ZK::ZKPReader reader;
     ASSERT_TRUE(reader.isLoaded());
     EXPECT_EQ(reader.getHeaderWord(0), 0xDEADBEEFu);
@@ -211,7 +203,7 @@ TEST_F(ZKPReaderTest, DamagedArchivesFindNothingAndReadNothingOutside)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(packPath(), c.bytes);
+        mRoot.write("data.zkp", c.bytes);
         ZK::ZKPReader reader;
         EXPECT_EQ(reader.isLoaded(), c.loaded);
         std::unique_ptr<ZK::File> a(reader.open("/a"));
@@ -232,7 +224,7 @@ TEST_F(ZKPReaderTest, NamesWithoutTerminatorAreCutAtTheirField)
 {
     std::string bytes = ZKTest::buildZkpArchive({{"/x", "payload"}});
     std::memset(&bytes[12], 'n', 128); // no zero byte in the whole name field
-    writeBytes(packPath(), bytes);
+    mRoot.write("data.zkp", bytes);
     ZK::ZKPReader reader;
     ASSERT_TRUE(reader.isLoaded());
     EXPECT_EQ(reader.open("/x"), nullptr);
@@ -251,7 +243,7 @@ TEST_F(ZKPReaderTest, MissingArchiveFindsNothing)
 
 TEST_F(ZKPReaderTest, EmptyTableIsFatal)
 {
-    writeBytes(packPath(), std::string(12, '\0'));
+    mRoot.write("data.zkp", std::string(12, '\0'));
     EXPECT_EXIT(
         {
             ZKTest::answerFatalWithCancel();
