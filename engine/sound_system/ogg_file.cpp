@@ -102,16 +102,11 @@ bool OggFile::open(const std::string& resourceId)
     const int size = file->getSize();
     if (size <= 0)
         return false;
-    mData = ZK_NEW unsigned char[static_cast<std::size_t>(size)];
-    int total = 0;
-    while (total < size) {
-        const int got = file->read(mData + total, size - total);
-        if (got <= 0)
-            break;
-        total += got;
-    }
-    mSource.data = mData;
-    mSource.length = static_cast<std::size_t>(total);
+    mData = readWholeFile(file.get());
+    if (mData == nullptr)
+        return false;
+    mSource.data = reinterpret_cast<const unsigned char*>(mData);
+    mSource.length = static_cast<std::size_t>(size);
     mSource.position = 0;
     return openStream();
 }
@@ -119,10 +114,10 @@ bool OggFile::open(const std::string& resourceId)
 bool OggFile::openMemory(const void* bytes, std::size_t length)
 {
     clear();
-    mData = ZK_NEW unsigned char[length > 0 ? length : 1];
+    mData = ZK_NEW char[length > 0 ? length : 1];
     if (length > 0)
         std::memcpy(mData, bytes, length);
-    mSource.data = mData;
+    mSource.data = reinterpret_cast<const unsigned char*>(mData);
     mSource.length = length;
     mSource.position = 0;
     return openStream();

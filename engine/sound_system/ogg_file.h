@@ -64,7 +64,7 @@ private:
 
     OggVorbis_File mVorbis{};
     bool mOpen = false;
-    unsigned char* mData = nullptr;
+    char* mData = nullptr;
     OggMemorySource mSource;
     int mChannels = 0;
     int mRate = 0;
