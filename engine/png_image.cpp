@@ -66,14 +66,8 @@ extern "C" void pngFreeCallback(png_structp, png_voidp block)
 extern "C" void pngReadCallback(png_structp png, png_bytep out, size_t count)
 {
     PngReadState* state = static_cast<PngReadState*>(png_get_io_ptr(png));
-    size_t done = 0;
-    while (done < count) {
-        size_t left = count - done;
-        int n = state->source->read(out + done, left > INT_MAX ? INT_MAX : static_cast<int>(left));
-        if (n <= 0)
-            png_error(png, "Read Error: the file ends early");
-        done += static_cast<size_t>(n);
-    }
+    if (count > INT_MAX || readFully(*state->source, out, static_cast<int>(count)) != static_cast<int>(count))
+        png_error(png, "Read Error: the file ends early");
 }
 
 // The two steps that run under libpng's long-jump error handling. Only plain
