@@ -9,7 +9,6 @@ namespace {
 
 // Pixel-format flags of an 8-bit palette image.
 constexpr uint32_t kPaletteIndexed8 = 32;
-constexpr int kPaletteBytes = 256 * 4;
 
 } // namespace
 

@@ -96,6 +96,9 @@ protected:
     int mReserved = 0;
 };
 
+// Bytes of an image palette: 256 entries of R, G, B, A.
+constexpr std::size_t kPaletteBytes = 256 * 4;
+
 // Expands 8-bit indices through a 256-entry palette of 4-byte R, G, B, A
 // entries into RGBA pixels.
 void expandPalette(const unsigned char* palette, const unsigned char* indices, std::size_t count,

@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint32_t kFormatTexels = 2;
 constexpr uint32_t kFormatPalette = 3;
-constexpr size_t kPaletteBytes = 256 * 4;
 constexpr uint32_t kTileRows = 8;
 
 // Visits the texels of an image stored in tiles of tileColumns x 8, tiles
