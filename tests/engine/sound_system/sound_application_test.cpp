@@ -3,6 +3,7 @@
 #include "application.h"
 #include "file_system.h"
 #include "sound_system/sound_resource_oal.h"
+#include "support/media_root.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,9 +27,8 @@ const char* const kMediaSounds[] = {
 class MediaApplication
 {
 public:
-    MediaApplication() : mSavedRoot(mediaRoot)
+    MediaApplication()
     {
-        mediaRoot = std::string(ZK_MEDIA_DIR) + "/";
         mApp = new Application();
         gApplication = mApp;
         ZK::FileSystem* files = ZK::FileSystem::getInstance();
@@ -40,12 +40,11 @@ public:
         mApp->shutdown();
         delete mApp;
         gApplication = nullptr;
-        mediaRoot = mSavedRoot;
     }
     Application* operator->() { return mApp; }
 
 private:
-    std::string mSavedRoot;
+    ZKTest::MediaRootOverride mMedia{ZK_MEDIA_DIR};
     Application* mApp = nullptr;
 };
 
