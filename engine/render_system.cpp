@@ -37,10 +37,7 @@ ScreenFitSettings RenderSystem::getScreenFitSettings()
         settings.fitType = platform.fullscreenFitType;
         settings.minimalAspect = platform.fullscreenMinimalAspect;
         settings.zoom = platform.workspaceZoom;
-        return settings;
     }
-    settings.designWidth = 1024;
-    settings.designHeight = 768;
     return settings;
 }
 

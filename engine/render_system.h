@@ -7,8 +7,8 @@ namespace ZK {
 // The platform's screen settings that the fit uses.
 struct ScreenFitSettings
 {
-    int designWidth = 0;
-    int designHeight = 0;
+    int designWidth = 1024;
+    int designHeight = 768;
     int fitType = 0;
     float minimalAspect = 1.33f;
     float zoom = 1.0f;
@@ -44,7 +44,8 @@ public:
     // A window position (the mouse) in workspace coordinates; not clamped.
     static void screenToWorkspace(Point& out, const Point& p);
 
-    // The current platform's screen settings.
+    // The current platform's screen settings (the defaults without a
+    // configuration).
     static ScreenFitSettings getScreenFitSettings();
     static void getDesignResolution(int& width, int& height);
     // Tests: settings used in place of the configuration's (null: none).

@@ -1,7 +1,6 @@
 #include "app_window.h"
 
 #include "application.h"
-#include "config_manager.h"
 #include "facebook_data_saver.h"
 #include "game_properties.h"
 #include "input_manager_sdl.h"
@@ -116,13 +115,7 @@ void destroyWindowAtExit()
 
 DisplaySettings getDisplaySettings()
 {
-    const ZK::PlatformInfo& platform = ZK::ConfigManager::getInstance()->getCurrentPlatform();
-    DisplaySettings display;
-    display.designWidth = platform.resolution.width;
-    display.designHeight = platform.resolution.height;
-    display.fitType = platform.fullscreenFitType;
-    display.minimalAspect = platform.fullscreenMinimalAspect;
-    return display;
+    return ZK::RenderSystem::getScreenFitSettings();
 }
 
 std::optional<std::pair<int, int>> parseResolutionText(const std::string& text, bool portrait)

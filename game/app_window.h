@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/window.h"
+#include "render_system.h"
 #include "vector2.h"
 
 #include <cstdint>
@@ -14,16 +15,9 @@ class SingleInstance;
 
 // The game's one window, its placement and the frame loop.
 
-// The display settings of the current platform that size the window.
-struct DisplaySettings
-{
-    int designWidth = 1024;
-    int designHeight = 768;
-    int fitType = 0;
-    float minimalAspect = 1.33f;
-
-    bool isPortrait() const { return designHeight >= designWidth; }
-};
+// The display settings of the current platform that size the window: the
+// same design size and fit rules the renderer fits the workspace with.
+using DisplaySettings = ZK::ScreenFitSettings;
 
 // The current platform's display settings.
 DisplaySettings getDisplaySettings();
