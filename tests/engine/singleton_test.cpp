@@ -1,5 +1,5 @@
 #include "singleton.h"
-#include "platform/message_box.h"
+#include "support/fatal_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,7 @@ TEST(SingletonDeathTest, MissingInstanceIsFatalWithTypeName)
 {
     EXPECT_EXIT(
         {
-            ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
-                fprintf(stderr, "%s", text.c_str());
-                return ZK::Platform::MessageBoxResult::Cancel;
-            });
+            ZKTest::answerFatalWithCancel();
             ZK::TimerManagerProbe::getInstance();
         },
         testing::ExitedWithCode(255), "Singleton not initialized: class ZK::TimerManagerProbe");
