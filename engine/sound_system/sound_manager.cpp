@@ -134,9 +134,9 @@ unsigned SoundManager::retainResource(const SoundDescription& description)
 void SoundManager::releaseResource(unsigned id)
 {
     OperationLock lock(this);
-    if (!mEnabled || id == 0 || id >= kMaxResources || mResources[id] == nullptr)
+    SoundResourceOal* resource = liveResource(id);
+    if (resource == nullptr)
         return;
-    SoundResourceOal* resource = mResources[id];
     resource->setReferenceCount(resource->getReferenceCount() - 1);
     if (resource->getReferenceCount() > 0)
         return;
@@ -191,9 +191,8 @@ void SoundManager::setResourceLooped(unsigned id, bool looped)
 {
     // Taken here too: loading jobs and the main thread share the resources.
     OperationLock lock(this);
-    if (!mEnabled || id == 0 || id >= kMaxResources || mResources[id] == nullptr)
-        return;
-    mResources[id]->setLooped(looped);
+    if (SoundResourceOal* resource = liveResource(id))
+        resource->setLooped(looped);
 }
 
 unsigned SoundManager::createAndPlay(unsigned resourceId)
@@ -224,6 +223,16 @@ unsigned SoundManager::createAndPlay(const char* fileName)
     if (fileName == nullptr)
         return 0;
     return createAndPlay(std::string(fileName));
+}
+
+SoundOal* SoundManager::liveSound(unsigned handle) const
+{
+    return mEnabled && handle != 0 && handle < kMaxSounds ? mSounds[handle] : nullptr;
+}
+
+SoundResourceOal* SoundManager::liveResource(unsigned id) const
+{
+    return mEnabled && id != 0 && id < kMaxResources ? mResources[id] : nullptr;
 }
 
 float SoundManager::priorityScore(const SoundOal* sound)
@@ -304,27 +313,28 @@ void SoundManager::destroySound(unsigned handle)
 int SoundManager::stop(unsigned handle)
 {
     OperationLock lock(this);
-    if (!mEnabled || handle == 0 || handle >= kMaxSounds || mSounds[handle] == nullptr)
+    SoundOal* sound = liveSound(handle);
+    if (sound == nullptr)
         return 1;
-    mSounds[handle]->stop();
+    sound->stop();
     return 0;
 }
 
 int SoundManager::setVolume(unsigned handle, float volume)
 {
     OperationLock lock(this);
-    if (!mEnabled || handle == 0 || handle >= kMaxSounds || mSounds[handle] == nullptr)
+    SoundOal* sound = liveSound(handle);
+    if (sound == nullptr)
         return 1;
-    mSounds[handle]->setVolume(volume);
+    sound->setVolume(volume);
     return 0;
 }
 
 bool SoundManager::isPlaying(unsigned handle)
 {
     OperationLock lock(this);
-    if (!mEnabled || handle == 0 || handle >= kMaxSounds || mSounds[handle] == nullptr)
-        return false;
-    return mSounds[handle]->isPlaying();
+    SoundOal* sound = liveSound(handle);
+    return sound != nullptr && sound->isPlaying();
 }
 
 void SoundManager::stopAll()

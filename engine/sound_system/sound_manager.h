@@ -117,6 +117,10 @@ public:
 private:
     class OperationLock;
 
+    // The voice of a handle / the resource of an id while the manager is
+    // enabled; null for 0, an id out of range or an empty slot.
+    SoundOal* liveSound(unsigned handle) const;
+    SoundResourceOal* liveResource(unsigned id) const;
     unsigned createSound(SoundResourceOal* resource);
     void addToPriorityList(SoundOal* sound);
     void removeFromPriorityList(SoundOal* sound);
