@@ -104,8 +104,7 @@ void* allocateTracked(std::size_t size, const char* file, int line, std::size_t 
     if (p == nullptr) {
         if (manager != nullptr)
             manager->printStatistics();
-        if (ZK::LogSystem::hasInstance())
-            ZK::LogSystem::getInstance()->log(ZK::formatString("Failed to allocate %i", static_cast<int>(size)), 0);
+        ZK::logMessage(ZK::formatString("Failed to allocate %i", static_cast<int>(size)));
         ZK_FATAL("");
     }
     if (manager != nullptr)

@@ -25,4 +25,10 @@ void LogSystem::log(const std::string&, unsigned)
     // Logging is compiled out of both programs.
 }
 
+void logMessage(const std::string& message, unsigned mask)
+{
+    if (LogSystem::hasInstance())
+        LogSystem::getInstance()->log(message, mask);
+}
+
 } // namespace ZK

@@ -30,4 +30,8 @@ private:
     Mutex mMutex;
 };
 
+// Logs through the log system when it exists; before it starts and after it
+// ends the text goes nowhere.
+void logMessage(const std::string& message, unsigned mask = 0);
+
 } // namespace ZK

@@ -9,12 +9,6 @@ namespace ZK {
 
 namespace {
 std::atomic<uint32_t> gLastGeneration{0};
-
-void logLine(const std::string& text)
-{
-    if (LogSystem::hasInstance())
-        LogSystem::getInstance()->log(text, 0);
-}
 } // namespace
 
 MemoryManager::MemoryManager()
@@ -81,15 +75,15 @@ std::size_t MemoryManager::getVideoMemory() const
 
 void MemoryManager::printStatistics()
 {
-    logLine("***** MEMORY MANAGED STATISTICS *****");
-    logLine("*************** BEGIN **************\n");
-    logLine(formatString("Allocated on RAM: %i kbytes", static_cast<int>(getRamBytes() / 1024)));
-    logLine(formatString("Allocated on VRAM: %i kbytes", static_cast<int>(getVideoMemory() / 1024)));
-    logLine(formatString("Total allocated on RAM and VRAM: %i kbytes", static_cast<int>(getTotalMemory() / 1024)));
-    logLine(formatString("Total allocations: %i", static_cast<int>(getAllocationCount())));
-    logLine(formatString("Available RAM: %i", 0));
-    logLine("*************** END ****************\n");
-    logLine("*******************************\n");
+    logMessage("***** MEMORY MANAGED STATISTICS *****");
+    logMessage("*************** BEGIN **************\n");
+    logMessage(formatString("Allocated on RAM: %i kbytes", static_cast<int>(getRamBytes() / 1024)));
+    logMessage(formatString("Allocated on VRAM: %i kbytes", static_cast<int>(getVideoMemory() / 1024)));
+    logMessage(formatString("Total allocated on RAM and VRAM: %i kbytes", static_cast<int>(getTotalMemory() / 1024)));
+    logMessage(formatString("Total allocations: %i", static_cast<int>(getAllocationCount())));
+    logMessage(formatString("Available RAM: %i", 0));
+    logMessage("*************** END ****************\n");
+    logMessage("*******************************\n");
 }
 
 } // namespace ZK

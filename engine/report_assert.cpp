@@ -19,8 +19,7 @@ std::string formatAssertText(const std::string& name, const std::string& descrip
 void reportAssert(const std::string& name, const std::string& description, const char* file, long line)
 {
     const std::string text = formatAssertText(name, description, file, line);
-    if (LogSystem::hasInstance())
-        LogSystem::getInstance()->log(formatString("ERROR: Assert occured\n %s", text.c_str()), 0);
+    logMessage(formatString("ERROR: Assert occured\n %s", text.c_str()));
     const Platform::MessageBoxResult answer =
         Platform::showMessageBox(text, "An error was occured", Platform::MessageBoxButtons::OkCancel);
     if (answer != Platform::MessageBoxResult::Ok)

@@ -42,12 +42,6 @@ struct WindowState
 };
 WindowState gState;
 
-void logText(const std::string& text)
-{
-    if (ZK::LogSystem::hasInstance())
-        ZK::LogSystem::getInstance()->log(text, 0);
-}
-
 SDL_Window* appWindow()
 {
     if (gApplication == nullptr || gApplication->getWindowInfo() == nullptr)
@@ -226,7 +220,7 @@ void windowSizeChanged(int width, int height)
 {
     if (width == 0 || height == 0)
         return;
-    logText(ZK::formatString("windowSizeChanged %i; %i", width, height));
+    ZK::logMessage(ZK::formatString("windowSizeChanged %i; %i", width, height));
     WindowInfo* info = gApplication->getWindowInfo();
     info->width = width;
     info->height = height;
@@ -240,15 +234,15 @@ void resetWindow(bool resetDevice, bool recenter)
         ZK::Platform::restoreWindow(window);
 
     if (!gState.fullScreen) {
-        logText("resetWindow, window");
+        ZK::logMessage("resetWindow, window");
         Point client;
         Point outer;
         Point position;
         computeWindowSize(&client, &outer, &position);
         info->width = client.x;
         info->height = client.y;
-        logText(ZK::formatString("Render target size: (%i, %i)", client.x, client.y));
-        logText(ZK::formatString("set window size %i %i ", outer.x, outer.y));
+        ZK::logMessage(ZK::formatString("Render target size: (%i, %i)", client.x, client.y));
+        ZK::logMessage(ZK::formatString("set window size %i %i ", outer.x, outer.y));
         if (window != nullptr) {
             if (!recenter)
                 ZK::Platform::getWindowPosition(window, &position.x, &position.y);
@@ -256,12 +250,12 @@ void resetWindow(bool resetDevice, bool recenter)
             ZK::Platform::placeWindow(window, position.x, position.y, client.x, client.y);
         }
     } else {
-        logText("resetWindow, fullscreen");
+        ZK::logMessage("resetWindow, fullscreen");
         Point size;
         computeWindowSize(&size, nullptr, nullptr);
         info->width = size.x;
         info->height = size.y;
-        logText(ZK::formatString("set window size %i %i ", size.x, size.y));
+        ZK::logMessage(ZK::formatString("set window size %i %i ", size.x, size.y));
         if (window != nullptr) {
             ZK::Platform::setMaximumClientSize(window, size.x, size.y);
             ZK::Platform::setWindowFullScreen(window);
@@ -287,7 +281,7 @@ void checkScreenResolution()
     int height = 0;
     ZK::Platform::getScreenResolution(&width, &height);
     if (width != gState.screenWidth || height != gState.screenHeight) {
-        logText("resolution changed!!!! ");
+        ZK::logMessage("resolution changed!!!! ");
         gState.screenWidth = width;
         gState.screenHeight = height;
         resetWindow(true, true);
@@ -357,7 +351,7 @@ void windowProc(const ZK::Platform::WindowMessage& message)
         if (message.active)
             checkScreenResolution();
         if (!message.active && gApplication->isActive()) {
-            logText("wParam = FALSE");
+            ZK::logMessage("wParam = FALSE");
             deactivateApplication(wasFullScreen);
         } else if (message.active && !gApplication->isActive() && gState.activationFlags == kAllActive) {
             gApplication->activate();
