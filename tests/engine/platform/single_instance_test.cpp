@@ -1,4 +1,5 @@
 #include "platform/single_instance.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +13,11 @@ namespace {
 class RuntimeFolder
 {
 public:
-    RuntimeFolder()
-    {
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        if (old != nullptr)
-            mOld = old;
-        setenv("XDG_RUNTIME_DIR", mDir.path().c_str(), 1);
-    }
-    ~RuntimeFolder()
-    {
-        if (mOld.empty())
-            unsetenv("XDG_RUNTIME_DIR");
-        else
-            setenv("XDG_RUNTIME_DIR", mOld.c_str(), 1);
-    }
     const std::filesystem::path& path() const { return mDir.path(); }
 
 private:
     ZKTest::TempDir mDir;
-    std::string mOld;
+    ZKTest::ScopedEnv mVariable{"XDG_RUNTIME_DIR", mDir.path().c_str()};
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/user_data_path.h"
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,32 +12,7 @@
 
 namespace {
 
-// Sets (or unsets) an environment variable for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value)
-        : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld)
-            setenv(mName.c_str(), mOld->c_str(), 1);
-        else
-            unsetenv(mName.c_str());
-    }
-
-private:
-    std::string mName;
-    std::optional<std::string> mOld;
-};
+using ZKTest::ScopedEnv;
 
 TEST(UserDataPathTest, BuildsAndCreatesEveryLevelUnderXdgDataHome)
 {
