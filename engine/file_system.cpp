@@ -16,8 +16,7 @@ namespace ZK {
 
 void logContentMessage(const std::string& message)
 {
-    if (LogSystem::hasInstance())
-        LogSystem::getInstance()->log(message, 0);
+    logMessage(message);
 }
 
 FileSystem::FileSystem()

@@ -116,8 +116,7 @@ void expandPalette(const unsigned char* palette, const unsigned char* indices, s
 
 void logImageFailure(const char* kind, const std::string& name)
 {
-    if (LogSystem::hasInstance())
-        LogSystem::getInstance()->log(formatString("Failed to load %s image %s", kind, name.c_str()), 1);
+    logMessage(formatString("Failed to load %s image %s", kind, name.c_str()), 1);
 }
 
 } // namespace ZK

@@ -24,12 +24,6 @@ BuddyAllocator* buddy()
     return EngineAllocators::getInstance()->getBuddyAllocator();
 }
 
-void logText(const std::string& text)
-{
-    if (LogSystem::hasInstance())
-        LogSystem::getInstance()->log(text, 1);
-}
-
 const char* valueOf(pugi::xml_node node, const char* attribute)
 {
     return node.attribute(attribute).value();
@@ -99,8 +93,8 @@ bool XmlDataReader::parseBuffer(size_t size, const std::string& name)
     pugi::xml_parse_result result =
         mDocument.load_buffer_inplace(mBuffer, size, pugi::parse_default, pugi::encoding_auto);
     if (!result) {
-        logText(formatString("Failed to parse XML file: %s", name.c_str()));
-        logText(formatString("Error description: %s", result.description()));
+        logMessage(formatString("Failed to parse XML file: %s", name.c_str()), 1);
+        logMessage(formatString("Error description: %s", result.description()), 1);
         ZK_FATAL("");
     }
     mCurrent = mDocument.child("root");

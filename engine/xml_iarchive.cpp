@@ -29,8 +29,7 @@ XmlIArchive::XmlIArchive(const std::string& resourceId, const std::string& packa
     std::unique_ptr<char[]> text(file ? readWholeFile(file.get()) : nullptr);
     if (!text) {
         std::string message = formatString("Failed to open file to load xml_iarchive: %s", resourceId.c_str());
-        if (LogSystem::hasInstance())
-            LogSystem::getInstance()->log(message, 1);
+        logMessage(message, 1);
         if (fatalIfMissing)
             ZK_FATAL(message);
         return;

@@ -43,8 +43,7 @@ void setRenderDevice(RenderDevice* device)
 
 void logRenderText(const std::string& text)
 {
-    if (LogSystem::hasInstance())
-        LogSystem::getInstance()->log(text, 0);
+    logMessage(text);
 }
 
 } // namespace ZK::Platform
