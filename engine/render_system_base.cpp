@@ -5,6 +5,7 @@
 #include "render_data.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ZK {
 
@@ -103,8 +104,8 @@ void RenderSystemBase::queue(const RenderData& data, const unsigned char* vertic
             mBatchAddressMode = data.addressMode;
         }
     }
-    copyVertexBytes(mBatchVertices.data() + static_cast<std::size_t>(mBatchVertexCount) * mBatchStride, vertices,
-                    static_cast<std::size_t>(count) * mBatchStride);
+    std::memcpy(mBatchVertices.data() + static_cast<std::size_t>(mBatchVertexCount) * mBatchStride, vertices,
+                static_cast<std::size_t>(count) * mBatchStride);
     mBatchVertexCount += count;
     mBatchPrimitiveCount += data.primitiveKind == RenderData::PK_QUADS ? count / 4 : count - 1;
 }

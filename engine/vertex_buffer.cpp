@@ -69,19 +69,4 @@ void VertexBuffer::setVertex(unsigned i, float x, float y, std::uint32_t argb, f
     }
 }
 
-void copyVertexBytes(void* to, const void* from, std::size_t size)
-{
-    auto* d = static_cast<unsigned char*>(to);
-    const auto* s = static_cast<const unsigned char*>(from);
-    if ((reinterpret_cast<std::uintptr_t>(d) & 3u) == 0 && (reinterpret_cast<std::uintptr_t>(s) & 3u) == 0) {
-        const std::size_t words = size / 4;
-        std::memcpy(d, s, words * 4);
-        d += words * 4;
-        s += words * 4;
-        size -= words * 4;
-    }
-    for (std::size_t i = 0; i < size; ++i)
-        d[i] = s[i];
-}
-
 } // namespace ZK

@@ -72,8 +72,4 @@ private:
     unsigned char* mData = nullptr;
 };
 
-// Copies bytes as whole 32-bit words when both addresses are 4-byte aligned,
-// otherwise byte by byte.
-void copyVertexBytes(void* to, const void* from, std::size_t size);
-
 } // namespace ZK
