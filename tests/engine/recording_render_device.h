@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/render_device.h"
+#include "vertex_buffer.h"
 
 #include <map>
 #include <string>
@@ -21,7 +22,7 @@ public:
 
     void createBuffers(int vertexFormat, unsigned maxVertices) override
     {
-        stride = vertexFormat == 21 ? 24 : 0;
+        stride = ZK::VertexLayout::compute(vertexFormat).stride;
         this->maxVertices = maxVertices;
         calls.push_back("createBuffers");
     }
