@@ -1,5 +1,6 @@
 #include "platform/gl_device.h"
 
+#include "color.h"
 #include "report_assert.h"
 #include "string_utils.h"
 #include "vertex_buffer.h"
@@ -416,8 +417,8 @@ void GLDevice::clear(std::uint32_t argb, bool colour, bool stencil)
     GLbitfield bits = 0;
     if (colour) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                     ((argb >> 24) & 0xFF) / 255.0f);
+        const Color c = Color::fromValue(argb);
+        glClearColor(c.getRedFloat(), c.getGreenFloat(), c.getBlueFloat(), c.getAlpha());
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (stencil) {
