@@ -140,9 +140,7 @@ Texture* TextureManager::createTexture(Image* image, const std::string& name, co
         height = owned->getHeight();
     }
     owned.reset();
-    auto* texture = ZK_NEW Texture();
-    texture->setPixels(format, width, height, std::move(pixels));
-    return insert(texture, name, package);
+    return createTexture(format, width, height, std::move(pixels), name, package);
 }
 
 Texture* TextureManager::createTexture(Platform::PixelFormat format, int width, int height,
