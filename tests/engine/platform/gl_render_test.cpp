@@ -2,6 +2,7 @@
 // renderer under SDL's offscreen driver). They fail, never skip, when no
 // OpenGL 3.3 context can be made.
 #include "platform/gl_device.h"
+#include "support/fatal_answer.h"
 #include "support/render_quads.h"
 #include "render_system.h"
 #include "texture_manager.h"
@@ -379,6 +380,7 @@ TEST(GLDeviceDeathTest, OlderOpenGLIsAClearFatalError)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            ZKTest::answerFatalWithCancel();
             setenv("MESA_GL_VERSION_OVERRIDE", "3.0", 1);
             SDL_Init(SDL_INIT_VIDEO);
             SDL_Window* window = SDL_CreateWindow("old", 0, 0, 8, 8, SDL_WINDOW_OPENGL);
