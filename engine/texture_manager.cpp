@@ -99,9 +99,7 @@ void pixelsOfImage(Image& image, const std::string& name, Platform::PixelFormat&
     // Rows with padding: pack them.
     if (pitch < row || pitch * static_cast<std::size_t>(height - 1) + row > size)
         return;
-    pixels.resize(row * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        std::copy_n(data + pitch * static_cast<std::size_t>(y), row, pixels.begin() + static_cast<std::ptrdiff_t>(row * y));
+    pixels = packRows(data, pitch, row, height);
 }
 
 } // namespace

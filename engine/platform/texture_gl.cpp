@@ -31,6 +31,15 @@ bool pixelFormatOfImageFormat(int imageFormat, PixelFormat& out)
     }
 }
 
+std::vector<unsigned char> packRows(const unsigned char* source, std::size_t pitch, std::size_t rowBytes, int rows)
+{
+    std::vector<unsigned char> packed(rowBytes * static_cast<std::size_t>(std::max(rows, 0)));
+    for (int r = 0; r < rows; ++r)
+        std::copy_n(source + pitch * static_cast<std::size_t>(r), rowBytes,
+                    packed.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(r)));
+    return packed;
+}
+
 Texture::Texture() = default;
 
 Texture::~Texture()
@@ -129,12 +138,9 @@ int Texture::updatePixels(const void* data, int width, int height, int imageForm
     // Narrower texture than the source: repack the rows that fit.
     if (format == PixelFormat::DXT5)
         return 1;
-    const std::size_t srcRow = Platform::pixelDataSize(format, width, 1);
-    const std::size_t dstRow = Platform::pixelDataSize(format, w, 1);
-    std::vector<unsigned char> rows(dstRow * static_cast<std::size_t>(h));
-    const auto* src = static_cast<const unsigned char*>(data);
-    for (int r = 0; r < h; ++r)
-        std::copy_n(src + r * srcRow, dstRow, rows.begin() + static_cast<std::ptrdiff_t>(r * dstRow));
+    const std::vector<unsigned char> rows =
+        packRows(static_cast<const unsigned char*>(data), Platform::pixelDataSize(format, width, 1),
+                 Platform::pixelDataSize(format, w, 1), h);
     return device->updateTexture(mHandle, w, h, format, rows.data()) ? 0 : 1;
 }
 

@@ -77,4 +77,8 @@ private:
 // 18 L8); false for the layouts a texture cannot hold.
 bool pixelFormatOfImageFormat(int imageFormat, Platform::PixelFormat& out);
 
+// The first `rowBytes` bytes of each of `rows` rows lying `pitch` bytes apart,
+// packed one after the other.
+std::vector<unsigned char> packRows(const unsigned char* source, std::size_t pitch, std::size_t rowBytes, int rows);
+
 } // namespace ZK

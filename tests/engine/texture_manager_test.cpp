@@ -163,6 +163,30 @@ TEST_F(TextureManagerTest, DecodedImagesBecomeTexturesAndUndrawableLayoutsAreRef
     EXPECT_EQ(manager->getUploadQueueSize(), 0u);
 }
 
+// RGBA rows of 2 pixels with 4 bytes of padding after each.
+class PaddedImage : public ZK::Image
+{
+public:
+    PaddedImage() { mFormat = ZK::IMAGE_FORMAT_RGBA; }
+    int loadFrom(ZK::ImageSource&, const std::string&) override { return 0; }
+    unsigned char* getData() override { return mData; }
+    int getWidth() const override { return 2; }
+    int getHeight() const override { return 2; }
+    int getDataSize() const override { return sizeof(mData); }
+    int getPitch() const override { return 12; }
+
+private:
+    unsigned char mData[24] = {};
+};
+
+TEST_F(TextureManagerTest, PaddedImageRowsArePackedForTheTexture)
+{
+    Texture* texture = manager->createTexture(new PaddedImage(), "padded", "default");
+    EXPECT_EQ(texture->getDataSize(), 16u);
+    manager->processUploads();
+    EXPECT_TRUE(texture->isReady());
+}
+
 TEST(TextureManagerShutdownTest, PrintsOneLinePerPackage)
 {
     RecordingRenderDevice device;
