@@ -1,6 +1,7 @@
 #include "render_system_base.h"
 
 #include "alloc_operators.h"
+#include "log_system.h"
 #include "platform/texture_gl.h"
 #include "render_data.h"
 
@@ -65,7 +66,7 @@ void RenderSystemBase::draw(const RenderData* data)
         return;
     const VertexBuffer* vb = data->vertexBuffer;
     if (vb->getLayout().stride != mBatchStride) {
-        Platform::logRenderText("Render data in another vertex format than the batch's was not drawn");
+        logMessage("Render data in another vertex format than the batch's was not drawn");
         return;
     }
     // Larger than one batch: pieces of whole primitives, each at most a batch.

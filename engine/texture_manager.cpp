@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "dds_image.h"
+#include "log_system.h"
 #include "png_image.h"
 #include "report_assert.h"
 #include "zkt_image.h"
@@ -86,8 +87,8 @@ void pixelsOfImage(Image& image, const std::string& name, Platform::PixelFormat&
     pixels.clear();
     format = Platform::PixelFormat::RGBA8;
     if (data == nullptr || width <= 0 || height <= 0 || !pixelFormatOfImageFormat(image.getFormat(), format)) {
-        Platform::logRenderText(formatString("Texture '%s': image format %i cannot be drawn", name.c_str(),
-                                             image.getFormat()));
+        logMessage(formatString("Texture '%s': image format %i cannot be drawn", name.c_str(),
+                                image.getFormat()));
         return;
     }
     const std::size_t row = Platform::pixelDataSize(format, width, 1);
@@ -118,8 +119,8 @@ Texture* TextureManager::loadTexture(const std::string& name, const std::string&
     else
         ZK_FATAL("Failed to load image");
     if (image->load(name, package) != 0)
-        Platform::logRenderText(formatString("Texture '%s' of package '%s' could not be decoded", name.c_str(),
-                                             package.c_str()));
+        logMessage(formatString("Texture '%s' of package '%s' could not be decoded", name.c_str(),
+                                package.c_str()));
     return createTexture(image, name, package);
 }
 
@@ -156,7 +157,7 @@ Texture* TextureManager::createRenderTexture(int format, int width, int height)
 {
     ScopedLock lock(&mMapMutex);
     const std::string name = formatString("rendertexture%i", mRenderTextureCounter++);
-    Platform::logRenderText(formatString("Creating render texture... (%s)", name.c_str()));
+    logMessage(formatString("Creating render texture... (%s)", name.c_str()));
     auto* texture = ZK_NEW Texture();
     texture->setEmpty(Texture::TU_RENDER_TEXTURE, format, width, height);
     texture->reset();
@@ -170,7 +171,7 @@ Texture* TextureManager::createEmptyTexture(int width, int height, int format)
     auto* texture = ZK_NEW Texture();
     texture->setEmpty(Texture::TU_DEFAULT, format, width, height);
     Texture* result = insert(texture, name, "default");
-    Platform::logRenderText(formatString("Creating empty texture... (%s)", name.c_str()));
+    logMessage(formatString("Creating empty texture... (%s)", name.c_str()));
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gl_device.h"
 
 #include "color.h"
+#include "log_system.h"
 #include "report_assert.h"
 #include "string_utils.h"
 #include "vertex_buffer.h"
@@ -279,7 +280,7 @@ RenderDevice::TextureHandle GLDevice::createTexture(int width, int height, Pixel
     if (width <= 0 || height <= 0)
         return 0;
     if (format == PixelFormat::DXT5 && !mHasS3TC) {
-        logRenderText("DXT5 textures need GL_EXT_texture_compression_s3tc, which this OpenGL does not offer");
+        logMessage("DXT5 textures need GL_EXT_texture_compression_s3tc, which this OpenGL does not offer");
         return 0;
     }
     const GLFormat gl = glFormatOf(format);

@@ -1,7 +1,5 @@
 #include "platform/render_device.h"
 
-#include "log_system.h"
-
 #include <atomic>
 
 namespace ZK::Platform {
@@ -39,11 +37,6 @@ RenderDevice* getRenderDevice()
 void setRenderDevice(RenderDevice* device)
 {
     sDevice.store(device);
-}
-
-void logRenderText(const std::string& text)
-{
-    logMessage(text);
 }
 
 } // namespace ZK::Platform

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace ZK::Platform {
 
@@ -81,8 +80,5 @@ public:
 // The device textures are uploaded through (set by the render system).
 RenderDevice* getRenderDevice();
 void setRenderDevice(RenderDevice* device);
-
-// Writes a text to the engine log when the log exists.
-void logRenderText(const std::string& text);
 
 } // namespace ZK::Platform

@@ -3,6 +3,7 @@
 #include "alloc_operators.h"
 #include "application.h"
 #include "config_manager.h"
+#include "log_system.h"
 #include "notification_dispatcher.h"
 #include "platform/gl_device.h"
 #include "render_system.h"
@@ -122,9 +123,9 @@ void RenderSystemGL::readDeviceCaps()
     // GLSL programs are part of every OpenGL 3.3 core context.
     mPixelShaderSupported = true;
     mVertexShaderSupported = true;
-    Platform::logRenderText("Device Capabilities...");
-    Platform::logRenderText("  Pixel Shader 1.4: SUPPORTED");
-    Platform::logRenderText("  Vertex Shader 1.1: SUPPORTED");
+    logMessage("Device Capabilities...");
+    logMessage("  Pixel Shader 1.4: SUPPORTED");
+    logMessage("  Vertex Shader 1.1: SUPPORTED");
 }
 
 void RenderSystemGL::getWindowSize(int& width, int& height) const
@@ -148,7 +149,7 @@ void RenderSystemGL::setQuad(RenderData& data, float x, float y, float w, float 
 
 void RenderSystemGL::reset()
 {
-    Platform::logRenderText("Resetting OpenGL device...");
+    logMessage("Resetting OpenGL device...");
     ZK_ASSERT(mDevice != nullptr, "Failed to reset the render device: there is none");
     TextureManager* textures = TextureManager::getInstance();
 
@@ -166,7 +167,7 @@ void RenderSystemGL::reset()
     int width = 0;
     int height = 0;
     getWindowSize(width, height);
-    Platform::logRenderText(formatString("RenderSystem::reset, mWndWidth %i, mWndHeight %i", width, height));
+    logMessage(formatString("RenderSystem::reset, mWndWidth %i, mWndHeight %i", width, height));
 
     textures->resetRenderTextures();
     mSceneTexture = textures->createRenderTexture(0, 0, 0);
@@ -196,7 +197,7 @@ void RenderSystemGL::reset()
 
     if (EngineNotificationDispatcher::hasInstance())
         EngineNotificationDispatcher::getInstance()->notify(Notification(NOTIFICATION_DEVICE_RESET));
-    Platform::logRenderText("Resetting done.");
+    logMessage("Resetting done.");
 }
 
 void RenderSystemGL::clearRenderData()
@@ -217,7 +218,7 @@ bool RenderSystemGL::beginFrame()
     if (mDevice == nullptr)
         return false;
     if (mDeviceLost) {
-        Platform::logRenderText("DEVICE LOST!");
+        logMessage("DEVICE LOST!");
         if (mLostFramesLeft > 0) {
             --mLostFramesLeft;
             return false;

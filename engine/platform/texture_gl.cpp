@@ -1,5 +1,6 @@
 #include "platform/texture_gl.h"
 
+#include "log_system.h"
 #include "render_system.h"
 #include "report_assert.h"
 #include "string_utils.h"
@@ -98,19 +99,19 @@ bool Texture::upload()
     if (device == nullptr)
         return false;
     if (mHasPixels && mPixels.size() < Platform::pixelDataSize(mPixelFormat, mWidth, mHeight)) {
-        Platform::logRenderText(formatString("Texture %ix%i has %zu bytes of pixels, fewer than its size needs",
-                                             mWidth, mHeight, mPixels.size()));
+        logMessage(formatString("Texture %ix%i has %zu bytes of pixels, fewer than its size needs",
+                                mWidth, mHeight, mPixels.size()));
         freePixels();
         return false;
     }
     mHandle = device->createTexture(mWidth, mHeight, mPixelFormat);
     if (mHandle == 0) {
-        Platform::logRenderText(formatString("Failed to create a %ix%i texture", mWidth, mHeight));
+        logMessage(formatString("Failed to create a %ix%i texture", mWidth, mHeight));
         freePixels();
         return false;
     }
     if (mHasPixels && !device->updateTexture(mHandle, mWidth, mHeight, mPixelFormat, mPixels.data())) {
-        Platform::logRenderText(formatString("Failed to fill a %ix%i texture", mWidth, mHeight));
+        logMessage(formatString("Failed to fill a %ix%i texture", mWidth, mHeight));
         device->destroyTexture(mHandle);
         mHandle = 0;
         freePixels();
@@ -148,8 +149,8 @@ void Texture::reset()
 {
     if (mTextureUsage == TU_DEFAULT)
         return;
-    Platform::logRenderText(formatString("Texture::reset() mTextureUsage %i mTextureFormat %i mHandle %u",
-                                         mTextureUsage, mTextureFormat, mHandle));
+    logMessage(formatString("Texture::reset() mTextureUsage %i mTextureFormat %i mHandle %u",
+                            mTextureUsage, mTextureFormat, mHandle));
     destroy();
     mReady = true;
     Platform::RenderDevice* device = Platform::getRenderDevice();
@@ -167,12 +168,12 @@ void Texture::reset()
     mDataSize = static_cast<unsigned>(std::max(mWidth, 0)) * static_cast<unsigned>(std::max(mHeight, 0)) * 4u;
     if (mTextureUsage != TU_RENDER_TEXTURE)
         ZK_FATAL("ERROR: There is no implementation for creating texture with specified usage type");
-    Platform::logRenderText(formatString("Create texture TU_RENDER_TEXTURE size (%i, %i)", mWidth, mHeight));
+    logMessage(formatString("Create texture TU_RENDER_TEXTURE size (%i, %i)", mWidth, mHeight));
     if (device)
         mHandle = device->createRenderTexture(mWidth, mHeight);
     if (mHandle == 0)
         ZK_FATAL(formatString("Failed to create a %ix%i render texture", mWidth, mHeight));
-    Platform::logRenderText(formatString("mHandle %u", mHandle));
+    logMessage(formatString("mHandle %u", mHandle));
 }
 
 void Texture::destroy()
