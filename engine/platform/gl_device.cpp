@@ -97,13 +97,18 @@ void clearErrors()
 
 } // namespace
 
-GLDevice::GLDevice(SDL_Window* window) : mWindow(window)
+void requestOpenGLContext()
 {
-    ZK_ASSERT(window != nullptr, "Failed to create the OpenGL context: there is no window");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+GLDevice::GLDevice(SDL_Window* window) : mWindow(window)
+{
+    ZK_ASSERT(window != nullptr, "Failed to create the OpenGL context: there is no window");
+    requestOpenGLContext();
     mContext = SDL_GL_CreateContext(window);
     if (mContext == nullptr) {
         std::string reason = SDL_GetError();

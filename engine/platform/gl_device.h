@@ -8,6 +8,10 @@ struct SDL_Window;
 
 namespace ZK::Platform {
 
+// Asks SDL for the context GLDevice makes: OpenGL 3.3 core, double-buffered.
+// Set before a window is created (and again before the context).
+void requestOpenGLContext();
+
 // The OpenGL 3.3 core device on an SDL window: one vertex array, a streaming
 // vertex buffer, a static quad index buffer, one GLSL program standing in for
 // the fixed-function stage (texture x vertex colour, alpha test as a discard),

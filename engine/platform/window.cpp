@@ -1,5 +1,7 @@
 #include "window.h"
 
+#include "gl_device.h"
+
 #include <SDL.h>
 #include <png.h>
 
@@ -73,11 +75,8 @@ BorderMetrics getBorderMetrics(SDL_Window* window)
 
 SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height)
 {
-    // The render system creates an OpenGL 3.3 core context on this window.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The render system creates its OpenGL context on this window.
+    requestOpenGLContext();
     SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, std::max(1, width), std::max(1, height),
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (window == nullptr)
