@@ -51,11 +51,6 @@ std::string readResource(const std::string& id, const std::string& package)
     return bytes;
 }
 
-int shell(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
 const char* const kFileList = R"(
 directories = {
   main = { { "/packages/default.lua" }, { "/packages/en.lua" } },
@@ -261,9 +256,7 @@ TEST_F(FileSystemTest, EveryReaderReadsTheSameBytes)
                 entries.push_back({r.path, r.bytes});
             ZKTest::writeZkpArchive(root.path().string() + "/data.zkp", entries, 11);
         } else if (v.zipOptions) {
-            ASSERT_EQ(shell("cd '" + stage.path().string() + "' && zip " + v.zipOptions + " '" +
-                            root.path().string() + "/data.zip' . >/dev/null"),
-                      0);
+            ASSERT_EQ(ZKTest::zipFolder(stage.path(), root.path().string() + "/data.zip", v.zipOptions), 0);
         } else {
             stageResources(root, resources, "");
         }
@@ -285,9 +278,7 @@ TEST_F(FileSystemTest, PackWinsOverZipAndZipOverLooseFiles)
     const std::vector<Resource> resources = sampleResources();
     ZKTest::TempDir stage;
     stageResources(stage, resources, "from the zip");
-    ASSERT_EQ(shell("cd '" + stage.path().string() + "' && zip -q -X -r '" + mRoot.path().string() +
-                    "/data.zip' . >/dev/null"),
-              0);
+    ASSERT_EQ(ZKTest::zipFolder(stage.path(), mRoot.path().string() + "/data.zip"), 0);
     stageResources(mRoot, resources, "loose");
     mRoot.write("loose_only.txt", "loose");
     // The pack holds every other resource.
@@ -361,9 +352,7 @@ TEST(FileSystemConcurrencyTest, ThreadsReadFromEveryReaderAtOnce)
             root.write(path.substr(1), resources.back().bytes);
     }
     ZKTest::writeZkpArchive(root.path().string() + "/data.zkp", packed);
-    ASSERT_EQ(shell("cd '" + stage.path().string() + "' && zip -q -X -r '" + root.path().string() +
-                    "/data.zip' . >/dev/null"),
-              0);
+    ASSERT_EQ(ZKTest::zipFolder(stage.path(), root.path().string() + "/data.zip"), 0);
     ZK::FileSystem fileSystem;
     for (const Resource& r : resources)
         fileSystem.setFileLocation(r.id, r.path, "default");

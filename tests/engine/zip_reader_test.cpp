@@ -19,9 +19,7 @@ std::string zipPath()
 // Zips the contents of `stage` into the media root's "data.zip".
 void makeZip(const ZKTest::TempDir& stage, const std::string& options = "")
 {
-    const std::string command = "cd '" + stage.path().string() + "' && zip -q -X -r " + options + " '" + zipPath() +
-                                "' . >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(ZKTest::zipFolder(stage.path(), zipPath(), "-q -X -r " + options), 0);
 }
 
 std::string readAll(ZK::File* file, int piece, int* lastResult = nullptr)

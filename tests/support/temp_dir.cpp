@@ -38,4 +38,11 @@ std::string readWholeFile(const std::filesystem::path& path)
     return out.str();
 }
 
+int zipFolder(const std::filesystem::path& folder, const std::string& zipPath, const std::string& options)
+{
+    const std::string command =
+        "cd '" + folder.string() + "' && zip " + options + " '" + zipPath + "' . >/dev/null";
+    return std::system(command.c_str());
+}
+
 } // namespace ZKTest

@@ -24,4 +24,10 @@ private:
 
 std::string readWholeFile(const std::filesystem::path& path);
 
+// Zips everything inside `folder` into the archive `zipPath` with the zip
+// tool's `options` (quiet, no extra attributes, recursive by default);
+// returns the tool's exit status.
+int zipFolder(const std::filesystem::path& folder, const std::string& zipPath,
+              const std::string& options = "-q -X -r");
+
 } // namespace ZKTest
