@@ -1,7 +1,6 @@
 #include "config_manager.h"
 
 #include "file_system.h"
-#include "log_system.h"
 #include "lua_script_2.h"
 #include "report_assert.h"
 #include "string_utils.h"
@@ -13,12 +12,6 @@ namespace ZK {
 namespace {
 
 std::string gCurrentPlatformName;
-
-void logText(const std::string& text)
-{
-    if (LogSystem::hasInstance())
-        LogSystem::getInstance()->log(text, 0);
-}
 
 // Reads the platform table that is the current table of the script.
 PlatformInfo readPlatform(LuaScript& script)
@@ -84,11 +77,11 @@ void ConfigManager::load()
     if (!script.getString("currentPlatform", &gCurrentPlatformName))
         ZK_FATAL("");
     selectPlatform(gCurrentPlatformName);
-    logText(formatString("Current platform: %s", gCurrentPlatformName.c_str()));
+    logContentMessage(formatString("Current platform: %s", gCurrentPlatformName.c_str()));
 
     if (!script.getString("currentLanguage", &mCurrentLanguage))
         mCurrentLanguage = "en";
-    logText(formatString("Current language: %s", mCurrentLanguage.c_str()));
+    logContentMessage(formatString("Current language: %s", mCurrentLanguage.c_str()));
     script.closeTable();
 
     // The file system resolves package "localization" to this language and
