@@ -1,6 +1,7 @@
 #include "config_manager.h"
 
 #include "file_system.h"
+#include "log_system.h"
 #include "lua_script_2.h"
 #include "report_assert.h"
 #include "string_utils.h"
@@ -77,11 +78,11 @@ void ConfigManager::load()
     if (!script.getString("currentPlatform", &gCurrentPlatformName))
         ZK_FATAL("");
     selectPlatform(gCurrentPlatformName);
-    logContentMessage(formatString("Current platform: %s", gCurrentPlatformName.c_str()));
+    logMessage(formatString("Current platform: %s", gCurrentPlatformName.c_str()));
 
     if (!script.getString("currentLanguage", &mCurrentLanguage))
         mCurrentLanguage = "en";
-    logContentMessage(formatString("Current language: %s", mCurrentLanguage.c_str()));
+    logMessage(formatString("Current language: %s", mCurrentLanguage.c_str()));
     script.closeTable();
 
     // The file system resolves package "localization" to this language and

@@ -14,11 +14,6 @@
 
 namespace ZK {
 
-void logContentMessage(const std::string& message)
-{
-    logMessage(message);
-}
-
 FileSystem::FileSystem()
 {
     mMutex.initialize(1);
@@ -63,7 +58,7 @@ File* FileSystem::open(const std::string& resourceId, const std::string& package
         if (File* file = reader->open(path))
             return file;
     }
-    logContentMessage(formatString("WARNING: Failed to find '%s' in package '%s'. Content directory: %s",
+    logMessage(formatString("WARNING: Failed to find '%s' in package '%s'. Content directory: %s",
                                    resourceId.c_str(), searched.c_str(), mediaRoot.c_str()));
     return nullptr;
 }
@@ -172,7 +167,7 @@ void FileSystem::loadLocations()
     for (const std::string& directory : directories)
         loadContentDirectory(directory);
     const double ms = timer.getElapsed() * 1000.0;
-    logContentMessage(formatString("Filesystem:: load files location info in %.2f msec", ms));
+    logMessage(formatString("Filesystem:: load files location info in %.2f msec", ms));
 }
 
 void FileSystem::loadContentDirectory(const std::string& directory)

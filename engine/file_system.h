@@ -96,7 +96,4 @@ private:
 // size is negative or the file gives fewer bytes than its size.
 char* readWholeFile(File* file);
 
-// Hands a text to the log system when one exists.
-void logContentMessage(const std::string& message);
-
 } // namespace ZK

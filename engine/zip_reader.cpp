@@ -3,6 +3,7 @@
 #include "alloc_operators.h"
 #include "application.h"
 #include "file_system_posix.h"
+#include "log_system.h"
 #include "string_utils.h"
 #include "timer_manager.h"
 
@@ -232,7 +233,7 @@ void ZipReader::cacheFileLocationInfo(void* handle)
         status = unzGoToNextFile(handle);
     }
     const double ms = timer.getElapsed() * 1000.0;
-    logContentMessage(formatString("ZipReader::cacheFileLocationInfo: done in %.2f msec", ms));
+    logMessage(formatString("ZipReader::cacheFileLocationInfo: done in %.2f msec", ms));
 }
 
 const ZipReader::Position* ZipReader::findEntry(const std::string& name) const

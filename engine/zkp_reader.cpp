@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "application.h"
+#include "log_system.h"
 #include "report_assert.h"
 #include "string_utils.h"
 #include "timer_manager.h"
@@ -88,12 +89,12 @@ ZKPReader::~ZKPReader()
 void ZKPReader::load(const std::string& archivePath)
 {
     if (!mStream.open(archivePath)) {
-        logContentMessage("ERROR: Failed to open ZKP archive.");
+        logMessage("ERROR: Failed to open ZKP archive.");
         return;
     }
     std::uint32_t header[3] = {};
     if (mStream.read64(header, sizeof(header)) != static_cast<std::int64_t>(sizeof(header))) {
-        logContentMessage("ERROR: ZKP archive is shorter than its header.");
+        logMessage("ERROR: ZKP archive is shorter than its header.");
         mStream.close();
         return;
     }
@@ -107,8 +108,8 @@ void ZKPReader::load(const std::string& archivePath)
 bool ZKPReader::initHashTable()
 {
     const WTimer timer;
-    logContentMessage(formatString("ZKP Archive total files: %i", static_cast<int>(mCount)));
-    logContentMessage(formatString("ZKP Hash table size: %i", static_cast<int>(mCount * 140u)));
+    logMessage(formatString("ZKP Archive total files: %i", static_cast<int>(mCount)));
+    logMessage(formatString("ZKP Hash table size: %i", static_cast<int>(mCount * 140u)));
     mStream.seek64(12);
     mTable.reset();
     if (mCount == 0)
@@ -118,18 +119,18 @@ bool ZKPReader::initHashTable()
     // anything is allocated for it.
     const std::int64_t tableBytes = static_cast<std::int64_t>(mCount) * static_cast<std::int64_t>(sizeof(ZKPTableEntry));
     if (12 + tableBytes > mStream.getSize64()) {
-        logContentMessage("ERROR: ZKP table does not fit the archive; archive not loaded.");
+        logMessage("ERROR: ZKP table does not fit the archive; archive not loaded.");
         return false;
     }
     std::vector<ZKPTableEntry> slots(mCount);
     if (mStream.read64(slots.data(), tableBytes) != tableBytes) {
-        logContentMessage("ERROR: Failed to read the ZKP table; archive not loaded.");
+        logMessage("ERROR: Failed to read the ZKP table; archive not loaded.");
         return false;
     }
     mTable = std::make_unique<ZKPHashTable>(std::move(slots));
     const double ms = timer.getElapsed() * 1000.0;
-    logContentMessage(formatString("hash table loaded in %.2f", ms));
-    logContentMessage("initHashTable done");
+    logMessage(formatString("hash table loaded in %.2f", ms));
+    logMessage("initHashTable done");
     return true;
 }
 
@@ -143,7 +144,7 @@ File* ZKPReader::open(const std::string& path)
     // An entry whose data lies (partly) outside the archive cannot be read.
     const std::int64_t end = static_cast<std::int64_t>(entry->offset) + static_cast<std::int64_t>(entry->size);
     if (end > mStream.getSize64() || entry->size > static_cast<std::uint32_t>(INT_MAX)) {
-        logContentMessage(formatString("ERROR: ZKP entry '%s' lies outside the archive.", path.c_str()));
+        logMessage(formatString("ERROR: ZKP entry '%s' lies outside the archive.", path.c_str()));
         return nullptr;
     }
     ZKPFile* file = ZK_NEW ZKPFile(&mStream, &mMutex, entry->offset, entry->size);
