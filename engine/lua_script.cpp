@@ -114,7 +114,12 @@ long long luaNumberToInt64(double value)
 
 int luaNumberToInt(double value)
 {
-    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(luaNumberToInt64(value))));
+    return static_cast<int>(luaNumberToUInt(value));
+}
+
+unsigned int luaNumberToUInt(double value)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(luaNumberToInt64(value)));
 }
 
 LuaValue::LuaValue(lua_State* L, int index) : mState(L), mIndex(index)

@@ -27,8 +27,9 @@ bool loadLuaChunk(lua_State* L, const std::string& resourceId, const std::string
 // Turns a Lua number into an integer without undefined behaviour: truncated
 // toward zero, NaN as 0, values beyond the 64-bit range clamped to it.
 long long luaNumberToInt64(double value);
-// The same, low 32 bits as an int.
+// The same, low 32 bits as an int or as an unsigned int.
 int luaNumberToInt(double value);
+unsigned int luaNumberToUInt(double value);
 
 // A handle on one slot of a Lua stack, valid while that slot is.
 class LuaValue

@@ -147,7 +147,7 @@ bool LuaScript::getUInt(const char* key, unsigned int* result)
         return false;
     double value = 0.0;
     const bool found = readNumber(key, &value);
-    *result = found ? static_cast<unsigned int>(static_cast<std::uint64_t>(luaNumberToInt64(value))) : 0u;
+    *result = found ? luaNumberToUInt(value) : 0u;
     return found;
 }
 
@@ -354,7 +354,7 @@ bool LuaScript::toUInt(unsigned int* result)
     if (result == nullptr)
         return false;
     const bool found = lua_gettop(mState) > 0 && lua_isnumber(mState, -1);
-    *result = found ? static_cast<unsigned int>(static_cast<std::uint64_t>(luaNumberToInt64(lua_tonumber(mState, -1)))) : 0u;
+    *result = found ? luaNumberToUInt(lua_tonumber(mState, -1)) : 0u;
     return found;
 }
 
