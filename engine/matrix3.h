@@ -29,8 +29,41 @@ public:
     static Matrix3 makeScale(float sx, float sy);
     static Matrix3 makeRotation(float radians);
 
+    // A node's local matrix: translation(-pivot) x scale x shear x
+    // rotation(rotationDegrees) x translation(position + pivot).
+    static Matrix3 composeLocal(const ZK::Vector2& position, float rotationDegrees, const ZK::Vector2& scale,
+                                const ZK::Vector2& pivot, const Matrix3& shear);
+
+    // The reverse of composeLocal for the given pivot. `rotation` comes in as
+    // the current rotation in degrees (it picks the turn and the sign choice
+    // of the result) and goes out in radians; shear receives the scale-free
+    // linear rest.
+    static void decompose(const Matrix3& matrix, ZK::Vector2& position, float& rotation, ZK::Vector2& scale,
+                          const ZK::Vector2& pivot, Matrix3& shear);
+
+    // The rotation of row 0 in radians: in [0, 2pi) apart from the band
+    // m01 in [-0.001, 0), which gives small negative angles.
+    float extractAngle() const;
+
     float m[3][3];
 };
+
+namespace ZK {
+
+// 1 for x >= 0 (zero included), -1 otherwise.
+inline float sign(float x)
+{
+    return x >= 0.0f ? 1.0f : -1.0f;
+}
+
+// Puts `angle` (radians) into the turn that `reference` lies in.
+float wrapAngleNear(float reference, float angle);
+
+// (s, t) with w = s u + t v. Denominators below 0.00001 in magnitude are
+// replaced by 0.00001.
+Vector2 basisCoordinates(const Vector2& u, const Vector2& v, const Vector2& w);
+
+} // namespace ZK
 
 // The view record that cameras hand to the render system.
 struct Transform2D

@@ -101,6 +101,9 @@ public:
         return static_cast<float>(static_cast<double>(x) * o.x + static_cast<double>(y) * o.y);
     }
 
+    // The signed angle in radians from this vector to b.
+    float angleTo(const Vector2& b) const { return std::atan2(x * b.y - b.x * y, x * b.x + y * b.y); }
+
     // Turns the vector in place by angleDegrees about (centerX, centerY); a
     // positive angle turns +x towards +y (clockwise on a y-down screen).
     Vector2& rotate(float angleDegrees, float centerX, float centerY)
