@@ -36,6 +36,8 @@ public:
     XmlIArchive& operator=(const XmlIArchive&) = delete;
 
     bool isLoaded() const { return mLoaded; }
+    // Reading: serialize operations that must start from an empty object ask this.
+    bool isSaving() const { return false; }
     const std::string& getName() const { return mName; }
 
     XmlIArchive& operator&(const nvp<int>& value);

@@ -27,6 +27,8 @@ public:
     XmlOArchive(const XmlOArchive&) = delete;
     XmlOArchive& operator=(const XmlOArchive&) = delete;
 
+    bool isSaving() const { return true; }
+
     XmlOArchive& operator&(const nvp<int>& value);
     XmlOArchive& operator&(const nvp<float>& value);
     XmlOArchive& operator&(const nvp<std::string>& value);

@@ -15,7 +15,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libogg-dev libvorbis-dev libtheora-dev vorbis-tools \
     libutfcpp-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    imagemagick netpbm \
+    imagemagick netpbm libxml2-utils \
     locales \
     >/dev/null
 # A decimal-comma locale for the tests that check number reading and writing
