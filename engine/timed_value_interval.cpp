@@ -118,10 +118,11 @@ TimedValueInterval<T>& TimedValueInterval<T>::operator=(const TimedValueInterval
     mSingleLine = other.mSingleLine;
     mCacheDirty = true;
     clear();
-    // Every line of the source is copied, also lines beyond mLinesCount that
-    // a file may hold; a curve counting more lines than it holds gets empty ones.
-    const size_t counted = mLinesCount > 0 ? static_cast<size_t>(mLinesCount) : 0;
-    mValues.resize(std::max(counted, other.mValues.size()));
+    // The copy holds exactly the source's lines: also lines beyond
+    // mLinesCount that a file may hold, and no padding for a count above the
+    // lines held (a line that is not there reads like an empty one), so a
+    // damaged count costs nothing.
+    mValues.resize(other.mValues.size());
     for (size_t k = 0; k < other.mValues.size(); ++k) {
         mValues[k].reserve(other.mValues[k].size());
         for (const timevalue* key : other.mValues[k]) {

@@ -205,11 +205,14 @@ TEST(TimedValueIntervalTest, CopiesOwnEveryLineOfTheSource)
     EXPECT_EQ(fresh.getValue(0), 1.0f);
     EXPECT_EQ(source.mValues[0][0]->value, 1.0f);
 
-    // A count above the lines held gives empty lines; a negative count none.
+    // A count far above the lines held copies the lines held; a negative
+    // count copies them too and evaluates to 0.
     FloatCurve counted;
-    counted.mLinesCount = 2;
+    counted.mLinesCount = 2000000000;
+    counted.mValues = {line<float>({{0, 4.0f}})};
     FloatCurve countedCopy(counted);
-    EXPECT_EQ(countedCopy.mValues.size(), 2u);
+    EXPECT_EQ(countedCopy.mValues.size(), 1u);
+    EXPECT_EQ(countedCopy.getValue(0), counted.getValue(0));
     FloatCurve negative;
     negative.mLinesCount = -2;
     negative.mValues = {line<float>({{0, 4.0f}})};
