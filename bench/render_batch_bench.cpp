@@ -81,6 +81,14 @@ public:
     void setWireframe(bool) override {}
     void drawQuads(const void* v, unsigned n) override { benchmark::DoNotOptimize(static_cast<const char*>(v)[n]); }
     void drawLines(const void*, unsigned) override {}
+    ShaderHandle compileShader(ZK::Platform::ShaderStage, const char*, std::string&) override { return ++mNext; }
+    void deleteShader(ShaderHandle) override {}
+    ProgramHandle linkProgram(ShaderHandle, ShaderHandle, std::string&) override { return ++mNext; }
+    void deleteProgram(ProgramHandle) override {}
+    void useProgram(ProgramHandle) override {}
+    int getUniformLocation(ProgramHandle, const char*) override { return 0; }
+    void setUniformVec4(int, const float*, int) override {}
+    void bindStageTexture(int, TextureHandle) override {}
     void present() override {}
     void getWindowSize(int& w, int& h) override
     {

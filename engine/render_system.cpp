@@ -18,11 +18,13 @@ RenderSystem::~RenderSystem() = default;
 void RenderSystem::initialize()
 {
     createDevice();
+    createDistortionShader();
 }
 
 void RenderSystem::initialize(Platform::RenderDevice* device)
 {
     createDevice(device);
+    createDistortionShader();
 }
 
 ScreenFitSettings RenderSystem::getScreenFitSettings()

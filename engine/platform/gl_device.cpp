@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -49,19 +50,50 @@ void main()
 }
 )";
 
-GLuint compileShader(GLenum kind, const char* source)
+// Compiles one stage; 0 with the compiler's log on failure.
+GLuint compileStage(GLenum kind, const char* source, std::string& log)
 {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-        ZK_FATAL(std::string("Failed to compile the built-in shader: ") + log);
-    }
-    return shader;
+    if (ok)
+        return shader;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    log.assign(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    log.resize(std::strlen(log.c_str()));
+    glDeleteShader(shader);
+    return 0;
+}
+
+// Links a program of two stages with the attribute locations every program
+// shares; 0 with the linker's log on failure.
+GLuint linkStages(GLuint vertex, GLuint fragment, std::string& log)
+{
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, 0, "aPosition");
+    glBindAttribLocation(program, 1, "aColor");
+    glBindAttribLocation(program, 2, "aTexCoord");
+    glBindAttribLocation(program, 3, "aNormal");
+    glLinkProgram(program);
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok)
+        return program;
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    log.assign(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    log.resize(std::strlen(log.c_str()));
+    glDeleteProgram(program);
+    return 0;
 }
 
 struct GLFormat
@@ -182,33 +214,115 @@ GLDevice::~GLDevice()
     glDeleteBuffers(1, &mVertexBuffer);
     glDeleteBuffers(1, &mIndexBuffer);
     glDeleteVertexArrays(1, &mVertexArray);
+    glUseProgram(0);
     glDeleteProgram(mProgram);
+    glDeleteShader(mBaseVertex);
+    glDeleteShader(mBaseFragment);
     SDL_GL_MakeCurrent(mWindow, nullptr);
     SDL_GL_DeleteContext(mContext);
 }
 
 void GLDevice::createProgram()
 {
-    GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    mProgram = glCreateProgram();
-    glAttachShader(mProgram, vs);
-    glAttachShader(mProgram, fs);
-    glLinkProgram(mProgram);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(mProgram, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(mProgram, sizeof(log) - 1, nullptr, log);
-        ZK_FATAL(std::string("Failed to link the built-in shader program: ") + log);
-    }
+    std::string log;
+    mBaseVertex = compileStage(GL_VERTEX_SHADER, kVertexShader, log);
+    if (mBaseVertex == 0)
+        ZK_FATAL("Failed to compile the built-in shader: " + log);
+    mBaseFragment = compileStage(GL_FRAGMENT_SHADER, kFragmentShader, log);
+    if (mBaseFragment == 0)
+        ZK_FATAL("Failed to compile the built-in shader: " + log);
+    mProgram = linkStages(mBaseVertex, mBaseFragment, log);
+    if (mProgram == 0)
+        ZK_FATAL("Failed to link the built-in shader program: " + log);
     glUseProgram(mProgram);
-    mProjectionLocation = glGetUniformLocation(mProgram, "uProjection");
-    mFlipLocation = glGetUniformLocation(mProgram, "uFlipY");
     glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
-    glUniform1f(mFlipLocation, mTargetFlipped ? -1.0f : 1.0f);
+    useProgram(0);
+}
+
+void GLDevice::applyProgramUniforms()
+{
+    mProjectionLocation = glGetUniformLocation(mCurrentProgram, "uProjection");
+    mFlipLocation = glGetUniformLocation(mCurrentProgram, "uFlipY");
+    if (mProjectionLocation >= 0)
+        glUniformMatrix4fv(mProjectionLocation, 1, GL_FALSE, mProjection);
+    if (mFlipLocation >= 0)
+        glUniform1f(mFlipLocation, mTargetFlipped ? -1.0f : 1.0f);
+}
+
+RenderDevice::ShaderHandle GLDevice::compileShader(ShaderStage stage, const char* source, std::string& log)
+{
+    log.clear();
+    if (source == nullptr)
+        return 0;
+    return compileStage(stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source, log);
+}
+
+void GLDevice::deleteShader(ShaderHandle shader)
+{
+    if (shader != 0 && shader != mBaseVertex && shader != mBaseFragment)
+        glDeleteShader(shader);
+}
+
+RenderDevice::ProgramHandle GLDevice::linkProgram(ShaderHandle vertex, ShaderHandle fragment, std::string& log)
+{
+    log.clear();
+    const GLuint program = linkStages(vertex ? vertex : mBaseVertex, fragment ? fragment : mBaseFragment, log);
+    if (program == 0)
+        return 0;
+    // The stage samplers by name; then back to the program in use.
+    glUseProgram(program);
+    const GLint stage0 = glGetUniformLocation(program, "uTexture0");
+    const GLint stage0Alias = glGetUniformLocation(program, "uTexture");
+    const GLint stage1 = glGetUniformLocation(program, "uTexture1");
+    if (stage0 >= 0)
+        glUniform1i(stage0, 0);
+    if (stage0Alias >= 0)
+        glUniform1i(stage0Alias, 0);
+    if (stage1 >= 0)
+        glUniform1i(stage1, 1);
+    glUseProgram(mCurrentProgram);
+    return program;
+}
+
+void GLDevice::deleteProgram(ProgramHandle program)
+{
+    if (program == 0 || program == mProgram)
+        return;
+    if (program == mCurrentProgram)
+        useProgram(0);
+    glDeleteProgram(program);
+}
+
+void GLDevice::useProgram(ProgramHandle program)
+{
+    mCurrentProgram = program != 0 ? program : mProgram;
+    glUseProgram(mCurrentProgram);
+    applyProgramUniforms();
+}
+
+int GLDevice::getUniformLocation(ProgramHandle program, const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    return glGetUniformLocation(program != 0 ? program : mProgram, name);
+}
+
+void GLDevice::setUniformVec4(int location, const float* values, int count)
+{
+    if (location < 0 || values == nullptr || count <= 0)
+        return;
+    glUniform4fv(location, count, values);
+}
+
+void GLDevice::bindStageTexture(int stage, TextureHandle texture)
+{
+    if (stage < 0 || stage > 7)
+        return;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
+    if (stage > 0)
+        glBindSampler(static_cast<GLuint>(stage), mSamplers[2]);
+    glBindTexture(GL_TEXTURE_2D, texture != 0 && mTextures.count(texture) ? texture : (stage == 0 ? mWhiteTexture : 0));
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GLDevice::createBuffers(int vertexFormat, unsigned maxVertices)
@@ -255,6 +369,13 @@ void GLDevice::createBuffers(int vertexFormat, unsigned maxVertices)
     } else {
         glDisableVertexAttribArray(1);
         glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    if (layout.has(VC_NORMAL)) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, offset(layout.normalOffset()));
+    } else {
+        glDisableVertexAttribArray(3);
+        glVertexAttrib3f(3, 0.0f, 0.0f, 1.0f);
     }
     if (layout.has(VC_TEXCOORD0)) {
         glEnableVertexAttribArray(2);
@@ -414,7 +535,8 @@ void GLDevice::setRenderTarget(TextureHandle target, bool withDepthStencil)
         mTarget = target;
         mTargetFlipped = true;
     }
-    glUniform1f(mFlipLocation, mTargetFlipped ? -1.0f : 1.0f);
+    if (mFlipLocation >= 0)
+        glUniform1f(mFlipLocation, mTargetFlipped ? -1.0f : 1.0f);
     applyCull();
 }
 
@@ -441,7 +563,9 @@ void GLDevice::setProjection(const float* matrix16)
 {
     // Row-major for row vectors is column-major for column vectors: the
     // shader's uProjection * v equals v * M.
-    glUniformMatrix4fv(mProjectionLocation, 1, GL_FALSE, matrix16);
+    std::memcpy(mProjection, matrix16, sizeof(mProjection));
+    if (mProjectionLocation >= 0)
+        glUniformMatrix4fv(mProjectionLocation, 1, GL_FALSE, mProjection);
 }
 
 void GLDevice::bindTexture(TextureHandle texture)

@@ -52,6 +52,15 @@ public:
     void drawQuads(const void* vertices, unsigned vertexCount) override;
     void drawLines(const void* vertices, unsigned vertexCount) override;
 
+    ShaderHandle compileShader(ShaderStage stage, const char* source, std::string& log) override;
+    void deleteShader(ShaderHandle shader) override;
+    ProgramHandle linkProgram(ShaderHandle vertex, ShaderHandle fragment, std::string& log) override;
+    void deleteProgram(ProgramHandle program) override;
+    void useProgram(ProgramHandle program) override;
+    int getUniformLocation(ProgramHandle program, const char* name) override;
+    void setUniformVec4(int location, const float* values, int count) override;
+    void bindStageTexture(int stage, TextureHandle texture) override;
+
     void present() override;
     void getWindowSize(int& width, int& height) override;
 
@@ -73,6 +82,8 @@ private:
     };
 
     void createProgram();
+    // Sends the projection and the flip to the program in use.
+    void applyProgramUniforms();
     void applyCull();
     void uploadVertices(const void* vertices, unsigned vertexCount);
 
@@ -86,9 +97,13 @@ private:
     unsigned mStride = 0;
     unsigned mMaxVertices = 0;
 
-    unsigned mProgram = 0;
-    int mProjectionLocation = -1;
+    unsigned mProgram = 0;       // the base program
+    unsigned mBaseVertex = 0;    // its stages, shared by programs that lack one
+    unsigned mBaseFragment = 0;
+    unsigned mCurrentProgram = 0; // the program in use
+    int mProjectionLocation = -1; // of the program in use
     int mFlipLocation = -1;
+    float mProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     unsigned mWhiteTexture = 0;
     unsigned mSamplers[3] = {};
     unsigned mDepthStencil = 0;

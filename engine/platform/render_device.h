@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace ZK::Platform {
 
@@ -12,6 +13,12 @@ enum class PixelFormat
     DXT5,  // S3TC blocks of 16 bytes per 4x4 pixels
     L8,    // 1 byte luminance
     A8L8,  // 2 bytes: luminance, then alpha
+};
+
+enum class ShaderStage
+{
+    Vertex,
+    Fragment,
 };
 
 enum class StencilMode
@@ -31,6 +38,8 @@ class RenderDevice
 {
 public:
     using TextureHandle = unsigned; // 0 = none
+    using ShaderHandle = unsigned;  // 0 = none
+    using ProgramHandle = unsigned; // 0 = the base program
 
     virtual ~RenderDevice() = default;
 
@@ -71,6 +80,36 @@ public:
     // Drawing from vertices in the configured format.
     virtual void drawQuads(const void* vertices, unsigned vertexCount) = 0;
     virtual void drawLines(const void* vertices, unsigned vertexCount) = 0;
+
+    // GLSL programs. The conventions every program follows:
+    // - GLSL 3.30 source ("#version 330 core"); a pixel shader is a fragment
+    //   shader.
+    // - Vertex attributes by location: 0 "aPosition" (vec3), 1 "aColor"
+    //   (vec4, the packed colour as 0..1 channels), 2 "aTexCoord" (vec2, set
+    //   0) and, for vertex formats with a normal, 3 "aNormal" (vec3).
+    // - Stage samplers: "uTexture0" (or "uTexture") reads stage 0,
+    //   "uTexture1" stage 1.
+    // - The device keeps "uProjection" (mat4, the workspace projection) and
+    //   "uFlipY" (float, -1 into render textures, else 1) of every program up
+    //   to date; a vertex shader multiplies gl_Position.y by uFlipY, as the
+    //   base program's does, so that render textures keep their top row first.
+    // - A program linked without a vertex or fragment stage uses the base
+    //   program's stage (which follows the conventions above).
+    // Compiles one stage; 0 on failure, with the compiler's log.
+    virtual ShaderHandle compileShader(ShaderStage stage, const char* source, std::string& log) = 0;
+    virtual void deleteShader(ShaderHandle shader) = 0;
+    // Links the two stages (0: the base program's); 0 on failure, with the
+    // linker's log.
+    virtual ProgramHandle linkProgram(ShaderHandle vertex, ShaderHandle fragment, std::string& log) = 0;
+    virtual void deleteProgram(ProgramHandle program) = 0;
+    // The program the next draws use (0: the base program).
+    virtual void useProgram(ProgramHandle program) = 0;
+    // Location of a uniform of the program; -1 when it has none of that name.
+    virtual int getUniformLocation(ProgramHandle program, const char* name) = 0;
+    // Sets `count` vec4 values of the uniform at `location` of the program in use.
+    virtual void setUniformVec4(int location, const float* values, int count) = 0;
+    // The texture a stage samples (stage 0 is also bindTexture's); 0: none.
+    virtual void bindStageTexture(int stage, TextureHandle texture) = 0;
 
     virtual void present() = 0;
     // Size of the window's drawable area in pixels.

@@ -94,6 +94,11 @@ RenderSystemGL::RenderSystemGL(Application* application) : RenderSystemBase(appl
 
 RenderSystemGL::~RenderSystemGL()
 {
+    releaseDistortionShader();
+    for (const auto& entry : mLinkedPrograms)
+        if (mDevice)
+            mDevice->deleteProgram(entry.second);
+    mLinkedPrograms.clear();
     mSceneQuad.clear();
     mFadeQuad.clear();
     if (Platform::getRenderDevice() == mDevice)
@@ -121,11 +126,11 @@ void RenderSystemGL::createDevice(Platform::RenderDevice* device)
 void RenderSystemGL::readDeviceCaps()
 {
     // GLSL programs are part of every OpenGL 3.3 core context.
-    mPixelShaderSupported = true;
-    mVertexShaderSupported = true;
+    mPixelShaderSupported = !mShadersSwitchedOff;
+    mVertexShaderSupported = !mShadersSwitchedOff;
     logMessage("Device Capabilities...");
-    logMessage("  Pixel Shader 1.4: SUPPORTED");
-    logMessage("  Vertex Shader 1.1: SUPPORTED");
+    logMessage(mPixelShaderSupported ? "  Pixel Shader 1.4: SUPPORTED" : "  Pixel Shader 1.4: NOT SUPPORTED");
+    logMessage(mVertexShaderSupported ? "  Vertex Shader 1.1: SUPPORTED" : "  Vertex Shader 1.1: NOT SUPPORTED");
 }
 
 void RenderSystemGL::getWindowSize(int& width, int& height) const
@@ -277,8 +282,19 @@ void RenderSystemGL::endFrame()
 
     if (width > 0 && height > 0 && mSceneTexture != nullptr) {
         setQuad(mSceneQuad, offset.x, offset.y, size.x, size.y, 0xFFFFFFFFu);
+        // Through the distortion program when this frame drew distortion.
+        const bool distort = mPixelShaderSupported && mDistortionUsed && mDistortionEnabled &&
+                             mDistortionProgram != nullptr && mDistortionTexture != nullptr;
+        if (distort) {
+            bindShaderProgram(mDistortionProgram);
+            setStageTexture(1, mDistortionTexture);
+        }
         draw(&mSceneQuad);
         flush();
+        if (distort) {
+            setStageTexture(1, nullptr);
+            unbindShaderProgram(mDistortionProgram);
+        }
     }
     if (gApplication)
         gApplication->onRenderCursor(scale);

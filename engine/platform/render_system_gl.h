@@ -1,8 +1,11 @@
 #pragma once
 #include "render_data.h"
 #include "render_system_base.h"
+#include "shader_program.h"
 
+#include <map>
 #include <memory>
+#include <utility>
 
 struct WindowInfo;
 
@@ -46,7 +49,53 @@ public:
     // The transposed view-projection matrix (for shader constants).
     const float* getShaderMatrix() const { return mShaderMatrix; }
     bool isDistortionEnabled() const { return mDistortionEnabled; }
-    bool isDistortionActive() const { return mPixelShaderSupported && mVertexShaderSupported && mDistortionEnabled; }
+    void setDistortionEnabled(bool on) { mDistortionEnabled = on; }
+    bool isDistortionActive() const { return areShadersSupported() && mDistortionEnabled; }
+    bool areShadersSupported() const { return mPixelShaderSupported && mVertexShaderSupported; }
+    // Test switch: reports shaders unsupported (false) or as the device has
+    // them (true).
+    void setShadersSupported(bool supported);
+
+    // Shader programs: GLSL 3.30 sources (see RenderDevice for the
+    // conventions). Every operation returns 0 on success, non-zero on failure.
+    // Loads the stages from files of package "default" and links them.
+    int loadShaderProgram(ShaderProgram* program, const char* pixelFile, const char* vertexFile);
+    // Releases the program, then builds it from sources (null: that stage is
+    // the base program's) and links it.
+    int createShaderProgram(ShaderProgram* program, const char* pixelSource, const char* vertexSource);
+    int releaseShaderProgram(ShaderProgram* program);
+    // Links the program's stages (a missing stage is the base program's).
+    int linkShaderProgram(ShaderProgram* program);
+    int loadPixelShader(PixelShader* shader, const char* file);
+    int loadVertexShader(VertexShader* shader, const char* file);
+    int createPixelShader(PixelShader* shader, const char* source);
+    // The configured vertex format must be 21 or 23 (fatal otherwise).
+    int createVertexShader(VertexShader* shader, const char* source);
+    int releasePixelShader(PixelShader* shader);
+    int releaseVertexShader(VertexShader* shader);
+    // Flushes, then draws with the program's stages (the base program's for
+    // a stage that was never created).
+    int bindShaderProgram(ShaderProgram* program);
+    int unbindShaderProgram(ShaderProgram* program);
+    void setPixelShader(PixelShader* shader);
+    void clearPixelShader();
+    void setVertexShader(VertexShader* shader);
+    void clearVertexShader();
+    // The handle of a uniform is its location in the program (0 is a valid
+    // location); fails when the program has no uniform of that name. The
+    // register is not used.
+    int getShaderConstantHandle(ShaderProgram* program, int* handle, const char* name, int reg);
+    // Sets `count` vec4 values of the uniform in the bound program.
+    int setShaderConstant(int handle, const float* data, int count);
+    void setStageTexture(int stage, Texture* texture);
+
+    // The distortion protocol: drawing between the two goes into the
+    // distortion texture, whose red and green (127: none) displace the scene
+    // when the frame ends. Nothing happens while distortion is not active.
+    void beginDistortion();
+    void endDistortion();
+    ShaderProgram* getDistortionProgram() const { return mDistortionProgram; }
+    RenderTarget* getRenderTargets() { return mRenderTargets; }
 
     Texture* getSceneTexture() const { return mSceneTexture; }
     Texture* getDistortionTexture() const { return mDistortionTexture; }
@@ -61,6 +110,15 @@ public:
 
 protected:
     void readDeviceCaps();
+    // The built-in program of the distortion pass (after the device).
+    void createDistortionShader();
+    void releaseDistortionShader();
+    // Makes the device draw with the current pair of stages.
+    void applyShaderStages();
+    // The linked program of a pair of stages (linked now when needed); 0
+    // when it does not link (logged).
+    unsigned programFor(unsigned vertex, unsigned fragment);
+    void forgetProgramsOf(unsigned shader);
     void getWindowSize(int& width, int& height) const;
     void setQuad(RenderData& data, float x, float y, float w, float h, std::uint32_t argb);
 
@@ -74,6 +132,15 @@ protected:
     bool mFrameEnded = false;
     bool mLossPending = false;
     int mLostFramesLeft = 0;
+
+    ShaderProgram* mDistortionProgram = nullptr;
+    RenderTarget mRenderTargets[8];
+    bool mShadersSwitchedOff = false;
+    // The stages the device draws with (0: the base program's) and the
+    // programs linked for each pair of stages so far.
+    unsigned mStageVertex = 0;
+    unsigned mStageFragment = 0;
+    std::map<std::pair<unsigned, unsigned>, unsigned> mLinkedPrograms;
 };
 
 } // namespace ZK

@@ -3,6 +3,7 @@
 #include "vertex_buffer.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ public:
         bool lines = false;
         unsigned vertexCount = 0;
         TextureHandle texture = 0;
+        ProgramHandle program = 0;
         int blendMode = -1;
         int addressMode = -1;
         std::vector<unsigned char> vertices;
@@ -60,7 +62,7 @@ public:
     void setRenderTarget(TextureHandle target, bool) override
     {
         this->target = target;
-        calls.push_back(target ? "target:scene" : "target:window");
+        calls.push_back(target == 0 ? "target:window" : "target:" + std::to_string(target));
     }
     void clear(std::uint32_t argb, bool colour, bool stencil) override
     {
@@ -94,6 +96,54 @@ public:
     void setWireframe(bool) override {}
     void drawQuads(const void* v, unsigned count) override { record(false, v, count); }
     void drawLines(const void* v, unsigned count) override { record(true, v, count); }
+    // Shader programs: stages compile unless their source holds
+    // `failingSource`; uniforms are the names listed in `uniforms`.
+    ShaderHandle compileShader(ZK::Platform::ShaderStage stage, const char* source, std::string& log) override
+    {
+        calls.push_back(stage == ZK::Platform::ShaderStage::Vertex ? "compile:vertex" : "compile:fragment");
+        if (!failingSource.empty() && std::string(source).find(failingSource) != std::string::npos) {
+            log = "0:1(1): error: syntax error";
+            return 0;
+        }
+        log.clear();
+        const ShaderHandle h = nextShader++;
+        liveShaders.insert(h);
+        return h;
+    }
+    void deleteShader(ShaderHandle shader) override { liveShaders.erase(shader); }
+    ProgramHandle linkProgram(ShaderHandle vertex, ShaderHandle fragment, std::string& log) override
+    {
+        calls.push_back("link:" + std::to_string(vertex) + "," + std::to_string(fragment));
+        if (failLink) {
+            log = "link error";
+            return 0;
+        }
+        const ProgramHandle p = nextProgram++;
+        livePrograms.insert(p);
+        return p;
+    }
+    void deleteProgram(ProgramHandle program) override { livePrograms.erase(program); }
+    void useProgram(ProgramHandle program) override
+    {
+        if (program != currentProgram)
+            calls.push_back("program:" + std::to_string(program));
+        currentProgram = program;
+    }
+    int getUniformLocation(ProgramHandle, const char* name) override
+    {
+        auto it = uniforms.find(name);
+        return it == uniforms.end() ? -1 : it->second;
+    }
+    void setUniformVec4(int location, const float* values, int count) override
+    {
+        uniformValues[location].assign(values, values + static_cast<std::size_t>(count) * 4);
+    }
+    void bindStageTexture(int stage, TextureHandle texture) override
+    {
+        stageTextures[stage] = texture;
+        calls.push_back("stage" + std::to_string(stage) + ":" + std::to_string(texture));
+    }
+
     void present() override { ++presents; }
     void getWindowSize(int& w, int& h) override
     {
@@ -107,6 +157,7 @@ public:
         d.lines = lines;
         d.vertexCount = count;
         d.texture = boundTexture;
+        d.program = currentProgram;
         d.blendMode = blendMode;
         d.addressMode = addressMode;
         const auto* bytes = static_cast<const unsigned char*>(v);
@@ -133,5 +184,15 @@ public:
     std::map<TextureHandle, std::pair<int, int>> textureSizes;
     std::map<TextureHandle, int> updates;
     std::vector<Draw> draws;
+    std::string failingSource;
+    bool failLink = false;
+    ShaderHandle nextShader = 100;
+    ProgramHandle nextProgram = 500;
+    ProgramHandle currentProgram = 0;
+    std::set<ShaderHandle> liveShaders;
+    std::set<ProgramHandle> livePrograms;
+    std::map<std::string, int> uniforms;
+    std::map<int, std::vector<float>> uniformValues;
+    std::map<int, TextureHandle> stageTextures;
     std::vector<std::string> calls;
 };

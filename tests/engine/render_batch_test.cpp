@@ -1,6 +1,9 @@
+#include "config_manager.h"
+#include "file_system.h"
 #include "notification_dispatcher.h"
 #include "recording_render_device.h"
 #include "render_data.h"
+#include "support/fatal_answer.h"
 #include "support/render_quads.h"
 #include "render_system.h"
 #include "texture_manager.h"
@@ -362,6 +365,170 @@ TEST_F(RenderBatchTest, ScreenToWorkspaceUndoesTheFit)
         RenderSystem::screenToWorkspace(out, c.in);
         EXPECT_EQ(out, c.out) << c.windowW << "x" << c.windowH << " (" << c.in.x << "," << c.in.y << ")";
     }
+}
+
+// Shader programs and the distortion protocol, as the device sees them.
+
+TEST_F(RenderBatchTest, DistortionProgramLivesFromInitialiseToDestruction)
+{
+    ZK::ShaderProgram* distortion = renderer->getDistortionProgram();
+    ASSERT_NE(distortion, nullptr);
+    EXPECT_TRUE(distortion->valid);
+    EXPECT_TRUE(distortion->pixelShader.created);
+    EXPECT_FALSE(distortion->vertexShader.created);
+    EXPECT_EQ(device.liveShaders.size(), 1u);
+    EXPECT_EQ(device.livePrograms.size(), 1u);
+    renderer->reset();
+    EXPECT_EQ(renderer->getDistortionProgram(), distortion) << "kept across a reset";
+    EXPECT_EQ(device.liveShaders.size(), 1u);
+    renderer->clearRenderData();
+    renderer.reset();
+    EXPECT_TRUE(device.liveShaders.empty());
+    EXPECT_TRUE(device.livePrograms.empty());
+    renderer = std::make_unique<RenderSystem>(nullptr);
+    renderer->initialize(&device);
+}
+
+TEST_F(RenderBatchTest, DistortionBlocksTargetTheDistortionTextureAndClearOncePerFrame)
+{
+    const std::string distortionTarget = "target:" + std::to_string(renderer->getDistortionTexture()->getHandle());
+    const std::string sceneTarget = "target:" + std::to_string(renderer->getSceneTexture()->getHandle());
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(renderer->beginFrame());
+        device.calls.clear();
+        for (int block = 0; block < 2; ++block) {
+            renderer->beginDistortion();
+            renderer->draw(quads(1, nullptr));
+            renderer->endDistortion();
+        }
+        const std::vector<std::string> expected = {distortionTarget, "clear:colour", "drawQuads", sceneTarget,
+                                                   distortionTarget, "drawQuads", sceneTarget};
+        std::vector<std::string> got;
+        for (const std::string& call : device.calls)
+            if (call.rfind("target:", 0) == 0 || call.rfind("clear", 0) == 0 || call == "drawQuads")
+                got.push_back(call);
+        EXPECT_EQ(got, expected) << "frame " << frame;
+        EXPECT_EQ(device.lastClear, 0x007F7FFFu);
+
+        // The scene reaches the window through the distortion program with
+        // the distortion texture on stage 1, and both are put back after.
+        device.calls.clear();
+        device.draws.clear();
+        renderer->endFrame();
+        renderer->present();
+        ASSERT_EQ(device.draws.size(), 1u);
+        EXPECT_NE(device.draws[0].program, 0u);
+        EXPECT_EQ(device.stageTextures[1], 0u);
+        EXPECT_EQ(device.currentProgram, 0u);
+    }
+}
+
+TEST_F(RenderBatchTest, WithoutDistortionTheSceneIsCopiedPlainly)
+{
+    struct Case
+    {
+        const char* name;
+        bool block;
+        bool switchOn;
+        bool shaders;
+    } cases[] = {
+        {"no block", false, true, true},
+        {"switch off", true, false, true},
+        {"shaders unsupported", true, true, false},
+    };
+    for (const Case& c : cases) {
+        renderer->setDistortionEnabled(c.switchOn);
+        renderer->setShadersSupported(c.shaders);
+        ASSERT_TRUE(renderer->beginFrame());
+        device.calls.clear();
+        device.draws.clear();
+        if (c.block) {
+            renderer->beginDistortion();
+            renderer->draw(quads(1, nullptr));
+            renderer->endDistortion();
+        }
+        renderer->endFrame();
+        for (const std::string& call : device.calls) {
+            EXPECT_NE(call.rfind("program:", 0), 0u) << c.name << ": " << call;
+            EXPECT_NE(call, "target:" + std::to_string(renderer->getDistortionTexture()->getHandle())) << c.name;
+        }
+        for (const auto& d : device.draws)
+            EXPECT_EQ(d.program, 0u) << c.name;
+        EXPECT_EQ(device.draws.size(), c.block ? 2u : 1u) << c.name << ": a block without distortion draws into the scene";
+    }
+}
+
+TEST_F(RenderBatchTest, ShaderConstantsAcceptLocationZeroAndRefuseMissingNames)
+{
+    device.uniforms = {{"projMat", 0}, {"tint", 3}};
+    ZK::ShaderProgram program;
+    ASSERT_EQ(renderer->createShaderProgram(&program, "fragment", "vertex"), 0);
+    EXPECT_TRUE(program.valid);
+    int handle = -1;
+    ASSERT_EQ(renderer->getShaderConstantHandle(&program, &handle, "projMat", 0), 0);
+    EXPECT_EQ(handle, 0);
+    const float* matrix = renderer->getShaderMatrix();
+    EXPECT_EQ(renderer->setShaderConstant(handle, matrix, 4), 0);
+    EXPECT_EQ(device.uniformValues[0], std::vector<float>(matrix, matrix + 16));
+
+    int none = 42;
+    EXPECT_NE(renderer->getShaderConstantHandle(&program, &none, "absent", 0), 0);
+    EXPECT_EQ(none, 42);
+    EXPECT_NE(renderer->getShaderConstantHandle(nullptr, &none, "tint", 0), 0);
+    EXPECT_NE(renderer->setShaderConstant(-1, matrix, 4), 0);
+    EXPECT_NE(renderer->setShaderConstant(3, nullptr, 4), 0);
+    EXPECT_NE(renderer->setShaderConstant(3, matrix, 0), 0);
+    EXPECT_EQ(renderer->releaseShaderProgram(&program), 0);
+    EXPECT_FALSE(program.valid);
+}
+
+TEST_F(RenderBatchTest, FailedStagesLeaveTheProgramInvalidAndBindTheBase)
+{
+    struct Case
+    {
+        const char* name;
+        const char* failing;
+        bool failLink;
+    } cases[] = {{"fragment", "broken fragment", false}, {"vertex", "broken vertex", false}, {"link", "", true}};
+    for (const Case& c : cases) {
+        device.failingSource = c.failing;
+        device.failLink = c.failLink;
+        ZK::ShaderProgram program;
+        EXPECT_NE(renderer->createShaderProgram(&program, "broken fragment", "broken vertex"), 0) << c.name;
+        EXPECT_FALSE(program.valid) << c.name;
+        device.calls.clear();
+        renderer->bindShaderProgram(&program);
+        if (!program.pixelShader.created && !program.vertexShader.created) {
+            EXPECT_EQ(device.currentProgram, 0u) << c.name;
+        }
+        renderer->unbindShaderProgram(&program);
+        EXPECT_EQ(device.currentProgram, 0u) << c.name;
+        renderer->releaseShaderProgram(&program);
+    }
+    device.failLink = false;
+    device.failingSource.clear();
+    EXPECT_NE(renderer->createShaderProgram(nullptr, "a", "b"), 0);
+    EXPECT_NE(renderer->loadShaderProgram(nullptr, "a", "b"), 0);
+}
+
+TEST(RenderShaderDeathTest, VertexShaderForAnotherVertexFormatIsFatal)
+{
+    EXPECT_EXIT(
+        {
+            ZKTest::answerFatalWithCancel();
+            RecordingRenderDevice device;
+            ZK::FileSystem files;
+            ZK::ConfigManager config;
+            config.setVertexFormat(0x115);
+            ZK::ScreenFitSettings settings;
+            RenderSystem::setScreenFitOverride(&settings);
+            ZK::TextureManager textures;
+            RenderSystem renderer(nullptr);
+            renderer.initialize(&device);
+            ZK::VertexShader shader;
+            renderer.createVertexShader(&shader, "void main() {}");
+        },
+        testing::ExitedWithCode(255), "Unknown vertex shader declaration!");
 }
 
 } // namespace
