@@ -6,5 +6,6 @@ directories = {
     { "/packages/default.lua" },
     { "/packages/en.lua" },
     { "/packages/sounds.lua" },
+    { "/packages/fonts.lua" },
   },
 }

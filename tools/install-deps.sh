@@ -14,6 +14,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libpng-dev zlib1g-dev libminizip-dev zip unzip \
     libogg-dev libvorbis-dev libtheora-dev vorbis-tools \
     libutfcpp-dev \
+    libfreetype-dev fonts-dejavu-core \
     libgtest-dev libgmock-dev libbenchmark-dev \
     imagemagick netpbm libxml2-utils \
     locales \

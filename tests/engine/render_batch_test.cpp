@@ -4,6 +4,7 @@
 #include "recording_render_device.h"
 #include "render_data.h"
 #include "support/fatal_answer.h"
+#include "support/media_root.h"
 #include "support/render_quads.h"
 #include "render_system.h"
 #include "texture_manager.h"
@@ -517,6 +518,7 @@ TEST(RenderShaderDeathTest, VertexShaderForAnotherVertexFormatIsFatal)
         {
             ZKTest::answerFatalWithCancel();
             RecordingRenderDevice device;
+            ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
             ZK::FileSystem files;
             ZK::ConfigManager config;
             config.setVertexFormat(0x115);
