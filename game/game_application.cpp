@@ -1,5 +1,6 @@
 #include "game_application.h"
 
+#include "animationeditor/sprite_xml_cache_mode.h"
 #include "benchmarker.h"
 #include "facebook_data_saver.h"
 #include "game_properties.h"
@@ -13,6 +14,8 @@ GameApplication::GameApplication()
     mName = "Ombrastel";
     mBenchmarker->registerCounter("total update", &mTotalUpdateCounterId);
     mBenchmarker->registerCounter("total render", &mTotalRenderCounterId);
+    // Sprite nodes read the XML twins and looped play windows loop.
+    AE::setSpriteXmlCacheMode(1);
 }
 
 GameApplication::~GameApplication() = default;

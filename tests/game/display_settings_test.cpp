@@ -1,3 +1,4 @@
+#include "animationeditor/sprite_xml_cache_mode.h"
 #include "app_window.h"
 #include "config_manager.h"
 #include "game_application.h"
@@ -49,7 +50,9 @@ config = {
 TEST(DisplaySettingsTest, ShippedConfigurationGivesALandscapeWindow)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    AE::setSpriteXmlCacheMode(0);
     GameApplication* application = new GameApplication();
+    EXPECT_EQ(AE::getSpriteXmlCacheMode(), 1) << "the game runs with the sprite XML cache on";
     const DisplaySettings display = getDisplaySettings();
     EXPECT_FALSE(display.isPortrait());
     EXPECT_EQ(display.designWidth, ZK::ConfigManager::getInstance()->getCurrentPlatform().resolution.width);
