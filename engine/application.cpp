@@ -16,6 +16,7 @@
 #include "platform/crash_handler.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
+#include "sprite_manager.h"
 #include "texture_manager.h"
 #include "xml_cached_files.h"
 
@@ -87,7 +88,10 @@ void Application::init()
     // 15. input, no devices yet
     mLogSystem->log("Init InputManager...", 0);
     mInputManager = ZK_NEW ZK::InputManager(this);
-    // 16. sprite managers: Sprite, then FastSprite ("Init SpriteManager...")
+    // 16.
+    mLogSystem->log("Init SpriteManager...", 0);
+    mSpriteManager = ZK_NEW ZK::SpriteManager<ZK::Sprite>();
+    mFastSpriteManager = ZK_NEW ZK::SpriteManager<ZK::FastSprite>();
     // 17.
     mLogSystem->log("Init TextureManager...", 0);
     mTextureManager = ZK_NEW ZK::TextureManager();
@@ -220,7 +224,11 @@ void Application::shutdown()
     if (mRenderSystem != nullptr)
         mRenderSystem->clearRenderData();
     // 5. deletions, each member cleared: video player, video streamer, UI,
-    //    UI fonts, particles, sprite managers (Sprite, FastSprite),
+    //    UI fonts, particles,
+    delete mSpriteManager;
+    mSpriteManager = nullptr;
+    delete mFastSpriteManager;
+    mFastSpriteManager = nullptr;
     delete mTextureManager;
     mTextureManager = nullptr;
     delete mSoundManager;

@@ -1,10 +1,16 @@
 #include "render_data.h"
 
 #include "alloc_operators.h"
+#include "config_manager.h"
 #include "report_assert.h"
 #include "texture_manager.h"
 
 namespace ZK {
+
+int configuredVertexFormat()
+{
+    return ConfigManager::hasInstance() ? ConfigManager::getInstance()->getVertexFormat() : kDefaultVertexFormat;
+}
 
 RenderData::RenderData() = default;
 

@@ -7,6 +7,9 @@ namespace ZK {
 
 class Texture;
 
+// The vertex format of the configuration, the engine's default without one.
+int configuredVertexFormat();
+
 // One draw item: an owned vertex buffer, the textures it samples (each entry
 // holds one reference; only entry 0 is bound) and its state words.
 class RenderData

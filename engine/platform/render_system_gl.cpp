@@ -7,6 +7,7 @@
 #include "notification_dispatcher.h"
 #include "platform/gl_device.h"
 #include "render_system.h"
+#include "sprite_manager.h"
 #include "report_assert.h"
 #include "string_utils.h"
 #include "texture_manager.h"
@@ -99,8 +100,7 @@ RenderSystemGL::~RenderSystemGL()
         if (mDevice)
             mDevice->deleteProgram(entry.second);
     mLinkedPrograms.clear();
-    mSceneQuad.clear();
-    mFadeQuad.clear();
+    releaseSprites(false);
     if (Platform::getRenderDevice() == mDevice)
         Platform::setRenderDevice(nullptr);
     mGLDevice.reset();
@@ -141,15 +141,19 @@ void RenderSystemGL::getWindowSize(int& width, int& height) const
         mDevice->getWindowSize(width, height);
 }
 
-void RenderSystemGL::setQuad(RenderData& data, float x, float y, float w, float h, std::uint32_t argb)
+void RenderSystemGL::releaseSprites(bool sceneAndDistortionOnly)
 {
-    if (data.vertexBuffer == nullptr)
-        data.vertexBuffer = ZK_NEW VertexBuffer(4, mVertexFormat);
-    VertexBuffer& vb = *data.vertexBuffer;
-    vb.setVertex(0, x, y, argb, 0.0f, 0.0f);
-    vb.setVertex(1, x + w, y, argb, 1.0f, 0.0f);
-    vb.setVertex(2, x + w, y + h, argb, 1.0f, 1.0f);
-    vb.setVertex(3, x, y + h, argb, 0.0f, 1.0f);
+    if (SpriteManager<Sprite>::hasInstance()) {
+        SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstance();
+        sprites->release(mSceneSprite);
+        sprites->release(mDistortionSprite);
+        if (!sceneAndDistortionOnly)
+            sprites->release(mFadeSprite);
+    }
+    mSceneSprite = nullptr;
+    mDistortionSprite = nullptr;
+    if (!sceneAndDistortionOnly)
+        mFadeSprite = nullptr;
 }
 
 void RenderSystemGL::reset()
@@ -159,9 +163,8 @@ void RenderSystemGL::reset()
     TextureManager* textures = TextureManager::getInstance();
 
     mFrameOpen = false;
-    setBatchFormat(ConfigManager::hasInstance() ? ConfigManager::getInstance()->getVertexFormat()
-                                                : kDefaultVertexFormat);
-    mSceneQuad.clear();
+    setBatchFormat(configuredVertexFormat());
+    releaseSprites(true);
     textures->removeTexture(mSceneTexture);
     textures->removeTexture(mDistortionTexture);
     mSceneTexture = nullptr;
@@ -175,11 +178,16 @@ void RenderSystemGL::reset()
     logMessage(formatString("RenderSystem::reset, mWndWidth %i, mWndHeight %i", width, height));
 
     textures->resetRenderTextures();
+    SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::getInstance();
     mSceneTexture = textures->createRenderTexture(0, 0, 0);
-    mSceneQuad.addTexture(mSceneTexture);
-    mSceneQuad.addressMode = RenderData::AM_CLAMP;
-    setQuad(mSceneQuad, 0, 0, 1, 1, 0xFFFFFFFFu);
+    mSceneSprite = sprites->createFromTexture(mSceneTexture);
+    mSceneSprite->setSrcRectRelative(Rect(0.0f, 0.0f, 1.0f, 1.0f), 0);
+    // The scene is shown whole: its edges must not sample the opposite side.
+    mSceneSprite->setAddressMode(RenderData::AM_CLAMP);
     mDistortionTexture = textures->createRenderTexture(0, 0, 0);
+    mDistortionSprite = sprites->createFromTexture(mDistortionTexture);
+    mDistortionSprite->setSrcRectRelative(Rect(0.0f, 0.0f, 1.0f, 1.0f), 0);
+    mDistortionSprite->setAddressMode(RenderData::AM_CLAMP);
 
     RenderSystem::getDesignResolution(mDesignWidth, mDesignHeight);
     if (!mDevice->createDepthStencil(mDesignWidth, mDesignHeight))
@@ -197,8 +205,10 @@ void RenderSystemGL::reset()
     mBatchVertexCount = 0;
     mBatchPrimitiveCount = 0;
 
-    mFadeQuad.clear();
-    setQuad(mFadeQuad, 0, 0, static_cast<float>(mDesignWidth), static_cast<float>(mDesignHeight), 0xFF000000u);
+    sprites->release(mFadeSprite);
+    mFadeSprite = sprites->createFromTexture(nullptr);
+    mFadeSprite->setColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    mFadeSprite->setSize(Vector2(static_cast<float>(mDesignWidth), static_cast<float>(mDesignHeight)));
 
     if (EngineNotificationDispatcher::hasInstance())
         EngineNotificationDispatcher::getInstance()->notify(Notification(NOTIFICATION_DEVICE_RESET));
@@ -208,8 +218,7 @@ void RenderSystemGL::reset()
 void RenderSystemGL::clearRenderData()
 {
     RenderSystemBase::clearRenderData();
-    mSceneQuad.clear();
-    mFadeQuad.clear();
+    releaseSprites(false);
 }
 
 void RenderSystemGL::simulateDeviceLoss(int lostFrames)
@@ -254,11 +263,9 @@ void RenderSystemGL::endFrame()
     mDevice->setWireframe(false);
     mWireframe = false;
 
-    if (mFade < 1.0f) {
-        const std::uint32_t alpha = Color(0.0f, 0.0f, 0.0f, 1.0f - mFade).getValue() & 0xFF000000u;
-        for (unsigned i = 0; i < 4; ++i)
-            *mFadeQuad.vertexBuffer->getColor(i) = alpha;
-        draw(&mFadeQuad);
+    if (mFadeSprite != nullptr && mFade < 1.0f) {
+        mFadeSprite->setColor(Color(0.0f, 0.0f, 0.0f, 1.0f - mFade));
+        mFadeSprite->render();
     }
     flush();
 
@@ -280,8 +287,9 @@ void RenderSystemGL::endFrame()
     if (gApplication)
         gApplication->onRenderFrame(size, offset);
 
-    if (width > 0 && height > 0 && mSceneTexture != nullptr) {
-        setQuad(mSceneQuad, offset.x, offset.y, size.x, size.y, 0xFFFFFFFFu);
+    if (width > 0 && height > 0 && mSceneSprite != nullptr) {
+        mSceneSprite->setPos(offset);
+        mSceneSprite->setSize(size);
         // Through the distortion program when this frame drew distortion.
         const bool distort = mPixelShaderSupported && mDistortionUsed && mDistortionEnabled &&
                              mDistortionProgram != nullptr && mDistortionTexture != nullptr;
@@ -289,7 +297,7 @@ void RenderSystemGL::endFrame()
             bindShaderProgram(mDistortionProgram);
             setStageTexture(1, mDistortionTexture);
         }
-        draw(&mSceneQuad);
+        mSceneSprite->render();
         flush();
         if (distort) {
             setStageTexture(1, nullptr);

@@ -15,6 +15,8 @@ namespace Platform {
 class GLDevice;
 }
 
+class Sprite;
+
 // The OpenGL layer of the renderer: the device on the application's window,
 // the reset that (re)creates the render textures, buffers and states, the
 // frame sequence and the projection.
@@ -99,6 +101,9 @@ public:
 
     Texture* getSceneTexture() const { return mSceneTexture; }
     Texture* getDistortionTexture() const { return mDistortionTexture; }
+    Sprite* getSceneSprite() const { return mSceneSprite; }
+    Sprite* getDistortionSprite() const { return mDistortionSprite; }
+    Sprite* getFadeSprite() const { return mFadeSprite; }
     // The OpenGL device, when this renderer made it.
     Platform::GLDevice* getGLDevice() const { return mGLDevice.get(); }
     bool isDeviceLost() const { return mDeviceLost; }
@@ -120,13 +125,15 @@ protected:
     unsigned programFor(unsigned vertex, unsigned fragment);
     void forgetProgramsOf(unsigned shader);
     void getWindowSize(int& width, int& height) const;
-    void setQuad(RenderData& data, float x, float y, float w, float h, std::uint32_t argb);
+    // Gives the scene, distortion and fade sprites back to the sprite manager.
+    void releaseSprites(bool sceneAndDistortionOnly);
 
     std::unique_ptr<Platform::GLDevice> mGLDevice;
     Texture* mSceneTexture = nullptr;
     Texture* mDistortionTexture = nullptr;
-    RenderData mSceneQuad;
-    RenderData mFadeQuad;
+    Sprite* mSceneSprite = nullptr;
+    Sprite* mDistortionSprite = nullptr;
+    Sprite* mFadeSprite = nullptr;
     float mShaderMatrix[16] = {};
     bool mDeviceLost = false;
     bool mFrameEnded = false;

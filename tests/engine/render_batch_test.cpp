@@ -7,6 +7,7 @@
 #include "support/media_root.h"
 #include "support/render_quads.h"
 #include "render_system.h"
+#include "sprite_manager.h"
 #include "texture_manager.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ protected:
         dispatcher = std::make_unique<ZK::EngineNotificationDispatcher>();
         dispatcher->addListener(&listener);
         textures = std::make_unique<ZK::TextureManager>();
+        sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
         renderer = std::make_unique<RenderSystem>(nullptr);
         renderer->initialize(&device);
     }
@@ -47,6 +49,7 @@ protected:
         for (auto* d : owned)
             delete d;
         renderer->clearRenderData();
+        sprites.reset();
         textures.reset();
         renderer.reset();
         dispatcher.reset();
@@ -72,6 +75,7 @@ protected:
     CountingListener listener;
     std::unique_ptr<ZK::EngineNotificationDispatcher> dispatcher;
     std::unique_ptr<ZK::TextureManager> textures;
+    std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> sprites;
     std::unique_ptr<RenderSystem> renderer;
     std::vector<RenderData*> owned;
 };

@@ -6,6 +6,7 @@
 #include "support/fatal_answer.h"
 #include "support/render_quads.h"
 #include "render_system.h"
+#include "sprite_manager.h"
 #include "texture_manager.h"
 
 #include <SDL.h>
@@ -53,6 +54,7 @@ protected:
         settings.designHeight = 48;
         RenderSystem::setScreenFitOverride(&settings);
         textures = std::make_unique<ZK::TextureManager>();
+        sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
         renderer = std::make_unique<RenderSystem>(nullptr);
         renderer->initialize(device.get());
     }
@@ -61,6 +63,7 @@ protected:
         drawn.clear();
         if (renderer)
             renderer->clearRenderData();
+        sprites.reset();
         testing::internal::CaptureStdout();
         textures.reset();
         testing::internal::GetCapturedStdout();
@@ -120,6 +123,7 @@ protected:
     std::unique_ptr<ZK::Platform::GLDevice> device;
     ZK::ScreenFitSettings settings;
     std::unique_ptr<ZK::TextureManager> textures;
+    std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> sprites;
     std::unique_ptr<RenderSystem> renderer;
     std::vector<std::unique_ptr<ZK::RenderData>> drawn;
     std::vector<unsigned char> pixels;

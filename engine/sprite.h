@@ -1,0 +1,160 @@
+#pragma once
+#include "color.h"
+#include "matrix3.h"
+#include "rect.h"
+#include "vector2.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ZK {
+
+class Animation;
+class LuaScript;
+class RenderData;
+class Texture;
+class XmlDataReader;
+
+// The engine's general drawable picture: a rectangle of a texture, or a grid
+// of such rectangles (a mesh) whose vertices can be moved, coloured and
+// animated one by one. It is placed, scaled and turned about a centre of its
+// own, optionally mirrored and clipped, and queued one grid cell at a time.
+// Sprites are made and deleted by SpriteManager<Sprite>.
+//
+// The grid: vertex (column c, row r) has the index c + r * (sizeX + 1) in
+// every per-vertex array; a cell is drawn from its top-left, top-right,
+// bottom-right and bottom-left vertices in that order.
+class Sprite
+{
+public:
+    Sprite();
+    // An independent copy; animation bindings are not copied.
+    Sprite(const Sprite& other);
+    Sprite& operator=(const Sprite&) = delete;
+    virtual ~Sprite();
+
+    // Loads the Lua file and reads its table `table`; a missing file or table
+    // is fatal.
+    void load(const std::string& scriptId, const std::string& package, const std::string& table);
+    // The same without fatal errors: 0 after loading, 1 (logged) when the
+    // script or the table is missing.
+    int tryLoad(const std::string& scriptId, const std::string& package, const std::string& table);
+    // Reads a description from the open table, or from the current element
+    // of a cached XML description.
+    void loadFromTable(LuaScript& script);
+    void loadFromXml(XmlDataReader& reader);
+    // A texture from the texture manager (fatal when there is none), then setTexture.
+    void loadTexture(const std::string& imageId, const std::string& package);
+    // Rebuilds the sprite as a plain quad over the texture (32 x 32 without one).
+    void setTexture(Texture* texture);
+
+    // Draws with the sprite's own transform.
+    void render();
+    // Draws with every source vertex put through `matrix`.
+    void render(const Matrix3& matrix);
+
+    // Position, scale, angle and size mark the sprite dirty only when a
+    // component moves by 0.001 or more.
+    Sprite& setPos(const Vector2& pos);
+    Sprite& setPos(float x, float y) { return setPos(Vector2(x, y)); }
+    Sprite& setScale(const Vector2& scale);
+    Sprite& setScale(float x, float y) { return setScale(Vector2(x, y)); }
+    Sprite& setAngle(float degrees);
+    // Also lays the source vertices out again as the regular grid.
+    Sprite& setSize(const Vector2& size);
+    // Takes effect at the next recomputation.
+    Sprite& setRotCenter(const Vector2& center);
+    Sprite& setRotCenter(float x, float y) { return setRotCenter(Vector2(x, y)); }
+    Sprite& setMirror(bool horizontal, bool vertical);
+    Sprite& setClipRect(const Rect& clip);
+    Sprite& setClipEnabled(bool on);
+    Sprite& setBlendMode(int mode);
+    // The texture address mode of the drawn quad (RenderData::AddressMode).
+    Sprite& setAddressMode(int mode);
+    Sprite& setColor(const Color& colour);
+    Sprite& setVertexColor(const Color& colour, unsigned column, unsigned row);
+    // One colour per vertex in index order.
+    Sprite& setVertexColors(const Color* colours);
+    Sprite& setVertexPos(const Vector2& pos, unsigned column, unsigned row);
+    Sprite& setVertexUV(const Vector2& uv, unsigned column, unsigned row);
+    Vector2& getVertexUV(unsigned column, unsigned row);
+    // n at or past the count appends a rectangle.
+    Sprite& setSrcRect(const Rect& rect, int n, bool update);
+    // A rectangle in 0..1 units of texture n.
+    Sprite& setSrcRectRelative(const Rect& rect, int n);
+    Rect getSrcRect(int n) const;
+    int getSrcRectCount() const { return static_cast<int>(mSrcRects.size()); }
+    Texture* getTexture(int n) const;
+
+    const Vector2& getPos() const { return mPos; }
+    const Vector2& getScale() const { return mScale; }
+    float getAngle() const { return mAngle; }
+    const Vector2& getSize() const { return mSize; }
+    const Vector2& getRotCenter() const { return mRotCenter; }
+    const Rect& getClipRect() const { return mClipRect; }
+    bool isClipEnabled() const { return mClipEnabled; }
+    bool getMirrorH() const { return mMirrorH; }
+    bool getMirrorV() const { return mMirrorV; }
+    int getBlendMode() const;
+    // The colour of vertex 0 (opaque white without vertices).
+    Color getColor() const;
+    Color getVertexColor(unsigned column, unsigned row) const;
+    unsigned getSizeX() const { return mSizeX; }
+    unsigned getSizeY() const { return mSizeY; }
+    unsigned getVertexCount() const { return (mSizeX + 1) * (mSizeY + 1); }
+    bool isMeshDeclared() const { return mMeshDeclared; }
+    bool isDirty() const { return mDirty; }
+    const Vector2& getTexelScale() const { return mTexelScale; }
+    // The world position vertex i was last given (x, y).
+    Vector2 getWorldVertex(unsigned index) const;
+    const RenderData* getQuadRenderData() const { return mQuad; }
+
+    void markDirty() { mDirty = true; }
+    // Grid helpers.
+    void updateUV();
+    void resetVertexPositions();
+    void resetVertexUVs();
+    void bindMeshVertices();
+    void updateTexelScale();
+
+    // Binds position, angle, scale, rotation centre, colours, source
+    // rectangle 0 and (for a declared mesh) every vertex to the animation.
+    void bindAnimation(Animation& animation);
+
+private:
+    template <class Reader>
+    void readDescription(Reader& reader);
+    // New vertex arrays and mesh render data for the current grid size.
+    void allocateGrid();
+    void replaceQuad();
+    void copyStateToMesh();
+    void updateVertices();
+    void transformVertices(const Matrix3& matrix);
+    void drawCells();
+    unsigned checkedIndex(unsigned column, unsigned row) const;
+
+    RenderData* mQuad = nullptr;
+    RenderData* mMesh = nullptr;
+    float mAngle = 0.0f;
+    std::vector<Rect> mSrcRects;
+    Vector2 mPos{0.0f, 0.0f};
+    Vector2 mRotCenter{0.0f, 0.0f};
+    Vector2 mScale{1.0f, 1.0f};
+    Vector2 mSize{0.0f, 0.0f};
+    Rect mClipRect;
+    bool mClipEnabled = false;
+    bool mMirrorH = false;
+    bool mMirrorV = false;
+    std::vector<Vector2> mSrcVertices;
+    unsigned mSizeX = 1;
+    unsigned mSizeY = 1;
+    std::vector<float*> mVertexPositions;
+    std::vector<Color*> mVertexColors;
+    bool mDirty = true;
+    bool mMeshDeclared = false;
+    std::vector<Vector2> mVertexUVs;
+    Vector2 mTexelScale{0.0f, 0.0f};
+};
+
+} // namespace ZK

@@ -1,0 +1,154 @@
+#pragma once
+#include "alloc_operators.h"
+#include "fast_sprite.h"
+#include "mutex.h"
+#include "singleton.h"
+#include "sprite.h"
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace ZK {
+
+class LuaScript;
+class Texture;
+class XmlDataReader;
+
+// Creates, owns and deletes the sprites (T = Sprite) or fast sprites
+// (T = FastSprite) of the whole program. Every operation holds the manager's
+// recursive mutex for its whole duration, the loading included, so loading
+// jobs and the main thread may create and release at once. Whatever is never
+// released is deleted with the manager, in creation order.
+template <class T>
+class SpriteManager : public Singleton<SpriteManager<T>>
+{
+public:
+    SpriteManager() { mMutex.initialize(1); }
+    ~SpriteManager() override
+    {
+        {
+            ScopedLock lock(&mMutex);
+            destroyAll();
+        }
+        mMutex.destroy();
+    }
+
+    // Loads table `table` of a Lua file; a missing file or table is fatal.
+    T* create(const std::string& scriptId, const std::string& table, const std::string& package = "default")
+    {
+        ScopedLock lock(&mMutex);
+        T* object = ZK_NEW T();
+        object->load(scriptId, package, table);
+        mObjects.push_back(object);
+        return object;
+    }
+
+    // The same, null (and nothing kept) when the file or the table is missing.
+    T* tryCreate(const std::string& scriptId, const std::string& table, const std::string& package = "default")
+        requires std::is_same_v<T, Sprite>
+    {
+        ScopedLock lock(&mMutex);
+        T* object = ZK_NEW T();
+        if (object->tryLoad(scriptId, package, table) != 0) {
+            delete object;
+            return nullptr;
+        }
+        mObjects.push_back(object);
+        return object;
+    }
+
+    T* createFromTable(LuaScript& script)
+        requires std::is_same_v<T, Sprite>
+    {
+        ScopedLock lock(&mMutex);
+        T* object = ZK_NEW T();
+        object->loadFromTable(script);
+        mObjects.push_back(object);
+        return object;
+    }
+
+    T* createFromXml(XmlDataReader& reader)
+        requires std::is_same_v<T, Sprite>
+    {
+        ScopedLock lock(&mMutex);
+        T* object = ZK_NEW T();
+        object->loadFromXml(reader);
+        mObjects.push_back(object);
+        return object;
+    }
+
+    T* clone(const T& original)
+        requires std::is_same_v<T, Sprite>
+    {
+        ScopedLock lock(&mMutex);
+        T* object = ZK_NEW T(original);
+        mObjects.push_back(object);
+        return object;
+    }
+
+    // A plain quad over an image; fatal when the texture manager gives none.
+    T* createFromImage(const std::string& imageId, const std::string& package = "default")
+    {
+        ScopedLock lock(&mMutex);
+        T* object = ZK_NEW T();
+        if constexpr (std::is_same_v<T, Sprite>)
+            object->loadTexture(imageId, package);
+        else
+            object->loadImage(imageId, package);
+        mObjects.push_back(object);
+        return object;
+    }
+
+    // A plain quad over the texture (32 x 32 without one).
+    T* createFromTexture(Texture* texture)
+        requires std::is_same_v<T, Sprite>
+    {
+        ScopedLock lock(&mMutex);
+        T* object = ZK_NEW T();
+        object->setTexture(texture);
+        mObjects.push_back(object);
+        return object;
+    }
+
+    // Deletes an object this manager holds; anything else (null, a pointer
+    // already released, another manager's object) is ignored.
+    void release(T* object)
+    {
+        ScopedLock lock(&mMutex);
+        auto it = std::find(mObjects.begin(), mObjects.end(), object);
+        if (it == mObjects.end() || object == nullptr)
+            return;
+        delete *it;
+        *it = nullptr;
+        mObjects.erase(it);
+    }
+    void destroy(T* object) { release(object); }
+
+    // Deletes every object in creation order.
+    void destroyAll()
+    {
+        ScopedLock lock(&mMutex);
+        for (T*& object : mObjects) {
+            delete object;
+            object = nullptr;
+        }
+        mObjects.clear();
+    }
+
+    size_t getCount()
+    {
+        ScopedLock lock(&mMutex);
+        return mObjects.size();
+    }
+
+private:
+    std::vector<T*> mObjects;
+    Mutex mMutex;
+};
+
+using SpriteManagerS = SpriteManager<Sprite>;
+using FastSpriteManager = SpriteManager<FastSprite>;
+
+} // namespace ZK

@@ -1,0 +1,112 @@
+#pragma once
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "recording_render_device.h"
+#include "render_system.h"
+#include "sprite_manager.h"
+#include "support/media_root.h"
+#include "texture_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One queued vertex as the recording device received it.
+struct QueuedVertex
+{
+    float x, y, z;
+    std::uint32_t argb;
+    float u, v;
+};
+
+// The services sprites need, over the recording device: textures made in
+// memory under a name, Lua descriptions written as loose files.
+class SpriteFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings.designWidth = 64;
+        settings.designHeight = 48;
+        ZK::RenderSystem::setScreenFitOverride(&settings);
+        allocators = std::make_unique<ZK::EngineAllocators>();
+        allocators->initialize();
+        fileSystem = std::make_unique<ZK::FileSystem>();
+        textures = std::make_unique<ZK::TextureManager>();
+        sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
+        fastSprites = std::make_unique<ZK::SpriteManager<ZK::FastSprite>>();
+        renderer = std::make_unique<ZK::RenderSystem>(nullptr);
+        renderer->initialize(&device);
+    }
+    void TearDown() override
+    {
+        renderer->clearRenderData();
+        sprites.reset();
+        fastSprites.reset();
+        testing::internal::CaptureStdout();
+        textures.reset();
+        testing::internal::GetCapturedStdout();
+        renderer.reset();
+        fileSystem.reset();
+        allocators.reset();
+        ZK::RenderSystem::setScreenFitOverride(nullptr);
+    }
+
+    // An uploaded RGBA texture of the given size, found by loadTexture under `name`.
+    ZK::Texture* texture(const std::string& name, int w, int h)
+    {
+        ZK::Texture* t = textures->createTexture(ZK::Platform::PixelFormat::RGBA8, w, h,
+                                                 std::vector<unsigned char>(static_cast<size_t>(w * h * 4), 255),
+                                                 name, "default");
+        textures->processUploads();
+        return t;
+    }
+
+    void addScript(const std::string& id, const std::string& text)
+    {
+        root.write(id + ".lua", text);
+        fileSystem->setFileLocation(id, "/" + id + ".lua", "default");
+    }
+
+    // Runs `draws` inside a frame and returns every vertex sent to the device
+    // before the frame's own end.
+    template <class F>
+    std::vector<QueuedVertex> queued(F&& draws)
+    {
+        EXPECT_TRUE(renderer->beginFrame());
+        device.draws.clear();
+        draws();
+        renderer->flush();
+        std::vector<QueuedVertex> out;
+        for (const auto& d : device.draws) {
+            for (unsigned i = 0; i < d.vertexCount; ++i) {
+                QueuedVertex v;
+                std::memcpy(&v, d.vertices.data() + static_cast<size_t>(i) * device.stride, sizeof v);
+                out.push_back(v);
+            }
+        }
+        renderer->endFrame();
+        return out;
+    }
+
+    ZK::ScreenFitSettings settings;
+    RecordingRenderDevice device;
+    ZKTest::TempMediaRoot root;
+    std::unique_ptr<ZK::EngineAllocators> allocators;
+    std::unique_ptr<ZK::FileSystem> fileSystem;
+    std::unique_ptr<ZK::TextureManager> textures;
+    std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> sprites;
+    std::unique_ptr<ZK::SpriteManager<ZK::FastSprite>> fastSprites;
+    std::unique_ptr<ZK::RenderSystem> renderer;
+};
+
+inline void expectVertex(const QueuedVertex& v, float x, float y, float u, float tv, const char* what)
+{
+    EXPECT_NEAR(v.x, x, 1e-4f) << what;
+    EXPECT_NEAR(v.y, y, 1e-4f) << what;
+    EXPECT_NEAR(v.u, u, 1e-5f) << what;
+    EXPECT_NEAR(v.v, tv, 1e-5f) << what;
+}
