@@ -529,6 +529,7 @@ TEST(RenderShaderDeathTest, VertexShaderForAnotherVertexFormatIsFatal)
             ZK::ScreenFitSettings settings;
             RenderSystem::setScreenFitOverride(&settings);
             ZK::TextureManager textures;
+            ZK::SpriteManager<ZK::Sprite> sprites;
             RenderSystem renderer(nullptr);
             renderer.initialize(&device);
             ZK::VertexShader shader;
