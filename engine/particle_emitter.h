@@ -1,6 +1,7 @@
 #pragma once
 #include "color.h"
 #include "rect.h"
+#include "tail.h"
 #include "timed_value_interval.h"
 #include "vector2.h"
 
@@ -12,24 +13,9 @@ namespace ZK {
 class ParticleAffector;
 class ParticleFX;
 class Sprite;
-class Tail;
 class VisitorArchive;
 class XmlIArchive;
 class XmlOArchive;
-
-// The trail settings of one emitter, read by all its trails through a pointer.
-// The five persistent ones are the emitter's file members of the same names.
-struct TailSettings
-{
-    int mRingSize = 9;     // mMaxSegments + 7
-    int mHeadSizeTex = 0;  // texture width of a trail's head
-    int mHeadSize = 0;     // length of a trail's head
-    int mMaxSegments = 0;  // segment count above which a trail's end follows its head
-    float mFadeSpeed = 0.0f;
-    float mMinDistSegments = 0.0f;
-    Vector2 mTexSize;      // size of the sprite's first source rectangle
-    Vector2 mTexOrigin;    // its left and top
-};
 
 // One particle slot of an emitter.
 struct Particle
@@ -76,6 +62,9 @@ public:
     // Deletes the affectors and the slots; the sprite belongs to the sprite manager.
     virtual ~ParticleEmitter();
 
+    // Allocates the slots, makes the sprite (none without both sprite names),
+    // binds the affectors and resets. A slot count below 0 or above
+    // kMaxParticlesLimit is a fatal error naming the effect.
     virtual void init();
     virtual void serialize(VisitorArchive& ar);
     virtual void serialize(XmlIArchive& ar);
@@ -84,7 +73,39 @@ public:
     // Writes the birth position of the particle in a slot; the plain emitter
     // leaves it where it is.
     virtual void initParticlePosition(int index);
+    // Brings the slots to a changed mMaxParticlesCount, keeping the particles
+    // of the common slots.
     virtual void resizeParticles();
+
+    // Time, looping, emission, ageing, affectors.
+    void update(float dt);
+    // Draws the live particles with the one sprite; the effect passes its position.
+    void render(const Vector2& effectPosition);
+    // Starts over with no particles.
+    void reset();
+    // Not looped, the life time has passed and no particle is alive.
+    bool isFinished() const;
+    // The emitter's time as a percentage of its life (time x 10 when endless).
+    int getTimePercent() const;
+    // The owner's position plus the emitter's.
+    Vector2 getWorldPosition() const;
+    void setEmitCoef(float coef) { mEmitCoef = coef; }
+    void setAlpha(float alpha) { mAlpha = alpha; }
+
+    // The owed emission of dt seconds: pops free slots, revives and places them.
+    void emitParticles(float dt);
+    // Ages every live particle, reads its colour and scale, frees the dead,
+    // feeds the trails.
+    void updateParticles(float dt);
+    // Revives a slot as a new particle at the emitter's position.
+    void initParticle(int index);
+    // Chains the dead slots into the free list, lowest index first.
+    void rebuildFreeList();
+    // Rebuilds every trail for a changed mMaxSegments.
+    void rebuildTails();
+
+    // The most particle slots an emitter may have.
+    static constexpr int kMaxParticlesLimit = 1000000;
 
     // Persistent members, in file order (the five trail settings live in
     // mTailSettings).
@@ -123,6 +144,14 @@ public:
 protected:
     template <class A>
     void members(A& ar);
+
+private:
+    void deleteTails();
+    // The sprite from the sprite manager when the emitter has none yet.
+    void initSprite();
+    // Lays the sprite's mesh out afresh; with trails, reads the texture
+    // size and origin of its first source rectangle.
+    void resetSprite();
 };
 
 // Every particle starts at the emitter's origin.
@@ -132,6 +161,7 @@ public:
     ParticlePointEmitter() = default;
     ParticlePointEmitter(const ParticlePointEmitter&) = default;
     std::string getClassName() const override;
+    void initParticlePosition(int index) override;
 };
 
 // Anywhere in mRect, turned by mRectAngle degrees about the emitter's origin.
@@ -144,6 +174,7 @@ public:
     void serialize(XmlIArchive& ar) override;
     void serialize(XmlOArchive& ar) override;
     std::string getClassName() const override;
+    void initParticlePosition(int index) override;
 
     Rect mRect;
     float mRectAngle = 0.0f;
@@ -163,6 +194,7 @@ public:
     void serialize(XmlIArchive& ar) override;
     void serialize(XmlOArchive& ar) override;
     std::string getClassName() const override;
+    void initParticlePosition(int index) override;
 
     Vector2 mPointLeftTop;
     Vector2 mPointLeftBottom;
@@ -184,6 +216,7 @@ public:
     void serialize(XmlIArchive& ar) override;
     void serialize(XmlOArchive& ar) override;
     std::string getClassName() const override;
+    void initParticlePosition(int index) override;
 
     float mRadius = 0.0f;
 

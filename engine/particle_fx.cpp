@@ -24,6 +24,14 @@ void ParticleFX::init()
     }
 }
 
+bool ParticleFX::isFinished() const
+{
+    bool finished = true;
+    for (const ParticleEmitter* emitter : mParticleEmitters)
+        finished = emitter->isFinished() && finished;
+    return mAnimationFinished || finished;
+}
+
 template <class A>
 void ParticleFX::members(A& ar)
 {

@@ -32,6 +32,10 @@ public:
     // Deletes every emitter.
     virtual ~ParticleFX();
 
+    // The position animation has finished, or every emitter has (each one is
+    // asked). An effect without emitters is finished.
+    bool isFinished() const;
+
     Vector2 mPosition;
     bool mDestroyIfDead = false;
     std::string mAnimationFilename;
