@@ -7,6 +7,7 @@
 #include "particle_fx.h"
 #include "random.h"
 #include "report_assert.h"
+#include "sprite_manager.h"
 #include "string_utils.h"
 #include "visitor_archive.h"
 #include "xml_iarchive.h"
@@ -61,8 +62,8 @@ ParticleEmitter::ParticleEmitter(const ParticleEmitter& other)
     mParticleColor = other.mParticleColor;
     mInitialScaleX = other.mInitialScaleX;
     mInitialScaleY = other.mInitialScaleY;
-    // The copy's sprite comes from the sprite manager when the copy is
-    // initialised (the manager's clone of the source's sprite is not wired yet).
+    if (other.mSprite != nullptr)
+        mSprite = SpriteManager<Sprite>::getInstance()->clone(*other.mSprite);
     mParticleAffectors.reserve(other.mParticleAffectors.size());
     for (const ParticleAffector* affector : other.mParticleAffectors) {
         if (ParticleAffector* copy = ObjectFactory::getInstance()->clone(affector))
@@ -80,6 +81,11 @@ ParticleEmitter::~ParticleEmitter()
     deleteTails();
     delete[] mParticles;
     mParticles = nullptr;
+    // The sprite goes back to the manager that made it, unless the manager
+    // has already freed it with everything else it held.
+    if (mSprite != nullptr && SpriteManager<Sprite>::hasInstance())
+        SpriteManager<Sprite>::getInstance()->release(mSprite);
+    mSprite = nullptr;
 }
 
 void ParticleEmitter::deleteTails()
@@ -315,14 +321,54 @@ void ParticleEmitter::initParticlePosition(int)
 
 void ParticleEmitter::initSprite()
 {
+    if (mSprite != nullptr || mSpriteFileName.empty() || mSpriteTableName.empty())
+        return;
+    mSprite = SpriteManager<Sprite>::getInstance()->create(mSpriteFileName, mSpriteTableName, "default");
 }
 
 void ParticleEmitter::resetSprite()
 {
+    if (mSprite == nullptr)
+        return;
+    mSprite->resetVertexPositions();
+    if (mUseTails) {
+        const Rect r = mSprite->getSrcRect(0);
+        mTailSettings.mTexSize = Vector2(r.right - r.left, r.bottom - r.top);
+        mTailSettings.mTexOrigin = Vector2(r.left, r.top);
+    }
 }
 
-void ParticleEmitter::render(const Vector2&)
+void ParticleEmitter::render(const Vector2& effectPosition)
 {
+    if (mSprite == nullptr)
+        return;
+    const Vector2 offset = effectPosition + mPosition;
+    const Vector2& size = mSprite->getSize();
+    for (int i = 0; i < mCapacity; ++i) {
+        const Particle& p = mParticles[i];
+        if (p.mDead)
+            continue;
+        // Held to 0..255: a multiplier above 1 (or below 0) must not wrap.
+        const int alpha = std::clamp(
+            saturatingInt(static_cast<float>(p.mColor.getAlphaByte()) / 255.0f * 255.0f * mAlpha), 0, 255);
+        const Color colour(p.mColor.getRed(), p.mColor.getGreen(), p.mColor.getBlue(), alpha);
+        mSprite->setBlendMode(mBlendMode).setColor(colour);
+        if (mUseTails) {
+            // The trail's corners are world points: the sprite draws them
+            // untransformed, or the ribbon would be shifted by the particle's
+            // point and turned by its angle.
+            if (p.mTail == nullptr)
+                continue;
+            mSprite->setRotCenter(Vector2()).setPos(Vector2()).setScale(Vector2(1.0f, 1.0f)).setAngle(0.0f);
+            p.mTail->mSprite = mSprite;
+            p.mTail->render();
+            continue;
+        }
+        const Vector2 point = mGlobalCoords ? p.mPosition : offset + p.mPosition;
+        const Vector2 centre = p.mScale * 0.5f * size;
+        mSprite->setRotCenter(centre).setPos(point - centre).setScale(p.mScale).setAngle(p.mAngle);
+        mSprite->render();
+    }
 }
 
 std::string ParticleEmitter::getClassName() const

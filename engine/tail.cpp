@@ -1,6 +1,7 @@
 #include "tail.h"
 
 #include "alloc_operators.h"
+#include "sprite.h"
 
 #include <climits>
 #include <cmath>
@@ -220,6 +221,23 @@ void Tail::update(float dt, Vector2 point)
         mLastPoint = point;
         mCount = 3;
         mBodyLength = 0.0f;
+    }
+}
+
+void Tail::render()
+{
+    if (mCount < 2 || mSprite == nullptr || mSegments == nullptr)
+        return;
+    const float left = mSettings->mTexOrigin.x;
+    const float top = mSettings->mTexOrigin.y;
+    const float bottom = top + mSettings->mTexSize.y;
+    for (int i = 0; i < mCount; ++i) {
+        const TailSegment& s = mSegments[wrap(mHead - mCount + 1 + i)];
+        mSprite->setVertexPos(s.mCorners[0], 0, 0).setVertexUV(Vector2(s.mTexStart + left, top), 0, 0);
+        mSprite->setVertexPos(s.mCorners[1], 1, 0).setVertexUV(Vector2(s.mTexEnd + left, top), 1, 0);
+        mSprite->setVertexPos(s.mCorners[2], 1, 1).setVertexUV(Vector2(s.mTexEnd + left, bottom), 1, 1);
+        mSprite->setVertexPos(s.mCorners[3], 0, 1).setVertexUV(Vector2(s.mTexStart + left, bottom), 0, 1);
+        mSprite->render();
     }
 }
 

@@ -1,0 +1,241 @@
+#include "object_factory.h"
+#include "particle_emitter.h"
+#include "particle_fx.h"
+#include "particle_system.h"
+#include "sprite_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const char* const kSprites = R"(
+spark = { Image0 = "tex32" }
+streak = { Image0 = "tex64x16" }
+)";
+
+// Emitters drawn with a real sprite on the recording device.
+class ParticleRenderTest : public SpriteFixture
+{
+protected:
+    void SetUp() override
+    {
+        SpriteFixture::SetUp();
+        factory = std::make_unique<ZK::ObjectFactory>();
+        ZK::ParticleSystem::registerFactories();
+        texture("tex32", 32, 32);
+        texture("tex64x16", 64, 16);
+        addScript("sparks_lua", kSprites);
+        // Held for the whole test, so the in-memory textures outlive the
+        // emitters' sprites (a texture nobody uses is unloaded).
+        sprites->create("sparks_lua", "spark");
+        sprites->create("sparks_lua", "streak");
+    }
+    void TearDown() override
+    {
+        fx.reset();
+        factory.reset();
+        SpriteFixture::TearDown();
+    }
+
+    // An effect with one point emitter: a particle every update of 0.1 s.
+    ZK::ParticlePointEmitter* makeEmitter(const char* table, bool global = false, bool tails = false)
+    {
+        fx = std::make_unique<ZK::ParticleFX>();
+        auto* e = new ZK::ParticlePointEmitter();
+        e->mEmitRate.addValue(0, 0, 10.0f);
+        e->mInitialLifeTime.addValue(0, 0, 100.0f);
+        e->mParticleColor.addValue(0, 0, ZK::Color(255, 255, 255, 255));
+        e->mInitialScaleX.addValue(0, 0, 1.0f);
+        e->mInitialScaleY.addValue(0, 0, 1.0f);
+        e->mMaxParticlesCount = 8;
+        e->mEmitterLifeTime = -1.0f;
+        e->mLooped = true;
+        e->mGlobalCoords = global;
+        e->mUseTails = tails;
+        e->mSpriteFileName = "sparks_lua";
+        e->mSpriteTableName = table;
+        fx->mParticleEmitters.push_back(e);
+        fx->init();
+        return e;
+    }
+
+    std::vector<QueuedVertex> draw(ZK::ParticleEmitter* e)
+    {
+        return queued([&] { e->render(fx->mPosition); });
+    }
+
+    std::unique_ptr<ZK::ObjectFactory> factory;
+    std::unique_ptr<ZK::ParticleFX> fx;
+};
+
+TEST_F(ParticleRenderTest, ParticleIsASpriteCentredOnItsPoint)
+{
+    ZK::ParticlePointEmitter* e = makeEmitter("spark");
+    ASSERT_NE(e->mSprite, nullptr);
+    EXPECT_TRUE(draw(e).empty()) << "nothing alive yet";
+    e->update(0.1f);
+    e->update(0.1f);
+    ASSERT_EQ(e->mAliveCount, 1);
+    e->mParticles[0].mPosition = ZK::Vector2(10.0f, 20.0f);
+    fx->mPosition = ZK::Vector2(100.0f, 0.0f);
+    const auto v = draw(e);
+    ASSERT_EQ(v.size(), 4u);
+    expectVertex(v[0], 94, 4, 0, 0, "top-left");
+    expectVertex(v[1], 126, 4, 1, 0, "top-right");
+    expectVertex(v[2], 126, 36, 1, 1, "bottom-right");
+    expectVertex(v[3], 94, 36, 0, 1, "bottom-left");
+
+    // Scaled and turned about its own centre.
+    e->mParticles[0].mScale = ZK::Vector2(2.0f, 0.5f);
+    e->mParticles[0].mAngle = 90.0f;
+    const auto turned = draw(e);
+    ASSERT_EQ(turned.size(), 4u);
+    // A 64 x 16 box about (110, 20), turned a quarter: 16 wide, 64 high.
+    EXPECT_NEAR(turned[0].x, 118.0f, 1e-3f);
+    EXPECT_NEAR(turned[0].y, -12.0f, 1e-3f);
+    EXPECT_NEAR(turned[2].x, 102.0f, 1e-3f);
+    EXPECT_NEAR(turned[2].y, 52.0f, 1e-3f);
+}
+
+TEST_F(ParticleRenderTest, LocalParticlesFollowTheEffectGlobalOnesStay)
+{
+    for (bool global : {false, true}) {
+        ZK::ParticlePointEmitter* e = makeEmitter("spark", global);
+        e->mPosition = ZK::Vector2(4.0f, 0.0f);
+        fx->mPosition = ZK::Vector2(50.0f, 50.0f);
+        e->update(0.1f);
+        e->update(0.1f);
+        ASSERT_EQ(e->mAliveCount, 1);
+        fx->mPosition = ZK::Vector2(150.0f, 60.0f);
+        const auto v = draw(e);
+        ASSERT_EQ(v.size(), 4u);
+        // The centre: born at the emitter, drawn where the effect is now or
+        // where it was at the birth.
+        const float x = (v[0].x + v[2].x) / 2.0f;
+        const float y = (v[0].y + v[2].y) / 2.0f;
+        EXPECT_FLOAT_EQ(x, global ? 54.0f : 154.0f) << "global " << global;
+        EXPECT_FLOAT_EQ(y, global ? 50.0f : 60.0f) << "global " << global;
+    }
+}
+
+TEST_F(ParticleRenderTest, AlphaMultiplierScalesOnlyTheAlpha)
+{
+    ZK::ParticlePointEmitter* e = makeEmitter("spark");
+    e->update(0.1f);
+    e->update(0.1f);
+    ASSERT_EQ(e->mAliveCount, 1);
+    e->mParticles[0].mColor = ZK::Color(10, 20, 30, 255);
+    struct Case
+    {
+        float multiplier;
+        unsigned alpha;
+    };
+    // Above 1 the alpha is held at 255 instead of wrapping (1.2 would give 50).
+    const Case cases[] = {{1.0f, 255}, {0.5f, 127}, {0.1f, 25}, {0.0f, 0}, {1.2f, 255}, {-1.0f, 0}, {1e30f, 255}};
+    for (const Case& c : cases) {
+        e->setAlpha(c.multiplier);
+        const auto v = draw(e);
+        if (c.alpha == 0) {
+            // The batch drops what cannot be seen.
+            for (const QueuedVertex& q : v)
+                EXPECT_EQ(q.argb >> 24, 0u) << c.multiplier;
+            continue;
+        }
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_EQ(v[0].argb, (c.alpha << 24) | 0x0A141Eu) << c.multiplier;
+    }
+}
+
+TEST_F(ParticleRenderTest, ParticleThatDiesInItsOwnUpdateIsNeverDrawn)
+{
+    ZK::ParticlePointEmitter* e = makeEmitter("spark");
+    e->mInitialLifeTime.clear();
+    e->mInitialLifeTime.addValue(0, 0, 0.1f);
+    e->mInitialLifeTime.mCacheDirty = true;
+    for (int i = 0; i < 5; ++i) {
+        e->update(0.1f);
+        EXPECT_TRUE(draw(e).empty());
+    }
+}
+
+TEST_F(ParticleRenderTest, OneSpritePerEmitterGivenBackByItsDestructor)
+{
+    const size_t before = sprites->getCount();
+    ZK::ParticlePointEmitter* e = makeEmitter("spark");
+    EXPECT_EQ(sprites->getCount(), before + 1);
+    // A copy of the effect's emitter clones the sprite; init keeps it.
+    ZK::ParticlePointEmitter* copy = new ZK::ParticlePointEmitter(*e);
+    EXPECT_EQ(sprites->getCount(), before + 2);
+    ASSERT_NE(copy->mSprite, nullptr);
+    EXPECT_NE(copy->mSprite, e->mSprite);
+    ZK::Sprite* cloned = copy->mSprite;
+    copy->mOwner = fx.get();
+    copy->init();
+    EXPECT_EQ(copy->mSprite, cloned);
+    EXPECT_EQ(sprites->getCount(), before + 2);
+    delete copy;
+    EXPECT_EQ(sprites->getCount(), before + 1);
+    fx.reset();
+    EXPECT_EQ(sprites->getCount(), before);
+
+    // Many updates and draws with live particles make no sprite.
+    e = makeEmitter("spark");
+    for (int i = 0; i < 50; ++i) {
+        e->update(0.1f);
+        draw(e);
+    }
+    EXPECT_EQ(sprites->getCount(), before + 1);
+}
+
+TEST_F(ParticleRenderTest, TrailIsOneQuadPerSegmentAlongThePath)
+{
+    ZK::ParticlePointEmitter* e = makeEmitter("streak", true, true);
+    e->mInitialScaleY.clear();
+    e->mInitialScaleY.addValue(0, 0, 0.25f);  // half width 0.25 * 16 = 4
+    e->mInitialScaleY.mCacheDirty = true;
+    e->mTailSettings.mHeadSize = 8;
+    e->mTailSettings.mHeadSizeTex = 16;
+    e->mTailSettings.mMinDistSegments = 4.0f;
+    e->mTailSettings.mMaxSegments = 20;
+    e->mTailSettings.mFadeSpeed = 0.0f;
+    e->mEmitRate.clear();
+    e->mEmitRate.addValue(0, 0, 0.0f);
+    e->mEmitRate.mCacheDirty = true;
+    e->reset();
+    EXPECT_EQ(e->mTailSettings.mTexSize, ZK::Vector2(64.0f, 16.0f));
+    EXPECT_EQ(e->mTailSettings.mTexOrigin, ZK::Vector2(0.0f, 0.0f));
+
+    // One particle flown along y = 24 by hand (in world coordinates).
+    e->mEmitAccumulator = 1e12f;
+    e->emitParticles(0.0f);
+    ZK::Particle& p = e->mParticles[0];
+    ASSERT_FALSE(p.mDead);
+    p.mAngle = 30.0f;  // a turned particle draws the same ribbon
+    for (int i = 1; i <= 20; ++i) {
+        p.mPosition = ZK::Vector2(3.0f * static_cast<float>(i), 24.0f);
+        e->updateParticles(0.1f);
+    }
+    const ZK::Tail& tail = *p.mTail;
+    ASSERT_GE(tail.mCount, 4);
+    const auto v = draw(e);
+    ASSERT_EQ(v.size(), 4u * static_cast<size_t>(tail.mCount));
+    for (const QueuedVertex& q : v) {
+        EXPECT_GE(q.x, 0.0f);
+        EXPECT_LE(q.x, 64.1f);
+        EXPECT_NEAR(q.y, 24.0f, 4.01f);
+    }
+    // Texture: 0 at the far end of the oldest segment, TW - HT where the
+    // body meets the head, the head shows the last HT texels.
+    EXPECT_NEAR(v[0].u, 0.0f, 1e-4f);
+    EXPECT_NEAR(v[3].u, 0.0f, 1e-4f);
+    EXPECT_NEAR(v[0].v, 0.0f, 1e-5f);
+    EXPECT_NEAR(v[3].v, 1.0f, 1e-5f);
+    const size_t head = v.size() - 4;
+    EXPECT_NEAR(v[head - 4 + 1].u, 48.0f / 64.0f, 1e-4f);
+    EXPECT_NEAR(v[head].u, 48.0f / 64.0f, 1e-4f);
+    EXPECT_NEAR(v[head + 1].u, 1.0f, 1e-4f);
+}
+
+} // namespace
