@@ -1,6 +1,7 @@
 // 10,000 textured quads a frame: through the engine's batch (render data,
 // draw, flush) and through the simplest direct OpenGL loop. Run with
 // SDL_VIDEODRIVER=offscreen on a machine without a display.
+#include "null_render_device.h"
 #include "platform/gl_device.h"
 #include "render_data.h"
 #include "render_system.h"
@@ -57,48 +58,6 @@ SDL_Window* makeWindow()
         return nullptr;
     return SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
 }
-
-// A device that only takes the vertices: the engine's own cost.
-class NullDevice : public ZK::Platform::RenderDevice
-{
-public:
-    void createBuffers(int, unsigned) override {}
-    void setDefaultStates() override {}
-    TextureHandle createTexture(int, int, ZK::Platform::PixelFormat) override { return ++mNext; }
-    bool updateTexture(TextureHandle, int, int, ZK::Platform::PixelFormat, const void*) override { return true; }
-    TextureHandle createRenderTexture(int, int) override { return ++mNext; }
-    void destroyTexture(TextureHandle) override {}
-    bool createDepthStencil(int, int) override { return true; }
-    void setRenderTarget(TextureHandle, bool) override {}
-    void clear(std::uint32_t, bool, bool) override {}
-    void setProjection(const float*) override {}
-    void bindTexture(TextureHandle) override {}
-    void setBlendMode(int) override {}
-    void setAddressMode(int) override {}
-    void setColorWriteMask(bool, bool, bool, bool) override {}
-    void setStencilMode(ZK::Platform::StencilMode) override {}
-    void setCullMode(int) override {}
-    void setWireframe(bool) override {}
-    void drawQuads(const void* v, unsigned n) override { benchmark::DoNotOptimize(static_cast<const char*>(v)[n]); }
-    void drawLines(const void*, unsigned) override {}
-    ShaderHandle compileShader(ZK::Platform::ShaderStage, const char*, std::string&) override { return ++mNext; }
-    void deleteShader(ShaderHandle) override {}
-    ProgramHandle linkProgram(ShaderHandle, ShaderHandle, std::string&) override { return ++mNext; }
-    void deleteProgram(ProgramHandle) override {}
-    void useProgram(ProgramHandle) override {}
-    int getUniformLocation(ProgramHandle, const char*) override { return 0; }
-    void setUniformVec4(int, const float*, int) override {}
-    void bindStageTexture(int, TextureHandle) override {}
-    void present() override {}
-    void getWindowSize(int& w, int& h) override
-    {
-        w = kWidth;
-        h = kHeight;
-    }
-
-private:
-    TextureHandle mNext = 0;
-};
 
 // Sprite-like render data: one quad each, built once; the frame queues them.
 void engineFrames(benchmark::State& state, ZK::Platform::RenderDevice* device, bool finish)
@@ -165,7 +124,7 @@ BENCHMARK(BM_EngineBatchOpenGL)->Unit(benchmark::kMillisecond);
 
 void BM_EngineBatchCpuOnly(benchmark::State& state)
 {
-    NullDevice device;
+    NullRenderDevice device(kWidth, kHeight);
     engineFrames(state, &device, false);
 }
 BENCHMARK(BM_EngineBatchCpuOnly)->Unit(benchmark::kMillisecond);
