@@ -18,6 +18,7 @@
 #include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
+#include "ui/ui_manager.h"
 #include "xml_cached_files.h"
 
 #include <cstdlib>
@@ -95,7 +96,9 @@ void Application::init()
     // 17.
     mLogSystem->log("Init TextureManager...", 0);
     mTextureManager = ZK_NEW ZK::TextureManager();
-    // 18. UI ("Init UIManager...")
+    // 18.
+    mLogSystem->log("Init UIManager...", 0);
+    mUIManager = ZK_NEW ZK::UIManager();
     // 19. UI fonts ("Init UIFontManager...")
     // 20. video streamer ("Init VideoSurfaceStreame...")
     // 21. video player ("Init VideoPlayer...")
@@ -155,7 +158,8 @@ void Application::update()
     }
     if (isVideoPlaying())
         return;
-    // UI manager.
+    if (mUIManager != nullptr)
+        mUIManager->update();
     onUpdate();
 }
 
@@ -223,7 +227,9 @@ void Application::shutdown()
     // 4. system font deleted
     if (mRenderSystem != nullptr)
         mRenderSystem->clearRenderData();
-    // 5. deletions, each member cleared: video player, video streamer, UI,
+    // 5. deletions, each member cleared: video player, video streamer,
+    delete mUIManager;
+    mUIManager = nullptr;
     //    UI fonts, particles,
     delete mSpriteManager;
     mSpriteManager = nullptr;

@@ -66,6 +66,7 @@ public:
     }
 
     const std::string& getArgument() const { return static_cast<Function1<T>*>(mFunction)->getArgument(); }
+    T* getOwner() const { return static_cast<Function1<T>*>(mFunction)->getObject(); }
 };
 
 // The registry of named commands. Owns its binders; the first registration of

@@ -42,8 +42,17 @@ bool LuaScript::load(const std::string& resourceId, const std::string& package)
     return loadLuaChunk(mState, resourceId, package, true);
 }
 
+void LuaScript::reserveStack(int slots)
+{
+    // Deeply nested tables keep one or more values per level on the stack,
+    // beyond the few slots Lua guarantees.
+    if (!lua_checkstack(mState, slots))
+        ZK_FATAL("Lua tables nested too deeply");
+}
+
 void LuaScript::pushField(const char* key)
 {
+    reserveStack(2);
     lua_pushstring(mState, key);
     luaProtectedGetTable(mState, mDepth == 0 ? LUA_GLOBALSINDEX : -2);
 }
@@ -67,6 +76,7 @@ bool LuaScript::openIteratedTable()
         ZK_FATAL("Невозможно читать текущую таблицу из глобального пространства.");
     if (!lua_istable(mState, -1))
         return false;
+    reserveStack(1);
     lua_pushvalue(mState, -1);
     ++mDepth;
     return true;
@@ -84,6 +94,7 @@ LuaScript::Iterator LuaScript::begin()
 {
     if (mDepth == 0)
         return end();
+    reserveStack(3);
     lua_pushnil(mState);
     const bool found = lua_next(mState, -2) != 0;
     return Iterator(this, found);

@@ -102,6 +102,8 @@ public:
     lua_State* getState() const { return mState; }
 
 private:
+    // Room for `slots` more values on the stack (fatal when Lua has none left).
+    void reserveStack(int slots);
     void pushField(const char* key);
     // Pushes the field; when it is a number, stores it and pops it.
     bool readNumber(const char* key, double* value);

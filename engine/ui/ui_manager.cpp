@@ -1,0 +1,534 @@
+#include "ui/ui_manager.h"
+
+#include "alloc_operators.h"
+#include "lex_binder.h"
+#include "log_system.h"
+#include "lua_script_2.h"
+#include "report_assert.h"
+#include "string_utils.h"
+#include "timer_manager.h"
+#include "ui/ui_widget.h"
+
+#include <algorithm>
+
+namespace ZK {
+
+namespace {
+
+const char* const kCommandNames[] = {"hide", "hideForcibly", "show", "showForcibly"};
+
+// Widget tables nested deeper than this (children, instances and related
+// layouts together) are taken for a layout that names itself.
+constexpr int kMaxLayoutDepth = 64;
+thread_local int tLayoutDepth = 0;
+
+struct LayoutDepth
+{
+    LayoutDepth()
+    {
+        if (++tLayoutDepth > kMaxLayoutDepth)
+            ZK_FATAL("UI layout nested too deeply");
+    }
+    ~LayoutDepth() { --tLayoutDepth; }
+    LayoutDepth(const LayoutDepth&) = delete;
+    LayoutDepth& operator=(const LayoutDepth&) = delete;
+};
+
+void eraseWidget(std::vector<UIWidget*>& list, UIWidget* widget)
+{
+    list.erase(std::remove(list.begin(), list.end(), widget), list.end());
+}
+
+bool holds(const std::vector<UIWidget*>& list, const UIWidget* widget)
+{
+    return std::find(list.begin(), list.end(), widget) != list.end();
+}
+
+} // namespace
+
+// The classes a layout's "class" names, compared in this order. A kind
+// without a creator is not built into this program.
+const UIManager::WidgetClass UIManager::kClasses[12] = {
+    {"UIWidget", &UIManager::createPlainWidget},
+    {"UISprite", nullptr},
+    {"UISceneNode", nullptr},
+    {"UIButton", nullptr},
+    {"UIParticleFX", nullptr},
+    {"UILabel", nullptr},
+    {"UIProgressBar", nullptr},
+    {"UIScrollArea", nullptr},
+    {"UICheckBox", nullptr},
+    {"UITextEdit", nullptr},
+    {"UIListView", nullptr},
+    {"UISceneList", nullptr},
+};
+
+UIManager::UIManager() : mClickSoundName("button_clicked_sound")
+{
+    // The input controller of the platform is made here once it exists.
+    if (LexBindedFunctionManager::hasInstance()) {
+        LexBindedFunctionManager* commands = LexBindedFunctionManager::getInstance();
+        commands->registerFunction("hide", ZK_NEW LexBinder1<UIManager>(this, &UIManager::hide));
+        commands->registerFunction("hideForcibly", ZK_NEW LexBinder1<UIManager>(this, &UIManager::hideForcibly));
+        commands->registerFunction("show", ZK_NEW LexBinder1<UIManager>(this, &UIManager::show));
+        commands->registerFunction("showForcibly", ZK_NEW LexBinder1<UIManager>(this, &UIManager::showForcibly));
+    }
+    mLock.initialize(1);
+}
+
+UIManager::~UIManager()
+{
+    {
+        ScopedLock lock(&mLock);
+        for (UIWidget* widget : mTopLevelWidgets)
+            delete widget;
+        mTopLevelWidgets.clear();
+        mZOrder.clear();
+        mCapture = nullptr;
+        mPendingEvents.clear();
+        delete mController;
+        mController = nullptr;
+    }
+    // The registry outlives the manager: its commands must not reach a deleted
+    // one (those of another manager stay).
+    if (LexBindedFunctionManager::hasInstance()) {
+        LexBindedFunctionManager* commands = LexBindedFunctionManager::getInstance();
+        for (const char* name : kCommandNames) {
+            auto* binder = dynamic_cast<LexBinder1<UIManager>*>(commands->findFunction(name));
+            if (binder != nullptr && binder->getOwner() == this)
+                commands->unregisterFunction(name);
+        }
+    }
+    mLock.destroy();
+}
+
+// ---- Trees ----
+
+UIWidget* UIManager::buildUI(const std::string& script, const std::string& table, UIWidget* parent,
+                             const std::string& package)
+{
+    LuaScript lua;
+    if (!lua.load(script, package))
+        ZK_FATAL(formatString("Failed to load ui script %s", script.c_str()));
+    if (!lua.openTable(table.c_str()))
+        ZK_FATAL(formatString("Failed to load UI table %s from %s", table.c_str(), script.c_str()));
+    UIWidget* root = createWidget(lua, parent);
+    lua.closeTable();
+    return root;
+}
+
+UIWidget* UIManager::loadUI(const std::string& script, const std::string& table, UIWidget* parent,
+                            const std::string& package)
+{
+    // The tree is built outside the lock and entered whole, so a loading job
+    // never shows the main thread a half-built tree.
+    UIWidget* root = buildUI(script, table, parent, package);
+    if (parent == nullptr)
+        addTopLevelWidget(root);
+    return root;
+}
+
+void UIManager::addTopLevelWidget(UIWidget* widget)
+{
+    if (widget == nullptr)
+        return;
+    ScopedLock lock(&mLock);
+    if (!holds(mTopLevelWidgets, widget))
+        mTopLevelWidgets.push_back(widget);
+    if (widget->isShown())
+        onWidgetShown(widget);
+}
+
+void UIManager::forgetTree(UIWidget* root)
+{
+    mZOrder.erase(std::remove_if(mZOrder.begin(), mZOrder.end(),
+                                 [root](UIWidget* w) { return w == root || root->isDescendant(w); }),
+                  mZOrder.end());
+}
+
+void UIManager::deleteTree(UIWidget* root)
+{
+    forgetTree(root);
+    eraseWidget(mTopLevelWidgets, root);
+    delete root;
+}
+
+int UIManager::unloadUI(UIWidget* widget)
+{
+    ScopedLock lock(&mLock);
+    if (widget == nullptr)
+        return 1;
+    mCapture = nullptr;
+    if (!holds(mTopLevelWidgets, widget)) {
+        // A widget inside a tree: its parent lets go of it first.
+        if (widget->getParent() != nullptr)
+            widget->getParent()->removeChild(widget);
+        deleteTree(widget);
+        return 1;
+    }
+    deleteTree(widget);
+    return 0;
+}
+
+void UIManager::hideAllForcibly()
+{
+    ScopedLock lock(&mLock);
+    const std::vector<UIWidget*> widgets = mTopLevelWidgets;
+    for (UIWidget* widget : widgets)
+        widget->hideForcibly();
+}
+
+UIWidget* UIManager::findWidget(const std::string& name)
+{
+    for (UIWidget* widget : mTopLevelWidgets)
+        if (UIWidget* found = widget->findChild(name))
+            return found;
+    return nullptr;
+}
+
+// ---- Frame ----
+
+void UIManager::update()
+{
+    if (mController != nullptr)
+        mController->update();
+
+    ScopedLock lock(&mLock);
+    const float dt = TimerManager::hasInstance() ? TimerManager::getInstance()->getFrameTime() : 0.0f;
+    const std::vector<UIWidget*> widgets = mTopLevelWidgets;
+    for (UIWidget* widget : widgets)
+        widget->updateTree(dt);
+
+    for (size_t i = 0; i < mTopLevelWidgets.size();) {
+        UIWidget* widget = mTopLevelWidgets[i];
+        if (!widget->isReleased()) {
+            ++i;
+            continue;
+        }
+        mCapture = nullptr;
+        deleteTree(widget);
+    }
+}
+
+void UIManager::render()
+{
+    ScopedLock lock(&mLock);
+    for (UIWidget* widget : mZOrder)
+        widget->render();
+    for (UIWidget* widget : mTopLevelWidgets)
+        widget->clearDrawnMarks();
+}
+
+// ---- Z-order ----
+
+void UIManager::onWidgetShown(UIWidget* widget)
+{
+    ScopedLock lock(&mLock);
+    if (widget == nullptr || widget->isReleased())
+        return;
+    eraseWidget(mZOrder, widget);
+    mZOrder.push_back(widget);
+    if (mController != nullptr)
+        mController->setTopWidget(widget);
+}
+
+void UIManager::onWidgetHidden(UIWidget*)
+{
+    UIWidget* top = getTopShownWidget();
+    if (mController != nullptr)
+        mController->setTopWidget(top);
+}
+
+UIWidget* UIManager::getTopShownWidget()
+{
+    ScopedLock lock(&mLock);
+    for (auto it = mZOrder.rbegin(); it != mZOrder.rend(); ++it)
+        if ((*it)->isShown())
+            return *it;
+    return nullptr;
+}
+
+bool UIManager::isOnTop(UIWidget* widget)
+{
+    ScopedLock lock(&mLock);
+    for (auto it = mZOrder.rbegin(); it != mZOrder.rend(); ++it) {
+        UIWidget* entry = *it;
+        if (!entry->isShown())
+            continue;
+        if (entry == widget || entry->isDescendant(widget))
+            return true;
+        if (entry->isModal())
+            return false;
+    }
+    return false;
+}
+
+// ---- Capture ----
+
+bool UIManager::setCapture(UIWidget* widget)
+{
+    if (mCapture != nullptr)
+        return false;
+    mCapture = widget;
+    mExclusiveCapture = false;
+    return true;
+}
+
+bool UIManager::setExclusiveCapture(UIWidget* widget, bool exclusive)
+{
+    mCapture = widget;
+    mExclusiveCapture = exclusive;
+    return true;
+}
+
+bool UIManager::releaseCapture(UIWidget* widget)
+{
+    if (mCapture != widget)
+        return false;
+    mCapture = nullptr;
+    return true;
+}
+
+// ---- Commands ----
+
+template <class Operation>
+void UIManager::applyToNamed(const std::string& name, Operation operation)
+{
+    ScopedLock lock(&mLock);
+    const std::vector<UIWidget*> widgets = mTopLevelWidgets;
+    for (UIWidget* root : widgets)
+        if (UIWidget* widget = root->findChild(name)) {
+            operation(widget);
+            return;
+        }
+}
+
+void UIManager::show(const std::string& name)
+{
+    applyToNamed(name, [](UIWidget* w) { w->show(); });
+}
+
+void UIManager::showForcibly(const std::string& name)
+{
+    applyToNamed(name, [](UIWidget* w) { w->showForcibly(); });
+}
+
+void UIManager::hide(const std::string& name)
+{
+    applyToNamed(name, [](UIWidget* w) { w->hide(); });
+}
+
+void UIManager::hideForcibly(const std::string& name)
+{
+    applyToNamed(name, [](UIWidget* w) { w->hideForcibly(); });
+}
+
+// ---- Layout loader ----
+
+UIWidget* UIManager::createPlainWidget(LuaScript&, const std::string& id, UIWidget* parent)
+{
+    return ZK_NEW UIWidget(id, parent);
+}
+
+UIWidget* UIManager::createWidget(LuaScript& script, UIWidget* parent)
+{
+    LayoutDepth depth;
+
+    // 1. Further layouts, each a top-level tree of its own, loaded first.
+    readRelated(script);
+
+    // 2-3.
+    std::string id;
+    if (!script.getString("id", &id))
+        ZK_FATAL("Failed to read UI identity");
+    std::string className;
+    if (!script.getString("class", &className))
+        ZK_FATAL("Failed to read UI class name");
+
+    // 4-5.
+    UIWidget* widget = nullptr;
+    std::string instance;
+    script.getString("instance", &instance);
+    if (!instance.empty() && instance[0] == '#') {
+        // "#script:table": that table's tree, named and completed by this one.
+        const size_t colon = instance.find(':');
+        const std::string instanceScript = instance.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
+        const std::string instanceTable = colon == std::string::npos ? std::string() : instance.substr(colon + 1);
+        if (instanceScript.empty() || instanceTable.empty())
+            ZK_FATAL("Bad url specified in UI");
+        widget = buildUI(instanceScript, instanceTable, parent, "default");
+        widget->setName(id);
+        widget->readProperties(script);
+    } else {
+        Creator creator = nullptr;
+        for (const WidgetClass& kind : kClasses)
+            if (className == kind.name) {
+                creator = kind.creator;
+                break;
+            }
+        if (creator == nullptr)
+            ZK_FATAL(formatString("Unknown UI class %s of widget %s", className.c_str(), id.c_str()));
+        widget = (this->*creator)(script, id, parent);
+        widget->readProperties(script);
+        if (parent != nullptr)
+            parent->addChild(widget);
+    }
+
+    // 6.
+    readChilds(script, widget);
+    // 7. Captions of buttons, check boxes and text edits, and the scroll area
+    //    of a list view, come with those kinds.
+    // 8.
+    readStates(script, widget);
+    // 9. Events come with the kinds that raise them.
+    // 10. "components": nothing.
+    // 11.
+    widget->addDefaultHideStates();
+    // 12.
+    applyInitialState(script, widget);
+    return widget;
+}
+
+void UIManager::readRelated(LuaScript& script)
+{
+    if (!script.openTable("related"))
+        return;
+    for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        if (!it->openIteratedTable())
+            continue;
+        std::string filename;
+        std::string id;
+        script.getString("filename", &filename);
+        script.getString("id", &id);
+        script.closeTable();
+        if (!filename.empty() && !id.empty())
+            loadUI(filename, id, nullptr, "default");
+    }
+    script.closeTable();
+}
+
+void UIManager::readChilds(LuaScript& script, UIWidget* widget)
+{
+    if (!script.openTable("childs"))
+        return;
+    for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        if (!it->openIteratedTable())
+            continue;
+        createWidget(script, widget);
+        script.closeTable();
+    }
+    script.closeTable();
+}
+
+void UIManager::readStates(LuaScript& script, UIWidget* widget)
+{
+    if (script.openTable("states")) {
+        for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+            if (!it->openIteratedTable())
+                continue;
+            std::string name;
+            if (script.getString("id", &name) && script.openTable("propertyChanges")) {
+                UIState* state = ZK_NEW UIState(name);
+                for (LuaScript::Iterator change = script.begin(); change != script.end(); ++change) {
+                    if (!change->openIteratedTable())
+                        continue;
+                    createState(script, widget, state);
+                    script.closeTable();
+                }
+                script.closeTable();
+                if (state->hasChanges())
+                    widget->addState(name, state);
+                else
+                    delete state;
+            }
+            script.closeTable();
+        }
+        script.closeTable();
+    }
+    if (UIState* current = widget->getCurrentState())
+        current->finish();
+}
+
+void UIManager::createState(LuaScript& script, UIWidget* holder, UIState* state)
+{
+    std::string targetName;
+    std::string property;
+    std::string transition;
+    float duration = 0.0f;
+    script.getString("target", &targetName);
+    script.getString("property", &property);
+    script.getString("transition", &transition);
+    script.getFloat("duration", &duration);
+
+    UIWidget* target = holder->findChild(targetName);
+    if (target == nullptr) {
+        logMessage(formatString("ERROR: UIManager::createState bad target widget specified '%s', widget '%s'",
+                                targetName.c_str(), holder->getName().c_str()));
+        return;
+    }
+    if (property == "transparency") {
+        float value = 0.0f;
+        script.getFloat("value", &value);
+        state->addChange(
+            ZK_NEW UIState::PropertyChange<float>(target, target->getTransparencyMember(), value, duration));
+    } else if (property == "offset") {
+        Vector2 value;
+        script.getVector2("value", &value);
+        state->addChange(ZK_NEW UIState::PropertyChange<Vector2>(target, target->getOffsetMember(), value, duration));
+    } else if (property == "color") {
+        Color value;
+        script.getColor("value", &value);
+        state->addChange(ZK_NEW UIState::PropertyChange<Color>(target, target->getColorMember(), value, duration));
+    } else {
+        // "scale" moves a sprite widget's scale; that kind adds its branch above.
+        logMessage(formatString("ERROR: UIManager::createState bad property change specified '%s', widget '%s'",
+                                property.c_str(), holder->getName().c_str()));
+    }
+}
+
+void UIManager::applyInitialState(LuaScript& script, UIWidget* widget)
+{
+    if (!widget->isInteractive()) {
+        widget->setStateImmediately("onDisable");
+        return;
+    }
+    std::string initialState;
+    if (script.getString("initialState", &initialState))
+        widget->setStateImmediately(initialState);
+}
+
+void UIManager::readWidgetProperties(UIWidget* widget, LuaScript& script)
+{
+    Vector2 position;
+    if (script.getVector2("position", &position))
+        widget->setPosition(position);
+    bool flag = false;
+    if (script.getBool("modal", &flag))
+        widget->setModal(flag);
+    float hideStateDuration = 0.0f;
+    if (script.getFloat("hideStateDuration", &hideStateDuration)) {
+        widget->setHideStateDuration(hideStateDuration);
+        for (UIWidget* child : widget->getChildren())
+            child->setHideStateDuration(hideStateDuration);
+    }
+    Rect rect;
+    const bool customClientRect = script.getRect("customClientRect", &rect);
+    widget->setCustomClientRect(customClientRect ? rect : Rect());
+    widget->enableCustomClientRect(customClientRect);
+    if (script.getBool("enabled", &flag))
+        widget->setEnabled(flag);
+    if (script.getBool("notSelecting", &flag))
+        widget->setSelectable(!flag);
+    // "tabOrder", "hotkey", "defaultChildTabOrder" and "tabNavigation" have no effect.
+    int returnValue = 0;
+    script.getInt("processMessageReturnValue", &returnValue);
+    widget->setProcessMessageReturnValue(returnValue);
+    if (script.getBool("enableCustomContentRect", &flag))
+        widget->enableCustomClientRect(flag);
+    if (script.getRect("customContentRect", &rect))
+        widget->setCustomClientRect(rect);
+    if (script.getBool("hideWidgetOnOutsideClick", &flag))
+        widget->setHideOnOutsideClick(flag);
+}
+
+} // namespace ZK

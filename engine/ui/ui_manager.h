@@ -1,0 +1,150 @@
+#pragma once
+#include "mutex.h"
+#include "singleton.h"
+#include "vector2.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace ZK {
+
+class LuaScript;
+class UIFunctionList;
+class UIState;
+class UIWidget;
+
+// Routes the frame's pointer and keyboard input to the widgets. The widgets
+// read the pointer position, the press position and the left button from it.
+class UIController
+{
+public:
+    UIController() = default;
+    virtual ~UIController() = default;
+    UIController(const UIController&) = delete;
+    UIController& operator=(const UIController&) = delete;
+
+    // Reads the input of the frame, routes it and runs the queued events.
+    virtual void update() = 0;
+    // Told when the top shown widget changes.
+    virtual void setTopWidget(UIWidget*) {}
+
+    const Vector2& getPointerPosition() const { return mPointerPosition; }
+    const Vector2& getPressPosition() const { return mPressPosition; }
+    bool isLeftButtonDown() const { return mLeftButtonDown; }
+
+protected:
+    // The pointer in workspace coordinates this frame.
+    Vector2 mPointerPosition;
+    // The pointer in the last frame in which the left or right button went down.
+    Vector2 mPressPosition;
+    bool mLeftButtonDown = false;
+};
+
+// Owns every top-level widget tree, builds trees from Lua layouts, keeps the
+// order in which widgets were shown (drawn in that order, the last on top),
+// updates the trees once a frame and deletes the released ones. Registers the
+// commands "show", "showForcibly", "hide" and "hideForcibly" (argument: a
+// widget name). The lists are guarded by one recursive lock, so a layout may
+// be loaded on a loading job while the main thread draws.
+class UIManager : public Singleton<UIManager>
+{
+public:
+    UIManager();
+    ~UIManager() override;
+
+    // Builds the tree of the global table `table` of the layout script and
+    // returns its root: below `parent` when one is given, otherwise as a new
+    // top-level tree. A script or table that cannot be opened is fatal.
+    UIWidget* loadUI(const std::string& script, const std::string& table, UIWidget* parent,
+                     const std::string& package);
+    // Takes ownership of a tree; one held already is not added twice. A shown
+    // root enters the z-order.
+    void addTopLevelWidget(UIWidget* widget);
+    // Deletes a tree: 0 for a top-level root; 1 for null, or for a widget below
+    // a root (taken out of its parent and deleted).
+    int unloadUI(UIWidget* widget);
+    void hideAllForcibly();
+
+    // Once a frame: the controller's routing, then every tree's update with the
+    // frame time, then the released top-level trees are deleted.
+    void update();
+    // Draws the shown widgets in z-order, then clears the drawn marks.
+    void render();
+
+    void onWidgetShown(UIWidget* widget);
+    void onWidgetHidden(UIWidget* widget);
+    // The last shown entry of the z-order, or null.
+    UIWidget* getTopShownWidget();
+    // True when the widget is a shown entry of the z-order, or lies below one,
+    // with no shown modal entry above it.
+    bool isOnTop(UIWidget* widget);
+
+    bool setCapture(UIWidget* widget);
+    bool setExclusiveCapture(UIWidget* widget, bool exclusive);
+    bool releaseCapture(UIWidget* widget);
+    UIWidget* getCapture() const { return mCapture; }
+    bool isExclusiveCapture() const { return mExclusiveCapture; }
+
+    // Event handler lists raised during the input routing, run after it.
+    void queueEvent(UIFunctionList* list) { mPendingEvents.push_back(list); }
+    std::deque<UIFunctionList*>& getPendingEvents() { return mPendingEvents; }
+
+    // The first widget of that name in the top-level trees, in load order.
+    UIWidget* findWidget(const std::string& name);
+    UIController* getController() const { return mController; }
+    const std::string& getClickSoundName() const { return mClickSoundName; }
+    const std::vector<UIWidget*>& getTopLevelWidgets() const { return mTopLevelWidgets; }
+    const std::vector<UIWidget*>& getZOrder() const { return mZOrder; }
+    Mutex* getLock() { return &mLock; }
+
+    // The commands: the first tree (load order) holding the name.
+    void show(const std::string& name);
+    void showForcibly(const std::string& name);
+    void hide(const std::string& name);
+    void hideForcibly(const std::string& name);
+
+    // The layout loader: one widget table (the current table of the script).
+    UIWidget* createWidget(LuaScript& script, UIWidget* parent);
+    // The keys every kind reads.
+    void readWidgetProperties(UIWidget* widget, LuaScript& script);
+
+private:
+    // A kind of the class table: makes the widget from its creation keys.
+    using Creator = UIWidget* (UIManager::*)(LuaScript& script, const std::string& id, UIWidget* parent);
+    struct WidgetClass
+    {
+        const char* name;
+        Creator creator;
+    };
+    static const WidgetClass kClasses[12];
+
+    UIWidget* createPlainWidget(LuaScript& script, const std::string& id, UIWidget* parent);
+
+    // Opens the layout and builds its tree without registering it.
+    UIWidget* buildUI(const std::string& script, const std::string& table, UIWidget* parent,
+                      const std::string& package);
+    void readRelated(LuaScript& script);
+    void readChilds(LuaScript& script, UIWidget* widget);
+    void readStates(LuaScript& script, UIWidget* widget);
+    // One property-change table into `state`; `holder` is the widget of the state.
+    void createState(LuaScript& script, UIWidget* holder, UIState* state);
+    void applyInitialState(LuaScript& script, UIWidget* widget);
+
+    // Deletes a tree and drops every reference the manager holds into it.
+    void deleteTree(UIWidget* root);
+    void forgetTree(UIWidget* root);
+    template <class Operation>
+    void applyToNamed(const std::string& name, Operation operation);
+
+    std::vector<UIWidget*> mTopLevelWidgets;
+    std::vector<UIWidget*> mZOrder;
+    UIController* mController = nullptr;
+    std::deque<UIFunctionList*> mPendingEvents;
+    UIWidget* mCapture = nullptr;
+    bool mExclusiveCapture = true;
+    std::string mClickSoundName;
+    Mutex mLock;
+};
+
+} // namespace ZK
