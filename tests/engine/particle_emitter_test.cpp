@@ -5,6 +5,7 @@
 #include "random.h"
 
 #include "support/fatal_answer.h"
+#include "support/particle_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -15,50 +16,8 @@
 
 namespace {
 
-// Curves that give one value everywhere.
-void constant(ZK::TimedValueInterval<float>& curve, float value)
-{
-    curve.clear();
-    curve.mLinesCount = 1;
-    curve.addValue(0, 0, value);
-    curve.mCacheDirty = true;
-}
-
-void constant(ZK::TimedValueInterval<ZK::Color>& curve, ZK::Color value)
-{
-    curve.clear();
-    curve.mLinesCount = 1;
-    curve.addValue(0, 0, value);
-    curve.mCacheDirty = true;
-}
-
-// Emitter settings of a test: everything an effect file would give.
-struct Config
-{
-    float rate = 2.0f;
-    float life = 100.0f;
-    int maxParticles = 16;
-    float emitterLife = -1.0f;
-    bool looped = true;
-    float delay = 0.0f;
-    bool globalCoords = false;
-};
-
-template <class E = ZK::ParticleEmitter>
-E* configure(E* e, const Config& s)
-{
-    constant(e->mEmitRate, s.rate);
-    constant(e->mInitialLifeTime, s.life);
-    constant(e->mParticleColor, ZK::Color(255, 255, 255, 255));
-    constant(e->mInitialScaleX, 1.0f);
-    constant(e->mInitialScaleY, 1.0f);
-    e->mMaxParticlesCount = s.maxParticles;
-    e->mEmitterLifeTime = s.emitterLife;
-    e->mLooped = s.looped;
-    e->mEmitterDelay = s.delay;
-    e->mGlobalCoords = s.globalCoords;
-    return e;
-}
+using Config = ZKTest::EmitterSetup;
+using ZKTest::configure;
 
 // Live particles born in the last update of dt (aged exactly dt since).
 int bornInLastUpdate(const ZK::ParticleEmitter& e, float dt)

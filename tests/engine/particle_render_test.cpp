@@ -3,10 +3,13 @@
 #include "particle_fx.h"
 #include "particle_system.h"
 #include "sprite_fixture.h"
+#include "support/particle_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,17 +46,12 @@ protected:
     ZK::ParticlePointEmitter* makeEmitter(const char* table, bool global = false, bool tails = false)
     {
         fx = std::make_unique<ZK::ParticleFX>();
-        auto* e = new ZK::ParticlePointEmitter();
-        e->mEmitRate.addValue(0, 0, 10.0f);
-        e->mInitialLifeTime.addValue(0, 0, 100.0f);
-        e->mParticleColor.addValue(0, 0, ZK::Color(255, 255, 255, 255));
-        e->mInitialScaleX.addValue(0, 0, 1.0f);
-        e->mInitialScaleY.addValue(0, 0, 1.0f);
-        e->mMaxParticlesCount = 8;
-        e->mEmitterLifeTime = -1.0f;
-        e->mLooped = true;
-        e->mGlobalCoords = global;
-        e->mUseTails = tails;
+        ZKTest::EmitterSetup setup;
+        setup.rate = 10.0f;
+        setup.maxParticles = 8;
+        setup.globalCoords = global;
+        setup.useTails = tails;
+        auto* e = ZKTest::configure(new ZK::ParticlePointEmitter(), setup);
         e->mSpriteFileName = "sparks_lua";
         e->mSpriteTableName = table;
         fx->mParticleEmitters.push_back(e);
@@ -151,9 +149,7 @@ TEST_F(ParticleRenderTest, AlphaMultiplierScalesOnlyTheAlpha)
 TEST_F(ParticleRenderTest, ParticleThatDiesInItsOwnUpdateIsNeverDrawn)
 {
     ZK::ParticlePointEmitter* e = makeEmitter("spark");
-    e->mInitialLifeTime.clear();
-    e->mInitialLifeTime.addValue(0, 0, 0.1f);
-    e->mInitialLifeTime.mCacheDirty = true;
+    ZKTest::setConstant(e->mInitialLifeTime, 0.1f);
     for (int i = 0; i < 5; ++i) {
         e->update(0.1f);
         EXPECT_TRUE(draw(e).empty());
@@ -192,17 +188,13 @@ TEST_F(ParticleRenderTest, OneSpritePerEmitterGivenBackByItsDestructor)
 TEST_F(ParticleRenderTest, TrailIsOneQuadPerSegmentAlongThePath)
 {
     ZK::ParticlePointEmitter* e = makeEmitter("streak", true, true);
-    e->mInitialScaleY.clear();
-    e->mInitialScaleY.addValue(0, 0, 0.25f);  // half width 0.25 * 16 = 4
-    e->mInitialScaleY.mCacheDirty = true;
+    ZKTest::setConstant(e->mInitialScaleY, 0.25f);  // half width 0.25 * 16 = 4
     e->mTailSettings.mHeadSize = 8;
     e->mTailSettings.mHeadSizeTex = 16;
     e->mTailSettings.mMinDistSegments = 4.0f;
     e->mTailSettings.mMaxSegments = 20;
     e->mTailSettings.mFadeSpeed = 0.0f;
-    e->mEmitRate.clear();
-    e->mEmitRate.addValue(0, 0, 0.0f);
-    e->mEmitRate.mCacheDirty = true;
+    ZKTest::setConstant(e->mEmitRate, 0.0f);
     e->reset();
     EXPECT_EQ(e->mTailSettings.mTexSize, ZK::Vector2(64.0f, 16.0f));
     EXPECT_EQ(e->mTailSettings.mTexOrigin, ZK::Vector2(0.0f, 0.0f));
@@ -236,6 +228,42 @@ TEST_F(ParticleRenderTest, TrailIsOneQuadPerSegmentAlongThePath)
     EXPECT_NEAR(v[head - 4 + 1].u, 48.0f / 64.0f, 1e-4f);
     EXPECT_NEAR(v[head].u, 48.0f / 64.0f, 1e-4f);
     EXPECT_NEAR(v[head + 1].u, 1.0f, 1e-4f);
+}
+
+} // namespace
+
+namespace {
+
+// Loading jobs copy and initialise effects while others run: every copy
+// clones the emitter's sprite through the shared sprite manager and gives it
+// back when it is deleted; nothing else is shared.
+using ParticleEmitterConcurrencyTest = ParticleRenderTest;
+
+TEST_F(ParticleEmitterConcurrencyTest, CopiesInitialiseAndRunOnSeveralThreads)
+{
+    ZK::ParticlePointEmitter* prototype = makeEmitter("spark", false, true);
+    prototype->mMaxParticlesCount = 16;
+    const size_t before = sprites->getCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([prototype, t] {
+            for (int round = 0; round < 20; ++round) {
+                ZK::ParticleFX owner;
+                owner.mPosition = ZK::Vector2(static_cast<float>(t), static_cast<float>(round));
+                auto* copy = new ZK::ParticlePointEmitter(*prototype);
+                owner.mParticleEmitters.push_back(copy);
+                owner.init();
+                for (int i = 0; i < 30; ++i) {
+                    owner.mPosition.x += 3.0f;
+                    copy->update(0.05f);
+                }
+                EXPECT_GT(copy->mAliveCount, 0);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(sprites->getCount(), before);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "particle_system.h"
 #include "tail.h"
 
+#include "support/particle_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -282,16 +284,12 @@ protected:
     {
         mFactory = std::make_unique<ZK::ObjectFactory>();
         ZK::ParticleSystem::registerFactories();
-        e = new ZK::ParticlePointEmitter();
-        e->mEmitRate.addValue(0, 0, 10.0f);
-        e->mInitialLifeTime.addValue(0, 0, 100.0f);
-        e->mParticleColor.addValue(0, 0, ZK::Color(255, 255, 255, 255));
-        e->mInitialScaleX.addValue(0, 0, 1.0f);
-        e->mInitialScaleY.addValue(0, 0, 0.5f);
-        e->mMaxParticlesCount = 4;
-        e->mEmitterLifeTime = -1.0f;
-        e->mLooped = true;
-        e->mUseTails = true;
+        ZKTest::EmitterSetup setup;
+        setup.rate = 10.0f;
+        setup.maxParticles = 4;
+        setup.useTails = true;
+        setup.scaleY = 0.5f;
+        e = ZKTest::configure(new ZK::ParticlePointEmitter(), setup);
         e->mTailSettings.mHeadSize = 8;
         e->mTailSettings.mMinDistSegments = 2.0f;
         e->mTailSettings.mMaxSegments = 5;

@@ -4,6 +4,7 @@
 #include "particle_emitter.h"
 #include "particle_fx.h"
 #include "particle_system.h"
+#include "support/particle_setup.h"
 
 namespace {
 
@@ -36,17 +37,12 @@ protected:
         ZK::Texture* white = texture(ZK::Platform::PixelFormat::RGBA8, w, h,
                                  std::vector<unsigned char>(static_cast<size_t>(w * h * 4), 255));
         fx = std::make_unique<ZK::ParticleFX>();
-        auto* e = new ZK::ParticlePointEmitter();
-        e->mEmitRate.addValue(0, 0, 0.0f);
-        e->mInitialLifeTime.addValue(0, 0, 100.0f);
-        e->mParticleColor.addValue(0, 0, ZK::Color(255, 255, 255, 255));
-        e->mInitialScaleX.addValue(0, 0, 1.0f);
-        e->mInitialScaleY.addValue(0, 0, 1.0f);
-        e->mMaxParticlesCount = 4;
-        e->mEmitterLifeTime = -1.0f;
-        e->mLooped = true;
-        e->mGlobalCoords = global;
-        e->mUseTails = tails;
+        ZKTest::EmitterSetup setup;
+        setup.rate = 0.0f;
+        setup.maxParticles = 4;
+        setup.globalCoords = global;
+        setup.useTails = tails;
+        auto* e = ZKTest::configure(new ZK::ParticlePointEmitter(), setup);
         e->mSprite = sprites->createFromTexture(white);
         fx->mParticleEmitters.push_back(e);
         fx->init();
@@ -103,9 +99,7 @@ TEST_F(GLParticleTest, RibbonLiesOnThePathOfTheEffect)
     // world point, and the ribbon (half width 0.25 * 16 = 4) must lie on it,
     // not shifted by the particle's point or turned by its angle.
     ZK::ParticleEmitter* e = makeEmitter(16, 16, false, true);
-    e->mInitialScaleY.clear();
-    e->mInitialScaleY.addValue(0, 0, 0.25f);
-    e->mInitialScaleY.mCacheDirty = true;
+    ZKTest::setConstant(e->mInitialScaleY, 0.25f);
     e->mTailSettings.mHeadSize = 4;
     e->mTailSettings.mHeadSizeTex = 4;
     e->mTailSettings.mMinDistSegments = 2.0f;
