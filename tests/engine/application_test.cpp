@@ -1,9 +1,17 @@
 #include "application.h"
 #include "support/media_root.h"
 #include "benchmarker.h"
+#include "function.h"
+#include "job_manager.h"
 #include "log_system.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -81,4 +89,53 @@ TEST(ApplicationTest, UpdateAndRenderRunOnlyWhileActiveAndRunning)
     }
     app.setRunning(true);
     app.shutdown();
+}
+
+namespace {
+
+// Records, at each onUpdate, whether the UI manager had already deleted the
+// released tree in this frame.
+class UIFrameApplication : public Application
+{
+public:
+    void onUpdate() override { treesAtUpdate.push_back(ZK::UIManager::getInstance()->getTopLevelWidgets().size()); }
+
+    std::vector<size_t> treesAtUpdate;
+};
+
+// A job that runs until told to stop.
+struct HeldJob
+{
+    std::atomic<bool> stop{false};
+    void run()
+    {
+        while (!stop)
+            std::this_thread::yield();
+    }
+};
+
+} // namespace
+
+TEST(ApplicationTest, FrameUpdatesTheUIBeforeTheGameButNotWhileAJobRuns)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    UIFrameApplication app;
+    ZK::UIManager* ui = ZK::UIManager::getInstance();
+    auto* widget = new ZK::UIWidget("released", nullptr);
+    ui->addTopLevelWidget(widget);
+    widget->release();
+
+    HeldJob held;
+    ZK::Job* job = ZK::JobManager::getInstance()->addJob(new ZK::Function<HeldJob>(&held, &HeldJob::run));
+    job->start();
+    app.update();
+    EXPECT_EQ(ui->getTopLevelWidgets().size(), 1u) << "no UI update while a job runs";
+    held.stop = true;
+    while (ZK::JobManager::getInstance()->update() != 0)
+        std::this_thread::yield();
+
+    app.update();
+    EXPECT_EQ(app.treesAtUpdate, (std::vector<size_t>{0u}));
+    app.shutdown();
+    EXPECT_FALSE(ZK::UIManager::hasInstance());
 }

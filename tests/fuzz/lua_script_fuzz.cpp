@@ -5,9 +5,8 @@
 #include "application.h"
 #include "file_system.h"
 #include "fuzz_support.h"
+#include "lua_budget.h"
 #include "lua_script_2.h"
-
-#include <lua5.1/lua.hpp>
 
 #include <cstring>
 #include <memory>
@@ -64,30 +63,6 @@ void walk(ZK::LuaScript& script, int level)
 
 } // namespace
 
-namespace {
-
-int sBudget = 0;
-
-void countInstructions(lua_State* L, lua_Debug*)
-{
-    if (--sBudget < 0)
-        luaL_error(L, "instruction budget spent");
-}
-
-void boundState(lua_State* L)
-{
-    sBudget = 1000;
-    lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1000);
-    lua_getglobal(L, "string");
-    for (const char* name : {"rep", "find", "match", "gmatch", "gsub"}) {
-        lua_pushnil(L);
-        lua_setfield(L, -2, name);
-    }
-    lua_pop(L, 1);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -100,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZKFuzz::writeInput("input.lua", data, size);
     fileSystem->setFileLocation("input", "/input.lua", "default");
     ZK::LuaScript script;
-    boundState(script.getState());
+    ZKFuzz::boundLuaState(script.getState());
     const bool loaded = script.load("input", "default");
     // Rectangles linked from the input must not load it again unbounded.
     fileSystem->setFileLocation("input", "/no/such/file.lua", "default");

@@ -8,12 +8,11 @@
 #include "application.h"
 #include "file_system.h"
 #include "fuzz_support.h"
+#include "lua_budget.h"
 #include "lex_binder.h"
 #include "lua_script_2.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
-
-#include <lua5.1/lua.hpp>
 
 #include <string>
 #include <vector>
@@ -24,25 +23,6 @@ const char* const kTables[] = {"t", "Layout"};
 constexpr int kMaxDepth = 64;      // the loader's nesting limit
 constexpr int kMaxWidgets = 4000;  // keeps layouts that instance each other from growing without end
 
-int sBudget = 0;
-
-void countInstructions(lua_State* L, lua_Debug*)
-{
-    if (--sBudget < 0)
-        luaL_error(L, "instruction budget spent");
-}
-
-void boundState(lua_State* L)
-{
-    sBudget = 1000;
-    lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1000);
-    lua_getglobal(L, "string");
-    for (const char* name : {"rep", "find", "match", "gmatch", "gsub"}) {
-        lua_pushnil(L);
-        lua_setfield(L, -2, name);
-    }
-    lua_pop(L, 1);
-}
 
 // Widgets and script loads of the current input's check.
 int sWidgets = 0;
@@ -73,7 +53,7 @@ private:
         if (++sLoads > kMaxLoads)
             return false;
         ZK::LuaScript fresh;
-        boundState(fresh.getState());
+        ZKFuzz::boundLuaState(fresh.getState());
         if (!fresh.load("input", "default"))
             return false;
         Check inner(fresh);
@@ -153,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<const char*> loadable;
     {
         ZK::LuaScript script;
-        boundState(script.getState());
+        ZKFuzz::boundLuaState(script.getState());
         if (!script.load("input", "default"))
             return 0;
         for (const char* name : kTables) {

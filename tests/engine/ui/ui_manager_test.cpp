@@ -5,6 +5,7 @@
 #include "support/fatal_answer.h"
 #include "support/media_root.h"
 #include "ui/ui_widget.h"
+#include "recording_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +19,7 @@ using ZK::UIState;
 using ZK::UIWidget;
 using ZK::Vector2;
 
-// A widget that writes its draws, updates and deletion into a shared log.
-class RecordingWidget : public UIWidget
-{
-public:
-    RecordingWidget(const std::string& name, UIWidget* parent, std::vector<std::string>* log)
-        : UIWidget(name, parent), mLog(log)
-    {
-        if (parent != nullptr)
-            parent->addChild(this);
-    }
-    ~RecordingWidget() override { mLog->push_back("delete " + getName()); }
-    void draw() override { mLog->push_back(getName()); }
-    void update(float) override { mLog->push_back("update " + getName()); }
-
-private:
-    std::vector<std::string>* mLog;
-};
+using ZKTest::RecordingWidget;
 
 void addShowAndHideStates(UIWidget* w)
 {
@@ -95,7 +80,7 @@ TEST_F(UIManagerTest, LastShownIsDrawnLastAndModalCoversWhatLiesBelow)
     a->show();
     b->show();
     mManager->render();
-    EXPECT_EQ(mLog, (std::vector<std::string>{"A", "a1", "B"}));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"A", "a1", "a1/after", "A/after", "B", "B/after"}));
     EXPECT_TRUE(mManager->isOnTop(b));
     EXPECT_FALSE(mManager->isOnTop(a));
     EXPECT_FALSE(mManager->isOnTop(aChild));
@@ -106,7 +91,7 @@ TEST_F(UIManagerTest, LastShownIsDrawnLastAndModalCoversWhatLiesBelow)
     a->show();
     mLog.clear();
     mManager->render();
-    EXPECT_EQ(mLog, (std::vector<std::string>{"B", "A", "a1"}));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"B", "B/after", "A", "a1", "a1/after", "A/after"}));
     EXPECT_EQ(mManager->getTopShownWidget(), a);
 
     // A widget added twice is held once.
@@ -131,7 +116,7 @@ TEST_F(UIManagerTest, ReleasedTreeGoesInTheNextUpdateAfterItsUpdatePass)
     // The child shown by name left the z-order with its tree.
     mLog.clear();
     mManager->render();
-    EXPECT_EQ(mLog, (std::vector<std::string>{"B"}));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"B", "B/after"}));
 }
 
 TEST_F(UIManagerTest, UnloadingTreesAndWidgetsInsideThem)
@@ -150,7 +135,7 @@ TEST_F(UIManagerTest, UnloadingTreesAndWidgetsInsideThem)
     EXPECT_TRUE(a->getChildren().empty());
     mLog.clear();
     mManager->render();
-    EXPECT_EQ(mLog, (std::vector<std::string>{"A", "B", "b1"}));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"A", "A/after", "B", "b1", "b1/after", "B/after"}));
 
     // A tree whose child was shown by name.
     mManager->show("b1");
@@ -158,7 +143,7 @@ TEST_F(UIManagerTest, UnloadingTreesAndWidgetsInsideThem)
     EXPECT_EQ(mManager->unloadUI(b), 0);
     mLog.clear();
     mManager->render();
-    EXPECT_EQ(mLog, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"A", "A/after"}));
     EXPECT_EQ(mManager->getTopLevelWidgets(), (std::vector<UIWidget*>{a}));
 }
 

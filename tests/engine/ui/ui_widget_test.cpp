@@ -1,5 +1,6 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
+#include "recording_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,7 @@ using ZK::UIState;
 using ZK::UIWidget;
 using ZK::Vector2;
 
-// A widget that writes its draws and state changes into a shared log.
-class RecordingWidget : public UIWidget
-{
-public:
-    RecordingWidget(const std::string& name, UIWidget* parent, std::vector<std::string>* log)
-        : UIWidget(name, parent), mLog(log)
-    {
-    }
-    void draw() override { mLog->push_back(getName()); }
-    void drawAfterChildren() override { mLog->push_back(getName() + "/after"); }
-    void update(float) override { mLog->push_back("update " + getName()); }
-    void onStateChanged(UIState* state) override { mLog->push_back("state " + state->getName()); }
-
-private:
-    std::vector<std::string>* mLog;
-};
+using ZKTest::RecordingWidget;
 
 // Widgets notify the UI manager when they are shown or hidden.
 class UIWidgetTest : public testing::Test
@@ -38,10 +24,7 @@ class UIWidgetTest : public testing::Test
 protected:
     RecordingWidget* add(UIWidget* parent, const std::string& name)
     {
-        auto* widget = new RecordingWidget(name, parent, &mLog);
-        if (parent != nullptr)
-            parent->addChild(widget);
-        return widget;
+        return new RecordingWidget(name, parent, &mLog);
     }
 
     ZK::UIManager mManager;
@@ -157,6 +140,7 @@ TEST_F(UIWidgetTest, TreeOperations)
     EXPECT_EQ(root->getChildren(), (std::vector<UIWidget*>{first, a, b, last}));
 
     // The first child is drawn below its siblings.
+    mLog.clear();
     root->render();
     EXPECT_EQ(mLog[1], "first");
 
