@@ -27,8 +27,9 @@ protected:
         return new RecordingWidget(name, parent, &mLog);
     }
 
-    ZK::UIManager mManager;
+    // The log outlives the manager, which deletes the trees it holds.
     std::vector<std::string> mLog;
+    ZK::UIManager mManager;
 };
 
 UIState* transparencyState(UIWidget* owner, const std::string& name, float value, float duration)
