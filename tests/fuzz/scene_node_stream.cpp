@@ -1,0 +1,68 @@
+// Feeds arbitrary bytes to the byte-stream readers: a scene node's snapshot
+// (with its animation), a lone animation and the typed reads. A short or
+// damaged stream must fail softly, and what was read must update, draw-order
+// and save again without a crash.
+#include "animationeditor/scene_node_animation.h"
+#include "animationeditor/scenenode.h"
+#include "animationeditor/vector_stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 0x10000)
+        return 0;
+    std::vector<char> bytes(data, data + size);
+
+    {
+        AE::ISceneNode root;
+        auto* node = new AE::ISceneNode;
+        root.addChild(node, true);
+        AE::VectorStream in(bytes);
+        node->load(in);
+        root.update(0.0f);
+        root.update(0.25f);
+        root.play(true);
+        root.update(0.5f);
+        node->setTime(1.0f, true);
+        std::vector<char> out;
+        AE::VectorStream again(out);
+        node->save(again, true);
+    }
+    {
+        AE::SceneNodeAnimation animation(true);
+        float f = 0;
+        ZK::Vector2 v;
+        ZK::Color c;
+        int i = 0;
+        bool b = false;
+        animation.addParameter("f", &f, true);
+        animation.addParameter("v", &v, true);
+        animation.addParameter("c", &c, true);
+        animation.addParameter("i", &i, true);
+        animation.addParameter("b", &b, true);
+        AE::VectorStream in(bytes);
+        animation.load(in);
+        animation.update(0.1f);
+        animation.setTime(3.0f);
+        animation.update(0.0f);
+        {
+            AE::SceneNodeAnimation* copy = animation.clone();
+            copy->update(0.2f);
+            delete copy;
+        }
+    }
+    {
+        AE::VectorStream in(bytes);
+        std::string s;
+        std::vector<int32_t> ints;
+        std::vector<std::string> strings;
+        int64_t l = 0;
+        Matrix3 m;
+        in >> s >> ints >> l >> strings >> m;
+    }
+    return 0;
+}
