@@ -1,7 +1,11 @@
 #include "animationeditor/scene_node_animation.h"
 #include "animationeditor/vector_stream.h"
 
+#include "file_system.h"
+#include "lua_script_2.h"
+
 #include "support/fatal_answer.h"
+#include "support/media_root.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +303,61 @@ TEST(SceneNodeAnimationTest, ZeroFrameRateStaysFinite)
     EXPECT_EQ(track.animation.getKeyDuration(0), 2.0f);
     EXPECT_NEAR(track.at(1.0f), 5.0f, 1e-5f);
     EXPECT_TRUE(std::isfinite(track.value));
+}
+
+// Keys read from Lua tables: a value missing at the first key disables its
+// track for good; missing later is fatal.
+TEST(SceneNodeAnimationLuaTest, TracksLoadKeysFromLuaTables)
+{
+    ZKTest::TempMediaRoot root;
+    ZK::FileSystem files;
+    root.write("keys.lua", R"(
+first = { posX = 1.5, on = 1, pos = { 1, 2 } }
+second = { posX = 3.5, on = 0, pos = { 3, 4 }, late = 7 }
+)");
+    files.setFileLocation("keys", "/keys.lua", "default");
+    ZK::LuaScript script;
+    ASSERT_TRUE(script.load("keys", "default"));
+
+    SceneNodeAnimation animation(false);
+    float x = 0;
+    bool on = false;
+    Vector2 pos;
+    float late = -1.0f;
+    animation.addParameter<float>("posX", &x, true);
+    animation.addParameter<bool>("on", &on, true);
+    animation.addParameter<Vector2>("pos", &pos, true);
+    animation.addParameter<float>("late", &late, true);
+    const char* tables[] = {"first", "second"};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(script.openTable(tables[i]));
+        for (SceneNodeAnimation::IContainer* track : animation.getContainers())
+            track->loadKeyFrame(script, i * 24);
+        script.closeTable();
+    }
+    auto* lateTrack = animation.findTypedContainer<float>("late");
+    ASSERT_NE(lateTrack, nullptr);
+    EXPECT_FALSE(lateTrack->isEnabled());
+    EXPECT_EQ(lateTrack->getKeyCount(), 0u);
+    EXPECT_EQ(animation.findTypedContainer<float>("posX")->getKeyCount(), 2u);
+    EXPECT_EQ(animation.findTypedContainer<Vector2>("pos")->getKeys()[1].value, Vector2(3, 4));
+    ASSERT_EQ(animation.findTypedContainer<bool>("on")->getKeyCount(), 2u) << "Lua booleans are read from numbers";
+    EXPECT_EQ(animation.findTypedContainer<bool>("on")->getKeys()[1].frame, 24);
+    EXPECT_TRUE(animation.findTypedContainer<bool>("on")->getKeys()[0].value);
+
+    EXPECT_EXIT(
+        {
+            ZKTest::answerFatalWithCancel();
+            SceneNodeAnimation other(false);
+            float v = 0;
+            other.addParameter<float>("late", &v, true);
+            script.openTable("second");
+            other.getContainers()[0]->loadKeyFrame(script, 0);
+            script.closeTable();
+            script.openTable("first");
+            other.getContainers()[0]->loadKeyFrame(script, 24);
+        },
+        ::testing::ExitedWithCode(255), "Failed to load animation parameter late");
 }
 
 std::vector<unsigned char> saved(const SceneNodeAnimation& animation)
