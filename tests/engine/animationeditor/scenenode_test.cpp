@@ -91,14 +91,25 @@ void keyPosX(ISceneNode* node)
     node->addKeyFrame(24, Vector2(24, 0), 0, 0, 1, 1, ZK::Color(255, 255, 255, 255), Vector2(), Matrix3());
 }
 
-TEST(SceneNodeTreeTest, TransformsFlowDownTheTree)
+// A parent at (100, 0) turned 90 degrees with a child at (10, 0).
+struct TurnedParent
 {
-    TestNode root("root");
+    TurnedParent()
+    {
+        parent->setPosition(Vector2(100, 0));
+        parent->setRotation(90);
+        child->setPosition(Vector2(10, 0));
+    }
+    TestNode root{"root"};
     TestNode* parent = new TestNode("parent", &root);
     TestNode* child = new TestNode("child", parent);
-    parent->setPosition(Vector2(100, 0));
-    parent->setRotation(90);
-    child->setPosition(Vector2(10, 0));
+};
+
+TEST(SceneNodeTreeTest, TransformsFlowDownTheTree)
+{
+    TurnedParent scene;
+    TestNode& root = scene.root;
+    TestNode* child = scene.child;
     root.update(0.0f);
     EXPECT_NEAR(child->getWorldPosX(), 100.0f, 1e-4f);
     EXPECT_NEAR(child->getWorldPosY(), 10.0f, 1e-4f);
@@ -556,12 +567,9 @@ TEST(SceneNodeTreeTest, WorldSpaceRecordsCombineTheParentsKeysAtTheFrame)
 
 TEST(SceneNodeTreeTest, SnapshotsCopyTheStateBackAndForth)
 {
-    TestNode root("root");
-    TestNode* parent = new TestNode("parent", &root);
-    TestNode* child = new TestNode("child", parent);
-    parent->setPosition(Vector2(100, 0));
-    parent->setRotation(90);
-    child->setPosition(Vector2(10, 0));
+    TurnedParent scene;
+    TestNode& root = scene.root;
+    TestNode* child = scene.child;
     child->setPosZ(3);
     child->setParallax(false);
     root.update(0.0f);
