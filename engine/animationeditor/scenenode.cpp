@@ -585,23 +585,28 @@ void ISceneNode::setFps(float fps, bool recursive)
 void ISceneNode::addKeyFrame(int frame, const ZK::Vector2& position, float posZ, float rotation, float scaleX,
                              float scaleY, const ZK::Color& color, const ZK::Vector2& pivot, const Matrix3& shear)
 {
+    // The values may live in this animation's keys, which adding a key moves.
+    const ZK::Vector2 p = position;
+    const ZK::Color c = color;
+    const ZK::Vector2 v = pivot;
+    const Matrix3 s = shear;
     int index = 0;
     if (!mAnimation->findKeyFrame(frame, &index)) {
         mAnimation->addKeyFrame(frame);
         mAnimation->findKeyFrame(frame, &index);
     }
     const unsigned k = static_cast<unsigned>(index);
-    mAnimation->getValue<float>("posX", k) = position.x;
-    mAnimation->getValue<float>("posY", k) = position.y;
+    mAnimation->getValue<float>("posX", k) = p.x;
+    mAnimation->getValue<float>("posY", k) = p.y;
     mAnimation->getValue<float>("rotation", k) = rotation;
     mAnimation->getValue<float>("scaleX", k) = scaleX;
     mAnimation->getValue<float>("scaleY", k) = scaleY;
-    mAnimation->getValue<ZK::Vector2>("pivotPoint", k) = pivot;
+    mAnimation->getValue<ZK::Vector2>("pivotPoint", k) = v;
     mAnimation->getValue<float>("posZ", k) = posZ;
-    mAnimation->getValue<ZK::Color>("color", k) = color;
+    mAnimation->getValue<ZK::Color>("color", k) = c;
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 2; ++c)
-            mAnimation->getValue<float>(kShearNames[r][c], k) = shear.m[r][c];
+        for (int col = 0; col < 2; ++col)
+            mAnimation->getValue<float>(kShearNames[r][col], k) = s.m[r][col];
 }
 
 void ISceneNode::captureKeyFrame(int frame)
@@ -682,12 +687,15 @@ void ISceneNode::copyKeyFrame(int from, int to)
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)
             shear.m[r][c] = mAnimation->getValue<float>(kShearNames[r][c], k);
-    addKeyFrame(to,
-                ZK::Vector2(mAnimation->getValue<float>("posX", k), mAnimation->getValue<float>("posY", k)),
-                mAnimation->getValue<float>("posZ", k), mAnimation->getValue<float>("rotation", k),
-                mAnimation->getValue<float>("scaleX", k), mAnimation->getValue<float>("scaleY", k),
-                mAnimation->getValue<ZK::Color>("color", k), mAnimation->getValue<ZK::Vector2>("pivotPoint", k),
-                shear);
+    // Copies first: adding the key moves the key storage.
+    const ZK::Vector2 position(mAnimation->getValue<float>("posX", k), mAnimation->getValue<float>("posY", k));
+    const float posZ = mAnimation->getValue<float>("posZ", k);
+    const float rotation = mAnimation->getValue<float>("rotation", k);
+    const float scaleX = mAnimation->getValue<float>("scaleX", k);
+    const float scaleY = mAnimation->getValue<float>("scaleY", k);
+    const ZK::Color color = mAnimation->getValue<ZK::Color>("color", k);
+    const ZK::Vector2 pivot = mAnimation->getValue<ZK::Vector2>("pivotPoint", k);
+    addKeyFrame(to, position, posZ, rotation, scaleX, scaleY, color, pivot, shear);
 }
 
 void ISceneNode::insertKeyFrame(int frame)
