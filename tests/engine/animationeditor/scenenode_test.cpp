@@ -5,6 +5,7 @@
 #include "animationeditor/sprite_xml_cache_mode.h"
 #include "animationeditor/vector_stream.h"
 #include "render_system.h"
+#include "sprite_manager.h"
 #include "texture_manager.h"
 
 #include "engine/recording_render_device.h"
@@ -304,20 +305,23 @@ protected:
         settings.designHeight = 48;
         ZK::RenderSystem::setScreenFitOverride(&settings);
         textures = std::make_unique<ZK::TextureManager>();
+        sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
         renderer = std::make_unique<ZK::RenderSystem>(nullptr);
         renderer->initialize(&device);
     }
     void TearDown() override
     {
         renderer->clearRenderData();
-        renderer.reset();
+        sprites.reset();
         textures.reset();
+        renderer.reset();
         ZK::RenderSystem::setScreenFitOverride(nullptr);
     }
 
     ZK::ScreenFitSettings settings;
     RecordingRenderDevice device;
     std::unique_ptr<ZK::TextureManager> textures;
+    std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> sprites;
     std::unique_ptr<ZK::RenderSystem> renderer;
 };
 
