@@ -70,20 +70,33 @@ void XmlIArchive::pop()
         mStack.pop_back();
 }
 
-int XmlIArchive::readListSize(const std::string& name) const
+namespace {
+
+int elementCount(pugi::xml_node list)
 {
-    pugi::xml_node list = top();
-    int count = parseInt32(list.attribute("sz").value());
-    if (count <= 0)
-        return count;
     int present = 0;
     for (pugi::xml_node item = list.first_child(); item; item = item.next_sibling()) {
         if (item.type() == pugi::node_element)
             ++present;
     }
-    if (static_cast<int64_t>(count) > static_cast<int64_t>(present) + kMaxAbsentListItems) {
+    return present;
+}
+
+} // namespace
+
+bool XmlIArchive::claimsTooManyItems(pugi::xml_node list)
+{
+    int count = parseInt32(list.attribute("sz").value());
+    return count > 0 && static_cast<int64_t>(count) > static_cast<int64_t>(elementCount(list)) + kMaxAbsentListItems;
+}
+
+int XmlIArchive::readListSize(const std::string& name) const
+{
+    pugi::xml_node list = top();
+    int count = parseInt32(list.attribute("sz").value());
+    if (claimsTooManyItems(list)) {
         ZK_FATAL(formatString("xml_iarchive %s: list \"%s\" claims %i items but holds %i elements",
-                              mName.c_str(), name.c_str(), count, present));
+                              mName.c_str(), name.c_str(), count, elementCount(list)));
     }
     return count;
 }

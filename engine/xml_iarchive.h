@@ -104,6 +104,11 @@ public:
     // The element whose children are being read (null when absent).
     pugi::xml_node top() const;
 
+    // Whether a list element's "sz" names more items than the reader accepts:
+    // items whose elements are absent read as missing values, but no more
+    // than 64 beyond the elements the list holds (reading it is fatal).
+    static bool claimsTooManyItems(pugi::xml_node list);
+
 private:
     void loadText(const char* text, size_t size);
     pugi::xml_node child(const std::string& name) const;

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -497,6 +498,31 @@ TEST_F(ParticleModelTest, EmitterCopiesStartTheirRunTimeValuesAfresh)
         EXPECT_EQ(typeid(*copy.mParticleAffectors[i]), typeid(*source.mParticleAffectors[i]));
     }
     EXPECT_EQ(copy.mParticleColor.getValue(0), source.mParticleColor.getValue(0));
+}
+
+// Effects are read on loading threads: the reader keeps no state beyond one
+// read, and the factory is only read (creating and cloning).
+using ParticleFileConcurrencyTest = ParticleModelTest;
+
+TEST_F(ParticleFileConcurrencyTest, ThreadsReadWriteAndCloneEffectsAtOnce)
+{
+    const std::string text = fixture("rules_fx.xml");
+    const std::string expected = writeEffect(*readEffect(text));
+    std::vector<std::thread> threads;
+    std::vector<int> matches(4, 0);
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 40; ++round) {
+                std::unique_ptr<ZK::ParticleFX> fx = readEffect(text);
+                for (ZK::ParticleEmitter* emitter : fx->mParticleEmitters)
+                    delete ZK::ObjectFactory::getInstance()->clone(emitter);
+                matches[static_cast<size_t>(i)] += writeEffect(*fx) == expected ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(matches, std::vector<int>(4, 40));
 }
 
 using ParticleModelDeathTest = ParticleModelTest;

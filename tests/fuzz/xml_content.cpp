@@ -4,7 +4,6 @@
 // read without a crash.
 #include "color.h"
 #include "engine_allocators.h"
-#include "number_text.h"
 #include "object_factory.h"
 #include "rect.h"
 #include "vector2.h"
@@ -70,13 +69,7 @@ bool acceptable(pugi::xml_node node)
         std::string className = child.attribute("class_name").value();
         if (!className.empty() && className != "Leaf")
             return false;
-        int size = ZK::parseInt32(child.attribute("sz").value());
-        int elements = 0;
-        for (pugi::xml_node item = child.first_child(); item; item = item.next_sibling())
-            elements += item.type() == pugi::node_element ? 1 : 0;
-        if (size > elements + 64)
-            return false;
-        if (!acceptable(child))
+        if (ZK::XmlIArchive::claimsTooManyItems(child) || !acceptable(child))
             return false;
     }
     return true;
