@@ -19,6 +19,7 @@
 #include "sprite_manager.h"
 #include "texture_manager.h"
 #include "ui/ui_manager.h"
+#include "video_surface_streamer.h"
 #include "xml_cached_files.h"
 
 #include <cstdlib>
@@ -100,7 +101,10 @@ void Application::init()
     mLogSystem->log("Init UIManager...", 0);
     mUIManager = ZK_NEW ZK::UIManager();
     // 19. UI fonts ("Init UIFontManager...")
-    // 20. video streamer ("Init VideoSurfaceStreame...")
+    // 20. (its decoding thread starts)
+    mLogSystem->log("Init VideoSurfaceStreame...", 0);
+    mVideoSurfaceStreamer = ZK_NEW ZK::VideoSurfaceStreamer();
+    mVideoSurfaceStreamer->setApplication(this);
     // 21. video player ("Init VideoPlayer...")
     // 22.
     mXmlCachedFilesManager = ZK_NEW ZK::XmlCachedFilesManager();
@@ -227,7 +231,11 @@ void Application::shutdown()
     // 4. system font deleted
     if (mRenderSystem != nullptr)
         mRenderSystem->clearRenderData();
-    // 5. deletions, each member cleared: video player, video streamer,
+    // 5. deletions, each member cleared: video player,
+    //    the video streamer (its thread joined),
+    delete mVideoSurfaceStreamer;
+    mVideoSurfaceStreamer = nullptr;
+    //    UI,
     delete mUIManager;
     mUIManager = nullptr;
     //    UI fonts, particles,

@@ -7,5 +7,6 @@ directories = {
     { "/packages/en.lua" },
     { "/packages/sounds.lua" },
     { "/packages/fonts.lua" },
+    { "/packages/movies.lua" },
   },
 }

@@ -12,7 +12,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libopenal-dev libopenal1 \
     libpugixml-dev liblua5.1-0-dev lua5.1 \
     libpng-dev zlib1g-dev libminizip-dev zip unzip \
-    libogg-dev libvorbis-dev libtheora-dev vorbis-tools \
+    libogg-dev libvorbis-dev libtheora-dev vorbis-tools ffmpeg libxml2-utils \
     libutfcpp-dev \
     libfreetype-dev fonts-dejavu-core \
     libgtest-dev libgmock-dev libbenchmark-dev \

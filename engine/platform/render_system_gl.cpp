@@ -11,6 +11,7 @@
 #include "report_assert.h"
 #include "string_utils.h"
 #include "texture_manager.h"
+#include "video_surface_streamer.h"
 
 #include <cmath>
 #include <cstring>
@@ -314,6 +315,8 @@ void RenderSystemGL::endFrame()
     mRasterizedArea = 0.0f;
     if (TextureManager::hasInstance())
         TextureManager::getInstance()->processUploads();
+    if (VideoSurfaceStreamer::hasInstance())
+        VideoSurfaceStreamer::getInstance()->uploadFrames();
 
     resetBatchState();
     mTriangleCount = 0;
