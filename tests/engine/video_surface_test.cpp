@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -426,7 +428,7 @@ TEST_F(VideoSurfaceTest, StreamerKeepsAtMost127SurfacesAndRemovesOnlyItsOwn)
     EXPECT_NE(streamer.createSurface("clip_ogv"), nullptr);
 }
 
-TEST_F(VideoSurfaceTest, StreamerServesPlayingSurfacesOnlyWhileActive)
+TEST_F(VideoSurfaceTest, StreamerWithoutAnActiveApplicationDecodesNothing)
 {
     ZKTest::TempMediaRoot root;
     root.write("clip.ogv", ZKTest::makeTheoraClip(16, 16, 3));
@@ -436,19 +438,11 @@ TEST_F(VideoSurfaceTest, StreamerServesPlayingSurfacesOnlyWhileActive)
     VideoSurface* s = streamer.createSurface("clip_ogv");
     ASSERT_NE(s, nullptr);
     textures->processUploads();
-    setClock(0.01);
-    EXPECT_FALSE(streamer.serveSurfaces(false));
-    EXPECT_TRUE(streamer.serveSurfaces(true));
-    EXPECT_EQ(s->getFramesDecoded(), 1);
-    streamer.uploadFrames();
-    EXPECT_TRUE(s->getStoreState(Store::KIND_RGB).uploaded);
-    // Inactive at 0.01 s: the clock stops there.
-    EXPECT_FALSE(streamer.serveSurfaces(false));
+    // Every frame is due, yet the worker only pauses the surface.
     setClock(10.0);
-    EXPECT_FALSE(streamer.serveSurfaces(false));
-    EXPECT_TRUE(streamer.serveSurfaces(true));
-    EXPECT_EQ(s->getFramesDecoded(), 1) << "0.01 s of playback: frame 1 is not due";
-    setClock(10.05);
-    EXPECT_TRUE(streamer.serveSurfaces(true));
-    EXPECT_EQ(s->getFramesDecoded(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    streamer.uploadFrames();
+    EXPECT_EQ(s->getFramesDecoded(), 0);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_FALSE(s->getStoreState(Store::KIND_RGB).uploaded);
 }
