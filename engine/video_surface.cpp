@@ -453,8 +453,8 @@ void VideoSurface::storePlanes(const yuv_buffer& yuv)
 
 void VideoSurface::upload()
 {
-    ScopedLock frames(&mFrameMutex);
     ScopedLock textures(&mTextureMutex);
+    ScopedLock frames(&mFrameMutex);
     if (mShaderMode) {
         uploadStore(mY, 18);
         uploadStore(mUV, 17);
@@ -479,8 +479,8 @@ void VideoSurface::uploadStore(FrameStore& store, int imageFormat)
 
 VideoSurface::FrameStore VideoSurface::getStoreState(int kind, std::vector<unsigned char>* pixels)
 {
-    ScopedLock frames(&mFrameMutex);
     ScopedLock textures(&mTextureMutex);
+    ScopedLock frames(&mFrameMutex);
     const FrameStore& store = kind == FrameStore::KIND_RGB ? mRgb : (kind == FrameStore::KIND_Y ? mY : mUV);
     if (pixels != nullptr) {
         if (store.buffer != nullptr)

@@ -21,6 +21,10 @@ class Texture;
 // textures and draws it. Colours are converted either on the graphics card
 // (luminance and interleaved chroma textures through the yuv program) or,
 // without that program, on the processor into one RGBA texture.
+//
+// Locks: the decode mutex (stream and decoder) before the texture mutex
+// (textures), before the frame mutex (picture buffers); every path that takes
+// two of them takes them in that order.
 class VideoSurface
 {
 public:
