@@ -73,6 +73,14 @@ public:
     void setWireframe(bool) override {}
     void drawQuads(const void*, unsigned) override {}
     void drawLines(const void*, unsigned) override {}
+    ShaderHandle compileShader(ZK::Platform::ShaderStage, const char*, std::string&) override { return 0; }
+    void deleteShader(ShaderHandle) override {}
+    ProgramHandle linkProgram(ShaderHandle, ShaderHandle, std::string&) override { return 0; }
+    void deleteProgram(ProgramHandle) override {}
+    void useProgram(ProgramHandle) override {}
+    int getUniformLocation(ProgramHandle, const char*) override { return -1; }
+    void setUniformVec4(int, const float*, int) override {}
+    void bindStageTexture(int, TextureHandle) override {}
     void present() override {}
     void getWindowSize(int& width, int& height) override
     {
