@@ -19,6 +19,7 @@
 #include "sprite_manager.h"
 #include "texture_manager.h"
 #include "ui/ui_manager.h"
+#include "video_player.h"
 #include "video_surface_streamer.h"
 #include "xml_cached_files.h"
 
@@ -105,7 +106,9 @@ void Application::init()
     mLogSystem->log("Init VideoSurfaceStreame...", 0);
     mVideoSurfaceStreamer = ZK_NEW ZK::VideoSurfaceStreamer();
     mVideoSurfaceStreamer->setApplication(this);
-    // 21. video player ("Init VideoPlayer...")
+    // 21.
+    mLogSystem->log("Init VideoPlayer...", 0);
+    mVideoPlayer = ZK_NEW ZK::VideoPlayer();
     // 22.
     mXmlCachedFilesManager = ZK_NEW ZK::XmlCachedFilesManager();
     // 23. the file system's locations ("filelist.lua")
@@ -140,14 +143,15 @@ int Application::updateJobs()
 
 bool Application::isVideoPlaying() const
 {
-    return false;
+    return mVideoPlayer != nullptr && mVideoPlayer->isPlaying();
 }
 
 void Application::update()
 {
     if (!mRunning || !mActive)
         return;
-    // Video player.
+    if (mVideoPlayer != nullptr)
+        mVideoPlayer->update();
     if (mTimerManager != nullptr)
         mTimerManager->update();
     if (mInputManager != nullptr)
@@ -177,6 +181,7 @@ void Application::render()
     }
     if (isVideoPlaying()) {
         // The video player draws and presents its own frame.
+        mVideoPlayer->render();
         return;
     }
     onRender();
@@ -231,7 +236,9 @@ void Application::shutdown()
     // 4. system font deleted
     if (mRenderSystem != nullptr)
         mRenderSystem->clearRenderData();
-    // 5. deletions, each member cleared: video player,
+    // 5. deletions, each member cleared: the video player,
+    delete mVideoPlayer;
+    mVideoPlayer = nullptr;
     //    the video streamer (its thread joined),
     delete mVideoSurfaceStreamer;
     mVideoSurfaceStreamer = nullptr;

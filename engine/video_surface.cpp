@@ -2,6 +2,8 @@
 
 #include "file_system.h"
 #include "log_system.h"
+#include "render_system.h"
+#include "sprite_manager.h"
 #include "string_utils.h"
 #include "texture_manager.h"
 
@@ -74,6 +76,25 @@ VideoSurface::VideoSurface()
     mY.bytesPerPixel = 1;
     mUV.kind = FrameStore::KIND_UV;
     mUV.bytesPerPixel = 2;
+    loadProgram();
+}
+
+void VideoSurface::loadProgram()
+{
+    if (!RenderSystem::hasInstance())
+        return;
+    RenderSystem* renderer = RenderSystem::getInstance();
+    if (renderer->getDevice() == nullptr || !renderer->areShadersSupported())
+        return;
+    if (renderer->loadShaderProgram(&mProgram, "yuv2rgb_ps", "yuv2rgb_vs") != 0 ||
+        renderer->getShaderConstantHandle(&mProgram, &mProjMatHandle, "projMat", kProjMatRegister) != 0) {
+        logMessage("VideoSurface: no yuv program, colours are converted on the processor");
+        renderer->releaseShaderProgram(&mProgram);
+        mProgram.valid = false;
+        mProjMatHandle = -1;
+        return;
+    }
+    mShaderMode = mProgram.valid;
 }
 
 VideoSurface::~VideoSurface()
@@ -82,6 +103,8 @@ VideoSurface::~VideoSurface()
         ScopedLock lock(&mDecodeMutex);
         close();
     }
+    if (mProgram.valid && RenderSystem::hasInstance())
+        RenderSystem::getInstance()->releaseShaderProgram(&mProgram);
     mTextureMutex.destroy();
     mFrameMutex.destroy();
     mDecodeMutex.destroy();
@@ -241,6 +264,12 @@ void VideoSurface::logStreamInfo()
 
 void VideoSurface::createStore(FrameStore& store, int kind, int width, int height)
 {
+    // The sprites show the visible picture (half of it for chroma).
+    const int shift = kind == FrameStore::KIND_UV ? 1 : 0;
+    const float left = static_cast<float>(mPictureX >> shift);
+    const float top = static_cast<float>(mPictureY >> shift);
+    const float visibleWidth = static_cast<float>(std::max(mPictureWidth >> shift, 1));
+    const float visibleHeight = static_cast<float>(std::max(mPictureHeight >> shift, 1));
     store.kind = kind;
     store.bytesPerPixel = kind == FrameStore::KIND_RGB ? 4 : (kind == FrameStore::KIND_Y ? 1 : 2);
     store.width = width;
@@ -257,10 +286,17 @@ void VideoSurface::createStore(FrameStore& store, int kind, int width, int heigh
     const int format = kind == FrameStore::KIND_RGB ? 1 : (kind == FrameStore::KIND_Y ? 4 : 3);
     const int textureWidth = nextPowerOfTwo(width);
     const int textureHeight = nextPowerOfTwo(height);
-    for (Texture*& texture : store.textures) {
-        texture = TextureManager::getInstance()->createEmptyTexture(textureWidth, textureHeight, format);
-        if (texture == nullptr)
+    for (int i = 0; i < 3; ++i) {
+        Texture* texture = TextureManager::getInstance()->createEmptyTexture(textureWidth, textureHeight, format);
+        store.textures[i] = texture;
+        if (texture == nullptr || !SpriteManager<Sprite>::hasInstance())
             return;
+        Sprite* sprite = SpriteManager<Sprite>::getInstance()->createFromTexture(texture);
+        store.sprites[i] = sprite;
+        if (sprite == nullptr)
+            return;
+        sprite->setSrcRect(Rect(left, top, left + visibleWidth, top + visibleHeight), 0, true);
+        sprite->setSize(Vector2(visibleWidth, visibleHeight));
     }
     store.ready = true;
 }
@@ -270,6 +306,12 @@ void VideoSurface::destroyStore(FrameStore& store)
     delete[] store.buffer;
     store.buffer = nullptr;
     store.size = 0;
+    // A sprite gives its texture back; textures without a sprite go here.
+    for (Sprite*& sprite : store.sprites) {
+        if (sprite != nullptr && SpriteManager<Sprite>::hasInstance())
+            SpriteManager<Sprite>::getInstance()->release(sprite);
+        sprite = nullptr;
+    }
     for (Texture*& texture : store.textures) {
         if (texture != nullptr && TextureManager::hasInstance())
             TextureManager::getInstance()->removeTexture(texture);
@@ -461,6 +503,58 @@ void VideoSurface::upload()
     } else {
         uploadStore(mRgb, 2);
     }
+}
+
+void VideoSurface::draw()
+{
+    ScopedLock textures(&mTextureMutex);
+    if (!RenderSystem::hasInstance())
+        return;
+    RenderSystem* renderer = RenderSystem::getInstance();
+    if (mShaderMode) {
+        if (!mProgram.valid || !mY.ready || !mUV.ready || !mY.uploaded || !mUV.uploaded)
+            return;
+        Sprite* luma = mY.sprites[mY.current];
+        Texture* chroma = mUV.textures[mUV.current];
+        if (luma == nullptr || chroma == nullptr)
+            return;
+        // The chroma texture shares the luminance coordinates: its sides are
+        // half of the luminance texture's, as are the pictures.
+        renderer->bindShaderProgram(&mProgram);
+        renderer->setStageTexture(1, chroma);
+        renderer->setShaderConstant(mProjMatHandle, renderer->getShaderMatrix(), 4);
+        luma->render();
+        renderer->unbindShaderProgram(&mProgram);
+        renderer->setStageTexture(1, nullptr);
+        return;
+    }
+    if (!mRgb.ready || !mRgb.uploaded || mRgb.sprites[mRgb.current] == nullptr)
+        return;
+    mRgb.sprites[mRgb.current]->render();
+}
+
+void VideoSurface::setPosition(const Vector2& position)
+{
+    ScopedLock textures(&mTextureMutex);
+    for (Sprite* sprite : mainStore().sprites)
+        if (sprite != nullptr)
+            sprite->setPos(position);
+}
+
+void VideoSurface::setSize(const Vector2& size)
+{
+    ScopedLock textures(&mTextureMutex);
+    for (Sprite* sprite : mainStore().sprites)
+        if (sprite != nullptr)
+            sprite->setSize(size);
+}
+
+Vector2 VideoSurface::getSize()
+{
+    ScopedLock textures(&mTextureMutex);
+    const FrameStore& store = mainStore();
+    const Sprite* sprite = store.sprites[store.current];
+    return sprite != nullptr ? sprite->getSize() : Vector2(1.0f, 1.0f);
 }
 
 void VideoSurface::uploadStore(FrameStore& store, int imageFormat)

@@ -1,5 +1,6 @@
 #pragma once
 #include "mutex.h"
+#include "shader_program.h"
 #include "timer_manager.h"
 #include "vector2.h"
 
@@ -13,6 +14,7 @@
 namespace ZK {
 
 class File;
+class Sprite;
 class Texture;
 
 // One Ogg Theora stream decoded into textures. The streamer's worker thread
@@ -48,9 +50,11 @@ public:
         int kind = KIND_RGB;
         int bytesPerPixel = 4;
         Texture* textures[3] = {};
+        // One sprite over each texture, showing the visible picture.
+        Sprite* sprites[3] = {};
         // The texture shown now (0..2).
         int current = 0;
-        // Textures exist.
+        // Textures and sprites exist.
         bool ready = false;
         // At least one picture was uploaded.
         bool uploaded = false;
@@ -61,6 +65,8 @@ public:
     // Largest encoded frame side accepted.
     static constexpr int kMaxFrameSide = 4096;
 
+    // Loads the yuv program ("yuv2rgb_ps", "yuv2rgb_vs") through the
+    // renderer; without a valid program the processor converts the colours.
     VideoSurface();
     ~VideoSurface();
     VideoSurface(const VideoSurface&) = delete;
@@ -89,6 +95,14 @@ public:
     void decodeStep();
     // Main thread: copies pending pictures into their next texture.
     void upload();
+    // Main thread: draws the current picture once one was uploaded.
+    void draw();
+    // Position and size of the picture (the sprites of the shown store).
+    void setPosition(const Vector2& position);
+    void setSize(const Vector2& size);
+    // The current sprite's size (at first the visible picture's); (1, 1)
+    // without sprite.
+    Vector2 getSize();
 
     bool isShaderMode() const { return mShaderMode; }
     int getFramesDecoded() const { return mFramesDecoded.load(); }
@@ -121,8 +135,11 @@ private:
     void uploadStore(FrameStore& store, int imageFormat);
     FrameStore& mainStore() { return mShaderMode ? mY : mRgb; }
     void close();
+    void loadProgram();
 
     bool mShaderMode = false;
+    ShaderProgram mProgram;
+    int mProjMatHandle = -1;
 
     ogg_stream_state mStream{};
     ogg_sync_state mSync{};

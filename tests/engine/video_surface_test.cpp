@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 #include "support/video_clips.h"
 #include "file_system.h"
+#include "sprite_manager.h"
 #include "texture_manager.h"
 #include "timer_manager.h"
 #include "video_surface.h"
@@ -47,12 +48,14 @@ protected:
     {
         ZK::Platform::setRenderDevice(&device);
         textures = std::make_unique<ZK::TextureManager>();
+        sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
         setClock(0.0);
         ZK::setClockSource(&manualTicks, 1000000);
     }
     void TearDown() override
     {
         surface.reset();
+        sprites.reset();
         ZK::setClockSource(nullptr, 0);
         testing::internal::CaptureStdout();
         textures.reset();
@@ -85,6 +88,7 @@ protected:
 
     RecordingRenderDevice device;
     std::unique_ptr<ZK::TextureManager> textures;
+    std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> sprites;
     std::unique_ptr<VideoSurface> surface;
 };
 
@@ -214,7 +218,13 @@ TEST_F(VideoSurfaceTest, ProcessorStoreKeepsTheEncodedSizeInPowerOfTwoTextures)
         EXPECT_EQ(surface->getPictureHeight(), c.height);
         EXPECT_EQ(surface->getPictureX(), 0);
         EXPECT_EQ(surface->getPictureY(), 0);
+        // The sprites show the visible picture only.
+        EXPECT_EQ(surface->getSize(), ZK::Vector2(static_cast<float>(c.width), static_cast<float>(c.height)));
+        surface->setSize(ZK::Vector2(1026.0f, 578.0f));
+        EXPECT_EQ(surface->getSize(), ZK::Vector2(1026.0f, 578.0f));
     }
+    VideoSurface closed;
+    EXPECT_EQ(closed.getSize(), ZK::Vector2(1.0f, 1.0f)) << "no sprite";
 }
 
 TEST_F(VideoSurfaceTest, UploadsRotateThroughTheThreeTextures)

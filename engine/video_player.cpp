@@ -1,0 +1,195 @@
+#include "video_player.h"
+
+#include "log_system.h"
+#include "platform/timing.h"
+#include "render_system.h"
+#include "sound_system/sound_manager.h"
+#include "video_surface.h"
+#include "video_surface_streamer.h"
+#include "xml_data_reader.h"
+
+namespace ZK {
+
+namespace {
+
+std::string cutName(const std::string& name)
+{
+    return name.size() > VideoPlayer::kMaxNameLength ? name.substr(0, VideoPlayer::kMaxNameLength) : name;
+}
+
+} // namespace
+
+VideoPlayer::VideoPlayer()
+{
+    mMutex.initialize(1);
+}
+
+VideoPlayer::~VideoPlayer()
+{
+    {
+        ScopedLock lock(&mMutex);
+        for (int i = 0; i < mCount; ++i)
+            stopMovie(mMovies[static_cast<std::size_t>(i)]);
+        mCount = 0;
+        mCurrent = -1;
+    }
+    mMutex.destroy();
+}
+
+int VideoPlayer::play(const std::string& descriptionFile)
+{
+    ScopedLock lock(&mMutex);
+    if (mCount >= kMaxMovies)
+        return 1;
+    XmlDataReader reader;
+    if (!reader.load(descriptionFile, "default") || !reader.openNode("Movie"))
+        return 1;
+    Movie movie;
+    std::string name;
+    reader.getString("VideoFilename", &name);
+    movie.videoFileName = cutName(name);
+    name.clear();
+    reader.getString("SoundTrackFilename", &name);
+    movie.soundTrackFileName = cutName(name);
+    if (movie.videoFileName.empty())
+        return 1;
+    mMovies[static_cast<std::size_t>(mCount)] = std::move(movie);
+    ++mCount;
+    return 0;
+}
+
+void VideoPlayer::startMovie(Movie& movie)
+{
+    if (SoundManager::hasInstance())
+        SoundManager::getInstance()->stopAll();
+    if (VideoSurfaceStreamer::hasInstance())
+        movie.surface = VideoSurfaceStreamer::getInstance()->createSurface(movie.videoFileName);
+    if (movie.surface != nullptr) {
+        movie.videoSize = movie.surface->getSize();
+        fitPicture(movie);
+    }
+    if (!movie.soundTrackFileName.empty() && SoundManager::hasInstance()) {
+        SoundManager* sound = SoundManager::getInstance();
+        const SoundDescription description(movie.soundTrackFileName, 0, 1.0f, false, 0);
+        movie.soundResource = sound->retainResource(description);
+        if (movie.soundResource == 0)
+            movie.soundResource = sound->loadResource(description);
+        if (movie.soundResource != 0)
+            movie.voice = sound->createAndPlay(movie.soundResource);
+    }
+}
+
+void VideoPlayer::stopMovie(Movie& movie)
+{
+    if (movie.surface != nullptr && VideoSurfaceStreamer::hasInstance())
+        VideoSurfaceStreamer::getInstance()->removeSurface(movie.surface);
+    if (movie.voice != 0 && SoundManager::hasInstance())
+        SoundManager::getInstance()->stop(movie.voice);
+    movie.surface = nullptr;
+    movie.voice = 0;
+}
+
+void VideoPlayer::fitPicture(Movie& movie)
+{
+    if (movie.surface == nullptr)
+        return;
+    int width = 0;
+    int height = 0;
+    RenderSystem::getDesignResolution(width, height);
+    Vector2 size;
+    Vector2 offset;
+    float scale = 1.0f;
+    RenderSystem::computeFit(movie.videoSize, Vector2(static_cast<float>(width), static_cast<float>(height)), 0, 1.0f,
+                             1.33f, size, offset, scale);
+    movie.picturePosition = offset - Vector2(1.0f, 1.0f);
+    movie.pictureSize = size + Vector2(2.0f, 2.0f);
+    movie.surface->setSize(movie.pictureSize);
+    movie.surface->setPosition(movie.picturePosition);
+}
+
+void VideoPlayer::endHead()
+{
+    if (mCount <= 0)
+        return;
+    stopMovie(mMovies[0]);
+    for (int i = 1; i < mCount; ++i)
+        mMovies[static_cast<std::size_t>(i - 1)] = std::move(mMovies[static_cast<std::size_t>(i)]);
+    mMovies[static_cast<std::size_t>(mCount - 1)] = Movie();
+    --mCount;
+    mCurrent = -1;
+}
+
+void VideoPlayer::update()
+{
+    ScopedLock lock(&mMutex);
+    if (mCount <= 0)
+        return;
+    Movie& movie = mMovies[0];
+    if (mCurrent < 0) {
+        mCurrent = 0;
+        startMovie(movie);
+    }
+    fitPicture(movie);
+    if (movie.surface == nullptr) {
+        endHead();
+        return;
+    }
+    if (!movie.surface->isPlaying()) {
+        // A stream closed by a decoding error ends like a finished one.
+        if (!movie.surface->isFinished())
+            logMessage("VideoPlayer: the video " + movie.videoFileName + " stopped decoding, the movie ends");
+        endHead();
+    }
+}
+
+void VideoPlayer::render()
+{
+    if (!RenderSystem::hasInstance())
+        return;
+    RenderSystem* renderer = RenderSystem::getInstance();
+    if (!renderer->beginFrame())
+        return;
+    {
+        ScopedLock lock(&mMutex);
+        if (mCurrent >= 0 && mCount > 0 && mMovies[0].surface != nullptr)
+            mMovies[0].surface->draw();
+    }
+    renderer->endFrame();
+    renderer->present();
+    Platform::sleepMilliseconds(16);
+}
+
+bool VideoPlayer::isPlaying()
+{
+    ScopedLock lock(&mMutex);
+    return mCount != 0;
+}
+
+void VideoPlayer::skip()
+{
+    ScopedLock lock(&mMutex);
+    if (mCurrent >= 0)
+        endHead();
+}
+
+int VideoPlayer::getCount()
+{
+    ScopedLock lock(&mMutex);
+    return mCount;
+}
+
+int VideoPlayer::getCurrent()
+{
+    ScopedLock lock(&mMutex);
+    return mCurrent;
+}
+
+VideoPlayer::Movie VideoPlayer::getMovie(int index)
+{
+    ScopedLock lock(&mMutex);
+    if (index < 0 || index >= kMaxMovies)
+        return Movie();
+    return mMovies[static_cast<std::size_t>(index)];
+}
+
+} // namespace ZK

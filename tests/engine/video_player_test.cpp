@@ -1,0 +1,232 @@
+#include "recording_render_device.h"
+#include "support/media_root.h"
+#include "support/temp_dir.h"
+#include "support/video_clips.h"
+#include "application.h"
+#include "file_system.h"
+#include "ogg_writer.h"
+#include "sound_system/sound_manager.h"
+#include "texture_manager.h"
+#include "video_player.h"
+#include "video_surface.h"
+#include "video_surface_streamer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using ZK::VideoPlayer;
+
+class PlayerApplication : public Application
+{
+public:
+    void onUpdate() override { ++updates; }
+    void onRender() override { ++renders; }
+    int updates = 0;
+    int renders = 0;
+};
+
+// The application with the shipped content, and movies written by the tests.
+class VideoPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZK::Platform::setRenderDevice(&device);
+        app = std::make_unique<PlayerApplication>();
+        player = ZK::VideoPlayer::getInstance();
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStdout();
+        app->shutdown();
+        testing::internal::GetCapturedStdout();
+        app.reset();
+        ZK::Platform::setRenderDevice(nullptr);
+    }
+
+    // A content file of the test, registered under `id` in package "default".
+    void addFile(const std::string& id, const std::string& bytes)
+    {
+        const auto path = dir.write(id, bytes);
+        ZK::FileSystem::getInstance()->setFileLocation(id, path.string(), "default");
+    }
+    // A movie description of `id` with the given children of "Movie".
+    void addDescription(const std::string& id, const std::string& movieChildren)
+    {
+        addFile(id, "<root><Movie>" + movieChildren + "</Movie></root>");
+    }
+    static std::string value(const std::string& element, const std::string& v)
+    {
+        return "<" + element + " v=\"" + v + "\"/>";
+    }
+
+    // One frame of the loop, with the end-of-frame uploads the device-less
+    // renderer leaves out.
+    void frame()
+    {
+        app->update();
+        app->render();
+        ZK::TextureManager::getInstance()->processUploads();
+        ZK::VideoSurfaceStreamer::getInstance()->uploadFrames();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Frames until `done` (at most `seconds`).
+    template <class Done>
+    bool framesUntil(double seconds, Done done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            frame();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    ZKTest::MediaRootOverride media{ZK_MEDIA_DIR};
+    ZKTest::TempDir dir;
+    RecordingRenderDevice device;
+    std::unique_ptr<PlayerApplication> app;
+    VideoPlayer* player = nullptr;
+};
+
+} // namespace
+
+TEST_F(VideoPlayerTest, QueueHoldsEightMoviesAndRefusesBadDescriptions)
+{
+    addFile("clip_ogv", ZKTest::makeTheoraClip(16, 16, 2));
+    const std::string longName(80, 'n');
+    addDescription("long_xml", value("VideoFilename", longName) + value("SoundTrackFilename", longName + "s"));
+    addDescription("good_xml", value("VideoFilename", "clip_ogv"));
+    addDescription("no_video_xml", value("SoundTrackFilename", "track"));
+    addDescription("empty_video_xml", value("VideoFilename", ""));
+    addFile("no_movie_xml", "<root><Film/></root>");
+    addFile("no_root_xml", "<top><Movie><VideoFilename v=\"clip_ogv\"/></Movie></top>");
+    for (const char* bad : {"missing_xml", "no_video_xml", "empty_video_xml", "no_movie_xml", "no_root_xml"}) {
+        EXPECT_EQ(player->play(bad), 1) << bad;
+    }
+    EXPECT_FALSE(player->isPlaying());
+
+    EXPECT_EQ(player->play("long_xml"), 0);
+    const VideoPlayer::Movie first = player->getMovie(0);
+    EXPECT_EQ(first.videoFileName, longName.substr(0, 63));
+    EXPECT_EQ(first.soundTrackFileName, longName.substr(0, 63));
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(player->play("good_xml"), 0) << i;
+    EXPECT_EQ(player->getCount(), 8);
+    EXPECT_EQ(player->play("good_xml"), 1) << "a ninth movie";
+    EXPECT_EQ(player->getCount(), 8);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->getCurrent(), -1) << "nothing starts before the next update";
+}
+
+TEST_F(VideoPlayerTest, MoviesPlayInTurnWithTheirTracksWhileTheGameWaits)
+{
+    addFile("first_ogv", ZKTest::makeTheoraClip(32, 32, 6));
+    addFile("second_ogv", ZKTest::makeTheoraClip(48, 32, 6));
+    // A track longer than its movie: the movie's end stops it.
+    addFile("track_ogg", ZKTools::encodeOggVorbis(ZKTools::synthesiseTone(22050 * 3, 1, 22050, 440.0), 1, 22050));
+    addDescription("first_xml", value("VideoFilename", "first_ogv") + value("SoundTrackFilename", "track_ogg"));
+    addDescription("second_xml", value("VideoFilename", "second_ogv"));
+    ASSERT_EQ(player->play("first_xml"), 0);
+    ASSERT_EQ(player->play("second_xml"), 0);
+
+    frame();
+    EXPECT_EQ(player->getCurrent(), 0);
+    VideoPlayer::Movie playing = player->getMovie(0);
+    ASSERT_NE(playing.surface, nullptr);
+    ASSERT_NE(playing.voice, 0u);
+    ZK::SoundManager* sound = ZK::SoundManager::getInstance();
+    EXPECT_TRUE(sound->isPlaying(playing.voice));
+    const unsigned firstVoice = playing.voice;
+
+    ASSERT_TRUE(framesUntil(20.0, [&] { return player->getMovie(0).videoFileName == "second_ogv"; }));
+    EXPECT_FALSE(sound->isPlaying(firstVoice)) << "the track stops with its movie";
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(framesUntil(20.0, [&] { return player->getCurrent() == 0; }));
+    EXPECT_EQ(player->getMovie(0).voice, 0u) << "no track";
+    EXPECT_EQ(app->updates, 0) << "the game's update waits while a movie plays";
+    EXPECT_EQ(app->renders, 0) << "and so does its render";
+    ASSERT_TRUE(framesUntil(20.0, [&] { return !player->isPlaying(); }));
+    // The update that ends the last movie goes on with the game.
+    EXPECT_EQ(app->updates, 1);
+    EXPECT_EQ(app->renders, 1);
+}
+
+TEST_F(VideoPlayerTest, MoviesThatCannotPlayLeaveTheQueue)
+{
+    addFile("track_ogg", ZKTools::encodeOggVorbis(ZKTools::synthesiseTone(22050, 1, 22050, 440.0), 1, 22050));
+    addDescription("missing_video_xml", value("VideoFilename", "missing_ogv") + value("SoundTrackFilename", "track_ogg"));
+    ASSERT_EQ(player->play("missing_video_xml"), 0);
+    frame();
+    EXPECT_FALSE(player->isPlaying()) << "dropped by the update that starts it";
+
+    // A stream that stops decoding (a damaged frame) ends its movie.
+    const std::string clip = ZKTest::makeTheoraClip(32, 32, 20);
+    const std::vector<std::string> pages = ZKTest::splitOggPages(clip);
+    std::string damaged;
+    bool done = false;
+    for (const std::string& page : pages) {
+        int64_t granule = 0;
+        std::memcpy(&granule, page.data() + 6, 8);
+        if (granule != 0 && !done) {
+            // The first frame packet gets the header bit: the decoder refuses it.
+            damaged += ZKTest::patchPageBody(page, 0, 0, std::string(1, '\xff'));
+            done = true;
+        } else {
+            damaged += page;
+        }
+    }
+    addFile("damaged_ogv", damaged);
+    addDescription("damaged_xml", value("VideoFilename", "damaged_ogv"));
+    ASSERT_EQ(player->play("damaged_xml"), 0);
+    EXPECT_TRUE(framesUntil(20.0, [&] { return !player->isPlaying(); }));
+}
+
+TEST_F(VideoPlayerTest, PictureFitsTheDesignWithAPixelAllRound)
+{
+    // 1024 x 768 design (the shipped configuration): a 640 x 360 picture
+    // fits to 1024 x 576 at (0, 96), then grows by a pixel each side.
+    addFile("wide_ogv", ZKTest::makeTheoraClip(640, 360, 1));
+    addDescription("wide_xml", value("VideoFilename", "wide_ogv"));
+    ASSERT_EQ(player->play("wide_xml"), 0);
+    frame();
+    const VideoPlayer::Movie movie = player->getMovie(0);
+    ASSERT_NE(movie.surface, nullptr);
+    EXPECT_EQ(movie.videoSize, ZK::Vector2(640.0f, 360.0f));
+    EXPECT_EQ(movie.pictureSize, ZK::Vector2(1026.0f, 578.0f));
+    EXPECT_EQ(movie.picturePosition, ZK::Vector2(-1.0f, 95.0f));
+    EXPECT_EQ(movie.surface->getSize(), ZK::Vector2(1026.0f, 578.0f));
+    player->skip();
+    EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(VideoPlayerTest, ShippedMoviesAreWellFormedAndQueue)
+{
+    const std::string movies = std::string(ZK_MEDIA_DIR) + "/movies/";
+    EXPECT_EQ(std::system(("xmllint --noout '" + movies + "movie_intro.xml' '" + movies + "movie_final.xml'").c_str()), 0);
+    for (const char* clip : {"movie_intro.ogv", "movie_final.ogv"}) {
+        const ZKTest::ProbedVideo probe = ZKTest::probeVideo(movies + clip);
+        EXPECT_EQ(probe.width, 640) << clip;
+        EXPECT_EQ(probe.height, 480) << clip;
+        EXPECT_EQ(probe.rateNumerator, 25) << clip;
+        EXPECT_EQ(probe.rateDenominator, 1) << clip;
+        EXPECT_EQ(probe.pixelFormat, "yuv420p") << clip;
+        EXPECT_GT(probe.frames, 0) << clip;
+    }
+    EXPECT_EQ(player->play("movie_intro_xml"), 0);
+    EXPECT_EQ(player->play("movie_final_xml"), 0);
+    const VideoPlayer::Movie intro = player->getMovie(0);
+    EXPECT_EQ(intro.videoFileName, "movie_intro_ogv");
+    EXPECT_EQ(intro.soundTrackFileName, "movie_intro_track_sound");
+    frame();
+    ASSERT_NE(player->getMovie(0).surface, nullptr);
+    EXPECT_NE(player->getMovie(0).voice, 0u);
+}
