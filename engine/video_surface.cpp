@@ -32,6 +32,19 @@ constexpr std::array<int, 256> kTableGu = makeTable(44);
 constexpr std::array<int, 256> kTableGv = makeTable(91);
 constexpr std::array<int, 256> kTableB = makeTable(226);
 
+// 0..255 clamping by lookup: entry v + kClampBias is v clamped.
+constexpr int kClampBias = 512;
+constexpr std::array<unsigned char, 1536> makeClampTable()
+{
+    std::array<unsigned char, 1536> table{};
+    for (int i = 0; i < 1536; ++i) {
+        const int v = i - kClampBias;
+        table[static_cast<std::size_t>(i)] = static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+    return table;
+}
+constexpr std::array<unsigned char, 1536> kClamp = makeClampTable();
+
 inline unsigned char clampToByte(int v)
 {
     return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
@@ -453,16 +466,27 @@ void VideoSurface::storeRgb(const yuv_buffer& yuv)
         const unsigned char* rowU = yuv.u + chromaRow;
         const unsigned char* rowV = yuv.v + chromaRow;
         unsigned char* out = store.buffer + static_cast<std::size_t>(y) * store.width * 4;
-        for (int x = 0; x < width; ++x) {
+        // Pixels 2k and 2k + 1 share their chroma sample: its three terms are
+        // looked up once.
+        for (int x = 0; x < width; x += 2) {
             const int c = columns[static_cast<std::size_t>(x)];
             const int u = rowU[c];
             const int v = rowV[c];
-            const int l = rowY[x];
-            out[0] = clampToByte(l + kTableR[static_cast<std::size_t>(v)]);
-            out[1] = clampToByte(l - kTableGu[static_cast<std::size_t>(u)] - kTableGv[static_cast<std::size_t>(v)]);
-            out[2] = clampToByte(l + kTableB[static_cast<std::size_t>(u)]);
-            out[3] = 255;
-            out += 4;
+            const int red = kTableR[static_cast<std::size_t>(v)];
+            const int green = kTableGu[static_cast<std::size_t>(u)] + kTableGv[static_cast<std::size_t>(v)];
+            const int blue = kTableB[static_cast<std::size_t>(u)];
+            const int pair = x + 1 < width ? 2 : 1;
+            const unsigned char* clampRed = kClamp.data() + kClampBias + red;
+            const unsigned char* clampGreen = kClamp.data() + kClampBias - green;
+            const unsigned char* clampBlue = kClamp.data() + kClampBias + blue;
+            for (int k = 0; k < pair; ++k) {
+                const int l = rowY[x + k];
+                out[0] = clampRed[l];
+                out[1] = clampGreen[l];
+                out[2] = clampBlue[l];
+                out[3] = 255;
+                out += 4;
+            }
         }
     }
     store.pending = true;
@@ -477,13 +501,16 @@ void VideoSurface::storePlanes(const yuv_buffer& yuv)
     for (int y = 0; y < height; ++y)
         std::memcpy(mY.buffer + static_cast<std::size_t>(y) * mY.width,
                     yuv.y + static_cast<std::ptrdiff_t>(y) * yuv.y_stride, static_cast<std::size_t>(width));
+    std::vector<int> columns(static_cast<std::size_t>(mUV.width));
+    for (int x = 0; x < mUV.width; ++x)
+        columns[static_cast<std::size_t>(x)] = chromaSource(x, yuv.uv_width, mUV.width);
     for (int y = 0; y < mUV.height; ++y) {
         const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(chromaSource(y, yuv.uv_height, mUV.height)) * yuv.uv_stride;
         const unsigned char* rowU = yuv.u + row;
         const unsigned char* rowV = yuv.v + row;
         unsigned char* out = mUV.buffer + static_cast<std::size_t>(y) * mUV.width * 2;
         for (int x = 0; x < mUV.width; ++x) {
-            const int c = chromaSource(x, yuv.uv_width, mUV.width);
+            const int c = columns[static_cast<std::size_t>(x)];
             out[0] = rowU[c];
             out[1] = rowV[c];
             out += 2;
