@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes to the byte-stream readers: a scene node's snapshot
-// (with its animation), a lone animation and the typed reads. A short or
+// (with its animation), a camera's and a sound node's (no sound manager runs
+// here), a lone animation and the typed reads. A short or
 // damaged stream must fail softly, and what was read must update, draw-order
 // and save again without a crash.
+#include "animationeditor/moviecamera.h"
 #include "animationeditor/scene_node_animation.h"
 #include "animationeditor/scenenode.h"
+#include "animationeditor/soundscenenode.h"
 #include "animationeditor/vector_stream.h"
 
 #include <cstddef>
@@ -31,6 +34,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<char> out;
         AE::VectorStream again(out);
         node->save(again, true);
+    }
+    {
+        AE::ISceneNode root;
+        auto* camera = new AE::MovieCamera;
+        auto* sound = new AE::SoundSceneNode;
+        root.addChild(camera, true);
+        root.addChild(sound, true);
+        AE::VectorStream in(bytes);
+        camera->load(in);
+        sound->load(in);
+        root.play(true);
+        root.update(0.25f);
+        root.update(3.0f);
+        camera->setTime(2.0f, true);
+        camera->captureKeyFrame(7);
+        camera->addActivationFrame(7);
+        camera->moveKeyFrame(7, 9);
+        sound->setTime(1.0f, false);
+        root.update(0.5f);
+        root.stop(true);
+        std::vector<char> out;
+        AE::VectorStream again(out);
+        camera->save(again, false);
+        sound->save(again, true);
     }
     {
         AE::SceneNodeAnimation animation(true);

@@ -75,7 +75,12 @@ public:
         parent->addChild(this, true);
     }
     void setLastActivation(float t) { mLastActivationTime = t; }
-    void setOffset(const Vector2& offset) { mTransform.offset = offset; }
+    // The view follows the position at every update.
+    void setOffset(const Vector2& offset)
+    {
+        setPosition(-offset);
+        mTransform.offset = offset;
+    }
 };
 
 void expectMatrixNear(const Matrix3& a, const Matrix3& b, float tolerance)
