@@ -170,7 +170,9 @@ void MovieCamera::addActivationFrame(int frame)
 
 void MovieCamera::selectCamera()
 {
-    const int frame = static_cast<int>(mAnimation->getFps() * mCameraTime);
+    // The frame of the clock, held inside the range of frame numbers.
+    const double clock = std::trunc(static_cast<double>(mAnimation->getFps()) * mCameraTime);
+    const int frame = std::isnan(clock) ? 0 : static_cast<int>(std::clamp(clock, -2147483648.0, 2147483647.0));
     MovieCamera* winner = nullptr;
     long long nearest = 0;
     for (int i = 0; i < mParent->getChildrenCount(); ++i) {

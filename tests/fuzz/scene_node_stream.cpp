@@ -48,9 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         root.update(0.25f);
         root.update(3.0f);
         camera->setTime(2.0f, true);
-        camera->captureKeyFrame(7);
-        camera->addActivationFrame(7);
-        camera->moveKeyFrame(7, 9);
+        camera->addActivationFrame(camera->getKeyFrame(0));
+        camera->setTime(1e30f, false);
         sound->setTime(1.0f, false);
         root.update(0.5f);
         root.stop(true);
