@@ -12,6 +12,7 @@
 #include "memory_manager.h"
 #include "notification_dispatcher.h"
 #include "object_factory.h"
+#include "particle_system.h"
 #include "timer_manager.h"
 #include "platform/crash_handler.h"
 #include "render_system.h"
@@ -87,7 +88,9 @@ void Application::init()
     // 13.
     mLogSystem->log("Init SoundManager...", 0);
     mSoundManager = ZK_NEW ZK::SoundManager();
-    // 14. particles ("Init ParticleSystem...")
+    // 14.
+    mLogSystem->log("Init ParticleSystem...", 0);
+    mParticleSystem = ZK_NEW ZK::ParticleSystem();
     // 15. input, no devices yet
     mLogSystem->log("Init InputManager...", 0);
     mInputManager = ZK_NEW ZK::InputManager(this);
@@ -156,7 +159,8 @@ void Application::update()
         mTimerManager->update();
     if (mInputManager != nullptr)
         mInputManager->update();
-    // Particles.
+    if (mParticleSystem != nullptr)
+        mParticleSystem->update();
     if (mSoundManager != nullptr)
         mSoundManager->update();
 
@@ -245,7 +249,9 @@ void Application::shutdown()
     //    UI,
     delete mUIManager;
     mUIManager = nullptr;
-    //    UI fonts, particles,
+    //    UI fonts,
+    delete mParticleSystem;
+    mParticleSystem = nullptr;
     delete mSpriteManager;
     mSpriteManager = nullptr;
     delete mFastSpriteManager;

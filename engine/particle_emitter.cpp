@@ -20,13 +20,6 @@ namespace ZK {
 
 namespace {
 
-// A random fraction u = r / 32767 from the engine's per-thread source; both
-// 0 and 1 occur.
-double randomFraction()
-{
-    return static_cast<double>(ZK::rand()) / static_cast<double>(RANDOM_MAX);
-}
-
 float cosOf(float radians)
 {
     return static_cast<float>(std::cos(static_cast<double>(radians)));

@@ -1,15 +1,87 @@
 #pragma once
+#include "mutex.h"
+#include "singleton.h"
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ZK {
 
-// The engine service that owns every particle effect. So far it only
-// registers the particle classes with the object factory, which must exist.
-class ParticleSystem
+class ParticleFX;
+
+// The engine service that owns every particle effect. It reads an effect file
+// the first time its name is asked for, keeps that effect as the name's
+// prototype and hands out copies; effects given back wait in a cache under
+// their name and come out again, reset. Every frame it can update every
+// effect that is out (automatic update), and it keeps fire-and-forget effects
+// by layer, which it updates, gives back once finished and draws by layer.
+//
+// One recursive mutex guards the containers; createParticleFX gives it up
+// while it reads a new file. Lock order: this system, then the sprite
+// manager, then the file system.
+class ParticleSystem : public Singleton<ParticleSystem>
 {
 public:
+    // Registers the particle classes; the object factory must exist.
+    ParticleSystem();
+    // Deletes the cached effects, the prototypes, then the effects that are out.
+    ~ParticleSystem() override;
+
+    // An effect of that name, ready to use: the earliest released one
+    // (reset), else a copy of the prototype, else one read from the file in
+    // the package "default". Null only when the file is missing and
+    // fatalIfMissing is false (the next call tries again).
+    ParticleFX* createParticleFX(const std::string& name, bool fatalIfMissing);
+    // A new copy of any effect, reset and out.
+    ParticleFX* cloneParticleFX(const ParticleFX* source);
+    // Gives an effect back to the cache of its name. Null, an effect already
+    // cached, a prototype and an effect that still has a layer entry are
+    // left alone.
+    void releaseParticleFX(ParticleFX* fx);
+    // Puts an effect among those that are out unless it is there.
+    void addActiveParticleFX(ParticleFX* fx);
+    // Once per frame: the layer pass, then (with automatic update) every
+    // effect out of a layer, deleting finished ones that ask for it.
+    void update();
+    // Updates the layer entries, stops the looping of those whose animation
+    // ended and gives back the finished.
+    void updateLayers(float dt);
+    // Appends a layer entry; an effect already in a layer is ignored.
+    void addToLayer(ParticleFX* fx, int layer);
+    // Draws the entries of one layer in the order they were added, at alpha.
+    void renderLayer(int layer, float alpha);
+    void setUpdateEnabled(bool enabled) { mUpdateEnabled = enabled; }
+    bool isUpdateEnabled() const { return mUpdateEnabled; }
+
     // Registers the four emitter shapes and the seven affectors under their
     // class names, so that effect files can name them.
     static void registerFactories();
+
+    // Read-only views for tests and tools.
+    size_t getActiveCount() const;
+    size_t getReleasedCount() const;
+    size_t getLayerCount() const;
+    bool isActive(const ParticleFX* fx) const;
+    const ParticleFX* getPrototype(const std::string& name) const;
+
+    std::vector<std::string> mEmitterNames;
+    std::vector<std::string> mAffectorNames;
+
+private:
+    bool hasLayerEntry(const ParticleFX* fx) const;
+    bool isCached(const ParticleFX* fx) const;
+    bool isPrototype(const ParticleFX* fx) const;
+
+    std::multimap<std::string, ParticleFX*> mReleasedFX;  // owned
+    std::vector<ParticleFX*> mActiveFX;                   // owned
+    std::map<std::string, ParticleFX*> mPrototypes;       // owned
+    std::vector<std::pair<ParticleFX*, int>> mLayerFX;
+    std::atomic<bool> mUpdateEnabled{true};
+    int mCacheLimit = -1;
+    mutable Mutex mMutex;
 };
 
 } // namespace ZK

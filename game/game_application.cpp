@@ -4,6 +4,7 @@
 #include "benchmarker.h"
 #include "facebook_data_saver.h"
 #include "game_properties.h"
+#include "particle_system.h"
 #include "platform_config.h"
 #include "render_system.h"
 
@@ -24,6 +25,8 @@ void GameApplication::create()
 {
     GameProperties::createInstance();
     FacebookDataSaver::createInstance();
+    // Effects are updated by their owners; the system updates layer entries only.
+    ZK::ParticleSystem::getInstance()->setUpdateEnabled(false);
 }
 
 void GameApplication::destroy()

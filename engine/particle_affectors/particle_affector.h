@@ -60,6 +60,15 @@ public:
         mCount = count > 0 ? count : 0;
     }
 
+    // count entries, every one at its starting value.
+    void reset(int count)
+    {
+        delete[] mEntries;
+        mEntries = nullptr;
+        mCount = 0;
+        resize(count);
+    }
+
     int size() const { return mCount; }
     Entry& operator[](int index) { return mEntries[index]; }
     const Entry& operator[](int index) const { return mEntries[index]; }
@@ -69,4 +78,31 @@ private:
     int mCount = 0;
 };
 
+// A fraction r / 32767 of one draw from the engine's random source, in
+// double precision: both 0 and 1 occur.
+double randomFraction();
+
+// a + r * (b - a) / 32767 of one draw, in double precision, stored as a float.
+float randomBetween(float a, float b);
+
+// Calls f(index, particle) for every live slot of the emitter below count,
+// in index order.
+template <class F>
+void forEachLiveParticle(ParticleEmitter* emitter, int count, F&& f);
+
 } // namespace ZK
+
+#include "particle_emitter.h"
+
+template <class F>
+void ZK::forEachLiveParticle(ParticleEmitter* emitter, int count, F&& f)
+{
+    if (emitter == nullptr || emitter->mParticles == nullptr)
+        return;
+    const int n = std::min(count, emitter->mCapacity);
+    for (int i = 0; i < n; ++i) {
+        Particle& p = emitter->mParticles[i];
+        if (!p.mDead)
+            f(i, p);
+    }
+}

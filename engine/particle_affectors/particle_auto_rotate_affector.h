@@ -4,6 +4,9 @@
 
 namespace ZK {
 
+// The arc cosine of x clamped to [-1, 1]: pi at -1 and below, 0 at 1 and above.
+float safeAcos(float x);
+
 // Turns every particle's sprite along the direction in which it moves, plus
 // mDiffAngle degrees.
 class ParticleAutoRotateAffector : public ParticleAffector
@@ -18,6 +21,10 @@ public:
     ParticleAutoRotateAffector() = default;
     ParticleAutoRotateAffector(const ParticleAutoRotateAffector&) = default;
 
+    void update(float dt) override;
+    void initParticle(int index) override;
+    void attach(ParticleEmitter* emitter) override;
+    void resize(int count) override;
     void serialize(VisitorArchive& ar) override;
     void serialize(XmlIArchive& ar) override;
     void serialize(XmlOArchive& ar) override;

@@ -13,6 +13,10 @@ public:
     ParticleGraphicMoveAffector() = default;
     ParticleGraphicMoveAffector(const ParticleGraphicMoveAffector&) = default;
 
+    void update(float dt) override;
+    void initParticle(int index) override;
+    void attach(ParticleEmitter* emitter) override;
+    void resize(int count) override;
     void serialize(VisitorArchive& ar) override;
     void serialize(XmlIArchive& ar) override;
     void serialize(XmlOArchive& ar) override;

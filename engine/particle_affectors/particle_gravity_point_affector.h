@@ -20,6 +20,10 @@ public:
     ParticleGravityPointAffector() = default;
     ParticleGravityPointAffector(const ParticleGravityPointAffector&) = default;
 
+    void update(float dt) override;
+    void initParticle(int index) override;
+    void attach(ParticleEmitter* emitter) override;
+    void resize(int count) override;
     void serialize(VisitorArchive& ar) override;
     void serialize(XmlIArchive& ar) override;
     void serialize(XmlOArchive& ar) override;

@@ -21,6 +21,10 @@ public:
     ParticleRotateAffector() = default;
     ParticleRotateAffector(const ParticleRotateAffector&) = default;
 
+    void update(float dt) override;
+    void initParticle(int index) override;
+    void attach(ParticleEmitter* emitter) override;
+    void resize(int count) override;
     void serialize(VisitorArchive& ar) override;
     void serialize(XmlIArchive& ar) override;
     void serialize(XmlOArchive& ar) override;

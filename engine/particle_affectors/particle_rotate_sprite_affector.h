@@ -19,6 +19,10 @@ public:
     ParticleRotateSpriteAffector() = default;
     ParticleRotateSpriteAffector(const ParticleRotateSpriteAffector&) = default;
 
+    void update(float dt) override;
+    void initParticle(int index) override;
+    void attach(ParticleEmitter* emitter) override;
+    void resize(int count) override;
     void serialize(VisitorArchive& ar) override;
     void serialize(XmlIArchive& ar) override;
     void serialize(XmlOArchive& ar) override;

@@ -146,6 +146,35 @@ TEST_F(ParticleRenderTest, AlphaMultiplierScalesOnlyTheAlpha)
     }
 }
 
+TEST_F(ParticleRenderTest, LayerIsDrawnInItsOrderAtItsAlpha)
+{
+    ZK::ParticleSystem system;
+    makeEmitter("spark");
+    struct Entry
+    {
+        float x;
+        int layer;
+    };
+    const Entry entries[] = {{100.0f, 1}, {200.0f, 0}, {300.0f, 1}};
+    std::vector<ZK::ParticleFX*> clones;
+    for (const Entry& entry : entries) {
+        ZK::ParticleFX* clone = system.cloneParticleFX(fx.get());
+        clone->setPosition(ZK::Vector2(entry.x, 0.0f));
+        clone->update(0.1f);
+        clone->update(0.1f);
+        system.addToLayer(clone, entry.layer);
+        clones.push_back(clone);
+    }
+    const auto v = queued([&] { system.renderLayer(1, 0.5f); });
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_NEAR(v[0].x, 84.0f, 1e-3f);
+    EXPECT_NEAR(v[4].x, 284.0f, 1e-3f);
+    for (const QueuedVertex& q : v)
+        EXPECT_EQ(q.argb >> 24, 127u);
+    EXPECT_EQ(clones[1]->mParticleEmitters[0]->mAlpha, 1.0f);
+    EXPECT_TRUE(queued([&] { system.renderLayer(5, 1.0f); }).empty());
+}
+
 TEST_F(ParticleRenderTest, ParticleThatDiesInItsOwnUpdateIsNeverDrawn)
 {
     ZK::ParticlePointEmitter* e = makeEmitter("spark");
