@@ -1,8 +1,14 @@
 // 10,000 live particles a frame in eight emitters of the four shapes, one of
-// them drawing trails, updated and drawn into the batch of a device that only
-// takes the vertices: the engine's own CPU cost, update and drawing apart.
+// them drawing trails, each moved by gravity and turned by the rotate-sprite
+// or auto-rotate affector; the effect is a layer entry of the particle system,
+// which updates it in its layer pass and draws its layer into the batch of a
+// device that only takes the vertices: the engine's own CPU cost, update and
+// drawing apart.
 #include "null_render_device.h"
 #include "object_factory.h"
+#include "particle_affectors/particle_auto_rotate_affector.h"
+#include "particle_affectors/particle_gravity_affector.h"
+#include "particle_affectors/particle_rotate_sprite_affector.h"
 #include "particle_emitter.h"
 #include "particle_fx.h"
 #include "particle_system.h"
@@ -45,7 +51,7 @@ public:
         mRenderer = std::make_unique<ZK::RenderSystem>(nullptr);
         mRenderer->initialize(&mDevice);
         mFactory = std::make_unique<ZK::ObjectFactory>();
-        ZK::ParticleSystem::registerFactories();
+        mSystem = std::make_unique<ZK::ParticleSystem>();
         std::vector<unsigned char> pixels(16 * 16 * 4, 255);
         ZK::Texture* texture =
             mTextures->createTexture(ZK::Platform::PixelFormat::RGBA8, 16, 16, pixels, "spark", "bench");
@@ -104,16 +110,36 @@ public:
                 e->mTailSettings.mMinDistSegments = 6.0f;
                 e->mTailSettings.mFadeSpeed = 40.0f;
             }
+            auto* gravity = new ZK::ParticleGravityAffector();
+            constant(gravity->mForce, 40.0f, 10.0f);
+            gravity->mDirection = ZK::Vector2(0.3f, 1.0f);
+            e->mParticleAffectors.push_back(gravity);
+            if (i % 2 == 0) {
+                auto* spin = new ZK::ParticleRotateSpriteAffector();
+                constant(spin->mInitialAngleVelocity, 180.0f, 30.0f);
+                spin->mInitialMaxAngle = 360.0f;
+                spin->mInitialRotateCoeffMin = -1.0f;
+                spin->mInitialRotateCoeffMax = 1.0f;
+                e->mParticleAffectors.push_back(spin);
+            } else {
+                auto* heading = new ZK::ParticleAutoRotateAffector();
+                heading->mDiffAngle = 90.0f;
+                e->mParticleAffectors.push_back(heading);
+            }
             e->mSprite = mSprites->createFromTexture(texture);
             mFx->mParticleEmitters.push_back(e);
         }
         mFx->init();
+        mSystem->setUpdateEnabled(false);
+        mLive = mSystem->cloneParticleFX(mFx.get());
+        mSystem->addToLayer(mLive, 0);
         for (int i = 0; i < 240; ++i)
             update();
     }
 
     ~Scene()
     {
+        mSystem.reset();
         mFx.reset();
         mRenderer->clearRenderData();
         mSprites.reset();
@@ -127,16 +153,15 @@ public:
     void update()
     {
         mClock += kFrame;
-        mFx->mPosition = ZK::Vector2(512.0f + 150.0f * std::cos(mClock * 3.0f), 384.0f + 150.0f * std::sin(mClock * 3.0f));
-        for (ZK::ParticleEmitter* e : mFx->mParticleEmitters)
-            e->update(kFrame);
+        mLive->setPosition(
+            ZK::Vector2(512.0f + 150.0f * std::cos(mClock * 3.0f), 384.0f + 150.0f * std::sin(mClock * 3.0f)));
+        mSystem->updateLayers(kFrame);
     }
 
     void draw()
     {
         mRenderer->beginFrame();
-        for (ZK::ParticleEmitter* e : mFx->mParticleEmitters)
-            e->render(mFx->mPosition);
+        mSystem->renderLayer(0, 1.0f);
         mRenderer->flush();
         mRenderer->endFrame();
         mRenderer->present();
@@ -145,7 +170,7 @@ public:
     int alive() const
     {
         int n = 0;
-        for (const ZK::ParticleEmitter* e : mFx->mParticleEmitters)
+        for (const ZK::ParticleEmitter* e : mLive->mParticleEmitters)
             n += e->mAliveCount;
         return n;
     }
@@ -153,7 +178,7 @@ public:
     int trailSegments() const
     {
         int n = 0;
-        const ZK::ParticleEmitter* e = mFx->mParticleEmitters.back();
+        const ZK::ParticleEmitter* e = mLive->mParticleEmitters.back();
         for (int i = 0; i < e->mCapacity; ++i) {
             if (!e->mParticles[i].mDead && e->mParticles[i].mTail != nullptr)
                 n += e->mParticles[i].mTail->mCount;
@@ -168,7 +193,9 @@ private:
     std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> mSprites;
     std::unique_ptr<ZK::RenderSystem> mRenderer;
     std::unique_ptr<ZK::ObjectFactory> mFactory;
-    std::unique_ptr<ZK::ParticleFX> mFx;
+    std::unique_ptr<ZK::ParticleSystem> mSystem;
+    std::unique_ptr<ZK::ParticleFX> mFx;  // the template the system clones
+    ZK::ParticleFX* mLive = nullptr;      // the clone in layer 0, owned by the system
     float mClock = 0.0f;
 };
 

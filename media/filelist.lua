@@ -8,5 +8,6 @@ directories = {
     { "/packages/sounds.lua" },
     { "/packages/fonts.lua" },
     { "/packages/movies.lua" },
+    { "/packages/particles.lua" },
   },
 }
