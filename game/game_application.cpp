@@ -1,6 +1,7 @@
 #include "game_application.h"
 
 #include "animationeditor/sprite_xml_cache_mode.h"
+#include "animationeditor/spritescenenode.h"
 #include "benchmarker.h"
 #include "facebook_data_saver.h"
 #include "game_properties.h"
@@ -31,6 +32,8 @@ void GameApplication::create()
 
 void GameApplication::destroy()
 {
+    // Parsed sprite descriptions nobody holds any more.
+    AE::SpriteSceneNode::clearXmlCache();
     FacebookDataSaver::destroyInstance();
     GameProperties::destroyInstance();
     PlatformConfig::destroyInstance();

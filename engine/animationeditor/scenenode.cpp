@@ -1,4 +1,5 @@
 #include "animationeditor/scenenode.h"
+#include "animationeditor/spritescenenode.h"
 
 #include "animationeditor/frame_data.h"
 #include "animationeditor/markers/marker.h"
@@ -1085,6 +1086,8 @@ void ISceneNode::applyCamera()
 
 void ISceneNode::renderTree()
 {
+    // Every tree draws its first mask again.
+    SpriteSceneNode::resetStencilOwner();
     // One list reused from frame to frame; a draw that itself draws a tree
     // takes it out meanwhile and gets a fresh one.
     static std::vector<ISceneNode*> sDrawList;

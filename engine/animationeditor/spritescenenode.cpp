@@ -1,0 +1,730 @@
+#include "animationeditor/spritescenenode.h"
+
+#include "alloc_operators.h"
+#include "animation.h"
+#include "animationeditor/scene_node_animation.h"
+#include "animationeditor/sprite_xml_cache.h"
+#include "animationeditor/sprite_xml_cache_mode.h"
+#include "animationeditor/vector_stream.h"
+#include "config_manager.h"
+#include "file_system.h"
+#include "lua_script_2.h"
+#include "render_system.h"
+#include "sprite.h"
+#include "sprite_manager.h"
+#include "xml_data_reader.h"
+
+#include <algorithm>
+
+namespace AE {
+
+namespace {
+
+SpriteSceneNode* gStencilOwner = nullptr;
+
+const char* const kClipNames[4] = {"clipRectL", "clipRectR", "clipRectT", "clipRectB"};
+
+ZK::SpriteManager<ZK::Sprite>* spriteManager()
+{
+    return ZK::SpriteManager<ZK::Sprite>::getInstance();
+}
+
+void releaseSprite(ZK::Sprite* sprite)
+{
+    if (sprite != nullptr && ZK::SpriteManager<ZK::Sprite>::hasInstance())
+        spriteManager()->release(sprite);
+}
+
+std::string currentLanguage()
+{
+    if (ZK::ConfigManager::hasInstance())
+        return ZK::ConfigManager::getInstance()->getCurrentLanguage();
+    return "default";
+}
+
+// The key at or before `frame`, else the first; -1 without keys.
+int keyAtOrBefore(const SceneNodeAnimation& animation, int frame)
+{
+    const std::vector<int>& keys = animation.getKeyFrames();
+    if (keys.empty())
+        return -1;
+    int found = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] <= frame)
+            found = static_cast<int>(i);
+    return found;
+}
+
+struct SpriteKey
+{
+    ZK::Vector2 position;
+    float posZ = 0.0f;
+    float rotation = 0.0f;
+    float scaleX = 0.0f;
+    float scaleY = 0.0f;
+    ZK::Color color;
+    int blendMode = 0;
+    ZK::Vector2 pivot;
+    int frameIndex = 0;
+    ZK::Vector2 texPos;
+    Matrix3 shear;
+    bool animFrameIndex = false;
+    bool clipEnabled = false;
+    ZK::Rect clip;
+};
+
+SpriteKey readKey(SceneNodeAnimation& a, unsigned k)
+{
+    SpriteKey key;
+    key.position.set(a.getValue<float>("posX", k), a.getValue<float>("posY", k));
+    key.posZ = a.getValue<float>("posZ", k);
+    key.rotation = a.getValue<float>("rotation", k);
+    key.scaleX = a.getValue<float>("scaleX", k);
+    key.scaleY = a.getValue<float>("scaleY", k);
+    key.color = a.getValue<ZK::Color>("color", k);
+    key.blendMode = a.getValue<int>("blendMode", k);
+    key.pivot = a.getValue<ZK::Vector2>("pivotPoint", k);
+    key.frameIndex = a.getValue<int>("frameIndex", k);
+    key.texPos = a.getValue<ZK::Vector2>("texPos", k);
+    key.shear.m[0][0] = a.getValue<float>("shear00", k);
+    key.shear.m[0][1] = a.getValue<float>("shear01", k);
+    key.shear.m[1][0] = a.getValue<float>("shear10", k);
+    key.shear.m[1][1] = a.getValue<float>("shear11", k);
+    key.animFrameIndex = a.getValue<bool>("animFrameIndex", k);
+    key.clipEnabled = a.getValue<bool>("clipEnabled", k);
+    key.clip.left = a.getValue<float>("clipRectL", k);
+    key.clip.right = a.getValue<float>("clipRectR", k);
+    key.clip.top = a.getValue<float>("clipRectT", k);
+    key.clip.bottom = a.getValue<float>("clipRectB", k);
+    return key;
+}
+
+void writeClip(SceneNodeAnimation& a, unsigned k, const ZK::Rect& clip)
+{
+    a.getValue<float>("clipRectL", k) = clip.left;
+    a.getValue<float>("clipRectR", k) = clip.right;
+    a.getValue<float>("clipRectT", k) = clip.top;
+    a.getValue<float>("clipRectB", k) = clip.bottom;
+}
+
+} // namespace
+
+int SpriteSceneNodeData::getSize() const
+{
+    return static_cast<int>(sizeof(SpriteSceneNodeData) - sizeof(void*));
+}
+
+// ---- construction ----
+
+SpriteSceneNode::SpriteSceneNode()
+{
+    mSprite = spriteManager()->createFromTexture(nullptr);
+    bindSpriteParameters(false);
+    createFrameTable();
+}
+
+SpriteSceneNode::SpriteSceneNode(const SpriteSceneNode& source, ISceneNode* parent)
+    : ISceneNode(source, parent)
+{
+    // A source without a sprite has nothing to copy: the clone has none either.
+    if (source.mSprite != nullptr)
+        mSprite = spriteManager()->clone(*source.mSprite);
+    mBlendMode = source.mBlendMode;
+    mStencilMode = source.mStencilMode;
+    mDistortion = source.mDistortion;
+    mClipEnabled = source.mClipEnabled;
+    mClipRect = source.mClipRect;
+    mSrcRect = source.mSrcRect;
+    mAnimFrameIndex = source.mAnimFrameIndex;
+    mFrameIndex = 0;
+    mTexPos = ZK::Vector2();
+    bindSpriteParameters(source.mAnimFrameIndex);
+    createFrameTable();
+    const int count = source.getFramesCount();
+    for (int i = 0; i < count; ++i) {
+        appendFrame(source.getFrameRect(i));
+        if (static_cast<size_t>(i) < source.mFrameIds.size())
+            mFrameIds.push_back(source.mFrameIds[static_cast<size_t>(i)]);
+    }
+}
+
+SpriteSceneNode::~SpriteSceneNode()
+{
+    delete mFrames;
+    mFrames = nullptr;
+    mFrameIds.clear();
+    releaseSprite(mSprite);
+    mSprite = nullptr;
+    if (gStencilOwner == this)
+        gStencilOwner = nullptr;
+}
+
+void SpriteSceneNode::bindSpriteParameters(bool animFrameIndexSwitch)
+{
+    mAnimation->addParameter<int>("blendMode", &mBlendMode, false);
+    mAnimation->addParameter<int>("frameIndex", &mFrameIndex, animFrameIndexSwitch);
+    mAnimation->addParameter<bool>("animFrameIndex", &mAnimFrameIndex, false);
+    mAnimation->addParameter<ZK::Vector2>("texPos", &mTexPos, true);
+    mAnimation->addParameter<bool>("clipEnabled", &mClipEnabled, false);
+    mAnimation->addParameter<float>(kClipNames[0], &mClipRect.left, true);
+    mAnimation->addParameter<float>(kClipNames[1], &mClipRect.right, true);
+    mAnimation->addParameter<float>(kClipNames[2], &mClipRect.top, true);
+    mAnimation->addParameter<float>(kClipNames[3], &mClipRect.bottom, true);
+    mFrameIndexSwitch = &mAnimation->getInterpolateFlag("frameIndex");
+}
+
+void SpriteSceneNode::createFrameTable()
+{
+    delete mFrames;
+    mFrames = ZK_NEW ZK::Animation;
+    mFrames->addParameter<ZK::Rect>("srcRect", &mSrcRect, false);
+}
+
+void SpriteSceneNode::appendFrame(const ZK::Rect& rect)
+{
+    mFrames->insertFrame(0.0f, -1);
+    mFrames->getKeyValue<ZK::Rect>("srcRect", mFrames->getFramesCount() - 1) = rect;
+}
+
+int SpriteSceneNode::getFramesCount() const
+{
+    return mFrames->getFramesCount();
+}
+
+ZK::Rect SpriteSceneNode::getFrameRect(int index) const
+{
+    if (index < 0 || index >= mFrames->getFramesCount())
+        return ZK::Rect();
+    return mFrames->getKeyValue<ZK::Rect>("srcRect", index);
+}
+
+ISceneNode* SpriteSceneNode::clone(ISceneNode* parent)
+{
+    return new SpriteSceneNode(*this, parent);
+}
+
+// ---- per frame ----
+
+void SpriteSceneNode::updateDerived(float dt)
+{
+    ISceneNode::updateDerived(dt);
+    if (mSprite == nullptr)
+        return;
+    if (mFrameIndex >= 0 && mFrameIndex < mFrames->getFramesCount())
+        mSrcRect = mFrames->getKeyValue<ZK::Rect>("srcRect", mFrameIndex);
+    mCurrentRect = ZK::Rect(mSrcRect.left + mTexPos.x, mSrcRect.top + mTexPos.y, mSrcRect.right + mTexPos.x,
+                            mSrcRect.bottom + mTexPos.y);
+    mSprite->setBlendMode(mBlendMode);
+    if (mFrameIndexSwitch != nullptr)
+        *mFrameIndexSwitch = mAnimFrameIndex;
+}
+
+ZK::Vector2 SpriteSceneNode::getWorldOrigin() const
+{
+    return mWorldMatrix.getTranslation();
+}
+
+void SpriteSceneNode::render()
+{
+    if (mSprite == nullptr || !mVisible)
+        return;
+    const unsigned char alpha = mEffectiveColor.getAlphaByte();
+    if (alpha == 0 || alpha == 1)
+        return;
+    mSprite->setSrcRect(mCurrentRect, 0, true);
+    mSprite->setRotCenter(ZK::Vector2(0.0f, 0.0f));
+    mSprite->setClipEnabled(mClipEnabled);
+    if (mClipEnabled) {
+        // Only these two corners are mapped: under a turn the clip stays
+        // axis-aligned between them.
+        const ZK::Vector2 p = mWorldMatrix.transformPoint(ZK::Vector2(mClipRect.left, mClipRect.top));
+        const ZK::Vector2 q = mWorldMatrix.transformPoint(ZK::Vector2(mClipRect.right, mClipRect.bottom));
+        mSprite->setClipRect(ZK::Rect(p.x, p.y, q.x, q.y));
+    }
+    applyCamera();
+    mSprite->setColor(mEffectiveColor);
+    if (mBlendMode >= 0 && mBlendMode <= 3)
+        mSprite->setBlendMode(mBlendMode);
+    ZK::RenderSystem* renderer = ZK::RenderSystem::hasInstance() ? ZK::RenderSystem::getInstance() : nullptr;
+    if (mStencilMode == 2 && renderer != nullptr) {
+        SpriteSceneNode* owner = nullptr;
+        for (ISceneNode* node = mParent; node != nullptr; node = node->getParent()) {
+            if (node->getType() != 1)
+                continue;
+            auto* sprite = dynamic_cast<SpriteSceneNode*>(node);
+            if (sprite != nullptr && sprite->getStencilMode() == 1) {
+                owner = sprite;
+                break;
+            }
+        }
+        if (owner != nullptr && owner != gStencilOwner) {
+            renderer->clearStencil();
+            owner->drawStencilMask();
+        }
+        if (owner != nullptr)
+            renderer->beginStencilTest();
+    }
+    if (mDistortion && renderer != nullptr)
+        renderer->beginDistortion();
+    if (mStencilMode != 1)
+        mSprite->render(mWorldMatrix);
+    if (mStencilMode == 2 && renderer != nullptr)
+        renderer->endStencilTest();
+    if (mDistortion && renderer != nullptr)
+        renderer->endDistortion();
+}
+
+void SpriteSceneNode::drawStencilMask()
+{
+    if (mStencilMode != 1 || mSprite == nullptr || !ZK::RenderSystem::hasInstance())
+        return;
+    ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
+    renderer->beginStencilWrite();
+    mSprite->render(mWorldMatrix);
+    renderer->endStencilWrite();
+    gStencilOwner = this;
+}
+
+SpriteSceneNode* SpriteSceneNode::getStencilOwner()
+{
+    return gStencilOwner;
+}
+
+void SpriteSceneNode::resetStencilOwner()
+{
+    gStencilOwner = nullptr;
+}
+
+void SpriteSceneNode::clearXmlCache()
+{
+    SpriteXmlCache::purge();
+}
+
+bool SpriteSceneNode::hitTest(int x, int y, bool checkAlpha)
+{
+    if (checkAlpha && mEffectiveColor.getAlphaByte() == 0)
+        return false;
+    if (mSprite == nullptr)
+        return false;
+    if (mScaleX < 0.0001f || mScaleY < 0.0001f)
+        return false;
+    const ZK::Vector2 size = mSprite->getSize();
+    const ZK::Vector2 u = mWorldMatrix.getRow0() * size.x;
+    const ZK::Vector2 v = mWorldMatrix.getRow1() * size.y;
+    const ZK::Vector2 w = ZK::Vector2(static_cast<float>(x), static_cast<float>(y)) - mWorldMatrix.getTranslation();
+    const ZK::Vector2 st = ZK::basisCoordinates(u, v, w);
+    if (st.x >= 0.0f && st.x <= 1.0f && st.y >= 0.0f && st.y <= 1.0f)
+        return true;
+    return ISceneNode::hitTest(x, y, checkAlpha);
+}
+
+ZK::Vector2 SpriteSceneNode::getSize()
+{
+    if (mSprite == nullptr)
+        return ZK::Vector2();
+    return mSprite->getSize();
+}
+
+void SpriteSceneNode::setSize(const ZK::Vector2& size)
+{
+    if (mSprite != nullptr)
+        mSprite->setSize(size);
+}
+
+// ---- key frames ----
+
+void SpriteSceneNode::addKeyFrame(float posX, float posY, float posZ, float rotation, float scaleX, float scaleY,
+                                  const ZK::Color& color, int blendMode, const ZK::Vector2& pivot, int frameIndex,
+                                  const ZK::Vector2& texPos, const Matrix3* shear, bool animFrameIndex,
+                                  bool clipEnabled, const ZK::Rect* clipRect, int frame)
+{
+    // The values may live in this animation's keys, which adding a key moves.
+    const ZK::Color c = color;
+    const ZK::Vector2 v = pivot;
+    const ZK::Vector2 t = texPos;
+    const Matrix3 s = shear != nullptr ? *shear : Matrix3();
+    const ZK::Rect clip = clipRect != nullptr ? *clipRect : ZK::Rect();
+    int index = 0;
+    if (!mAnimation->findKeyFrame(frame, &index)) {
+        mAnimation->addKeyFrame(frame);
+        mAnimation->findKeyFrame(frame, &index);
+    }
+    const unsigned k = static_cast<unsigned>(index);
+    SceneNodeAnimation& a = *mAnimation;
+    a.getValue<float>("posX", k) = posX;
+    a.getValue<float>("posY", k) = posY;
+    a.getValue<float>("rotation", k) = rotation;
+    a.getValue<float>("scaleX", k) = scaleX;
+    a.getValue<float>("scaleY", k) = scaleY;
+    a.getValue<ZK::Color>("color", k) = c;
+    a.getValue<int>("blendMode", k) = blendMode;
+    a.getValue<ZK::Vector2>("pivotPoint", k) = v;
+    a.getValue<float>("posZ", k) = posZ;
+    a.getValue<int>("frameIndex", k) = frameIndex;
+    a.getValue<ZK::Vector2>("texPos", k) = t;
+    a.getValue<bool>("animFrameIndex", k) = animFrameIndex;
+    a.getValue<float>("shear00", k) = s.m[0][0];
+    a.getValue<float>("shear01", k) = s.m[0][1];
+    a.getValue<float>("shear10", k) = s.m[1][0];
+    a.getValue<float>("shear11", k) = s.m[1][1];
+    a.getValue<bool>("clipEnabled", k) = clipEnabled;
+    writeClip(a, k, clip);
+}
+
+void SpriteSceneNode::captureKeyFrame(int frame)
+{
+    addKeyFrame(mPosition.x, mPosition.y, mPosZ, mRotation, mScaleX, mScaleY, mColor, mBlendMode, mPivot,
+                mFrameIndex, mTexPos, &mShear, mAnimFrameIndex, mClipEnabled, &mClipRect, frame);
+}
+
+void SpriteSceneNode::setKeyFrameData(int frame, IFrameData* data)
+{
+    if (data == nullptr)
+        return;
+    ISceneNode::setKeyFrameData(frame, data);
+    int index = 0;
+    if (!mAnimation->findKeyFrame(frame, &index))
+        return;
+    const unsigned k = static_cast<unsigned>(index);
+    SceneNodeAnimation& a = *mAnimation;
+    int blendMode = mBlendMode;
+    int frameIndex = mFrameIndex;
+    ZK::Vector2 texPos = mTexPos;
+    bool clipEnabled = mClipEnabled;
+    ZK::Rect clip = mClipRect;
+    if (const auto* sprite = dynamic_cast<const SpriteFrameData*>(data)) {
+        blendMode = sprite->mBlendMode;
+        frameIndex = sprite->mFrameIndex;
+        texPos = sprite->mTexPos;
+        clipEnabled = sprite->mClipEnabled;
+        clip = sprite->mClipRect;
+    } else if (index > 0) {
+        const SpriteKey before = readKey(a, k - 1);
+        blendMode = before.blendMode;
+        frameIndex = before.frameIndex;
+        texPos = before.texPos;
+        clipEnabled = before.clipEnabled;
+        clip = before.clip;
+    }
+    a.getValue<int>("blendMode", k) = blendMode;
+    a.getValue<int>("frameIndex", k) = frameIndex;
+    a.getValue<ZK::Vector2>("texPos", k) = texPos;
+    a.getValue<bool>("clipEnabled", k) = clipEnabled;
+    writeClip(a, k, clip);
+}
+
+void SpriteSceneNode::copyKeyFrame(int from, int to)
+{
+    int index = 0;
+    if (isKeyFrame(to) || !mAnimation->findKeyFrame(from, &index))
+        return;
+    const SpriteKey key = readKey(*mAnimation, static_cast<unsigned>(index));
+    addKeyFrame(key.position.x, key.position.y, key.posZ, key.rotation, key.scaleX, key.scaleY, key.color,
+                key.blendMode, key.pivot, key.frameIndex, key.texPos, &key.shear, key.animFrameIndex,
+                key.clipEnabled, &key.clip, to);
+}
+
+void SpriteSceneNode::insertKeyFrame(int frame)
+{
+    if (isKeyFrame(frame) || mAnimation->getKeyFramesCount() == 0)
+        return;
+    const int current = std::max(0, mAnimation->getCurrentKeyIndex());
+    const SpriteKey key = readKey(*mAnimation, static_cast<unsigned>(current));
+    addKeyFrame(key.position.x, key.position.y, key.posZ, key.rotation, key.scaleX, key.scaleY, key.color,
+                key.blendMode, key.pivot, key.frameIndex, key.texPos, &key.shear, key.animFrameIndex,
+                key.clipEnabled, &key.clip, frame);
+}
+
+IFrameData* SpriteSceneNode::createFrameData(int frame, bool worldSpace)
+{
+    auto* data = new SpriteFrameData;
+    data->read(this, frame, worldSpace);
+    const int key = keyAtOrBefore(*mAnimation, frame);
+    if (key >= 0) {
+        const SpriteKey values = readKey(*mAnimation, static_cast<unsigned>(key));
+        data->mBlendMode = values.blendMode;
+        data->mFrameIndex = values.frameIndex;
+        data->mAnimFrameIndex = values.animFrameIndex;
+        data->mTexPos = values.texPos;
+        data->mClipEnabled = values.clipEnabled;
+        data->mClipRect = values.clip;
+    }
+    return data;
+}
+
+// ---- snapshots ----
+
+ISceneNodeData* SpriteSceneNode::createData(bool worldSpace)
+{
+    auto* data = new SpriteSceneNodeData;
+    getData(data, worldSpace);
+    return data;
+}
+
+void SpriteSceneNode::getData(ISceneNodeData* data, bool worldSpace)
+{
+    ISceneNode::getData(data, worldSpace);
+    auto* sprite = dynamic_cast<SpriteSceneNodeData*>(data);
+    if (sprite == nullptr)
+        return;
+    sprite->mBlendMode = mBlendMode;
+    sprite->mFrameIndex = mFrameIndex;
+    sprite->mTexPos = mTexPos;
+    sprite->mSrcRect = mSrcRect;
+    sprite->mCurrentRect = mCurrentRect;
+    sprite->mFramesCount = getFramesCount();
+    sprite->mStencilMode = mStencilMode;
+    sprite->mDistortion = mDistortion;
+    sprite->mClipEnabled = mClipEnabled;
+    sprite->mClipRect = mClipRect;
+    sprite->mFrameRects.clear();
+    for (int i = 0; i < sprite->mFramesCount; ++i)
+        sprite->mFrameRects.push_back(getFrameRect(i));
+}
+
+void SpriteSceneNode::setData(const ISceneNodeData* data)
+{
+    ISceneNode::setData(data);
+    const auto* sprite = dynamic_cast<const SpriteSceneNodeData*>(data);
+    if (sprite == nullptr)
+        return;
+    mBlendMode = sprite->mBlendMode;
+    mFrameIndex = sprite->mFrameIndex;
+    mTexPos = sprite->mTexPos;
+    mSrcRect = sprite->mSrcRect;
+    mCurrentRect = sprite->mCurrentRect;
+    mStencilMode = sprite->mStencilMode;
+    mDistortion = sprite->mDistortion;
+    mClipEnabled = sprite->mClipEnabled;
+    mClipRect = sprite->mClipRect;
+    mFrames->clearFrames();
+    mFrameIds.clear();
+    for (size_t i = 0; i < sprite->mFrameRects.size(); ++i) {
+        appendFrame(sprite->mFrameRects[i]);
+        mFrameIds.push_back(static_cast<int>(i));
+    }
+}
+
+namespace {
+
+DataStream& operator<<(DataStream& s, const ZK::Rect& r)
+{
+    return s << r.left << r.top << r.right << r.bottom;
+}
+
+DataStream& operator>>(DataStream& s, ZK::Rect& r)
+{
+    return s >> r.left >> r.top >> r.right >> r.bottom;
+}
+
+} // namespace
+
+void SpriteSceneNode::save(DataStream& stream, bool worldSpace)
+{
+    ISceneNode::save(stream, worldSpace);
+    stream << static_cast<int32_t>(mBlendMode) << mDistortion;
+    const int count = getFramesCount();
+    stream << static_cast<int32_t>(count);
+    for (int i = 0; i < count; ++i)
+        stream << getFrameRect(i);
+    stream << static_cast<int32_t>(mFrameIndex) << mTexPos << mSrcRect << mCurrentRect;
+    stream << static_cast<int32_t>(mFrameIds.size());
+    for (int id : mFrameIds)
+        stream << static_cast<int32_t>(id);
+    stream << static_cast<int32_t>(mStencilMode) << mAnimFrameIndex << mClipEnabled;
+    stream << mClipRect.left << mClipRect.right << mClipRect.top << mClipRect.bottom;
+}
+
+void SpriteSceneNode::load(DataStream& stream)
+{
+    ISceneNode::load(stream);
+    int32_t blendMode = 0;
+    stream >> blendMode >> mDistortion;
+    mBlendMode = blendMode;
+    int32_t count = 0;
+    stream >> count;
+    mFrames->clearFrames();
+    // A broken stream ends the lists early instead of reading past its end.
+    for (int32_t i = 0; i < count && !stream.isFailed(); ++i) {
+        ZK::Rect rect;
+        stream >> rect;
+        if (stream.isFailed())
+            break;
+        appendFrame(rect);
+    }
+    int32_t frameIndex = 0;
+    stream >> frameIndex >> mTexPos >> mSrcRect >> mCurrentRect;
+    mFrameIndex = frameIndex;
+    int32_t ids = 0;
+    stream >> ids;
+    mFrameIds.clear();
+    for (int32_t i = 0; i < ids && !stream.isFailed(); ++i) {
+        int32_t id = 0;
+        stream >> id;
+        if (stream.isFailed())
+            break;
+        mFrameIds.push_back(id);
+    }
+    int32_t stencil = 0;
+    stream >> stencil >> mAnimFrameIndex >> mClipEnabled;
+    mStencilMode = stencil;
+    stream >> mClipRect.left >> mClipRect.right >> mClipRect.top >> mClipRect.bottom;
+
+    releaseSprite(mSprite);
+    mSprite = nullptr;
+    if (mTableName == "default") {
+        mSprite = spriteManager()->createFromTexture(nullptr);
+        mSprite->loadTexture(mFileName, "default");
+    } else {
+        mSprite = spriteManager()->tryCreate(mFileName, mTableName, "default");
+    }
+}
+
+// ---- content ----
+
+void SpriteSceneNode::setSprite(ZK::Sprite* sprite)
+{
+    if (sprite == mSprite)
+        return;
+    releaseSprite(mSprite);
+    mSprite = sprite;
+    if (mSprite != nullptr)
+        mSrcRect = mSprite->getSrcRect(0);
+}
+
+void SpriteSceneNode::setTexture(const char* name)
+{
+    const std::string language = currentLanguage();
+    std::string package = "default";
+    if (ZK::FileSystem::hasInstance() && ZK::FileSystem::getInstance()->hasFile(language, name))
+        package = language;
+    if (mSprite == nullptr)
+        mSprite = spriteManager()->createFromTexture(nullptr);
+    mSprite->loadTexture(name, package);
+    mFileName = name;
+    const ZK::Vector2 size = mSprite->getSize();
+    mSrcRect = ZK::Rect(0.0f, 0.0f, size.x, size.y);
+}
+
+void SpriteSceneNode::loadSprite(const char* file, const char* table)
+{
+    releaseSprite(mSprite);
+    mSprite = nullptr;
+    if (gSpriteXmlCacheMode > 0) {
+        ZK::XmlDataReader* reader = SpriteXmlCache::acquire(file, currentLanguage());
+        if (reader->openNode(table)) {
+            mSprite = spriteManager()->createFromXml(*reader);
+            reader->closeNode();
+        } else {
+            mSprite = spriteManager()->tryCreate(file, table, "default");
+        }
+        SpriteXmlCache::release(reader);
+    } else {
+        mSprite = spriteManager()->tryCreate(file, table, "default");
+    }
+    if (mSprite == nullptr)
+        return;
+    mFileName = file;
+    mTableName = table;
+    mSrcRect = mSprite->getSrcRect(0);
+}
+
+void SpriteSceneNode::loadFrames(const char* table, int startFrame, const FrameRange& range)
+{
+    if (gSpriteXmlCacheMode > 0) {
+        ZK::XmlDataReader* reader = SpriteXmlCache::acquire(mFileName, currentLanguage());
+        const bool found = reader->openNode(table);
+        if (found) {
+            reader->closeNode();
+            readFrameList(*reader, table, startFrame, range);
+        }
+        SpriteXmlCache::release(reader);
+        if (found)
+            return;
+    }
+    ZK::LuaScript script;
+    if (script.load(mFileName, "default"))
+        readFrameList(script, table, startFrame, range);
+}
+
+void SpriteSceneNode::applyFrameList(const std::vector<ZK::Rect>& rects, const FrameRange& range)
+{
+    const int count = static_cast<int>(rects.size());
+    const int first = std::max(0, range.first);
+    // An empty list, or a first entry past it, gives no frames.
+    if (first >= count)
+        return;
+    int last = range.last != 0 ? range.last : count - 1;
+    last = std::min(last, count - 1);
+    const int step = std::max(1, range.step);
+    mSrcRect = rects[static_cast<size_t>(first)];
+    for (int k = first; k <= last; k += step) {
+        appendFrame(rects[static_cast<size_t>(k)]);
+        mFrameIds.push_back(k);
+    }
+}
+
+void SpriteSceneNode::readFrameList(ZK::LuaScript& script, const char* table, int startFrame,
+                                    const FrameRange& range)
+{
+    (void)startFrame;
+    if (!script.openTable(table))
+        return;
+    if (!script.openTable("Animation")) {
+        script.closeTable();
+        return;
+    }
+    if (!script.openTable("Frames")) {
+        script.closeTable();
+        script.closeTable();
+        return;
+    }
+    std::vector<ZK::Rect> rects;
+    for (auto it = script.begin(); it != script.end(); ++it) {
+        ZK::Rect rect;
+        if (script.openIteratedTable()) {
+            float duration = 0.0f;
+            script.getFloat("duration", &duration);
+            if (!script.getRect("SrcRect0", &rect))
+                rect = ZK::Rect();
+            script.closeTable();
+        }
+        rects.push_back(rect);
+    }
+    script.closeTable();
+    script.closeTable();
+    script.closeTable();
+    applyFrameList(rects, range);
+}
+
+void SpriteSceneNode::readFrameList(ZK::XmlDataReader& reader, const char* table, int startFrame,
+                                    const FrameRange& range)
+{
+    (void)startFrame;
+    if (!reader.openNode(table))
+        return;
+    if (!reader.openNode("Animation")) {
+        reader.closeNode();
+        return;
+    }
+    if (!reader.openNode("Frames")) {
+        reader.closeNode();
+        reader.closeNode();
+        return;
+    }
+    std::vector<ZK::Rect> rects;
+    for (auto it = reader.begin(); it != reader.end(); ++it) {
+        ZK::Rect rect;
+        float duration = 0.0f;
+        reader.getFloat("duration", &duration);
+        if (!reader.getRect("SrcRect0", &rect))
+            rect = ZK::Rect();
+        rects.push_back(rect);
+    }
+    reader.closeNode();
+    reader.closeNode();
+    reader.closeNode();
+    applyFrameList(rects, range);
+}
+
+} // namespace AE
