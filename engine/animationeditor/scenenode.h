@@ -221,6 +221,12 @@ public:
     // restores the render system's camera afterwards.
     void renderTree();
 
+    // A scene file of the animation editor (a resource of "default", else a
+    // path on disk) as a new tree owned by the caller; null when the file is
+    // missing or does not parse. The root is listed among the loaded scenes
+    // and handed to the scene-load listeners.
+    static ISceneNode* loadScene(const char* resourceName);
+
     // Loaded scene roots (guarded: loading jobs add, deletions remove).
     static void addLoadedScene(ISceneNode* root);
     static void removeLoadedScene(ISceneNode* root);

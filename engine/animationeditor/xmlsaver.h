@@ -1,0 +1,76 @@
+#pragma once
+#include <pugixml.hpp>
+
+#include <string>
+
+namespace AE {
+
+class ISceneNode;
+class SpriteSceneNode;
+
+// Turns one scene file of the animation editor into a tree of scene nodes.
+// A loader serves one load: ISceneNode::loadScene makes one, runs load and
+// drops it with its document.
+//
+// Object kinds: loadObject looks the object's "type" up in the kind table at
+// the top of xmlsaver.cpp and runs that kind's create routine; a type the
+// table does not name becomes a plain group node (createNode). A new kind
+// adds one create routine (a member of this class, reading "Parameters" in
+// the kind's order and ending with loadKeyFrames and the kind's second pass)
+// and one row of the table.
+class SceneXmlLoader
+{
+public:
+    // Reads and parses the document (through the file system, else as a
+    // path on disk) and builds the tree; false, with no node made, when the
+    // document cannot be read or parsed.
+    bool load(const char* resourceName, ISceneNode** root);
+
+    // One object with its subtree, attached under `parent`; null when the
+    // object was left out.
+    ISceneNode* loadObject(const pugi::xml_node& element, ISceneNode* parent);
+    // The kinds' create routines.
+    ISceneNode* createNode(const pugi::xml_node& element);
+    ISceneNode* createSpriteNode(const pugi::xml_node& element);
+    // The base key-frame pass: a base record filled from one "Attributes".
+    void readKeyFrame(const pugi::xml_node& attributes, ISceneNode* node, int frame);
+    // The markers of the element's "markers" child into `node`.
+    void loadMarkers(const pugi::xml_node& element, ISceneNode* node);
+
+    // The conversion rules for attribute values (missing: 0, false, "").
+    static float readFloat(const pugi::xml_node& element, const char* name);
+    static int readInt(const pugi::xml_node& element, const char* name);
+    static unsigned readUInt(const pugi::xml_node& element, const char* name);
+    static bool readBool(const pugi::xml_node& element, const char* name);
+    static std::string readString(const pugi::xml_node& element, const char* name);
+
+    // Objects nested deeper than this are left out (with their subtrees).
+    static constexpr int kMaxDepth = 256;
+
+protected:
+    // The key frames of an object: the loop flag, then for each "frame" the
+    // base pass and the second pass `secondPass(attributes, frame)`.
+    template <class SecondPass>
+    void loadKeyFrames(const pugi::xml_node& element, ISceneNode* node, SecondPass&& secondPass);
+
+    // The base values of "Parameters" that plain nodes and sprites share.
+    struct CommonParameters
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        float angle = 0.0f;
+        float scaleX = 0.0f, scaleY = 0.0f;
+        float a = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f;
+        float pivotX = 0.0f, pivotY = 0.0f;
+        bool enable = false;
+        bool parallax = true;
+        bool hasShear = false;
+        float shear[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    };
+    static CommonParameters readCommon(const pugi::xml_node& parameters);
+
+private:
+    pugi::xml_document mDocument;
+    int mDepth = 0;
+};
+
+} // namespace AE
