@@ -1,0 +1,121 @@
+// Loaded scenes drawn on a real OpenGL context: stencil masks and clipping.
+#include "animationeditor/scenenode.h"
+#include "animationeditor/spritescenenode.h"
+#include "gl_render_fixture.h"
+#include "support/media_root.h"
+#include "support/scene_writer.h"
+
+namespace ZKTest {
+namespace {
+
+class GLSceneTest : public GLRenderTest
+{
+protected:
+    // A texture of `name` in "default", every texel from `texel(x, y)` as RGBA.
+    template <class F>
+    void image(const std::string& name, int w, int h, F&& texel)
+    {
+        std::vector<unsigned char> data;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (unsigned char c : texel(x, y))
+                    data.push_back(c);
+        Texture* t = textures->createTexture(PixelFormat::RGBA8, w, h, std::move(data), name, "default");
+        t->addRef();
+        textures->processUploads();
+    }
+    std::unique_ptr<AE::ISceneNode> loadScene(const std::vector<SceneObject>& objects)
+    {
+        const auto path = media.write("scene.xml", writeScene(objects));
+        std::unique_ptr<AE::ISceneNode> scene(AE::ISceneNode::loadScene(path.string().c_str()));
+        EXPECT_NE(scene, nullptr);
+        return scene;
+    }
+    static SceneObject textureSprite(const std::string& name, const std::string& tex, float x, float y)
+    {
+        SceneObject o;
+        o.type = "Sprite";
+        o.name = name;
+        o.filename = tex;
+        o.tablename = "default";
+        o.parameters = visibleParameters(x, y);
+        return o;
+    }
+
+    TempMediaRoot media;
+};
+
+TEST_F(GLSceneTest, AMaskedSpriteShowsOnlyUnderTheMasksOpaqueTexels)
+{
+    using Texel = std::array<unsigned char, 4>;
+    // The mask: green, opaque on its left half, transparent on its right.
+    image("mask", 32, 32, [](int x, int) { return x < 16 ? Texel{0, 255, 0, 255} : Texel{0, 255, 0, 0}; });
+    image("red", 64, 48, [](int, int) { return Texel{255, 0, 0, 255}; });
+    SceneObject mask = textureSprite("mask", "mask", 8, 8);
+    mask.parameters = withAttribute(mask.parameters, "UseStencil", "1");
+    SceneObject group;
+    group.name = "group";
+    group.parameters = visibleParameters(-8, -8);
+    SceneObject masked = textureSprite("masked", "red", 0, 0);
+    masked.parameters = withAttribute(masked.parameters, "UseStencil", "2");
+    group.children.push_back(masked);
+    mask.children.push_back(group);
+    auto scene = loadScene({mask});
+    ASSERT_NE(scene, nullptr);
+    frame([&] {
+        renderer->clearStencil();
+        scene->renderTree();
+    });
+    int red = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const Rgb p = ws(x, y);
+            EXPECT_LT(p.g, 40) << "the mask never shows: " << x << "," << y;
+            const bool underOpaque = x >= 8 && x < 24 && y >= 8 && y < 40;
+            if (p.r > 200)
+                ++red;
+            // One texel of tolerance along the mask's edges.
+            const bool edge = x == 7 || x == 8 || x == 23 || x == 24 || y == 7 || y == 8 || y == 39 || y == 40;
+            if (!edge) {
+                EXPECT_EQ(p.r > 200, underOpaque) << x << "," << y;
+            }
+        }
+    EXPECT_GT(red, 14 * 30);
+}
+
+TEST_F(GLSceneTest, ARotatedClippedSpriteStaysBetweenItsClipCorners)
+{
+    using Texel = std::array<unsigned char, 4>;
+    image("red", 64, 48, [](int, int) { return Texel{255, 0, 0, 255}; });
+    SceneObject s = textureSprite("s", "red", 10, 4);
+    s.parameters = withAttribute(s.parameters, "angle", "30");
+    s.parameters = withAttribute(s.parameters, "clipEnabled", "1");
+    s.parameters = withAttribute(s.parameters, "clipRectL", "0");
+    s.parameters = withAttribute(s.parameters, "clipRectT", "0");
+    s.parameters = withAttribute(s.parameters, "clipRectR", "24");
+    s.parameters = withAttribute(s.parameters, "clipRectB", "24");
+    auto scene = loadScene({s});
+    ASSERT_NE(scene, nullptr);
+    // The two corners the clip maps through the node's world matrix.
+    const Matrix3& world = scene->getChild(0)->getWorldMatrix();
+    const ZK::Vector2 p = world.transformPoint(ZK::Vector2(0, 0));
+    const ZK::Vector2 q = world.transformPoint(ZK::Vector2(24, 24));
+    const float left = std::min(p.x, q.x), right = std::max(p.x, q.x);
+    const float top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
+    frame([&] { scene->renderTree(); });
+    int red = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (ws(x, y).r < 128)
+                continue;
+            ++red;
+            EXPECT_GE(x + 1.0f, left) << x << "," << y;
+            EXPECT_LE(x, right + 1.0f) << x << "," << y;
+            EXPECT_GE(y + 1.0f, top) << x << "," << y;
+            EXPECT_LE(y, bottom + 1.0f) << x << "," << y;
+        }
+    EXPECT_GT(red, 50);
+}
+
+} // namespace
+} // namespace ZKTest
