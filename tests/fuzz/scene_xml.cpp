@@ -1,0 +1,128 @@
+// Arbitrary scene documents loaded over a media root that holds one sprite
+// description (Lua and its XML twin) and one texture, then updated, hit,
+// measured, cloned and saved to bytes and back. A texture sprite
+// ("tablename" "default") naming a texture that does not exist is fatal by
+// design; such inputs are left out.
+#include "../engine/recording_render_device.h"
+#include "animationeditor/scenenode.h"
+#include "animationeditor/sprite_xml_cache_mode.h"
+#include "animationeditor/spritescenenode.h"
+#include "animationeditor/vector_stream.h"
+#include "application.h"
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "fuzz_support.h"
+#include "render_system.h"
+#include "sprite_manager.h"
+#include "texture_manager.h"
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kLua = R"(
+a = { Image0 = "tex", SrcRect0 = {0, 0, 16, 16},
+  Animation = { Frames = { { duration = 0, SrcRect0 = {0, 0, 8, 8} }, { duration = 0, SrcRect0 = {8, 0, 16, 8} } } } }
+b = { Image0 = "tex", Size = {20, 10} }
+)";
+const char* const kXml = R"(<root><a><Image0 v="tex"/><SrcRect0 v0="0" v1="0" v2="16" v3="16"/>
+<Animation><Frames><v0><SrcRect0 v0="0" v1="0" v2="8" v3="8"/></v0><v1><SrcRect0 v0="0" v1="8" v2="8" v3="16"/></v1>
+</Frames></Animation></a></root>)";
+
+bool fatalByDesign(const pugi::xml_node& node)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (std::strcmp(child.attribute("type").value(), "Sprite") == 0 &&
+            std::strcmp(child.attribute("tablename").value(), "default") == 0 &&
+            std::strcmp(child.attribute("filename").value(), "tex") != 0)
+            return true;
+        if (fatalByDesign(child))
+            return true;
+    }
+    return false;
+}
+
+void write(const std::string& name, const char* text)
+{
+    ZKFuzz::writeInput(name, reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+}
+
+void exercise(AE::ISceneNode* scene, int round)
+{
+    scene->play(true);
+    scene->update(0.0f);
+    scene->update(0.3f);
+    scene->setTime(1.5f, true);
+    scene->hitTest(4, 4, round == 0);
+    scene->getBoundingSize();
+    for (AE::ISceneNode* node : scene->getDescendants()) {
+        if (node->getType() != 1)
+            continue;
+        auto* sprite = static_cast<AE::SpriteSceneNode*>(node);
+        node->insertKeyFrame(7);
+        std::vector<char> bytes;
+        AE::VectorStream out(bytes);
+        sprite->save(out, true);
+        AE::SpriteSceneNode copy;
+        AE::VectorStream in(bytes);
+        copy.load(in);
+        std::unique_ptr<AE::ISceneNodeData> data(sprite->createData(false));
+        copy.setData(data.get());
+    }
+    std::unique_ptr<AE::ISceneNode> clone(scene->clone(nullptr));
+    clone->update(0.1f);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 0x10000)
+        return 0;
+    {
+        pugi::xml_document doc;
+        if (doc.load_buffer(data, size) && fatalByDesign(doc))
+            return 0;
+    }
+    static RecordingRenderDevice* device = [] {
+        mediaRoot = ZKFuzz::scratchFolder() + "/";
+        auto* allocators = new ZK::EngineAllocators();
+        allocators->initialize();
+        auto* fileSystem = new ZK::FileSystem();
+        auto* textures = new ZK::TextureManager();
+        new ZK::SpriteManager<ZK::Sprite>();
+        auto* renderDevice = new RecordingRenderDevice();
+        auto* renderer = new ZK::RenderSystem(nullptr);
+        renderer->initialize(renderDevice);
+        textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 16, 16, std::vector<unsigned char>(16 * 16 * 4, 255),
+                                "tex", "default")
+            ->addRef();
+        textures->processUploads();
+        write("desc.lua", kLua);
+        write("desc.xml", kXml);
+        fileSystem->setFileLocation("desc_sprites", "/desc.lua", "default");
+        fileSystem->setFileLocation("desc_sxml", "/desc.xml", "default");
+        fileSystem->setFileLocation("input", "/input.xml", "default");
+        return renderDevice;
+    }();
+    (void)device;
+    ZKFuzz::writeInput("input.xml", data, size);
+    for (int mode = 0; mode < 2; ++mode) {
+        AE::setSpriteXmlCacheMode(mode);
+        std::unique_ptr<AE::ISceneNode> scene(AE::ISceneNode::loadScene("input"));
+        if (scene != nullptr)
+            exercise(scene.get(), mode);
+    }
+    // Every file name of the input left an entry in the description cache.
+    AE::SpriteSceneNode::clearXmlCache();
+    return 0;
+}
