@@ -256,11 +256,10 @@ SceneXmlLoader::CommonParameters SceneXmlLoader::readCommon(const pugi::xml_node
     return c;
 }
 
-ISceneNode* SceneXmlLoader::createNode(const pugi::xml_node& element)
+void SceneXmlLoader::applyPlacement(ISceneNode* node, const pugi::xml_node& element, const CommonParameters& c)
 {
-    const CommonParameters c = readCommon(element.child("Parameters"));
-    auto* node = new ISceneNode;
     node->setName(readString(element, "name"));
+    // Before the node has a parent these set the local position.
     node->setWorldPosX(c.x);
     node->setWorldPosY(c.y);
     node->setPosZ(c.z);
@@ -268,6 +267,13 @@ ISceneNode* SceneXmlLoader::createNode(const pugi::xml_node& element)
     node->setScaleX(c.scaleX);
     node->setScaleY(c.scaleY);
     node->setColor(c.r, c.g, c.b, c.a);
+}
+
+ISceneNode* SceneXmlLoader::createNode(const pugi::xml_node& element)
+{
+    const CommonParameters c = readCommon(element.child("Parameters"));
+    auto* node = new ISceneNode;
+    applyPlacement(node, element, c);
     node->setPivotPoint(c.pivotX, c.pivotY);
     node->setVisible(c.enable);
     setShear(node, c.hasShear, c.shear);
@@ -313,14 +319,7 @@ ISceneNode* SceneXmlLoader::createSpriteNode(const pugi::xml_node& element)
             ZK::logMessage(ZK::formatString("Failed to create sprite from %s %s", file.c_str(), table.c_str()), 1);
         return nullptr;
     }
-    node->setName(readString(element, "name"));
-    node->setWorldPosX(c.x);
-    node->setWorldPosY(c.y);
-    node->setPosZ(c.z);
-    node->setRotation(c.angle);
-    node->setScaleX(c.scaleX);
-    node->setScaleY(c.scaleY);
-    node->setColor(c.r, c.g, c.b, c.a);
+    applyPlacement(node, element, c);
     node->setBlendMode(blendMode);
     node->setPivotPoint(c.pivotX, c.pivotY);
     node->setVisible(c.enable);

@@ -67,6 +67,8 @@ protected:
         float shear[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     };
     static CommonParameters readCommon(const pugi::xml_node& parameters);
+    // Name, position, depth, rotation, scale and colour, in that order.
+    static void applyPlacement(ISceneNode* node, const pugi::xml_node& element, const CommonParameters& c);
 
 private:
     pugi::xml_document mDocument;
