@@ -5,6 +5,7 @@
 #include "platform/gl_device.h"
 #include "render_data.h"
 #include "render_system.h"
+#include "sprite_manager.h"
 #include "texture_manager.h"
 
 #include <SDL.h>
@@ -67,6 +68,7 @@ void engineFrames(benchmark::State& state, ZK::Platform::RenderDevice* device, b
     settings.designHeight = kHeight;
     ZK::RenderSystem::setScreenFitOverride(&settings);
     auto textures = std::make_unique<ZK::TextureManager>();
+    auto sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
     auto renderer = std::make_unique<ZK::RenderSystem>(nullptr);
     renderer->initialize(device);
     std::vector<ZK::Texture*> tex;
@@ -102,6 +104,7 @@ void engineFrames(benchmark::State& state, ZK::Platform::RenderDevice* device, b
     state.counters["draw_calls"] = drawCalls;
     items.clear();
     renderer->clearRenderData();
+    sprites.reset();
     textures.reset();
     renderer.reset();
     ZK::RenderSystem::setScreenFitOverride(nullptr);

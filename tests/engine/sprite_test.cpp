@@ -1,5 +1,6 @@
 #include "animation.h"
 #include "lua_script_2.h"
+#include "memory_manager.h"
 #include "sprite_fixture.h"
 #include "support/fatal_answer.h"
 #include "xml_data_reader.h"
@@ -342,6 +343,35 @@ TEST_F(SpriteTest, CopiesAreIndependent)
     EXPECT_NEAR(b[6].x - a[6].x, 50, 1e-4f);
     EXPECT_EQ(b[6].argb, a[6].argb);
     EXPECT_EQ(b[0].argb, 0xFF123456u);
+}
+
+TEST_F(SpriteTest, DrawingLoadedSpritesAllocatesNothing)
+{
+    std::vector<Sprite*> loaded;
+    std::vector<ZK::FastSprite*> fast;
+    for (int i = 0; i < 100; ++i) {
+        Sprite* s = make(i % 4 == 0 ? "mesh" : "plain");
+        s->setClipRect(Rect(0, 0, 40, 40)).setClipEnabled(i % 3 == 0).setMirror(i % 2 == 0, false);
+        loaded.push_back(s);
+        ZK::FastSprite* f = fastSprites->createFromImage("tex64", "default");
+        f->setClipRect(Rect(0, 0, 40, 40)).setClipEnabled(i % 3 == 0).setMirror(i % 2 == 0, false);
+        fast.push_back(f);
+    }
+    auto drawAll = [&](float step) {
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            loaded[i]->setAngle(step * static_cast<float>(i)).setPos(step, step).render();
+            fast[i]->setAngle(step * static_cast<float>(i)).setPosition(step, step).render();
+        }
+    };
+    queued([&] { drawAll(1.0f); }); // the batch reaches its working size
+    ZK::MemoryManager::createInstance();
+    const unsigned before = ZK::MemoryManager::getInstance()->getAllocationCount();
+    ASSERT_TRUE(renderer->beginFrame());
+    drawAll(2.0f);
+    renderer->endFrame();
+    const unsigned after = ZK::MemoryManager::getInstance()->getAllocationCount();
+    ZK::MemoryManager::destroyInstance();
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(SpriteTest, TryLoadReportsAMissingTable)
