@@ -74,48 +74,45 @@ float place(int i, int span)
     return static_cast<float>((i * 7919) % span);
 }
 
-void BM_SpriteRender(benchmark::State& state)
+// Frames of kSprites moving items, made by `create`, placed by `place`.
+template <class T, class Create, class Move>
+void renderFrames(benchmark::State& state, Scene& scene, Create&& create, Move&& move)
 {
-    Scene scene;
-    std::vector<ZK::Sprite*> items;
+    std::vector<T*> items;
     for (int i = 0; i < kSprites; ++i) {
-        ZK::Sprite* s = scene.sprites->createFromTexture(scene.texture);
+        T* s = create();
         Scene::vary(*s, i);
         items.push_back(s);
     }
     int frameIndex = 0;
     for (auto _ : state) {
-        // Moving sprites: every frame recomputes their vertices.
+        // Moving items: every frame recomputes their vertices.
         const float shift = static_cast<float>(frameIndex++ % 2);
         scene.frame([&] {
             for (int i = 0; i < kSprites; ++i) {
-                items[static_cast<size_t>(i)]->setPos(place(i, 1000) + shift, place(i + 1, 750));
-                items[static_cast<size_t>(i)]->render();
+                T* item = items[static_cast<size_t>(i)];
+                move(*item, place(i, 1000) + shift, place(i + 1, 750));
+                item->render();
             }
         });
     }
+}
+
+void BM_SpriteRender(benchmark::State& state)
+{
+    Scene scene;
+    renderFrames<ZK::Sprite>(
+        state, scene, [&] { return scene.sprites->createFromTexture(scene.texture); },
+        [](ZK::Sprite& s, float x, float y) { s.setPos(x, y); });
 }
 BENCHMARK(BM_SpriteRender)->Unit(benchmark::kMillisecond);
 
 void BM_FastSpriteRender(benchmark::State& state)
 {
     Scene scene;
-    std::vector<ZK::FastSprite*> items;
-    for (int i = 0; i < kSprites; ++i) {
-        ZK::FastSprite* s = scene.fastSprites->createFromImage("bench", "bench");
-        Scene::vary(*s, i);
-        items.push_back(s);
-    }
-    int frameIndex = 0;
-    for (auto _ : state) {
-        const float shift = static_cast<float>(frameIndex++ % 2);
-        scene.frame([&] {
-            for (int i = 0; i < kSprites; ++i) {
-                items[static_cast<size_t>(i)]->setPosition(place(i, 1000) + shift, place(i + 1, 750));
-                items[static_cast<size_t>(i)]->render();
-            }
-        });
-    }
+    renderFrames<ZK::FastSprite>(
+        state, scene, [&] { return scene.fastSprites->createFromImage("bench", "bench"); },
+        [](ZK::FastSprite& s, float x, float y) { s.setPosition(x, y); });
 }
 BENCHMARK(BM_FastSpriteRender)->Unit(benchmark::kMillisecond);
 

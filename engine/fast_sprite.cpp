@@ -5,6 +5,7 @@
 #include "render_data.h"
 #include "render_system.h"
 #include "report_assert.h"
+#include "sprite_description.h"
 #include "string_utils.h"
 #include "texture_manager.h"
 
@@ -14,21 +15,6 @@
 
 namespace ZK {
 
-namespace {
-
-constexpr float kScaleEpsilon = 1.1920929e-7f;
-
-float middle(float value, float a, float b)
-{
-    return std::max(std::min(value, a), std::min(std::max(value, a), b));
-}
-
-float inverseOf(float scale)
-{
-    return std::fabs(scale) <= kScaleEpsilon ? 0.0f : 1.0f / scale;
-}
-
-} // namespace
 
 FastSprite::FastSprite() = default;
 
@@ -64,58 +50,16 @@ void FastSprite::load(const std::string& scriptId, const std::string& package, c
                               scriptId.c_str(), package.c_str()));
 
     newRenderData();
-    Vector2 pos;
-    script.getVector2("Pos", &pos);
-    mPosition = pos;
-    bool mirror = false;
-    script.getBool("MirrorH", &mirror);
-    mMirrorH = mirror;
-    mirror = false;
-    script.getBool("MirrorV", &mirror);
-    mMirrorV = mirror;
-    float angle = 0.0f;
-    script.getFloat("Angle", &angle);
-    mAngle = angle;
+    LuaDescription reader(script);
+    readPlacement(reader, mPosition, mMirrorH, mMirrorV, mAngle, mRenderData->blendMode);
     Color colour;
     if (!script.getColor("Color", &colour))
         colour = Color::fromValue(0xFFFFFFFFu);
-    std::string blend;
-    mRenderData->blendMode = RenderData::BM_ALPHA;
-    if (script.getString("BlendMode", &blend)) {
-        if (blend == "color")
-            mRenderData->blendMode = RenderData::BM_COLOR;
-        else if (blend == "add")
-            mRenderData->blendMode = RenderData::BM_ADDITIVE;
-    }
-
     int paired = 0;
     script.getInt("ETC1PairedTextures", &paired);
     mRenderData->pairedTextures = paired;
-    Rect first;
-    for (int n = 0;; ++n) {
-        char key[32];
-        std::snprintf(key, sizeof key, "Image%d", n);
-        std::string image;
-        if (!script.getString(key, &image))
-            break;
-        std::snprintf(key, sizeof key, "Package%d", n);
-        std::string package;
-        if (!script.getString(key, &package))
-            package = "default";
-        Texture* texture = TextureManager::getInstance()->loadTexture(image, package);
-        if (texture == nullptr)
-            ZK_FATAL("Failed to load texture");
-        mRenderData->addTexture(texture);
-        std::snprintf(key, sizeof key, "SrcRect%d", n);
-        Rect rect;
-        if (!script.getRect(key, &rect))
-            rect = n == 0 ? Rect(0.0f, 0.0f, static_cast<float>(texture->getWidth()),
-                                 static_cast<float>(texture->getHeight()))
-                          : first;
-        if (n == 0)
-            first = rect;
-        setSrcRect(rect, n);
-    }
+    readImages(reader, *mRenderData, [this](const Rect& rect, int n) { setSrcRect(rect, n); });
+    const Rect first = getSrcRect(0);
 
     Vector2 size;
     if (!script.getVector2("Size", &size))
@@ -172,14 +116,7 @@ void FastSprite::setTexture(Texture* texture)
 
 void FastSprite::updateTexelScale()
 {
-    mTextureScale = Vector2(0.0f, 0.0f);
-    const Texture* texture = getTexture(0);
-    if (texture == nullptr)
-        return;
-    if (texture->getWidth() > 0)
-        mTextureScale.x = 1.0f / static_cast<float>(texture->getWidth());
-    if (texture->getHeight() > 0)
-        mTextureScale.y = 1.0f / static_cast<float>(texture->getHeight());
+    mTextureScale = texelScaleOf(getTexture(0));
 }
 
 void FastSprite::updateTexCoords()
@@ -233,26 +170,19 @@ FastSprite& FastSprite::setBlendMode(int mode)
 
 FastSprite& FastSprite::setSrcRect(const Rect& rect, int n)
 {
-    if (n < 0 || static_cast<size_t>(n) >= mFrames.size())
-        mFrames.push_back(rect);
-    else
-        mFrames[static_cast<size_t>(n)] = rect;
+    storeRect(mFrames, rect, n);
     updateTexCoords();
     return *this;
 }
 
 Rect FastSprite::getSrcRect(int n) const
 {
-    if (n < 0 || static_cast<size_t>(n) >= mFrames.size())
-        return Rect();
-    return mFrames[static_cast<size_t>(n)];
+    return rectAt(mFrames, n);
 }
 
 Texture* FastSprite::getTexture(int n) const
 {
-    if (mRenderData == nullptr || n < 0 || static_cast<size_t>(n) >= mRenderData->textures.size())
-        return nullptr;
-    return mRenderData->textures[static_cast<size_t>(n)];
+    return textureAt(mRenderData, n);
 }
 
 void FastSprite::render()
@@ -283,9 +213,9 @@ void FastSprite::render()
         const Rect f = mFrames.empty() ? Rect() : mFrames[0];
         // |span| / (size * scale), written with the guarded inverse scale; no size shifts nothing.
         if (mSize.x != 0.0f)
-            texelsPerUnit.x = std::fabs(f.right - f.left) / mSize.x * inverseOf(mScale.x);
+            texelsPerUnit.x = std::fabs(f.right - f.left) / mSize.x * inverseScale(mScale.x);
         if (mSize.y != 0.0f)
-            texelsPerUnit.y = std::fabs(f.bottom - f.top) / mSize.y * inverseOf(mScale.y);
+            texelsPerUnit.y = std::fabs(f.bottom - f.top) / mSize.y * inverseScale(mScale.y);
     }
     finish(texelsPerUnit);
 }
@@ -304,7 +234,7 @@ void FastSprite::renderTransformed(const Matrix3& matrix)
         mCorners[i][1] = p.y;
     }
     // One texel per design unit.
-    finish(Vector2(inverseOf(mScale.x) * mScale.x, inverseOf(mScale.y) * mScale.y));
+    finish(Vector2(inverseScale(mScale.x) * mScale.x, inverseScale(mScale.y) * mScale.y));
 }
 
 void FastSprite::finish(const Vector2& texelsPerUnit)
@@ -317,8 +247,8 @@ void FastSprite::finish(const Vector2& texelsPerUnit)
         for (unsigned i = 0; i < 4; ++i) {
             const float x = mCorners[i][0];
             const float y = mCorners[i][1];
-            const float cx = middle(x, mClipRect.left, mClipRect.right);
-            const float cy = middle(y, mClipRect.top, mClipRect.bottom);
+            const float cx = middleOf(x, mClipRect.left, mClipRect.right);
+            const float cy = middleOf(y, mClipRect.top, mClipRect.bottom);
             float* uv = vb.getTexCoord(i);
             if (horizontalEdge)
                 uv[0] += -(x - cx) * mTextureScale.x * texelsPerUnit.x;

@@ -8,6 +8,7 @@
 #include "render_data.h"
 #include "render_system.h"
 #include "report_assert.h"
+#include "sprite_description.h"
 #include "string_utils.h"
 #include "texture_manager.h"
 #include "xml_data_reader.h"
@@ -24,79 +25,12 @@ namespace {
 // The most vertices a grid may have: a 255 x 255 cell mesh.
 constexpr unsigned long long kMaxGridVertices = 65536;
 constexpr float kDirtyThreshold = 0.001f;
-constexpr float kScaleEpsilon = 1.1920929e-7f;
 
 bool movedEnough(float a, float b)
 {
     return std::fabs(a - b) >= kDirtyThreshold;
 }
 
-// The middle value of three, so that a reversed range still yields a value between its edges.
-float middle(float value, float a, float b)
-{
-    return std::max(std::min(value, a), std::min(std::max(value, a), b));
-}
-
-// One reading procedure over either description reader.
-class LuaDescription
-{
-public:
-    explicit LuaDescription(LuaScript& script) : s(script) {}
-    bool getVector2(const char* key, Vector2* v) { return s.getVector2(key, v); }
-    bool getFloat(const char* key, float* v) { return s.getFloat(key, v); }
-    bool getString(const char* key, std::string* v) { return s.getString(key, v); }
-    bool getInt(const char* key, int* v) { return s.getInt(key, v); }
-    bool getUInt(const char* key, unsigned* v) { return s.getUInt(key, v); }
-    bool getRect(const char* key, Rect* v) { return s.getRect(key, v); }
-    bool getColor(const char* key, Color* v) { return s.getColor(key, v); }
-    bool getFlag(const char* key, bool* v) { return s.getBool(key, v); }
-    bool open(const char* key) { return s.openTable(key); }
-    void close() { s.closeTable(); }
-    template <class F>
-    void forEachEntry(F&& f)
-    {
-        for (auto it = s.begin(); it != s.end(); ++it) {
-            if (!s.openIteratedTable())
-                continue;
-            f();
-            s.closeTable();
-        }
-    }
-
-private:
-    LuaScript& s;
-};
-
-class XmlDescription
-{
-public:
-    explicit XmlDescription(XmlDataReader& reader) : r(reader) {}
-    bool getVector2(const char* key, Vector2* v) { return r.getVector2(key, v); }
-    bool getFloat(const char* key, float* v) { return r.getFloat(key, v); }
-    bool getString(const char* key, std::string* v) { return r.getString(key, v); }
-    bool getInt(const char* key, int* v) { return r.getInt(key, v); }
-    bool getUInt(const char* key, unsigned* v) { return r.getUInt(key, v); }
-    bool getRect(const char* key, Rect* v) { return r.getRect(key, v); }
-    bool getColor(const char* key, Color* v) { return r.getColor(key, v); }
-    bool getFlag(const char* key, bool* v)
-    {
-        int n = 0;
-        const bool found = r.getInt(key, &n);
-        *v = n != 0;
-        return found;
-    }
-    bool open(const char* key) { return r.openNode(key); }
-    void close() { r.closeNode(); }
-    template <class F>
-    void forEachEntry(F&& f)
-    {
-        for (auto it = r.begin(); it != r.end(); ++it)
-            f();
-    }
-
-private:
-    XmlDataReader& r;
-};
 
 RenderData* newQuadData(unsigned vertexCount)
 {
@@ -194,55 +128,11 @@ void Sprite::readDescription(Reader& reader)
 {
     replaceQuad();
 
-    Vector2 pos;
-    reader.getVector2("Pos", &pos);
-    mPos = pos;
-    bool mirror = false;
-    reader.getFlag("MirrorH", &mirror);
-    mMirrorH = mirror;
-    mirror = false;
-    reader.getFlag("MirrorV", &mirror);
-    mMirrorV = mirror;
-    float angle = 0.0f;
-    reader.getFloat("Angle", &angle);
-    mAngle = angle;
-    std::string blend;
-    mQuad->blendMode = RenderData::BM_ALPHA;
-    if (reader.getString("BlendMode", &blend)) {
-        if (blend == "color")
-            mQuad->blendMode = RenderData::BM_COLOR;
-        else if (blend == "add")
-            mQuad->blendMode = RenderData::BM_ADDITIVE;
-    }
-
+    readPlacement(reader, mPos, mMirrorH, mMirrorV, mAngle, mQuad->blendMode);
     int paired = 0;
     reader.getInt("ETC1PairedTextures", &paired);
     mQuad->pairedTextures = paired;
-    for (int n = 0;; ++n) {
-        char key[32];
-        std::snprintf(key, sizeof key, "Image%d", n);
-        std::string image;
-        if (!reader.getString(key, &image))
-            break;
-        std::snprintf(key, sizeof key, "Package%d", n);
-        std::string package;
-        if (!reader.getString(key, &package))
-            package = "default";
-        Texture* texture = TextureManager::getInstance()->loadTexture(image, package);
-        if (texture == nullptr)
-            ZK_FATAL("Failed to load texture");
-        mQuad->addTexture(texture);
-        std::snprintf(key, sizeof key, "SrcRect%d", n);
-        Rect rect;
-        if (!reader.getRect(key, &rect)) {
-            if (n == 0)
-                rect = Rect(0.0f, 0.0f, static_cast<float>(texture->getWidth()),
-                            static_cast<float>(texture->getHeight()));
-            else
-                rect = getSrcRect(0);
-        }
-        setSrcRect(rect, n, false);
-    }
+    readImages(reader, *mQuad, [this](const Rect& rect, int n) { setSrcRect(rect, n, false); });
 
     Vector2 size;
     if (!reader.getVector2("Size", &size)) {
@@ -433,8 +323,7 @@ void Sprite::transformVertices(const Matrix3& m)
 
 void Sprite::drawCells()
 {
-    const Vector2 inverse(std::fabs(mScale.x) <= kScaleEpsilon ? 0.0f : 1.0f / mScale.x,
-                          std::fabs(mScale.y) <= kScaleEpsilon ? 0.0f : 1.0f / mScale.y);
+    const Vector2 inverse(inverseScale(mScale.x), inverseScale(mScale.y));
     const Rect r0 = mSrcRects.empty() ? Rect() : mSrcRects[0];
     // Texels per unit; an axis without extent (no size or an empty rectangle) shifts nothing.
     const float spanX = std::fabs(r0.right - r0.left);
@@ -467,8 +356,8 @@ void Sprite::drawCells()
                 float du = 0.0f;
                 float dv = 0.0f;
                 if (mClipEnabled) {
-                    const float cx = middle(x, mClipRect.left, mClipRect.right);
-                    const float cy = middle(y, mClipRect.top, mClipRect.bottom);
+                    const float cx = middleOf(x, mClipRect.left, mClipRect.right);
+                    const float cy = middleOf(y, mClipRect.top, mClipRect.bottom);
                     if (std::fabs(sx) > 1e-10f)
                         du = -su * ((x - cx) * k.x) / sx;
                     if (std::fabs(sy) > 1e-10f)
@@ -646,10 +535,7 @@ Vector2 Sprite::getWorldVertex(unsigned index) const
 
 Sprite& Sprite::setSrcRect(const Rect& rect, int n, bool update)
 {
-    if (n < 0 || static_cast<size_t>(n) >= mSrcRects.size())
-        mSrcRects.push_back(rect);
-    else
-        mSrcRects[static_cast<size_t>(n)] = rect;
+    storeRect(mSrcRects, rect, n);
     if (update)
         updateUV();
     return *this;
@@ -668,16 +554,12 @@ Sprite& Sprite::setSrcRectRelative(const Rect& rect, int n)
 
 Rect Sprite::getSrcRect(int n) const
 {
-    if (n < 0 || static_cast<size_t>(n) >= mSrcRects.size())
-        return Rect();
-    return mSrcRects[static_cast<size_t>(n)];
+    return rectAt(mSrcRects, n);
 }
 
 Texture* Sprite::getTexture(int n) const
 {
-    if (mQuad == nullptr || n < 0 || static_cast<size_t>(n) >= mQuad->textures.size())
-        return nullptr;
-    return mQuad->textures[static_cast<size_t>(n)];
+    return textureAt(mQuad, n);
 }
 
 void Sprite::updateUV()
@@ -738,15 +620,7 @@ void Sprite::bindMeshVertices()
 
 void Sprite::updateTexelScale()
 {
-    mTexelScale = Vector2(0.0f, 0.0f);
-    if (mMesh == nullptr || mMesh->textures.empty() || mMesh->textures[0] == nullptr)
-        return;
-    const Texture* texture = mMesh->textures[0];
-    // A texture without pixels maps nothing.
-    if (texture->getWidth() > 0)
-        mTexelScale.x = 1.0f / static_cast<float>(texture->getWidth());
-    if (texture->getHeight() > 0)
-        mTexelScale.y = 1.0f / static_cast<float>(texture->getHeight());
+    mTexelScale = texelScaleOf(textureAt(mMesh, 0));
 }
 
 void Sprite::bindAnimation(Animation& animation)

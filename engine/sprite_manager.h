@@ -38,11 +38,7 @@ public:
     // Loads table `table` of a Lua file; a missing file or table is fatal.
     T* create(const std::string& scriptId, const std::string& table, const std::string& package = "default")
     {
-        ScopedLock lock(&mMutex);
-        T* object = ZK_NEW T();
-        object->load(scriptId, package, table);
-        mObjects.push_back(object);
-        return object;
+        return make([&](T& object) { object.load(scriptId, package, table); });
     }
 
     // The same, null (and nothing kept) when the file or the table is missing.
@@ -62,21 +58,13 @@ public:
     T* createFromTable(LuaScript& script)
         requires std::is_same_v<T, Sprite>
     {
-        ScopedLock lock(&mMutex);
-        T* object = ZK_NEW T();
-        object->loadFromTable(script);
-        mObjects.push_back(object);
-        return object;
+        return make([&](T& object) { object.loadFromTable(script); });
     }
 
     T* createFromXml(XmlDataReader& reader)
         requires std::is_same_v<T, Sprite>
     {
-        ScopedLock lock(&mMutex);
-        T* object = ZK_NEW T();
-        object->loadFromXml(reader);
-        mObjects.push_back(object);
-        return object;
+        return make([&](T& object) { object.loadFromXml(reader); });
     }
 
     T* clone(const T& original)
@@ -91,25 +79,19 @@ public:
     // A plain quad over an image; fatal when the texture manager gives none.
     T* createFromImage(const std::string& imageId, const std::string& package = "default")
     {
-        ScopedLock lock(&mMutex);
-        T* object = ZK_NEW T();
-        if constexpr (std::is_same_v<T, Sprite>)
-            object->loadTexture(imageId, package);
-        else
-            object->loadImage(imageId, package);
-        mObjects.push_back(object);
-        return object;
+        return make([&](T& object) {
+            if constexpr (std::is_same_v<T, Sprite>)
+                object.loadTexture(imageId, package);
+            else
+                object.loadImage(imageId, package);
+        });
     }
 
     // A plain quad over the texture (32 x 32 without one).
     T* createFromTexture(Texture* texture)
         requires std::is_same_v<T, Sprite>
     {
-        ScopedLock lock(&mMutex);
-        T* object = ZK_NEW T();
-        object->setTexture(texture);
-        mObjects.push_back(object);
-        return object;
+        return make([&](T& object) { object.setTexture(texture); });
     }
 
     // Deletes an object this manager holds; anything else (null, a pointer
@@ -144,6 +126,17 @@ public:
     }
 
 private:
+    // A new object loaded by `load` under the lock, kept at the end of the list.
+    template <class Load>
+    T* make(Load&& load)
+    {
+        ScopedLock lock(&mMutex);
+        T* object = ZK_NEW T();
+        load(*object);
+        mObjects.push_back(object);
+        return object;
+    }
+
     std::vector<T*> mObjects;
     Mutex mMutex;
 };
