@@ -106,8 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)renderer;
     if (size == 0 || size > 0x10000)
         return 0;
+    // The reader parses in place, where a 0 byte inside the text ends it
+    // differently from a parse of a copy: both parses must succeed.
+    std::vector<char> copy(data, data + size);
     pugi::xml_document probe;
-    if (!probe.load_buffer(data, size))
+    pugi::xml_document inPlace;
+    if (!probe.load_buffer(data, size) || !inPlace.load_buffer_inplace(copy.data(), size))
         return 0;
     ZK::XmlDataReader reader;
     if (!reader.loadText(reinterpret_cast<const char*>(data), size, "fuzz"))
