@@ -10,6 +10,8 @@ namespace {
 constexpr uint32_t kFormatTexels = 2;
 constexpr uint32_t kFormatPalette = 3;
 constexpr uint32_t kTileRows = 8;
+// The decoded picture must stay addressable by an int byte count.
+constexpr uint64_t kMaxOutputBytes = 0x7fffffff;
 
 // Visits the texels of an image stored in tiles of tileColumns x 8, tiles
 // row-major: put(element, pixel) gets the element's index in the stored
@@ -46,14 +48,19 @@ int ZKTImage::loadFrom(ImageSource& source, const std::string& name)
     const uint32_t height = readLE32(header + 12);
     const uint64_t dataSize = readLE32(header + 16);
 
-    // The header must describe whole tiles that the data actually holds.
+    // The header must describe whole tiles that the data actually holds. Both
+    // sides are below 2^32, so their product cannot wrap in 64 bits; it is
+    // bounded before anything is multiplied by it.
     const uint32_t tileColumns = format == kFormatTexels ? 4 : 16;
     const uint64_t texels = uint64_t(width) * height;
-    const uint64_t needed = format == kFormatTexels ? texels * 4 : kPaletteBytes + texels;
     const int64_t available = int64_t(source.getSize()) - source.tell();
     if ((format != kFormatTexels && format != kFormatPalette) || width == 0 || height == 0 ||
-        width % tileColumns != 0 || height % kTileRows != 0 || dataSize < needed ||
-        int64_t(dataSize) > available || texels * 4 > 0x7fffffff) {
+        width % tileColumns != 0 || height % kTileRows != 0 || texels > kMaxOutputBytes / 4) {
+        logImageFailure("ZKT", name);
+        return 1;
+    }
+    const uint64_t needed = format == kFormatTexels ? texels * 4 : kPaletteBytes + texels;
+    if (dataSize < needed || int64_t(dataSize) > available) {
         logImageFailure("ZKT", name);
         return 1;
     }

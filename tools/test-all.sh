@@ -35,18 +35,10 @@ cmake --build build-tsan -j"$JOBS"
 CTEST="setarch $(uname -m) -R ctest" run_ctest build-tsan --timeout 600 -R ConcurrencyTest
 
 echo "== fuzz targets"
+# A few seconds each on the seed corpus; tools/fuzz-all.sh with a longer time
+# is the real campaign.
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON >/dev/null
-  cmake --build build-fuzz -j"$JOBS"
-  for src in tests/fuzz/*.cpp; do
-    name=$(basename "$src" .cpp)
-    corpus="$ROOT/tests/fuzz/corpus/$name"
-    work=$(mktemp -d)
-    if [ -d "$corpus" ]; then cp -r "$corpus"/. "$work"/; fi
-    echo "-- $name"
-    ./build-fuzz/"$name" -max_total_time=5 -print_final_stats=0 "$work" 2>&1 | tail -n 2
-    rm -rf "$work"
-  done
+  ZK_FUZZ_OUT="$LOGS/fuzz" bash tools/fuzz-all.sh 5 "$JOBS"
 fi
 passed=0; failed=0
 for log in "$LOGS"/*.log; do

@@ -365,6 +365,50 @@ TEST(ZktImageTest, HeadersThatDisagreeWithTheDataAreRefused)
     }
 }
 
+TEST(ZktImageTest, HeadersWhoseSizeProductsWrapAreRefused)
+{
+    // Header fields whose products wrap in 64 bits (2^31 x 2^31 texels of 4
+    // bytes is 2^64 bytes, 0 once wrapped) or come near it; each file ends
+    // after `tail` bytes of data.
+    struct Case
+    {
+        const char* label;
+        uint32_t format;
+        uint32_t width;
+        uint32_t height;
+        uint32_t dataSize;
+        std::size_t tail;
+    };
+    const Case cases[] = {
+        {"texels 2^31 x 2^31, no data", 2, 0x80000000u, 0x80000000u, 0, 0},
+        {"texels 2^31 x 2^31, some data", 2, 0x80000000u, 0x80000000u, 256, 256},
+        {"palette 2^31 x 2^31", 3, 0x80000000u, 0x80000000u, 1024, 1024},
+        {"texels largest sides", 2, 0xfffffffcu, 0xfffffff8u, 0, 0},
+        {"palette largest sides", 3, 0xfffffff0u, 0xfffffff8u, 1024 + 128, 1024 + 128},
+        {"texels 2^30 x 2^31", 2, 0x40000000u, 0x80000000u, 64, 64},
+        {"texels one byte past the int range", 2, 0x4000u, 0x8000u, 0xffffffffu, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string file = "ZKT.";
+        ZKTest::appendLE32(file, c.format);
+        ZKTest::appendLE32(file, c.width);
+        ZKTest::appendLE32(file, c.height);
+        ZKTest::appendLE32(file, c.dataSize);
+        file.append(c.tail, '\x11');
+        ZK::ZKTImage image;
+        EXPECT_EQ(1, image.loadFromMemory(file.data(), file.size(), c.label));
+        EXPECT_EQ(nullptr, image.getData());
+        EXPECT_EQ(0, image.getWidth());
+    }
+
+    // The 20-byte file that once went through every check.
+    const char crash[] = "ZKT.\x02\0\0\0\0\0\0\x80\0\0\0\x80\0\0\0\0";
+    ZK::ZKTImage image;
+    EXPECT_EQ(1, image.loadFromMemory(crash, 20, "crash"));
+    EXPECT_EQ(nullptr, image.getData());
+}
+
 namespace {
 
 // Content files of each kind in a temporary media root, listed in "default".
