@@ -14,14 +14,22 @@ namespace {
 
 std::string gCurrentPlatformName;
 
+// The text of a fatal error about "config.lua": the short message the game
+// has always given as its first line (empty for some), then what to mend.
+std::string configError(const char* message, const std::string& detail)
+{
+    return std::string(message) + "\nconfig.lua: " + detail;
+}
+
 // Reads the platform table that is the current table of the script.
-PlatformInfo readPlatform(LuaScript& script)
+PlatformInfo readPlatform(LuaScript& script, int index)
 {
     PlatformInfo info;
     if (!script.getString("name", &info.name))
-        ZK_FATAL("");
+        ZK_FATAL(configError("", formatString("platform %i of config.platforms has no string 'name'", index)));
+    const std::string where = "platform '" + info.name + "'";
     if (!script.openTable("directories"))
-        ZK_FATAL("");
+        ZK_FATAL(configError("", where + " has no table 'directories'"));
     for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
         // Only real strings name folders; numbers and tables are skipped.
         if (lua_type(script.getState(), -1) != LUA_TSTRING)
@@ -32,7 +40,7 @@ PlatformInfo readPlatform(LuaScript& script)
     }
     script.closeTable();
     if (!script.getIntVector2("resolution", &info.resolution.width, &info.resolution.height))
-        ZK_FATAL("");
+        ZK_FATAL(configError("", where + " has no 'resolution' of two numbers"));
     if (!script.getInt("fullscreenFitType", &info.fullscreenFitType))
         info.fullscreenFitType = 0;
     if (!script.getFloat("fullscreenMinimalAspect", &info.fullscreenMinimalAspect))
@@ -61,22 +69,28 @@ ConfigManager::~ConfigManager() = default;
 void ConfigManager::load()
 {
     LuaScript script;
-    if (!script.load("config", "default"))
-        ZK_FATAL("Failed to load config file");
+    if (!script.load("config", "default")) {
+        std::string detail = script.getLoadError();
+        if (FileSystem::hasInstance())
+            detail += "\n" + FileSystem::getInstance()->describeSearch("config", "default");
+        ZK_FATAL(configError("Failed to load config file", detail));
+    }
     if (!script.openTable("config"))
-        ZK_FATAL("Failed to open table");
+        ZK_FATAL(configError("Failed to open table", "it sets no global table 'config'"));
     if (!script.openTable("platforms"))
-        ZK_FATAL("");
+        ZK_FATAL(configError("", "config.platforms is missing or not a table"));
+    int index = 0;
     for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        ++index;
         if (!script.openIteratedTable())
-            ZK_FATAL("");
-        mPlatforms.push_back(readPlatform(script));
+            ZK_FATAL(configError("", formatString("item %i of config.platforms is not a table", index)));
+        mPlatforms.push_back(readPlatform(script, index));
         script.closeTable();
     }
     script.closeTable();
 
     if (!script.getString("currentPlatform", &gCurrentPlatformName))
-        ZK_FATAL("");
+        ZK_FATAL(configError("", "config.currentPlatform is missing or not a string"));
     selectPlatform(gCurrentPlatformName);
     logMessage(formatString("Current platform: %s", gCurrentPlatformName.c_str()));
 
@@ -103,7 +117,12 @@ void ConfigManager::selectPlatform(const std::string& name)
             return;
         }
     }
-    ZK_FATAL("Failed to find platform with specified name");
+    std::string known;
+    for (const PlatformInfo& platform : mPlatforms)
+        known += (known.empty() ? "'" : ", '") + platform.name + "'";
+    ZK_FATAL(configError("Failed to find platform with specified name",
+                         "currentPlatform is '" + name + "'; the platforms are " +
+                             (known.empty() ? std::string("none") : known)));
 }
 
 const std::vector<std::string>* ConfigManager::getCurrentPlatformDirectories() const

@@ -11,6 +11,8 @@
 #include "zip_reader.h"
 #include "zkp_reader.h"
 
+#include <filesystem>
+
 
 namespace ZK {
 
@@ -120,6 +122,29 @@ std::string FileSystem::getFileLocation(const std::string& package, const std::s
     return it == packageIt->second.end() ? std::string() : it->second;
 }
 
+std::string FileSystem::describeSearch(const std::string& resourceId, const std::string& package)
+{
+    ScopedLock lock(&mMutex);
+    std::string searched = package == "localization" ? mCurrentLanguage : package;
+    std::string path = getFileLocation(searched, resourceId);
+    if (path.empty() && searched != "default") {
+        searched = "default";
+        path = getFileLocation(searched, resourceId);
+    }
+    std::error_code error;
+    const std::filesystem::path workingFolder = std::filesystem::current_path(error);
+    std::string folder = std::filesystem::absolute(mediaRoot, error).lexically_normal().string();
+    const bool folderExists = std::filesystem::is_directory(mediaRoot, error);
+    if (path.empty()) {
+        return formatString("No content package lists '%s' (package '%s'); content folder '%s', working folder '%s'.",
+                            resourceId.c_str(), package.c_str(), folder.c_str(), workingFolder.c_str());
+    }
+    return formatString("Looked for '%s' (resource '%s' of package '%s') in the content folder '%s'%s: in its "
+                        "data.zkp, its data.zip and as a loose file. Working folder: '%s'.",
+                        path.c_str(), resourceId.c_str(), searched.c_str(), folder.c_str(),
+                        folderExists ? "" : ", which does not exist", workingFolder.c_str());
+}
+
 void FileSystem::setFileLocation(const std::string& resourceId, const std::string& path, const std::string& package)
 {
     ScopedLock lock(&mMutex);
@@ -174,17 +199,27 @@ void FileSystem::loadContentDirectory(const std::string& directory)
 {
     ScopedLock lock(&mMutex);
     LuaScript script;
-    if (!script.load("filelist.lua", "default"))
-        ZK_FATAL("Failed to load filelist.lua");
-    if (!script.openTable("directories") || !script.openTable(directory.c_str()))
-        ZK_FATAL("");
+    if (!script.load("filelist.lua", "default")) {
+        ZK_FATAL("Failed to load filelist.lua\nfilelist.lua: " + script.getLoadError() + "\n" +
+                 describeSearch("filelist.lua", "default"));
+    }
+    if (!script.openTable("directories"))
+        ZK_FATAL("\nfilelist.lua: it sets no global table 'directories'");
+    if (!script.openTable(directory.c_str())) {
+        ZK_FATAL("\nfilelist.lua: directories has no table '" + directory +
+                 "' (the content folder that config.lua names for this platform)");
+    }
     std::vector<std::string> packageFiles;
+    int index = 0;
     for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        ++index;
         if (!script.openIteratedTable())
-            ZK_FATAL("");
+            ZK_FATAL(formatString("\nfilelist.lua: item %i of directories.%s is not a table", index, directory.c_str()));
         std::string path;
-        if (!script.getStringAt(1, &path))
-            ZK_FATAL("");
+        if (!script.getStringAt(1, &path)) {
+            ZK_FATAL(formatString("\nfilelist.lua: item %i of directories.%s does not begin with a package file path",
+                                  index, directory.c_str()));
+        }
         script.closeTable();
         packageFiles.push_back(path);
     }
@@ -204,16 +239,20 @@ void FileSystem::loadPackageFile(const std::string& path)
         return;
     std::string packageName;
     if (!script.getString("name", &packageName))
-        ZK_FATAL("");
+        ZK_FATAL("\npackage file '" + path + "': it sets no string 'name'");
     if (!script.openTable("filelist"))
-        ZK_FATAL("");
+        ZK_FATAL("\npackage file '" + path + "': it sets no table 'filelist'");
+    int index = 0;
     for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        ++index;
         if (!script.openIteratedTable())
-            ZK_FATAL("");
+            ZK_FATAL(formatString("\npackage file '%s': item %i of filelist is not a table", path.c_str(), index));
         std::string resourceId;
         std::string filename;
-        if (!script.getString("name", &resourceId) || !script.getString("filename", &filename))
-            ZK_FATAL("");
+        if (!script.getString("name", &resourceId) || !script.getString("filename", &filename)) {
+            ZK_FATAL(formatString("\npackage file '%s': item %i of filelist lacks the string 'name' or 'filename'",
+                                  path.c_str(), index));
+        }
         script.closeTable();
         mLocations[packageName][resourceId] = filename;
     }

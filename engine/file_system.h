@@ -79,6 +79,11 @@ public:
     // The path the index gives for `resourceId` in exactly `package`, or empty.
     std::string getFileLocation(const std::string& package, const std::string& resourceId);
 
+    // For error messages a player can act on: where `resourceId` of `package`
+    // was looked for (its path, the content folder as an absolute path and
+    // whether it exists, the working folder), in one sentence.
+    std::string describeSearch(const std::string& resourceId, const std::string& package);
+
 private:
     void resetLocations();
     void loadContentDirectory(const std::string& directory);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace ZK {
@@ -77,24 +78,46 @@ void luaProtectedGetTable(lua_State* L, int tableIndex)
     lua_replace(L, -2);
 }
 
-bool loadLuaChunk(lua_State* L, const std::string& resourceId, const std::string& package, bool allowPrecompiled)
+bool loadLuaChunk(lua_State* L, const std::string& resourceId, const std::string& package, bool allowPrecompiled,
+                  std::string* error)
 {
-    std::unique_ptr<File> file(FileSystem::getInstance()->open(resourceId, package));
-    if (!file)
+    FileSystem* fileSystem = FileSystem::getInstance();
+    std::unique_ptr<File> file(fileSystem->open(resourceId, package));
+    if (!file) {
+        if (error != nullptr)
+            *error = "the file was not found";
         return false;
+    }
     const int size = file->getSize();
     std::unique_ptr<char[]> buffer(readWholeFile(file.get()));
     file.reset();
-    if (!buffer)
+    if (!buffer) {
+        if (error != nullptr)
+            *error = "the file could not be read";
         return false;
+    }
+    // Lua names the chunk in its messages: the file's location reads best
+    // ("config.lua:3: '}' expected").
+    std::string chunkName = fileSystem->getFileLocation(package, resourceId);
+    if (chunkName.empty())
+        chunkName = fileSystem->getFileLocation("default", resourceId);
+    if (chunkName.empty())
+        chunkName = resourceId;
+    if (!chunkName.empty() && chunkName[0] == '/')
+        chunkName.erase(0, 1);
+    chunkName.insert(0, "=");
     int status;
     if (allowPrecompiled && size > 0 && static_cast<unsigned char>(buffer[0]) == 27)
-        status = luaL_loadbuffer(L, buffer.get(), static_cast<size_t>(size) + 1, resourceId.c_str());
-    else
-        status = luaL_loadstring(L, buffer.get());
+        status = luaL_loadbuffer(L, buffer.get(), static_cast<size_t>(size) + 1, chunkName.c_str());
+    else // Text stops at the first 0 byte.
+        status = luaL_loadbuffer(L, buffer.get(), std::strlen(buffer.get()), chunkName.c_str());
     if (status == 0)
         status = lua_pcall(L, 0, LUA_MULTRET, 0);
     if (status != 0) {
+        if (error != nullptr) {
+            const char* message = lua_tostring(L, -1);
+            *error = message != nullptr ? message : "a Lua error without a message";
+        }
         lua_pop(L, 1);
         return false;
     }

@@ -22,7 +22,10 @@ void luaProtectedGetTable(lua_State* L, int tableIndex);
 // precompiled chunk; otherwise the text up to the first 0 byte is loaded.
 // False when the file is missing or the chunk fails to load or run (the error
 // message is not left on the stack); the chunk's results stay on the stack.
-bool loadLuaChunk(lua_State* L, const std::string& resourceId, const std::string& package, bool allowPrecompiled);
+// `error`, when given, receives why: Lua's own message (named after the file's
+// location, with its line number), or that the file was not found or not read.
+bool loadLuaChunk(lua_State* L, const std::string& resourceId, const std::string& package, bool allowPrecompiled,
+                  std::string* error = nullptr);
 
 // Turns a Lua number into an integer without undefined behaviour: truncated
 // toward zero, NaN as 0, values beyond the 64-bit range clamped to it.

@@ -39,7 +39,8 @@ LuaScript::~LuaScript()
 
 bool LuaScript::load(const std::string& resourceId, const std::string& package)
 {
-    return loadLuaChunk(mState, resourceId, package, true);
+    mLoadError.clear();
+    return loadLuaChunk(mState, resourceId, package, true, &mLoadError);
 }
 
 void LuaScript::reserveStack(int slots)

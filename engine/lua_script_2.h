@@ -43,6 +43,9 @@ public:
     // when the first byte is 27, otherwise text). False when the file is missing
     // or the chunk fails to load or run.
     bool load(const std::string& resourceId, const std::string& package);
+    // Why the last load failed: Lua's message with the file and line, or that
+    // the file was not found or not read. Empty after a load that worked.
+    const std::string& getLoadError() const { return mLoadError; }
 
     // The value named so in the current table becomes the current table when it
     // is a table.
@@ -113,6 +116,7 @@ private:
 
     lua_State* mState;
     int mDepth = 0;
+    std::string mLoadError;
 };
 
 } // namespace ZK

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -135,25 +136,34 @@ using ConfigManagerDeathTest = ConfigManagerTest;
 
 TEST_F(ConfigManagerDeathTest, MissingOrWrongRequiredKeysAreFatal)
 {
+    // The first line of each description is the game's short message (empty
+    // for most); the second says what to mend, Lua's own message included.
     struct Case
     {
         const char* text;
-        const char* message;
+        const char* message; // a regular expression over the box text
     };
     const Case cases[] = {
         {"config = { platforms = { { name = 'a', directories = {}, resolution = {1, 2} } }, currentPlatform = 'b' }",
-         "Failed to find platform with specified name"},
-        {"config = { platforms = {", "Failed to load config file"},
-        {"settings = {}", "Failed to open table"},
-        {"config = { currentPlatform = 'a' }", "Description:\n  \n"},
-        {"config = { platforms = { 5 }, currentPlatform = 'a' }", "Description:\n  \n"},
+         "Description:\n  Failed to find platform with specified name\n"
+         "config\\.lua: currentPlatform is 'b'; the platforms are 'a'\n"},
+        {"config = { platforms = {", "Description:\n  Failed to load config file\nconfig\\.lua: config\\.lua:1: .*<eof>"},
+        {"config = {\n  platforms = {},\n  currentPlatform = = 'a',\n}",
+         "Failed to load config file\nconfig\\.lua: config\\.lua:3: unexpected symbol near '='"},
+        {"config = {}\nerror('no platforms yet')", "Failed to load config file\nconfig\\.lua: config\\.lua:2: no platforms yet"},
+        {"settings = {}", "Description:\n  Failed to open table\nconfig\\.lua: it sets no global table 'config'\n"},
+        {"", "Description:\n  Failed to open table\nconfig\\.lua: it sets no global table 'config'\n"},
+        {"config = { currentPlatform = 'a' }", "Description:\n  \nconfig\\.lua: config\\.platforms is missing"},
+        {"config = { platforms = { 5 }, currentPlatform = 'a' }",
+         "Description:\n  \nconfig\\.lua: item 1 of config\\.platforms is not a table"},
         {"config = { platforms = { { directories = {}, resolution = {1, 2} } }, currentPlatform = 'a' }",
-         "Description:\n  \n"},
+         "Description:\n  \nconfig\\.lua: platform 1 of config\\.platforms has no string 'name'"},
         {"config = { platforms = { { name = 'a', resolution = {1, 2} } }, currentPlatform = 'a' }",
-         "Description:\n  \n"},
+         "Description:\n  \nconfig\\.lua: platform 'a' has no table 'directories'"},
         {"config = { platforms = { { name = 'a', directories = {}, resolution = {1} } }, currentPlatform = 'a' }",
-         "Description:\n  \n"},
-        {"config = { platforms = { { name = 'a', directories = {}, resolution = {1, 2} } } }", "Description:\n  \n"},
+         "Description:\n  \nconfig\\.lua: platform 'a' has no 'resolution' of two numbers"},
+        {"config = { platforms = { { name = 'a', directories = {}, resolution = {1, 2} } } }",
+         "Description:\n  \nconfig\\.lua: config\\.currentPlatform is missing"},
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(
@@ -174,7 +184,28 @@ TEST_F(ConfigManagerDeathTest, MissingConfigFileIsFatal)
             ZKTest::answerFatalWithCancel();
             ZK::ConfigManager config;
         },
-        testing::ExitedWithCode(255), "Failed to load config file");
+        testing::ExitedWithCode(255),
+        "Description:\n  Failed to load config file\nconfig\\.lua: the file was not found\n"
+        "Looked for '/config\\.lua' \\(resource 'config' of package 'default'\\) in the content folder '/[^']+/'");
+}
+
+TEST(ConfigManagerStartDeathTest, MissingContentFolderIsNamedWithTheWorkingFolder)
+{
+    // A start outside the game's folder: the content folder is not there.
+    ZKTest::TempDir work;
+    const std::string previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(work.path());
+    ZKTest::MediaRootOverride media("./media/");
+    EXPECT_EXIT(
+        {
+            ZKTest::answerFatalWithCancel();
+            ZK::FileSystem fileSystem;
+            ZK::ConfigManager config;
+        },
+        testing::ExitedWithCode(255),
+        "Failed to load config file\n.*in the content folder '" + work.path().string() +
+            "/media/', which does not exist: .*Working folder: '" + work.path().string() + "'");
+    std::filesystem::current_path(previousFolder);
 }
 
 } // namespace

@@ -307,16 +307,28 @@ TEST_F(FileSystemDeathTest, BrokenFileListsAreFatal)
         const char* fileList;    // null: no "filelist.lua"
         const char* package;     // the package file "/p.lua"
         const char* directory;
-        const char* description; // in the fatal text
+        const char* description; // a regular expression over the fatal text
     } cases[] = {
-        {"missing filelist", nullptr, "", "main", "Failed to load filelist.lua"},
-        {"filelist syntax error", "directories = {", "", "main", "Failed to load filelist.lua"},
-        {"unknown directory", "directories = { main = { { '/p.lua' } } }", "", "other", "Description:\n  \n"},
-        {"entry not a table", "directories = { main = { '/p.lua' } }", "", "main", "Description:\n  \n"},
+        {"missing filelist", nullptr, "", "main",
+         "Description:\n  Failed to load filelist.lua\nfilelist\\.lua: the file was not found\n"
+         "Looked for '/filelist\\.lua' .* in the content folder '/"},
+        {"filelist syntax error", "directories = {\n", "", "main",
+         "Description:\n  Failed to load filelist.lua\nfilelist\\.lua: filelist\\.lua:2: .*<eof>"},
+        {"no directories", "folders = {}", "", "main",
+         "Description:\n  \nfilelist\\.lua: it sets no global table 'directories'"},
+        {"unknown directory", "directories = { main = { { '/p.lua' } } }", "", "other",
+         "Description:\n  \nfilelist\\.lua: directories has no table 'other'"},
+        {"entry not a table", "directories = { main = { '/p.lua' } }", "", "main",
+         "Description:\n  \nfilelist\\.lua: item 1 of directories\\.main is not a table"},
+        {"entry without a path", "directories = { main = { { {} } } }", "", "main",
+         "Description:\n  \nfilelist\\.lua: item 1 of directories\\.main does not begin with a package file path"},
         {"package without name", "directories = { main = { { '/p.lua' } } }", "filelist = {}", "main",
-         "Description:\n  \n"},
+         "Description:\n  \npackage file '/p\\.lua': it sets no string 'name'"},
+        {"package without filelist", "directories = { main = { { '/p.lua' } } }", "name = 'default'", "main",
+         "Description:\n  \npackage file '/p\\.lua': it sets no table 'filelist'"},
         {"package entry without filename", "directories = { main = { { '/p.lua' } } }",
-         "name = 'default' filelist = { { name = 'x' } }", "main", "Description:\n  \n"},
+         "name = 'default' filelist = { { name = 'a', filename = '/a' }, { name = 'x' } }", "main",
+         "Description:\n  \npackage file '/p\\.lua': item 2 of filelist lacks the string 'name' or 'filename'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
