@@ -2,6 +2,7 @@
 
 #include "log_system.h"
 #include "platform/message_box.h"
+#include "platform/single_instance.h"
 #include "string_utils.h"
 
 #include <csignal>
@@ -20,6 +21,9 @@ void reportAssert(const std::string& name, const std::string& description, const
 {
     const std::string text = formatAssertText(name, description, file, line);
     logMessage(formatString("ERROR: Assert occured\n %s", text.c_str()));
+    // The game ends whatever the answer: a later start must not find it
+    // still holding the single instance while the box waits.
+    Platform::releaseSingleInstance();
     const Platform::MessageBoxResult answer =
         Platform::showMessageBox(text, "An error was occured", Platform::MessageBoxButtons::OkCancel);
     if (answer != Platform::MessageBoxResult::Ok)

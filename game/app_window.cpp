@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -294,6 +295,16 @@ void createAppWindow()
     info->style = kWindowedStyle;
     if (!ZK::Platform::initVideo())
         ZK_FATAL("The game window could not be created: " + ZK::Platform::getVideoError());
+    // Without a display SDL ends up on a driver that shows nothing: the game
+    // would run unseen. Say so and end instead (no box: there is nowhere to
+    // show one).
+    const std::string noDisplay = ZK::Platform::describeMissingDisplay(gApplication->getName());
+    if (!noDisplay.empty()) {
+        std::fputs(noDisplay.c_str(), stderr);
+        std::fflush(stderr);
+        gApplication->shutdown();
+        std::exit(1);
+    }
 
     int screenWidth = 0;
     int screenHeight = 0;

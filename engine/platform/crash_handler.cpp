@@ -1,6 +1,7 @@
 #include "crash_handler.h"
 
 #include "message_box.h"
+#include "single_instance.h"
 
 
 #include <cerrno>
@@ -234,6 +235,8 @@ void crashHandler(int signalNumber, siginfo_t* info, void* context)
         _exit(128 + signalNumber);
     }
     gHandling = 1;
+    // The process ends here: a later start may run while the box is up.
+    releaseSingleInstance();
 
     SafeText line;
     const int fd = open("ZK.dmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -260,6 +263,10 @@ void crashHandler(int signalNumber, siginfo_t* info, void* context)
     box.addPointer(info != nullptr ? info->si_addr : nullptr);
     box.add(". Exception code 0x");
     box.addHex(crashExceptionCode(signalNumber), sizeof(void*) * 2);
+    struct sigaction watchdog{};
+    watchdog.sa_handler = SIG_DFL;
+    sigemptyset(&watchdog.sa_mask);
+    sigaction(SIGALRM, &watchdog, nullptr);
     alarm(5);
     showMessageBox(box.c_str(), "Dump", MessageBoxButtons::OkCancel);
     alarm(0);

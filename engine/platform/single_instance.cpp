@@ -2,10 +2,13 @@
 
 #include "timing.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +20,23 @@ namespace ZK::Platform {
 namespace {
 
 constexpr std::size_t kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
+
+// The one hold of this process, reachable from signal handlers and fork: plain
+// descriptors and a fixed buffer, taken over by exchange so that only one
+// caller closes them.
+std::atomic<int> gHeldLockFd{-1};
+std::atomic<int> gHeldListenFd{-1};
+char gHeldSocketPath[kMaxSocketPath + 1] = {};
+
+void closeHeldInForkedChild()
+{
+    const int listenFd = gHeldListenFd.exchange(-1);
+    if (listenFd >= 0)
+        close(listenFd);
+    const int lockFd = gHeldLockFd.exchange(-1);
+    if (lockFd >= 0)
+        close(lockFd);
+}
 
 std::string runtimeFolderPath(const std::string& name)
 {
@@ -68,6 +88,10 @@ SingleInstance::SingleInstance(const std::string& name)
 
 SingleInstance::~SingleInstance()
 {
+    if (mHolder) {
+        releaseSingleInstance();
+        return;
+    }
     if (mListenFd >= 0) {
         close(mListenFd);
         unlink(mSocketPath.c_str());
@@ -95,6 +119,16 @@ bool SingleInstance::findRunningInstance()
         return true;
     }
     mLockFd = lockFd;
+    // The first holder of the process is the one a fatal error gives up.
+    int none = -1;
+    if (gHeldLockFd.compare_exchange_strong(none, mLockFd)) {
+        mHolder = true;
+        const std::size_t length = std::min(mSocketPath.size(), kMaxSocketPath);
+        std::memcpy(gHeldSocketPath, mSocketPath.c_str(), length);
+        gHeldSocketPath[length] = '\0';
+        static const bool childHandlerSet = pthread_atfork(nullptr, nullptr, &closeHeldInForkedChild) == 0;
+        (void)childHandlerSet;
+    }
 
     // We are the one instance: a socket file left by a crashed run goes.
     unlink(mSocketPath.c_str());
@@ -112,12 +146,17 @@ bool SingleInstance::findRunningInstance()
         return false;
     }
     mListenFd = fd;
+    if (mHolder)
+        gHeldListenFd.store(mListenFd);
     return false;
 }
 
 bool SingleInstance::takeRaiseRequest()
 {
     if (mListenFd < 0)
+        return false;
+    // Given up by releaseSingleInstance: the descriptor is no longer ours.
+    if (mHolder && gHeldListenFd.load() != mListenFd)
         return false;
     bool requested = false;
     for (;;) {
@@ -131,6 +170,20 @@ bool SingleInstance::takeRaiseRequest()
         close(client);
     }
     return requested;
+}
+
+void releaseSingleInstance()
+{
+    // The socket goes before the lock: once the lock is free a new start may
+    // make its own socket at the same path.
+    const int listenFd = gHeldListenFd.exchange(-1);
+    if (listenFd >= 0) {
+        unlink(gHeldSocketPath);
+        close(listenFd);
+    }
+    const int lockFd = gHeldLockFd.exchange(-1);
+    if (lockFd >= 0)
+        close(lockFd);
 }
 
 } // namespace ZK::Platform

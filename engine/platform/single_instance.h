@@ -25,12 +25,23 @@ public:
     bool takeRaiseRequest();
 
     const std::string& getSocketPath() const { return mSocketPath; }
+    const std::string& getLockPath() const { return mLockPath; }
 
 private:
     std::string mSocketPath;
     std::string mLockPath;
     int mLockFd = -1;
     int mListenFd = -1;
+    // This object is the process's holder, which releaseSingleInstance() ends.
+    bool mHolder = false;
 };
+
+// Gives up this process's hold on the single instance at once: the socket is
+// removed and closed, then the lock closed, so that a later start runs. For a
+// fatal error, which ends the game whatever happens next: called before its
+// box shows. Safe inside a signal handler; harmless when nothing is held.
+// A child process made by fork never keeps the lock or the socket: they are
+// closed in the child as it starts.
+void releaseSingleInstance();
 
 } // namespace ZK::Platform

@@ -39,6 +39,42 @@ std::string getVideoError()
     return gVideoError;
 }
 
+std::string describeMissingDisplay(const std::string& programName)
+{
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current == nullptr)
+        return {};
+    const std::string driver = current;
+    if (SDL_strcasecmp(current, "offscreen") != 0 && SDL_strcasecmp(current, "dummy") != 0)
+        return {};
+    // Asked for by name (SDL_VIDEODRIVER may list several, comma-separated).
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    std::string list = asked != nullptr ? asked : "";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), current) == 0)
+            return {};
+        start = end + 1;
+    }
+    const char* display = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    std::string missing;
+    if ((display == nullptr || display[0] == '\0') && (wayland == nullptr || wayland[0] == '\0'))
+        missing = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else
+        missing = std::string("the display named by ") +
+                  (display != nullptr && display[0] != '\0' ? "DISPLAY=" + std::string(display)
+                                                            : "WAYLAND_DISPLAY=" + std::string(wayland)) +
+                  " could not be opened";
+    return programName + " cannot start: there is no display to show its window on (" + missing +
+           "), and the only video driver left is '" + driver +
+           "', which shows nothing.\nRun it from a desktop session (X11 or Wayland), or set DISPLAY to a running X "
+           "server, for example: DISPLAY=:0 " + programName + "\n";
+}
+
 void getScreenResolution(int* width, int* height)
 {
     SDL_DisplayMode mode{};

@@ -26,6 +26,11 @@ struct BorderMetrics
 bool initVideo();
 // The last failure of the video layer, in words.
 std::string getVideoError();
+// After initVideo: when SDL fell back to a video driver that shows nothing
+// (offscreen, dummy) although the environment did not ask for it in
+// SDL_VIDEODRIVER, what is missing and how to run `programName`, for standard
+// error; empty when there is a display (or a driver was asked for).
+std::string describeMissingDisplay(const std::string& programName);
 
 // The screen resolution of the first display; each output may be null.
 void getScreenResolution(int* width, int* height);

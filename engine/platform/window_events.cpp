@@ -81,7 +81,10 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, SDL_Window* wi
 
 } // namespace ZK::Platform
 
+#include "message_box.h"
+
 #include <csignal>
+#include <unistd.h>
 
 namespace ZK::Platform {
 
@@ -90,6 +93,10 @@ volatile sig_atomic_t gQuitSignal = 0;
 
 void onQuitSignal(int)
 {
+    // A fatal error's box is open: the game ends as the box's Cancel ends it,
+    // and the box goes with it.
+    if (isMessageBoxOpen())
+        _exit(255);
     gQuitSignal = 1;
 }
 } // namespace

@@ -39,7 +39,8 @@ namespace ZK::Platform {
 
 // SIGINT and SIGTERM end the game the way closing its window does: from the
 // start of the program they only raise a flag, which the frame loop takes as
-// a close of the window.
+// a close of the window. While a fatal error's box is open they end the game
+// at once with exit code 255, as the box's Cancel does.
 void installQuitSignalHandlers();
 // True once after SIGINT or SIGTERM arrived.
 bool takeQuitSignal();

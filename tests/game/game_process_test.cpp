@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -18,21 +24,36 @@ extern char** environ;
 
 namespace {
 
-// The built game, started headless in a working folder of its own (content
-// through a "media" link) with its own runtime folder.
+// How the game is started: variables taken out of the inherited environment,
+// variables set, and a file for its standard output and error (or inherited).
+struct Launch
+{
+    std::vector<std::string> unset;
+    std::vector<std::string> set{"SDL_VIDEODRIVER=offscreen"};
+    std::filesystem::path output;
+};
+
+// The built game, started in a working folder of its own (content through a
+// "media" link) with its own runtime folder; headless unless told otherwise.
 class GameProcess
 {
 public:
-    GameProcess(const std::filesystem::path& workDir, const std::filesystem::path& runtimeDir)
+    GameProcess(const std::filesystem::path& workDir, const std::filesystem::path& runtimeDir,
+                const Launch& launch = Launch())
     {
+        std::vector<std::string> removed = launch.unset;
+        removed.push_back("XDG_RUNTIME_DIR");
+        for (const std::string& entry : launch.set)
+            removed.push_back(entry.substr(0, entry.find('=')));
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("SDL_VIDEODRIVER=", 0) != 0)
+            const std::string name = entry.substr(0, entry.find('='));
+            if (std::find(removed.begin(), removed.end(), name) == removed.end())
                 env.push_back(entry);
         }
         env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.string());
-        env.push_back("SDL_VIDEODRIVER=offscreen");
+        env.insert(env.end(), launch.set.begin(), launch.set.end());
         std::vector<char*> envp;
         for (std::string& entry : env)
             envp.push_back(entry.data());
@@ -43,6 +64,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+        if (!launch.output.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, launch.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
         const int error = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0)
@@ -57,6 +82,7 @@ public:
     }
 
     bool started() const { return mPid > 0; }
+    pid_t pid() const { return mPid; }
     void signal(int signalNumber) { kill(mPid, signalNumber); }
 
     // The wait status, or nothing when the process still runs after `seconds`.
@@ -81,6 +107,129 @@ private:
     std::optional<int> mStatus;
 };
 
+// A virtual X display of our own (Xvfb on a display number it finds free),
+// stopped when the object goes.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&mPid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+            mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        while (mPid > 0 && number.find('\n') == std::string::npos && poll(&wait, 1, 30000) > 0) {
+            char buffer[32];
+            const ssize_t got = read(fds[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            number.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(fds[0]);
+        if (!number.empty() && number.find('\n') != std::string::npos)
+            mName = ":" + number.substr(0, number.find('\n'));
+    }
+    ~VirtualDisplay()
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N", or empty when Xvfb did not start.
+    const std::string& name() const { return mName; }
+
+private:
+    pid_t mPid = -1;
+    std::string mName;
+};
+
+// The live (not zombie) processes whose parent is `parent`.
+std::vector<pid_t> liveChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue;
+        // "pid (name) state ppid ...": the name may hold anything but the last ')'.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == parent && state != 'Z' && state != 'X')
+            children.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return children;
+}
+
+bool isLive(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return false;
+    const char state = line[line.rfind(')') + 2];
+    return state != 'Z' && state != 'X';
+}
+
+// Waits until `pid` has a child process (the window system's box) and returns it.
+std::optional<pid_t> waitForChild(pid_t pid, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::vector<pid_t> children = liveChildrenOf(pid);
+        if (!children.empty())
+            return children.front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+bool waitUntilGone(pid_t pid, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (isLive(pid)) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// True when nobody holds the single-instance lock file (or it does not exist).
+bool lockIsFree(const std::filesystem::path& lockPath)
+{
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
+}
+
 bool waitForFile(const std::filesystem::path& path, double seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -100,10 +249,12 @@ protected:
 
     std::filesystem::path socketPath() const { return runtime.path() / "Ombrastel.instance"; }
 
+    std::filesystem::path lockPath() const { return runtime.path() / "Ombrastel.instance.lock"; }
+
     // Starts the game and waits until it holds the single instance.
-    std::unique_ptr<GameProcess> startListening()
+    std::unique_ptr<GameProcess> startListening(const Launch& launch = Launch())
     {
-        auto game = std::make_unique<GameProcess>(work.path(), runtime.path());
+        auto game = std::make_unique<GameProcess>(work.path(), runtime.path(), launch);
         EXPECT_TRUE(game->started());
         EXPECT_TRUE(waitForFile(socketPath(), 60)) << "the start listens";
         return game;
@@ -149,4 +300,127 @@ TEST_F(GameProcessTest, SigintDuringStartEndsTheGameAsClosingDoes)
 {
     std::unique_ptr<GameProcess> game = startListening();
     expectCleanEndOn(*game, SIGINT);
+}
+
+TEST_F(GameProcessTest, WithoutADisplayTheGameSaysSoAndEnds)
+{
+    // No display and no driver asked for: SDL would fall back to a driver that
+    // shows nothing.
+    Launch launch;
+    launch.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    launch.set = {};
+    launch.output = work.path() / "output.txt";
+    GameProcess game(work.path(), runtime.path(), launch);
+    ASSERT_TRUE(game.started());
+    const std::optional<int> status = game.waitExit(60);
+    ASSERT_TRUE(status.has_value()) << "the game does not run unseen";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    const std::string output = ZKTest::readWholeFile(launch.output);
+    EXPECT_NE(output.find("cannot start: there is no display"), std::string::npos) << output;
+    EXPECT_NE(output.find("neither DISPLAY nor WAYLAND_DISPLAY is set"), std::string::npos) << output;
+    EXPECT_NE(output.find("DISPLAY=:0"), std::string::npos) << output;
+    EXPECT_TRUE(lockIsFree(lockPath()));
+    EXPECT_FALSE(std::filesystem::exists(socketPath()));
+}
+
+namespace {
+
+// The game on an X display of its own, as a player starts it on a desktop;
+// the window system shows its boxes from a child process of the game.
+class GameOnDisplayTest : public GameProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        GameProcessTest::SetUp();
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        // A content folder whose config.lua does not parse: the start ends in
+        // the fatal-error box.
+        broken.write("media/config.lua", "config = {\n  platforms = { ,\n}\n");
+    }
+
+    Launch onDisplay() const
+    {
+        Launch launch;
+        launch.unset = {"WAYLAND_DISPLAY"};
+        launch.set = {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11"};
+        launch.output = output.path() / "output.txt";
+        return launch;
+    }
+
+    // Starts the broken game and waits for its box; the box's process.
+    pid_t startIntoFatalBox(std::unique_ptr<GameProcess>& game)
+    {
+        game = std::make_unique<GameProcess>(broken.path(), runtime.path(), onDisplay());
+        EXPECT_TRUE(game->started());
+        const std::optional<pid_t> box = waitForChild(game->pid(), 60);
+        EXPECT_TRUE(box.has_value()) << "the fatal box shows";
+        // The box stays up: the game waits for an answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(game->waitExit(0).has_value());
+        return box.value_or(-1);
+    }
+
+    VirtualDisplay display;
+    ZKTest::TempDir broken;
+    ZKTest::TempDir output;
+};
+
+} // namespace
+
+TEST_F(GameOnDisplayTest, FatalBoxHoldsNoInstanceAndSigtermOrSigintEndsItAsCancel)
+{
+    for (int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
+        std::unique_ptr<GameProcess> game;
+        const pid_t box = startIntoFatalBox(game);
+        ASSERT_GT(box, 0);
+        EXPECT_TRUE(lockIsFree(lockPath())) << "the box does not hold the single instance";
+        EXPECT_FALSE(std::filesystem::exists(socketPath()));
+
+        game->signal(signalNumber);
+        const std::optional<int> status = game->waitExit(10);
+        ASSERT_TRUE(status.has_value()) << "the signal ends the game in its box";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 255);
+        EXPECT_TRUE(waitUntilGone(box, 10)) << "the box goes with the game";
+    }
+}
+
+TEST_F(GameOnDisplayTest, KilledGameTakesItsBoxAlongAndTheNextStartRuns)
+{
+    std::unique_ptr<GameProcess> game;
+    const pid_t box = startIntoFatalBox(game);
+    ASSERT_GT(box, 0);
+    game->signal(SIGKILL);
+    ASSERT_TRUE(game->waitExit(10).has_value());
+    EXPECT_TRUE(waitUntilGone(box, 10)) << "no box outlives the game";
+    EXPECT_TRUE(lockIsFree(lockPath()));
+
+    // A later start becomes the one instance instead of ending at once.
+    std::unique_ptr<GameProcess> next = startListening();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(next->waitExit(0).has_value()) << "the next start runs";
+    expectCleanEndOn(*next, SIGTERM);
+}
+
+TEST_F(GameOnDisplayTest, CrashBoxGivesUpTheInstanceAndTheWatchdogTakesItDown)
+{
+    std::unique_ptr<GameProcess> game = startListening(onDisplay());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_FALSE(game->waitExit(0).has_value()) << "the game runs on the display";
+
+    game->signal(SIGSEGV);
+    const std::optional<pid_t> box = waitForChild(game->pid(), 30);
+    ASSERT_TRUE(box.has_value()) << "the Dump box shows";
+    EXPECT_TRUE(waitForFile(work.path() / "ZK.dmp", 10));
+    EXPECT_TRUE(lockIsFree(lockPath())) << "the Dump box does not hold the single instance";
+    EXPECT_FALSE(std::filesystem::exists(socketPath()));
+
+    // Nobody answers: the 5-second watchdog ends the game, and the box with it.
+    const std::optional<int> status = game->waitExit(30);
+    ASSERT_TRUE(status.has_value()) << "the watchdog ends the game";
+    EXPECT_TRUE(WIFSIGNALED(*status));
+    EXPECT_TRUE(waitUntilGone(*box, 10)) << "the Dump box goes with the game";
 }
