@@ -26,10 +26,14 @@ constexpr std::size_t kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 // caller closes them.
 std::atomic<int> gHeldLockFd{-1};
 std::atomic<int> gHeldListenFd{-1};
+std::atomic<const SingleInstance*> gHolder{nullptr};
 char gHeldSocketPath[kMaxSocketPath + 1] = {};
 
 void closeHeldInForkedChild()
 {
+    // The child holds nothing: it neither keeps the descriptors nor removes
+    // the parent's socket when it ends.
+    gHolder.store(nullptr);
     const int listenFd = gHeldListenFd.exchange(-1);
     if (listenFd >= 0)
         close(listenFd);
@@ -89,7 +93,9 @@ SingleInstance::SingleInstance(const std::string& name)
 SingleInstance::~SingleInstance()
 {
     if (mHolder) {
-        releaseSingleInstance();
+        // Unless already given up (and perhaps held anew by another object).
+        if (gHolder.load() == this)
+            releaseSingleInstance();
         return;
     }
     if (mListenFd >= 0) {
@@ -123,6 +129,7 @@ bool SingleInstance::findRunningInstance()
     int none = -1;
     if (gHeldLockFd.compare_exchange_strong(none, mLockFd)) {
         mHolder = true;
+        gHolder.store(this);
         const std::size_t length = std::min(mSocketPath.size(), kMaxSocketPath);
         std::memcpy(gHeldSocketPath, mSocketPath.c_str(), length);
         gHeldSocketPath[length] = '\0';
@@ -156,7 +163,7 @@ bool SingleInstance::takeRaiseRequest()
     if (mListenFd < 0)
         return false;
     // Given up by releaseSingleInstance: the descriptor is no longer ours.
-    if (mHolder && gHeldListenFd.load() != mListenFd)
+    if (mHolder && gHolder.load() != this)
         return false;
     bool requested = false;
     for (;;) {
@@ -176,6 +183,7 @@ void releaseSingleInstance()
 {
     // The socket goes before the lock: once the lock is free a new start may
     // make its own socket at the same path.
+    gHolder.store(nullptr);
     const int listenFd = gHeldListenFd.exchange(-1);
     if (listenFd >= 0) {
         unlink(gHeldSocketPath);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,4 +52,39 @@ TEST(SingleInstanceTest, SecondStartAsksTheFirstForItsWindow)
     ZK::Platform::SingleInstance later("ZkInstanceProbe");
     EXPECT_TRUE(later.findRunningInstance());
     EXPECT_TRUE(next.takeRaiseRequest());
+}
+
+TEST(SingleInstanceTest, ReleaseGivesUpTheInstanceThoughAForkedChildLives)
+{
+    RuntimeFolder runtime;
+    ZK::Platform::SingleInstance holder("ZkReleaseProbe");
+    ASSERT_FALSE(holder.findRunningInstance());
+    // A child made by fork (as a window system's message box is) while the
+    // instance is held; it reports once it runs.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) == 1)
+            pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+
+    ZK::Platform::releaseSingleInstance();
+    EXPECT_FALSE(std::filesystem::exists(holder.getSocketPath())) << "the socket is gone";
+    EXPECT_FALSE(holder.takeRaiseRequest());
+    {
+        ZK::Platform::SingleInstance next("ZkReleaseProbe");
+        EXPECT_FALSE(next.findRunningInstance()) << "the next start is the instance while the child lives";
+    }
+    ZK::Platform::releaseSingleInstance(); // a second time: nothing left to give up
+
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
