@@ -23,6 +23,9 @@
 #include "video_player.h"
 #include "video_surface_streamer.h"
 #include "xml_cached_files.h"
+#include "font.h"
+#include "number_text.h"
+#include "ui/ui_font_manager.h"
 
 #include <cstdlib>
 
@@ -37,6 +40,7 @@ Application::Application()
     // Then: the localised strings,
     mConfigManager->setVertexFormat(21);
     // and the system font "system_font_fnt".
+    mSystemFont = ZK_NEW ZK::Font("system_font_fnt");
 }
 
 Application::~Application()
@@ -104,7 +108,9 @@ void Application::init()
     // 18.
     mLogSystem->log("Init UIManager...", 0);
     mUIManager = ZK_NEW ZK::UIManager();
-    // 19. UI fonts ("Init UIFontManager...")
+    // 19.
+    mLogSystem->log("Init UIFontManager...", 0);
+    mUIFontManager = ZK_NEW ZK::UIFontManager();
     // 20. (its decoding thread starts)
     mLogSystem->log("Init VideoSurfaceStreame...", 0);
     mVideoSurfaceStreamer = ZK_NEW ZK::VideoSurfaceStreamer();
@@ -195,7 +201,12 @@ void Application::renderLoading()
 {
     if (mRenderSystem == nullptr || !mRenderSystem->beginFrame())
         return;
-    // Frame-rate line and "Loading..." with the system font.
+    if (mSystemFont != nullptr) {
+        const float frameTime = mTimerManager != nullptr ? mTimerManager->getFrameTime() : 0.0f;
+        const ZK::Color white(1.0f, 1.0f, 1.0f, 1.0f);
+        mSystemFont->drawText(ZK::Vector2(0.0f, 0.0f), "FPS " + ZK::formatFloat(1.0 / frameTime), 1.0f, white);
+        mSystemFont->drawText(ZK::Vector2(0.0f, 20.0f), "Loading...", 1.0f, white);
+    }
     mRenderSystem->endFrame();
     mRenderSystem->present();
 }
@@ -237,7 +248,9 @@ void Application::shutdown()
     destroy();
     // 3.
     mRunning = false;
-    // 4. system font deleted
+    // 4.
+    delete mSystemFont;
+    mSystemFont = nullptr;
     if (mRenderSystem != nullptr)
         mRenderSystem->clearRenderData();
     // 5. deletions, each member cleared: the video player,
@@ -250,6 +263,9 @@ void Application::shutdown()
     delete mUIManager;
     mUIManager = nullptr;
     //    UI fonts,
+    delete mUIFontManager;
+    mUIFontManager = nullptr;
+    //    particles,
     delete mParticleSystem;
     mParticleSystem = nullptr;
     delete mSpriteManager;

@@ -23,6 +23,7 @@ class XmlCachedFilesManager;
 class VideoSurfaceStreamer;
 class VideoPlayer;
 class Font;
+class UIFontManager;
 class EngineAllocators;
 class Benchmarker;
 class Vector2;
@@ -110,6 +111,7 @@ protected:
     ZK::VideoSurfaceStreamer* mVideoSurfaceStreamer = nullptr;
     ZK::VideoPlayer* mVideoPlayer = nullptr;
     ZK::Font* mSystemFont = nullptr;
+    ZK::UIFontManager* mUIFontManager = nullptr;
     ZK::EngineAllocators* mEngineAllocators = nullptr;
     ZK::Benchmarker* mBenchmarker = nullptr;
 

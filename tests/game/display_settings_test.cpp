@@ -23,7 +23,9 @@ config = {
     },
     currentPlatform = "tall",
 })");
-    root.write("filelist.lua", "directories = { common = {} }");
+    // The application's system font comes with the shipped fonts.
+    root.write("filelist.lua", "directories = { common = { { \"/packages/fonts.lua\" } } }");
+    ASSERT_EQ(root.run("cp -r '" ZK_MEDIA_DIR "/fonts' '" ZK_MEDIA_DIR "/packages' ."), 0);
     GameApplication* application = new GameApplication();
 
     const DisplaySettings display = getDisplaySettings();
