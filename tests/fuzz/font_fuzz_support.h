@@ -1,0 +1,67 @@
+#pragma once
+// Shared by the font fuzz targets: a scratch media root with the file system,
+// and a check that an input chunk runs to its end within a budget (a data
+// file that runs without end is not a reader fault).
+#include "application.h"
+#include "file_system.h"
+#include "fuzz_support.h"
+#include "lua_script_2.h"
+
+#include <lua5.1/lua.hpp>
+
+#include <string>
+
+namespace ZKFuzz {
+
+inline ZK::FileSystem* scratchFileSystem()
+{
+    static ZK::FileSystem* fileSystem = [] {
+        mediaRoot = scratchFolder() + "/";
+        return new ZK::FileSystem();
+    }();
+    return fileSystem;
+}
+
+// Writes the input as the Lua file `id` of package "default".
+inline void writeLuaInput(const std::string& id, const std::uint8_t* data, std::size_t size)
+{
+    writeInput(id + ".lua", data, size);
+    scratchFileSystem()->setFileLocation(id, "/" + id + ".lua", "default");
+}
+
+inline int& instructionBudget()
+{
+    static int budget = 0;
+    return budget;
+}
+
+inline void countInstructions(lua_State* L, lua_Debug*)
+{
+    if (--instructionBudget() < 0)
+        luaL_error(L, "instruction budget spent");
+}
+
+// Whether the Lua file `id` loads and runs to its end within a small budget,
+// without string repetition or pattern matching; the loaders, which run it
+// without such bounds, then finish too.
+inline bool runsBounded(const std::string& id)
+{
+    ZK::LuaScript script;
+    lua_State* L = script.getState();
+    instructionBudget() = 1000;
+    lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1000);
+    lua_getglobal(L, "string");
+    for (const char* name : {"rep", "find", "match", "gmatch", "gsub", "format"}) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
+    return script.load(id, "default");
+}
+
+inline bool isPrecompiled(const std::uint8_t* data, std::size_t size)
+{
+    return size > 0 && data[0] == 27;
+}
+
+} // namespace ZKFuzz
