@@ -124,6 +124,11 @@ protected:
     // when it does not link (logged).
     unsigned programFor(unsigned vertex, unsigned fragment);
     void forgetProgramsOf(unsigned shader);
+    // The shared steps of the two stages' operations.
+    template <class Shader>
+    int loadStage(Shader* shader, const char* file, int (RenderSystemGL::*create)(Shader*, const char*));
+    int compileStage(Platform::ShaderStage stage, unsigned& handle, bool& created, const char* source);
+    int releaseStage(unsigned& handle, bool& created, unsigned& current);
     void getWindowSize(int& width, int& height) const;
     // Gives the scene, distortion and fade sprites back to the sprite manager.
     void releaseSprites(bool sceneAndDistortionOnly);

@@ -109,28 +109,42 @@ char* readShaderFile(const char* file)
 
 } // namespace
 
-int RenderSystemGL::loadPixelShader(PixelShader* shader, const char* file)
+template <class Shader>
+int RenderSystemGL::loadStage(Shader* shader, const char* file, int (RenderSystemGL::*create)(Shader*, const char*))
 {
     if (shader == nullptr || file == nullptr)
         return 1;
     char* source = readShaderFile(file);
     if (source == nullptr)
         return 1;
-    const int result = createPixelShader(shader, source);
+    const int result = (this->*create)(shader, source);
     delete[] source;
     return result;
 }
 
+int RenderSystemGL::loadPixelShader(PixelShader* shader, const char* file)
+{
+    return loadStage(shader, file, &RenderSystemGL::createPixelShader);
+}
+
 int RenderSystemGL::loadVertexShader(VertexShader* shader, const char* file)
 {
-    if (shader == nullptr || file == nullptr)
+    return loadStage(shader, file, &RenderSystemGL::createVertexShader);
+}
+
+int RenderSystemGL::compileStage(Platform::ShaderStage stage, unsigned& handle, bool& created, const char* source)
+{
+    std::string log;
+    const unsigned compiled = mDevice->compileShader(stage, source, log);
+    if (compiled == 0) {
+        logMessage(formatString(stage == Platform::ShaderStage::Vertex ? "ERROR: Failed to create vertex shader: %s"
+                                                                        : "ERROR: Failed to create pixel shader: %s",
+                                log.c_str()));
         return 1;
-    char* source = readShaderFile(file);
-    if (source == nullptr)
-        return 1;
-    const int result = createVertexShader(shader, source);
-    delete[] source;
-    return result;
+    }
+    handle = compiled;
+    created = true;
+    return 0;
 }
 
 int RenderSystemGL::createPixelShader(PixelShader* shader, const char* source)
@@ -138,15 +152,7 @@ int RenderSystemGL::createPixelShader(PixelShader* shader, const char* source)
     if (!mPixelShaderSupported || shader == nullptr || source == nullptr || mDevice == nullptr)
         return 1;
     releasePixelShader(shader);
-    std::string log;
-    const unsigned handle = mDevice->compileShader(Platform::ShaderStage::Fragment, source, log);
-    if (handle == 0) {
-        logMessage(formatString("ERROR: Failed to create pixel shader: %s", log.c_str()));
-        return 1;
-    }
-    shader->handle = handle;
-    shader->created = true;
-    return 0;
+    return compileStage(Platform::ShaderStage::Fragment, shader->handle, shader->created, source);
 }
 
 int RenderSystemGL::createVertexShader(VertexShader* shader, const char* source)
@@ -158,47 +164,33 @@ int RenderSystemGL::createVertexShader(VertexShader* shader, const char* source)
     // draws with (see RenderDevice).
     if (mVertexFormat != 21 && mVertexFormat != 23)
         ZK_FATAL("Unknown vertex shader declaration!");
-    std::string log;
-    const unsigned handle = mDevice->compileShader(Platform::ShaderStage::Vertex, source, log);
-    if (handle == 0) {
-        logMessage(formatString("ERROR: Failed to create vertex shader: %s", log.c_str()));
+    return compileStage(Platform::ShaderStage::Vertex, shader->handle, shader->created, source);
+}
+
+int RenderSystemGL::releaseStage(unsigned& handle, bool& created, unsigned& current)
+{
+    if (!created)
         return 1;
+    forgetProgramsOf(handle);
+    if (current == handle) {
+        current = 0;
+        applyShaderStages();
     }
-    shader->handle = handle;
-    shader->created = true;
+    if (mDevice)
+        mDevice->deleteShader(handle);
+    handle = 0;
+    created = false;
     return 0;
 }
 
 int RenderSystemGL::releasePixelShader(PixelShader* shader)
 {
-    if (shader == nullptr || !shader->created)
-        return 1;
-    forgetProgramsOf(shader->handle);
-    if (mStageFragment == shader->handle) {
-        mStageFragment = 0;
-        applyShaderStages();
-    }
-    if (mDevice)
-        mDevice->deleteShader(shader->handle);
-    shader->handle = 0;
-    shader->created = false;
-    return 0;
+    return shader == nullptr ? 1 : releaseStage(shader->handle, shader->created, mStageFragment);
 }
 
 int RenderSystemGL::releaseVertexShader(VertexShader* shader)
 {
-    if (shader == nullptr || !shader->created)
-        return 1;
-    forgetProgramsOf(shader->handle);
-    if (mStageVertex == shader->handle) {
-        mStageVertex = 0;
-        applyShaderStages();
-    }
-    if (mDevice)
-        mDevice->deleteShader(shader->handle);
-    shader->handle = 0;
-    shader->created = false;
-    return 0;
+    return shader == nullptr ? 1 : releaseStage(shader->handle, shader->created, mStageVertex);
 }
 
 int RenderSystemGL::bindShaderProgram(ShaderProgram* program)

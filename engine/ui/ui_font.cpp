@@ -321,33 +321,56 @@ UIFont::MipLevel* UIFont::selectMipLevel()
     return &level;
 }
 
+// The break record at position i, with the end-of-text rule: the last
+// character ends its line as a space once the line has a break point.
+template <class Ch>
+static UIFont::BreakInfo breakAt(const Ch* text, int i, int length, bool cjk, bool lineHasBreak)
+{
+    const bool lastPosition = i == length - 1;
+    UIFont::BreakInfo info = breakRule(codeOf(text[i]), lastPosition ? 0 : codeOf(text[i + 1]), cjk);
+    if (lastPosition && lineHasBreak) {
+        info.allowed = true;
+        info.character = 0x20;
+    }
+    return info;
+}
+
+// Texts are laid out up to kMaxTextLength characters; without word wrap the
+// whole text is one line. True when that settles the layout.
+template <class Ch>
+bool UIFont::startLayout(const Ch* text, int& length, bool wordWrap, float xCoeff, TextLine* lines, int& count) const
+{
+    count = 0;
+    if (length <= 0)
+        return true;
+    if (length > kMaxTextLength)
+        length = kMaxTextLength;
+    lines[0] = TextLine{0, 0, 0.0f};
+    if (wordWrap)
+        return false;
+    lines[0] = TextLine{0, static_cast<std::uint16_t>(length - 1), widthOf(text, 0, length - 1, xCoeff)};
+    count = 1;
+    return true;
+}
+
 // The layout of the drawing operations. Lines end after break points (spaces,
 // line feeds, CJK characters); a line takes words while its width stays
 // strictly below the area's; a word wider than the area stands alone.
 template <class Ch>
 int UIFont::layout(const Ch* text, int length, bool wordWrap, float width, float xCoeff, TextLine* lines) const
 {
-    if (length <= 0)
-        return 0;
-    if (length > kMaxTextLength)
-        length = kMaxTextLength;
-    if (!wordWrap) {
-        lines[0] = TextLine{0, static_cast<std::uint16_t>(length - 1), widthOf(text, 0, length - 1, xCoeff)};
-        return 1;
-    }
+    int count = 0;
+    if (startLayout(text, length, wordWrap, xCoeff, lines, count))
+        return count;
     const bool cjk = isCJKLanguage();
     int current = 0;
-    lines[0] = TextLine{0, 0, 0.0f};
     int breaks = 0;
+    // A full line array ends the layout; a line opened but still empty does not count.
+    const auto full = [&] { return lines[current].last != kOpenLine ? current + 1 : current; };
     for (int i = 0; i < length; ++i) {
-        const bool lastPosition = i == length - 1;
-        BreakInfo info = breakRule(codeOf(text[i]), lastPosition ? 0 : codeOf(text[i + 1]), cjk);
-        if (lastPosition && breaks >= 1) {
-            info.allowed = true;
-            info.character = 0x20;
-        }
+        const BreakInfo info = breakAt(text, i, length, cjk, breaks >= 1);
         const bool lineBreak = info.character == 0x0A;
-        if (!info.allowed && !lastPosition)
+        if (!info.allowed && i != length - 1)
             continue;
         ++breaks;
         TextLine& line = lines[current];
@@ -362,7 +385,7 @@ int UIFont::layout(const Ch* text, int length, bool wordWrap, float width, float
             line.width = w;
         } else {
             if (current + 1 >= kMaxLines)
-                return lines[current].last != kOpenLine ? current + 1 : current;
+                return full();
             const int first = line.last + 1;
             lines[++current] = TextLine{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(i),
                                         widthOf(text, first, i, xCoeff)};
@@ -372,11 +395,11 @@ int UIFont::layout(const Ch* text, int length, bool wordWrap, float width, float
         }
         // Close the line: the next one starts after this character.
         if (current + 1 >= kMaxLines)
-            return lines[current].last != kOpenLine ? current + 1 : current;
+            return full();
         lines[++current] = TextLine{static_cast<std::uint16_t>(i + 1), kOpenLine, 0.0f};
         breaks = 0;
     }
-    return lines[current].last != kOpenLine ? current + 1 : current;
+    return full();
 }
 
 int UIFont::layoutText(const char* text, int length, bool wordWrap, float width, float xCoeff, TextLine* lines) const
@@ -396,26 +419,15 @@ template <class Ch>
 int UIFont::layoutForMeasure(const Ch* text, int length, bool wordWrap, float width, float xCoeff,
                              TextLine* lines) const
 {
-    if (length <= 0)
-        return 0;
-    if (length > kMaxTextLength)
-        length = kMaxTextLength;
-    if (!wordWrap) {
-        lines[0] = TextLine{0, static_cast<std::uint16_t>(length - 1), widthOf(text, 0, length - 1, xCoeff)};
-        return 1;
-    }
+    int count = 0;
+    if (startLayout(text, length, wordWrap, xCoeff, lines, count))
+        return count;
     const bool cjk = isCJKLanguage();
     int current = 0;
-    lines[0] = TextLine{0, 0, 0.0f};
     int words = 0;
     int pending = 0;
     for (int i = 0; i < length; ++i) {
-        const bool lastPosition = i == length - 1;
-        BreakInfo info = breakRule(codeOf(text[i]), lastPosition ? 0 : codeOf(text[i + 1]), cjk);
-        if (lastPosition && words >= 1) {
-            info.allowed = true;
-            info.character = 0x20;
-        }
+        const BreakInfo info = breakAt(text, i, length, cjk, words >= 1);
         const bool lineBreak = info.character == 0x0A;
         if (!info.allowed)
             continue;
@@ -449,57 +461,84 @@ int UIFont::layoutForMeasure(const Ch* text, int length, bool wordWrap, float wi
     return current + 1;
 }
 
+// Walks the glyphs of laid-out lines in the area: for each character with a
+// level-0 glyph, `place` gets its code, that glyph and its offset in the
+// area, and tells whether it took the glyph (then the pen moves on and it
+// counts towards the glyph limit).
+template <class Ch, class Place>
+void UIFont::walkGlyphs(const Ch* text, int length, const TextLine* lines, int count, const Vector2& area,
+                        int hAlign, int vAlign, float xCoeff, float yCoeff, int maxGlyphs, Place&& place) const
+{
+    const float lineHeight = getLineHeight(yCoeff);
+    const float textHeight = getTextHeight(count, yCoeff);
+    const float top = vAlign == 1 ? (area.y - textHeight) / 2.0f : vAlign == 2 ? area.y - textHeight : 0.0f;
+    const float advance = mLetterSpacing * xCoeff;
+    int taken = 0;
+    float lineY = 0.0f;
+    for (int l = 0; l < count; ++l) {
+        const TextLine& line = lines[l];
+        const float left = hAlign == 1 ? (area.x - line.width) / 2.0f : hAlign == 2 ? area.x - line.width : 0.0f;
+        float penX = 0.0f;
+        for (int i = line.first; i <= line.last && i < length; ++i) {
+            if (maxGlyphs > 0 && taken >= maxGlyphs)
+                return;
+            const std::uint16_t code = codeOf(text[i]);
+            const Glyph* base = getGlyph(code, 0);
+            if (base == nullptr || !place(code, *base, Vector2(left + penX, top + lineY)))
+                continue;
+            penX += advance + base->width;
+            ++taken;
+        }
+        lineY += lineHeight;
+    }
+}
+
+UIFont::MipLevel* UIFont::prepareDraw(bool hasText)
+{
+    if (!hasText || mColor.getAlphaByte() == 0)
+        return nullptr;
+    MipLevel* level = selectMipLevel();
+    if (level == nullptr || level->sprite == nullptr)
+        return nullptr;
+    level->sprite->setColor(mColor);
+    return level;
+}
+
+void UIFont::placeGlyph(FastSprite* sprite, const Glyph& glyph, const Vector2& size, bool clip, const Rect& clipRect)
+{
+    sprite->setSize(size);
+    sprite->setSrcRect(Rect(glyph.x, glyph.y, glyph.x + glyph.width, glyph.y + glyph.height), 0);
+    sprite->setClipEnabled(clip);
+    if (clip)
+        sprite->setClipRect(clipRect);
+}
+
 template <class Ch>
 void UIFont::draw(const Vector2& origin, const Ch* text, bool wordWrap, float width, float height, int hAlign,
                   int vAlign, float xCoeff, float yCoeff, bool clip, const Rect& clipRect, bool snap, int maxGlyphs)
 {
-    if (text == nullptr || text[0] == 0 || mColor.getAlphaByte() == 0)
-        return;
-    MipLevel* level = selectMipLevel();
-    if (level == nullptr || level->sprite == nullptr)
+    MipLevel* level = prepareDraw(text != nullptr && text[0] != 0);
+    if (level == nullptr)
         return;
     const int levelIndex = findLevel(level);
     FastSprite* sprite = level->sprite;
-    sprite->setColor(mColor);
-
     TextLine lines[kMaxLines];
     const int length = textLength(text);
     const int count = layout(text, length, wordWrap, width, xCoeff, lines);
-    const float lineHeight = getLineHeight(yCoeff);
-    const float textHeight = getTextHeight(count, yCoeff);
-    const float top = vAlign == 1 ? (height - textHeight) / 2.0f : vAlign == 2 ? height - textHeight : 0.0f;
     const float fit = snap ? fitScale() : 1.0f;
-    const float advance = mLetterSpacing * xCoeff;
-
-    int drawn = 0;
-    float lineY = 0.0f;
-    for (int l = 0; l < count; ++l) {
-        const TextLine& line = lines[l];
-        const float left = hAlign == 1 ? (width - line.width) / 2.0f : hAlign == 2 ? width - line.width : 0.0f;
-        float penX = 0.0f;
-        for (int i = line.first; i <= line.last && i < length; ++i) {
-            if (maxGlyphs > 0 && drawn >= maxGlyphs)
-                return;
-            const std::uint16_t code = codeOf(text[i]);
-            const Glyph* base = getGlyph(code, 0);
-            const Glyph* glyph = getGlyph(code, levelIndex);
-            if (base == nullptr || glyph == nullptr)
-                continue;
-            Vector2 position(origin.x + left + penX, origin.y + top + lineY);
-            penX += advance + base->width;
-            if (snap)
-                position = Vector2(snapRound(position.x, fit), snapRound(position.y, fit));
-            sprite->setSize(Vector2(base->width, base->height));
-            sprite->setSrcRect(Rect(glyph->x, glyph->y, glyph->x + glyph->width, glyph->y + glyph->height), 0);
-            sprite->setPosition(position);
-            sprite->setClipEnabled(clip);
-            if (clip)
-                sprite->setClipRect(clipRect);
-            sprite->render();
-            ++drawn;
-        }
-        lineY += lineHeight;
-    }
+    walkGlyphs(text, length, lines, count, Vector2(width, height), hAlign, vAlign, xCoeff, yCoeff, maxGlyphs,
+               [&](std::uint16_t code, const Glyph& base, const Vector2& offset) {
+                   const Glyph* glyph = getGlyph(code, levelIndex);
+                   if (glyph == nullptr)
+                       return false;
+                   Vector2 position(origin.x + offset.x, origin.y + offset.y);
+                   if (snap)
+                       position = Vector2(snapRound(position.x, fit), snapRound(position.y, fit));
+                   placeGlyph(sprite, *glyph, Vector2(base.width, base.height), clip, clipRect);
+                   sprite->setPosition(position);
+                   sprite->render();
+                   return true;
+               });
 }
 
 void UIFont::drawText(const Vector2& origin, const char* text, bool wordWrap, float width, float height, int hAlign,
@@ -520,24 +559,17 @@ void UIFont::drawTransformedText(const Matrix3& world, const char16_t* text, boo
                                  int hAlign, int vAlign, float xCoeff, float yCoeff, bool clip, const Rect& clipRect,
                                  bool snap, int maxGlyphs)
 {
-    if (text == nullptr || text[0] == 0 || mColor.getAlphaByte() == 0)
-        return;
-    MipLevel* level = selectMipLevel();
-    if (level == nullptr || level->sprite == nullptr)
+    MipLevel* level = prepareDraw(text != nullptr && text[0] != 0);
+    if (level == nullptr)
         return;
     const int levelIndex = findLevel(level);
     FastSprite* sprite = level->sprite;
-    sprite->setColor(mColor);
-
     TextLine lines[kMaxLines];
     const int length = textLength(text);
     const int count = layout(text, length, wordWrap, area.x, xCoeff, lines);
-    const float lineHeight = getLineHeight(yCoeff);
-    const float textHeight = getTextHeight(count, yCoeff);
-    const float top = vAlign == 1 ? (area.y - textHeight) / 2.0f : vAlign == 2 ? area.y - textHeight : 0.0f;
     const float fit = snap ? fitScale() : 1.0f;
-    const float advance = mLetterSpacing * xCoeff;
-    const bool scaledLevel = std::fabs(level->scale - 1.0f) > 1.1754944e-38f;
+    const float levelScale = level->scale;
+    const bool scaledLevel = std::fabs(levelScale - 1.0f) > 1.1754944e-38f;
 
     sprite->setRotationCenter(Vector2(0.0f, 0.0f));
     sprite->setPosition(Vector2(0.0f, 0.0f));
@@ -546,43 +578,26 @@ void UIFont::drawTransformedText(const Matrix3& world, const char16_t* text, boo
     Matrix3 glyphMatrix = world;
     glyphMatrix.m[2][0] = 0.0f;
     glyphMatrix.m[2][1] = 0.0f;
-
-    int drawn = 0;
-    float lineY = 0.0f;
-    for (int l = 0; l < count; ++l) {
-        const TextLine& line = lines[l];
-        const float left = hAlign == 1 ? (area.x - line.width) / 2.0f : hAlign == 2 ? area.x - line.width : 0.0f;
-        float penX = 0.0f;
-        for (int i = line.first; i <= line.last && i < length; ++i) {
-            if (maxGlyphs > 0 && drawn >= maxGlyphs)
-                return;
-            const std::uint16_t code = codeOf(text[i]);
-            const Glyph* base = getGlyph(code, 0);
-            const Glyph* glyph = getGlyph(code, levelIndex);
-            if (base == nullptr || glyph == nullptr)
-                continue;
-            const Vector2 offset = glyphMatrix.transformPoint(Vector2(left + penX, top + lineY));
-            Vector2 translation(offset.x + world.m[2][0], offset.y + world.m[2][1]);
-            penX += advance + base->width;
-            Vector2 size(glyph->width / level->scale, glyph->height / level->scale);
-            if (snap && scaledLevel)
-                size = Vector2(snapTruncate(size.x, fit), snapTruncate(size.y, fit));
-            if (snap)
-                translation = Vector2(snapTruncate(translation.x, fit), snapTruncate(translation.y, fit));
-            glyphMatrix.m[2][0] = translation.x;
-            glyphMatrix.m[2][1] = translation.y;
-            sprite->setSize(size);
-            sprite->setSrcRect(Rect(glyph->x, glyph->y, glyph->x + glyph->width, glyph->y + glyph->height), 0);
-            sprite->setClipEnabled(clip);
-            if (clip)
-                sprite->setClipRect(clipRect);
-            sprite->renderTransformed(glyphMatrix);
-            glyphMatrix.m[2][0] = 0.0f;
-            glyphMatrix.m[2][1] = 0.0f;
-            ++drawn;
-        }
-        lineY += lineHeight;
-    }
+    walkGlyphs(text, length, lines, count, area, hAlign, vAlign, xCoeff, yCoeff, maxGlyphs,
+               [&](std::uint16_t code, const Glyph&, const Vector2& offset) {
+                   const Glyph* glyph = getGlyph(code, levelIndex);
+                   if (glyph == nullptr)
+                       return false;
+                   const Vector2 moved = glyphMatrix.transformPoint(offset);
+                   Vector2 translation(moved.x + world.m[2][0], moved.y + world.m[2][1]);
+                   Vector2 size(glyph->width / levelScale, glyph->height / levelScale);
+                   if (snap && scaledLevel)
+                       size = Vector2(snapTruncate(size.x, fit), snapTruncate(size.y, fit));
+                   if (snap)
+                       translation = Vector2(snapTruncate(translation.x, fit), snapTruncate(translation.y, fit));
+                   glyphMatrix.m[2][0] = translation.x;
+                   glyphMatrix.m[2][1] = translation.y;
+                   placeGlyph(sprite, *glyph, size, clip, clipRect);
+                   sprite->renderTransformed(glyphMatrix);
+                   glyphMatrix.m[2][0] = 0.0f;
+                   glyphMatrix.m[2][1] = 0.0f;
+                   return true;
+               });
 }
 
 Rect UIFont::measureText(const Vector2& origin, const char16_t* text, bool wordWrap, float width, float height,
@@ -595,36 +610,18 @@ Rect UIFont::measureText(const Vector2& origin, const char16_t* text, bool wordW
     TextLine lines[kMaxLines];
     const int length = textLength(text);
     const int count = layoutForMeasure(text, length, wordWrap, width, xCoeff, lines);
-    const float lineHeight = getLineHeight(yCoeff);
-    const float textHeight = getTextHeight(count, yCoeff);
-    const float top = vAlign == 1 ? (height - textHeight) / 2.0f : vAlign == 2 ? height - textHeight : 0.0f;
     const float fit = snap ? fitScale() : 1.0f;
-    const float advance = mLetterSpacing * xCoeff;
-
-    int drawn = 0;
-    float lineY = 0.0f;
-    for (int l = 0; l < count; ++l) {
-        const TextLine& line = lines[l];
-        const float left = hAlign == 1 ? (width - line.width) / 2.0f : hAlign == 2 ? width - line.width : 0.0f;
-        float penX = 0.0f;
-        for (int i = line.first; i <= line.last && i < length; ++i) {
-            if (maxGlyphs > 0 && drawn >= maxGlyphs)
-                return box;
-            const Glyph* base = getGlyph(codeOf(text[i]), 0);
-            if (base == nullptr)
-                continue;
-            Vector2 position(origin.x + left + penX, origin.y + top + lineY);
-            penX += advance + base->width;
-            if (snap)
-                position = Vector2(snapRound(position.x, fit), snapRound(position.y, fit));
-            box.left = std::min(box.left, position.x);
-            box.top = std::min(box.top, position.y);
-            box.right = std::max(box.right, position.x + base->width);
-            box.bottom = std::max(box.bottom, position.y + base->height);
-            ++drawn;
-        }
-        lineY += lineHeight;
-    }
+    walkGlyphs(text, length, lines, count, Vector2(width, height), hAlign, vAlign, xCoeff, yCoeff, maxGlyphs,
+               [&](std::uint16_t, const Glyph& base, const Vector2& offset) {
+                   Vector2 position(origin.x + offset.x, origin.y + offset.y);
+                   if (snap)
+                       position = Vector2(snapRound(position.x, fit), snapRound(position.y, fit));
+                   box.left = std::min(box.left, position.x);
+                   box.top = std::min(box.top, position.y);
+                   box.right = std::max(box.right, position.x + base.width);
+                   box.bottom = std::max(box.bottom, position.y + base.height);
+                   return true;
+               });
     return box;
 }
 

@@ -156,10 +156,19 @@ private:
     template <class Ch>
     float widthOf(const Ch* text, int first, int last, float xCoeff) const;
     template <class Ch>
+    bool startLayout(const Ch* text, int& length, bool wordWrap, float xCoeff, TextLine* lines, int& count) const;
+    template <class Ch>
     int layout(const Ch* text, int length, bool wordWrap, float width, float xCoeff, TextLine* lines) const;
     template <class Ch>
     int layoutForMeasure(const Ch* text, int length, bool wordWrap, float width, float xCoeff,
                          TextLine* lines) const;
+    template <class Ch, class Place>
+    void walkGlyphs(const Ch* text, int length, const TextLine* lines, int count, const Vector2& area, int hAlign,
+                    int vAlign, float xCoeff, float yCoeff, int maxGlyphs, Place&& place) const;
+    // The level to draw with, its sprite coloured; null when nothing draws.
+    MipLevel* prepareDraw(bool hasText);
+    static void placeGlyph(FastSprite* sprite, const Glyph& glyph, const Vector2& size, bool clip,
+                           const Rect& clipRect);
     template <class Ch>
     void draw(const Vector2& origin, const Ch* text, bool wordWrap, float width, float height, int hAlign,
               int vAlign, float xCoeff, float yCoeff, bool clip, const Rect& clipRect, bool snap, int maxGlyphs);

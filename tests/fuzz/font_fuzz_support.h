@@ -59,9 +59,16 @@ inline bool runsBounded(const std::string& id)
     return script.load(id, "default");
 }
 
-inline bool isPrecompiled(const std::uint8_t* data, std::size_t size)
+// Writes the input as the Lua file `id`; false when the harness skips it: a
+// precompiled chunk (trusted content: Lua 5.1 does not verify it fully), or
+// one that does not run to its end within the budget.
+inline bool takeLuaInput(const std::string& id, const std::uint8_t* data, std::size_t size)
 {
-    return size > 0 && data[0] == 27;
+    if (size > 0 && data[0] == 27)
+        return false;
+    scratchFileSystem();
+    writeLuaInput(id, data, size);
+    return runsBounded(id);
 }
 
 } // namespace ZKFuzz

@@ -10,8 +10,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (ZKFuzz::isPrecompiled(data, size))
-        return 0;
     static ZK::UIFontManager* fonts = [] {
         ZKFuzz::scratchFileSystem();
         const char* table = "Image = \"none\"\nCharList = { {32, 0, 0, 4, 8}, {65, 4, 0, 5, 8} }\n";
@@ -19,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ZKFuzz::writeLuaInput(id, reinterpret_cast<const std::uint8_t*>(table), std::strlen(table));
         return new ZK::UIFontManager();
     }();
-    ZKFuzz::writeLuaInput("input_lua", data, size);
-    if (!ZKFuzz::runsBounded("input_lua"))
+    if (!ZKFuzz::takeLuaInput("input_lua", data, size))
         return 0;
     {
         ZK::LuaScript script;

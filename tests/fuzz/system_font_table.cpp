@@ -8,11 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (ZKFuzz::isPrecompiled(data, size))
-        return 0;
-    ZKFuzz::scratchFileSystem();
-    ZKFuzz::writeLuaInput("input_fnt", data, size);
-    if (!ZKFuzz::runsBounded("input_fnt"))
+    if (!ZKFuzz::takeLuaInput("input_fnt", data, size))
         return 0;
     bool loaded = false;
     ZK::Font font("input_fnt", loaded);
