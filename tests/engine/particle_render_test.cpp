@@ -1,3 +1,4 @@
+#include "memory_manager.h"
 #include "object_factory.h"
 #include "particle_emitter.h"
 #include "particle_fx.h"
@@ -212,6 +213,25 @@ TEST_F(ParticleRenderTest, OneSpritePerEmitterGivenBackByItsDestructor)
         draw(e);
     }
     EXPECT_EQ(sprites->getCount(), before + 1);
+}
+
+TEST_F(ParticleRenderTest, RunningAndDrawingAllocateNothingOnceInitialised)
+{
+    for (bool tails : {false, true}) {
+        ZK::ParticlePointEmitter* e = makeEmitter("streak", false, tails);
+        // Deaths and births every few updates.
+        ZKTest::setConstant(e->mInitialLifeTime, 0.35f);
+        ZKTest::setConstant(e->mEmitRate, 40.0f);
+        ZK::MemoryManager memory;
+        const unsigned before = memory.getAllocationCount();
+        for (int i = 0; i < 60; ++i) {
+            fx->mPosition = ZK::Vector2(static_cast<float>(i * 5 % 200), static_cast<float>(i % 7));
+            e->update(0.05f);
+            draw(e);
+        }
+        EXPECT_GT(e->mAliveCount, 0);
+        EXPECT_EQ(memory.getAllocationCount(), before) << "trails " << tails;
+    }
 }
 
 TEST_F(ParticleRenderTest, TrailIsOneQuadPerSegmentAlongThePath)
