@@ -1,6 +1,8 @@
 // Reads arbitrary documents as particle effects with the particle classes
 // registered, writes each effect, reads that back (the second writing must give
-// the same text), clones every emitter and evaluates every curve. Malformed
+// the same text), clones every emitter, evaluates every curve, then
+// initialises every emitter without its sprite and runs it twenty steps of
+// 0.05 s and one of 3 s. Malformed
 // XML, class names that are unknown or out of place and oversized lists are
 // fatal by design, so inputs that would hit them are filtered out here.
 #include "object_factory.h"
@@ -8,6 +10,7 @@
 #include "particle_emitter.h"
 #include "particle_fx.h"
 #include "particle_system.h"
+#include "tail.h"
 #include "timed_value_interval.h"
 #include "visitor_archive.h"
 #include "xml_iarchive.h"
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 using ZK::nvp;
 
@@ -85,6 +89,47 @@ public:
     float sinkFloat = 0.0f;
 };
 
+// Slot counts outside 0..1,000,000 are fatal at init by design. Larger
+// counts, and trail rings that would hold more than a million segments in
+// all, are left out too: they are legal but only measure the fuzzer's memory.
+bool runnable(const ZK::ParticleEmitter& e)
+{
+    if (e.mMaxParticlesCount < 0 || e.mMaxParticlesCount > 4096)
+        return false;
+    if (e.mUseTails) {
+        const int64_t ring = ZK::TailSettings::ringSizeFor(e.mTailSettings.mMaxSegments);
+        if (ring * (e.mMaxParticlesCount + 1) > (int64_t{1} << 20))
+            return false;
+    }
+    return true;
+}
+
+// Runs what the effect would do once handed out: no sprite (the names are
+// cleared; drawing needs none to be tested here), every emitter initialised
+// through the effect and stepped as a frame loop and a scene's time jump do.
+void run(ZK::ParticleFX& fx)
+{
+    std::vector<ZK::ParticleEmitter*> kept;
+    for (ZK::ParticleEmitter* emitter : fx.mParticleEmitters) {
+        if (!runnable(*emitter)) {
+            delete emitter;
+            continue;
+        }
+        emitter->mSpriteFileName.clear();
+        emitter->mSpriteTableName.clear();
+        kept.push_back(emitter);
+    }
+    fx.mParticleEmitters = kept;
+    fx.init();
+    for (int i = 0; i < 21; ++i) {
+        for (ZK::ParticleEmitter* emitter : fx.mParticleEmitters)
+            emitter->update(i < 20 ? 0.05f : 3.0f);
+        for (ZK::ParticleEmitter* emitter : fx.mParticleEmitters)
+            emitter->render(fx.mPosition);
+        fx.isFinished();
+    }
+}
+
 std::unique_ptr<ZK::ParticleFX> read(const char* text, size_t size)
 {
     ZK::XmlIArchive archive(text, size, "fuzz_fx");
@@ -132,5 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CurveVisitor visitor;
     ZK::VisitorArchive archive(&visitor);
     fx->serialize(archive);
+
+    run(*fx);
     return 0;
 }
