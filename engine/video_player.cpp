@@ -1,9 +1,11 @@
 #include "video_player.h"
 
+#include "input_manager_sdl.h"
 #include "log_system.h"
 #include "platform/timing.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
+#include "ui/ui_font.h"
 #include "video_surface.h"
 #include "video_surface_streamer.h"
 #include "xml_data_reader.h"
@@ -15,6 +17,14 @@ namespace {
 std::string cutName(const std::string& name)
 {
     return name.size() > VideoPlayer::kMaxNameLength ? name.substr(0, VideoPlayer::kMaxNameLength) : name;
+}
+
+// Gives back the font reference the "SKIP" preset holds.
+void releaseSkipFont(VideoPlayer::Movie& movie)
+{
+    if (movie.skipPreset.font != nullptr && UIFontManager::hasInstance())
+        UIFontManager::getInstance()->releaseFont(movie.skipPreset.font);
+    movie.skipPreset.font = nullptr;
 }
 
 } // namespace
@@ -53,6 +63,24 @@ int VideoPlayer::play(const std::string& descriptionFile)
     movie.soundTrackFileName = cutName(name);
     if (movie.videoFileName.empty())
         return 1;
+
+    // "SKIP": a preset that does not load leaves no text and no click.
+    std::string presetFile;
+    std::string presetTable;
+    reader.getString("fontPresetFile", &presetFile);
+    reader.getString("fontPresetTable", &presetTable);
+    if (UIFontManager::hasInstance())
+        UIFontManager::getInstance()->loadFontPreset(presetFile, presetTable, &movie.skipPreset);
+    movie.skipPreset.hAlign = 0;
+    movie.skipPreset.vAlign = 0;
+    movie.skipText = &localisedText("SKIP");
+    if (UIFont* font = movie.skipPreset.font) {
+        const char16_t* text = movie.skipText->c_str();
+        movie.skipSize = Vector2(font->getWideTextWidth(text, text + movie.skipText->size(), movie.skipPreset.xCoeff),
+                                 font->getGlyphHeight(65));
+    }
+
+    movie.subtitles.load(reader);
     mMovies[static_cast<std::size_t>(mCount)] = std::move(movie);
     ++mCount;
     return 0;
@@ -81,6 +109,8 @@ void VideoPlayer::startMovie(Movie& movie)
 
 void VideoPlayer::stopMovie(Movie& movie)
 {
+    movie.subtitles.clear();
+    releaseSkipFont(movie);
     if (movie.surface != nullptr && VideoSurfaceStreamer::hasInstance())
         VideoSurfaceStreamer::getInstance()->removeSurface(movie.surface);
     if (movie.voice != 0 && SoundManager::hasInstance())
@@ -119,15 +149,59 @@ void VideoPlayer::endHead()
     mCurrent = -1;
 }
 
+void VideoPlayer::placeSkip(Movie& movie)
+{
+    int designWidth = 0;
+    int designHeight = 0;
+    RenderSystem::getDesignResolution(designWidth, designHeight);
+    Vector2 size;
+    Vector2 offset;
+    float scale = 0.0f;
+    RenderSystem::getScreenFit(size, offset, scale);
+    // The corner follows the window's edge only where the fit crops the
+    // workspace; with bars the window's corner lies outside the workspace.
+    Vector2 shift;
+    if (scale > 0.0f) {
+        shift.x = offset.x < 0.0f ? offset.x / scale : 0.0f;
+        shift.y = offset.y < 0.0f ? -offset.y / scale : 0.0f;
+    }
+    movie.skipPosition = Vector2(static_cast<float>(designWidth), 0.0f) + Vector2(-64.0f, 64.0f) -
+                         Vector2(movie.skipSize.x, 0.0f) + shift;
+}
+
+void VideoPlayer::updateSkip()
+{
+    mSkipHovered = false;
+    if (mCurrent < 0 || mCount <= 0)
+        return;
+    Movie& movie = mMovies[0];
+    placeSkip(movie);
+    if (movie.skipPreset.font == nullptr || !InputManager::hasInstance() ||
+        InputManager::getInstance()->getMouseDevice() == nullptr)
+        return;
+    MouseInput& mouse = InputManager::getInstance()->getMouseInput();
+    const Point p = mouse.getPosition();
+    const float x = static_cast<float>(p.x);
+    const float y = static_cast<float>(p.y);
+    mSkipHovered = x > movie.skipPosition.x && x < movie.skipPosition.x + movie.skipSize.x &&
+                   y > movie.skipPosition.y && y < movie.skipPosition.y + movie.skipSize.y;
+    if (mSkipHovered && (mouse.isLeftButtonPressed() || mouse.isRightButtonPressed())) {
+        endHead();
+        mSkipHovered = false;
+    }
+}
+
 void VideoPlayer::update()
 {
     ScopedLock lock(&mMutex);
+    updateSkip();
     if (mCount <= 0)
         return;
     Movie& movie = mMovies[0];
     if (mCurrent < 0) {
         mCurrent = 0;
         startMovie(movie);
+        placeSkip(movie);
     }
     fitPicture(movie);
     if (movie.surface == nullptr) {
@@ -151,8 +225,21 @@ void VideoPlayer::render()
         return;
     {
         ScopedLock lock(&mMutex);
-        if (mCurrent >= 0 && mCount > 0 && mMovies[0].surface != nullptr)
-            mMovies[0].surface->draw();
+        if (mCurrent >= 0 && mCount > 0 && mMovies[0].surface != nullptr) {
+            Movie& movie = mMovies[0];
+            movie.surface->draw();
+            movie.subtitles.setTime(movie.surface->getTime());
+            movie.subtitles.draw();
+            if (movie.skipPreset.font != nullptr && movie.skipText != nullptr) {
+                Color colour = movie.skipPreset.color;
+                if (mSkipHovered)
+                    colour = colour * Color(0.85f);
+                mSkipColor = colour;
+                movie.skipPreset.font->setColor(colour);
+                drawPresetText(movie.skipPosition, movie.skipText->c_str(), movie.skipPreset, Vector2(0.0f, 0.0f),
+                               false, Rect(), true, 0);
+            }
+        }
     }
     renderer->endFrame();
     renderer->present();
@@ -184,12 +271,25 @@ int VideoPlayer::getCurrent()
     return mCurrent;
 }
 
-VideoPlayer::Movie VideoPlayer::getMovie(int index)
+const VideoPlayer::Movie& VideoPlayer::getMovie(int index)
 {
     ScopedLock lock(&mMutex);
+    static const Movie empty;
     if (index < 0 || index >= kMaxMovies)
-        return Movie();
+        return empty;
     return mMovies[static_cast<std::size_t>(index)];
+}
+
+Color VideoPlayer::getSkipColor()
+{
+    ScopedLock lock(&mMutex);
+    return mSkipColor;
+}
+
+bool VideoPlayer::isSkipHovered()
+{
+    ScopedLock lock(&mMutex);
+    return mSkipHovered;
 }
 
 } // namespace ZK

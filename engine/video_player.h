@@ -2,6 +2,8 @@
 #include "color.h"
 #include "mutex.h"
 #include "singleton.h"
+#include "subtitles.h"
+#include "ui/ui_font_manager.h"
 #include "vector2.h"
 
 #include <array>
@@ -30,10 +32,19 @@ public:
         std::string videoFileName;
         // Empty: no sound track.
         std::string soundTrackFileName;
+        Subtitles subtitles;
         // Made and deleted by the streamer; null while not started.
         VideoSurface* surface = nullptr;
         unsigned soundResource = 0;
         unsigned voice = 0;
+        // "SKIP": without a font in the preset no text shows and clicks do
+        // not skip.
+        FontPreset skipPreset;
+        // Owned by the text manager.
+        const std::u16string* skipText = nullptr;
+        Vector2 skipPosition;
+        // Width of the text, height of the glyph of "A".
+        Vector2 skipSize;
         // The picture's size in pixels, from the surface.
         Vector2 videoSize;
         // Where the surface was last put and how large.
@@ -59,8 +70,11 @@ public:
     int getCount();
     // -1 while no movie has been started.
     int getCurrent();
-    // A copy of slot `index`.
-    Movie getMovie(int index);
+    // Slot `index` (an empty slot past the queue's end).
+    const Movie& getMovie(int index);
+    // The colour "SKIP" was last drawn in, and whether the mouse is over it.
+    Color getSkipColor();
+    bool isSkipHovered();
 
 private:
     void startMovie(Movie& movie);
@@ -68,11 +82,17 @@ private:
     void fitPicture(Movie& movie);
     // Stops the head movie and moves the others one slot forward.
     void endHead();
+    // The playing movie's "SKIP" in the workspace's top right corner.
+    void placeSkip(Movie& movie);
+    // Hover and click of the playing movie's "SKIP".
+    void updateSkip();
 
     std::array<Movie, kMaxMovies> mMovies;
     int mCount = 0;
     int mCurrent = -1;
     Mutex mMutex;
+    Color mSkipColor;
+    bool mSkipHovered = false;
 };
 
 } // namespace ZK

@@ -4,13 +4,19 @@
 #include "support/video_clips.h"
 #include "application.h"
 #include "file_system.h"
+#include "input_manager_sdl.h"
+#include "render_system.h"
 #include "ogg_writer.h"
 #include "sound_system/sound_manager.h"
 #include "texture_manager.h"
+#include "ui/text_manager.h"
+#include "ui/ui_font.h"
+#include "ui/ui_font_manager.h"
 #include "video_player.h"
 #include "video_surface.h"
 #include "video_surface_streamer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -115,7 +121,7 @@ TEST_F(VideoPlayerTest, QueueHoldsEightMoviesAndRefusesBadDescriptions)
     EXPECT_FALSE(player->isPlaying());
 
     EXPECT_EQ(player->play("long_xml"), 0);
-    const VideoPlayer::Movie first = player->getMovie(0);
+    const VideoPlayer::Movie& first = player->getMovie(0);
     EXPECT_EQ(first.videoFileName, longName.substr(0, 63));
     EXPECT_EQ(first.soundTrackFileName, longName.substr(0, 63));
     for (int i = 1; i < 8; ++i)
@@ -140,7 +146,7 @@ TEST_F(VideoPlayerTest, MoviesPlayInTurnWithTheirTracksWhileTheGameWaits)
 
     frame();
     EXPECT_EQ(player->getCurrent(), 0);
-    VideoPlayer::Movie playing = player->getMovie(0);
+    const VideoPlayer::Movie& playing = player->getMovie(0);
     ASSERT_NE(playing.surface, nullptr);
     ASSERT_NE(playing.voice, 0u);
     ZK::SoundManager* sound = ZK::SoundManager::getInstance();
@@ -198,7 +204,7 @@ TEST_F(VideoPlayerTest, PictureFitsTheDesignWithAPixelAllRound)
     addDescription("wide_xml", value("VideoFilename", "wide_ogv"));
     ASSERT_EQ(player->play("wide_xml"), 0);
     frame();
-    const VideoPlayer::Movie movie = player->getMovie(0);
+    const VideoPlayer::Movie& movie = player->getMovie(0);
     ASSERT_NE(movie.surface, nullptr);
     EXPECT_EQ(movie.videoSize, ZK::Vector2(640.0f, 360.0f));
     EXPECT_EQ(movie.pictureSize, ZK::Vector2(1026.0f, 578.0f));
@@ -223,10 +229,207 @@ TEST_F(VideoPlayerTest, ShippedMoviesAreWellFormedAndQueue)
     }
     EXPECT_EQ(player->play("movie_intro_xml"), 0);
     EXPECT_EQ(player->play("movie_final_xml"), 0);
-    const VideoPlayer::Movie intro = player->getMovie(0);
+    const VideoPlayer::Movie& intro = player->getMovie(0);
     EXPECT_EQ(intro.videoFileName, "movie_intro_ogv");
     EXPECT_EQ(intro.soundTrackFileName, "movie_intro_track_sound");
+    EXPECT_NE(intro.skipPreset.font, nullptr) << "the shipped \"skip\" preset";
+    EXPECT_EQ(intro.subtitles.getLineCount(), 3);
+    EXPECT_TRUE(intro.subtitles.usesPreset());
+    EXPECT_NE(intro.subtitles.getFont(), nullptr) << "the shipped \"subtitles\" preset";
+    const VideoPlayer::Movie& final = player->getMovie(1);
+    EXPECT_NE(final.skipPreset.font, nullptr);
+    EXPECT_EQ(final.subtitles.getLineCount(), 2);
+    EXPECT_FALSE(final.subtitles.usesPreset()) << "the system font";
+    EXPECT_NE(final.subtitles.getFont(), nullptr);
     frame();
     ASSERT_NE(player->getMovie(0).surface, nullptr);
     EXPECT_NE(player->getMovie(0).voice, 0u);
+}
+
+namespace {
+
+// A playing movie with the shipped "skip" preset, the mouse and the renderer
+// on the recording device; the window and the workspace as each test sets
+// them.
+class SkipTest : public VideoPlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        VideoPlayerTest::SetUp();
+        texts.setText("SKIP", u"SKIP");
+        ZK::RenderSystem::setScreenFitOverride(&fit);
+        ZK::InputManager::getInstance()->initialize();
+        ZK::RenderSystem::getInstance()->initialize(&device);
+        addFile("long_ogv", ZKTest::makeTheoraClip(32, 32, 250));
+    }
+    void TearDown() override
+    {
+        VideoPlayerTest::TearDown();
+        ZK::RenderSystem::setScreenFitOverride(nullptr);
+    }
+    void window(int width, int height)
+    {
+        app->getWindowInfo()->width = width;
+        app->getWindowInfo()->height = height;
+        device.windowWidth = width;
+        device.windowHeight = height;
+    }
+    // Queues and starts a long movie; `preset` "" leaves the description
+    // without a "SKIP" preset.
+    void start(const std::string& preset = "skip")
+    {
+        std::string children = value("VideoFilename", "long_ogv");
+        if (!preset.empty())
+            children += value("fontPresetFile", "font_presets_lua") + value("fontPresetTable", preset);
+        addDescription("skip_xml", children);
+        ASSERT_EQ(player->play("skip_xml"), 0);
+        frame();
+        ASSERT_EQ(player->getCurrent(), 0);
+    }
+    // Events for the next frame's sample; the player sees them a frame later.
+    void input(std::initializer_list<SDL_Event> events)
+    {
+        for (const SDL_Event& event : events)
+            ZK::InputManager::getInstance()->handleEvent(event);
+        frame();
+        frame();
+    }
+    static SDL_Event motion(int x, int y)
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = x;
+        event.motion.y = y;
+        return event;
+    }
+    static SDL_Event button(bool down, Uint8 which, int x, int y)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = which;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = x;
+        event.button.y = y;
+        return event;
+    }
+    // The width of "SKIP" in the shipped preset's font.
+    float skipWidth()
+    {
+        ZK::UIFont* font = ZK::UIFontManager::getInstance()->getFont("font2_fnt");
+        const std::u16string text = u"SKIP";
+        const float width = font->getWideTextWidth(text.data(), text.data() + text.size(), 0.0f);
+        ZK::UIFontManager::getInstance()->releaseFont(font);
+        return width;
+    }
+    // The vertex colours of this frame's glyph quads of the shipped font.
+    std::vector<std::uint32_t> skipColours()
+    {
+        device.draws.clear();
+        frame();
+        std::vector<std::uint32_t> colours;
+        const ZK::Texture* image = ZK::TextureManager::getInstance()->findTexture("font2_image", "default");
+        if (image == nullptr)
+            return colours;
+        for (const auto& d : device.draws) {
+            if (d.texture != image->getHandle())
+                continue;
+            for (unsigned v = 0; v < d.vertexCount; ++v) {
+                std::uint32_t colour = 0;
+                std::memcpy(&colour, &d.vertices[static_cast<std::size_t>(v) * device.stride + 12], 4);
+                colours.push_back(colour);
+            }
+        }
+        return colours;
+    }
+
+    ZK::TextManager texts;
+    ZK::ScreenFitSettings fit;
+};
+
+} // namespace
+
+TEST_F(SkipTest, SitsInTheWorkspaceCornerWhereverTheWindowShowsIt)
+{
+    struct Case
+    {
+        int designW, designH, fitType, windowW, windowH;
+        float right; // where the text ends
+    };
+    // Bars (a 1024 x 768 workspace in a 1280 x 720 window) keep it in the
+    // workspace's corner; a cropped 1280 x 720 workspace in a 1024 x 768
+    // window moves it in by the hidden 160 units.
+    const Case cases[] = {{1024, 768, 0, 1280, 720, 1024.0f - 64.0f}, {1280, 720, 1, 1024, 768, 1056.0f}};
+    for (const Case& c : cases) {
+        fit.designWidth = c.designW;
+        fit.designHeight = c.designH;
+        fit.fitType = c.fitType;
+        fit.minimalAspect = 1.33f;
+        window(c.windowW, c.windowH);
+        start();
+        const VideoPlayer::Movie& movie = player->getMovie(0);
+        const float width = skipWidth();
+        ASSERT_GT(width, 0.0f);
+        EXPECT_FLOAT_EQ(movie.skipSize.x, width);
+        EXPECT_NEAR(movie.skipPosition.x, c.right - width, 1e-3) << c.windowW;
+        EXPECT_NEAR(movie.skipPosition.y, 64.0f, 1e-3) << c.windowW;
+        player->skip();
+        ASSERT_FALSE(player->isPlaying());
+    }
+}
+
+TEST_F(SkipTest, ClickInsideTheTextSkipsTheEdgeDoesNot)
+{
+    window(1024, 768);
+    for (const Uint8 which : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
+        start();
+        const VideoPlayer::Movie& movie = player->getMovie(0);
+        ASSERT_GT(movie.skipSize.y, 2.0f) << "the height of \"A\"";
+        const int left = static_cast<int>(movie.skipPosition.x);
+        ASSERT_EQ(static_cast<float>(left), movie.skipPosition.x);
+        const int y = static_cast<int>(movie.skipPosition.y + movie.skipSize.y / 2.0f);
+
+        input({motion(left, y), button(true, which, left, y)});
+        EXPECT_EQ(player->getCurrent(), 0) << "a click exactly on the left edge";
+        input({button(false, which, left, y)});
+        input({motion(left + 1, y), button(true, which, left + 1, y)});
+        EXPECT_FALSE(player->isPlaying()) << "a click just inside, button " << int(which);
+        input({button(false, which, left + 1, y)});
+    }
+}
+
+TEST_F(SkipTest, HoveredWhiteTextIsDrawnAt215)
+{
+    window(1024, 768);
+    start();
+    const VideoPlayer::Movie& movie = player->getMovie(0);
+    const int x = static_cast<int>(movie.skipPosition.x + movie.skipSize.x / 2.0f);
+    const int y = static_cast<int>(movie.skipPosition.y + movie.skipSize.y / 2.0f);
+    const std::vector<std::uint32_t> away = skipColours();
+    ASSERT_EQ(away.size(), 16u) << "four glyphs";
+    for (const std::uint32_t colour : away)
+        EXPECT_EQ(colour, 0xFFFFFFFFu);
+    input({motion(x, y)});
+    EXPECT_TRUE(player->isSkipHovered());
+    const std::vector<std::uint32_t> hovered = skipColours();
+    ASSERT_EQ(hovered.size(), 16u);
+    for (const std::uint32_t colour : hovered)
+        EXPECT_EQ(colour, 0xD7D7D7D7u) << "every channel 255 x 216 >> 8";
+    EXPECT_EQ(player->getSkipColor(), ZK::Color(215, 215, 215, 215));
+}
+
+TEST_F(SkipTest, WithoutAUsablePresetThereIsNoTextAndNoClick)
+{
+    window(1024, 768);
+    for (const std::string preset : {"", "no_such_table"}) {
+        start(preset);
+        const VideoPlayer::Movie& movie = player->getMovie(0);
+        EXPECT_EQ(movie.skipPreset.font, nullptr) << preset;
+        EXPECT_TRUE(skipColours().empty()) << preset;
+        // Where the text would be (a zero width puts it at 960).
+        input({motion(961, 65), button(true, SDL_BUTTON_LEFT, 961, 65)});
+        EXPECT_TRUE(player->isPlaying()) << preset;
+        input({button(false, SDL_BUTTON_LEFT, 961, 65)});
+        player->skip();
+    }
 }

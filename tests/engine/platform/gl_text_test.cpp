@@ -10,13 +10,17 @@
 #include "lua_script_2.h"
 #include "sprite.h"
 #include "sprite_manager.h"
+#include "subtitles.h"
 #include "support/image_writers.h"
 #include "support/media_root.h"
+#include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+
+#include "xml_data_reader.h"
 
 namespace {
 
@@ -98,6 +102,40 @@ public:
     }
     std::vector<unsigned char> shown;
 };
+
+TEST_F(GLTextTest, SubtitleLightsTheBand)
+{
+    // The 64 x 48 workspace's band: from (10.67, 42), 42.67 x 6. An 8 x 8
+    // glyph is taller: its box grows up to y = 40 and it shows centred.
+    solidImage("red_image", 16, 255, 0, 0);
+    root.write("band.lua", "Image = \"red_image\"\nCharList = { {97, 0, 0, 8, 8} }\n");
+    files->setFileLocation("system_font_fnt", "/band.lua", "default");
+    ZK::TextManager texts;
+    texts.setText("LINE", u"a");
+    const std::string description = "<root><Movie><Subtitles><v0><beg v=\"1\"/><end v=\"2\"/><text v=\"LINE\"/>"
+                                     "</v0></Subtitles></Movie></root>";
+    ZK::XmlDataReader reader;
+    ASSERT_TRUE(reader.loadText(description.data(), description.size(), "movie"));
+    ASSERT_TRUE(reader.openNode("Movie"));
+    ZK::Subtitles subtitles;
+    subtitles.load(reader);
+    const auto draw = [&] { subtitles.draw(); };
+
+    subtitles.setTime(0.5f);
+    frame(draw);
+    frame(draw);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 36; y < 48; ++y)
+            expectNear(ws(x, y), {0, 0, 0}, 0, "before its line " + std::to_string(x) + "," + std::to_string(y));
+    subtitles.setTime(1.5f);
+    frame(draw); // the glyph image is uploaded at the end of the frame
+    frame(draw);
+    expectNear(ws(28, 40), {255, 0, 0}, 0, "the glyph in the band's middle, top left");
+    expectNear(ws(35, 47), {255, 0, 0}, 0, "bottom right");
+    expectNear(ws(27, 44), {0, 0, 0}, 0, "left of the glyph");
+    expectNear(ws(36, 44), {0, 0, 0}, 0, "right of the glyph");
+    expectNear(ws(31, 39), {0, 0, 0}, 0, "above the grown box");
+}
 
 // The application's loading screen over the shipped content.
 class GLLoadingScreenTest : public ::testing::Test
