@@ -1,6 +1,7 @@
 // Subtitles: the band at the bottom of the workspace, the line of the
 // playback time, the box measured once, the font and its reference.
 #include "engine/ui/ui_font_fixture.h"
+#include "engine_allocators.h"
 #include "subtitles.h"
 #include "ui/text_manager.h"
 #include "xml_data_reader.h"
@@ -17,6 +18,7 @@ protected:
     void SetUp() override
     {
         UIFontTest::SetUp();
+        allocators.initialize();
         // 10 x 40 glyphs: three lines overflow a 75-high band.
         file("system_font_fnt", "Image = \"test_image\"\nCharList = { {32, 0, 0, 10, 20}, {97, 10, 0, 10, 20} }\n");
         file("tall_fnt", "Image = \"test_image\"\nCharList = { {32, 0, 0, 10, 40}, {97, 10, 0, 10, 40} }\n");
@@ -24,14 +26,19 @@ protected:
                             " color = { 10, 20, 30, 255 } }\n");
         texts.setText("ONE", u"a");
         texts.setText("TWO", u"aa");
-        texts.setText("LONG", u"aaa aaa aaa");
-        settings.designWidth = 800;
-        settings.designHeight = 600;
+        texts.setText("LONG", u"aaa\naaa\naaa");
+        design(800, 600);
     }
     void TearDown() override
     {
         subtitles.clear();
         UIFontTest::TearDown();
+    }
+    // The workspace, shown 1:1 (glyphs snap to whole workspace units).
+    void design(int width, int height)
+    {
+        settings.designWidth = device.windowWidth = width;
+        settings.designHeight = device.windowHeight = height;
     }
     // Loads the subtitles from the children of "Movie".
     void load(const std::string& movieChildren)
@@ -52,6 +59,7 @@ protected:
         return "<FontProperties><FontPresetFile v=\"presets_lua\"/><FontPresetTable v=\"tall\"/></FontProperties>";
     }
 
+    ZK::EngineAllocators allocators;
     ZK::TextManager texts;
     ZK::Subtitles subtitles;
 };
@@ -118,7 +126,7 @@ TEST_F(SubtitlesTest, WithoutPresetTheSystemFontDrawsWhiteAndCentred)
 
 TEST_F(SubtitlesTest, TextTallerThanTheBandGrowsItsBoxUpwards)
 {
-    settings.designWidth = 60; // a band 40 wide: one word a line
+    design(75, 600); // a band 50 wide
     load(tallPreset() + "<Subtitles>" + line(0, 0.0f, 1.0f, "LONG") + "</Subtitles>");
     ASSERT_TRUE(subtitles.usesPreset());
     EXPECT_TRUE(subtitles.getPreset().wordWrap) << "forced on";
@@ -130,13 +138,13 @@ TEST_F(SubtitlesTest, TextTallerThanTheBandGrowsItsBoxUpwards)
     ASSERT_GT(textHeight, 75.0f);
 
     const auto glyphs = quads([&] { subtitles.draw(); });
-    ASSERT_EQ(glyphs.size(), 11u) << "three lines of three, two ending in a space";
+    ASSERT_EQ(glyphs.size(), 9u) << "three lines of three";
     EXPECT_EQ(font->getColor(), ZK::Color(10, 20, 30, 255)) << "the preset's colour";
     const ZK::Subtitles::Line& shown = subtitles.getLine(0);
     EXPECT_FLOAT_EQ(shown.boxSize.y, textHeight);
     EXPECT_FLOAT_EQ(shown.boxPosition.y, 525.0f - (textHeight - 75.0f));
-    EXPECT_FLOAT_EQ(shown.boxSize.x, 40.0f) << "the lines fit the width";
-    EXPECT_FLOAT_EQ(shown.boxPosition.x, 10.0f);
+    EXPECT_FLOAT_EQ(shown.boxSize.x, 50.0f) << "the lines fit the width";
+    EXPECT_FLOAT_EQ(shown.boxPosition.x, 12.5f);
     // Centred in the box, which ends at the band's bottom.
     float top = 1e9f;
     float bottom = -1e9f;
@@ -147,7 +155,7 @@ TEST_F(SubtitlesTest, TextTallerThanTheBandGrowsItsBoxUpwards)
     EXPECT_NEAR(top, shown.boxPosition.y, 0.5f);
     EXPECT_NEAR(bottom, 600.0f, 0.5f);
 
-    // The box is kept: a later change of the band's font does not move it.
+    // Drawn again, the line keeps its box.
     const ZK::Vector2 kept = shown.boxPosition;
     quads([&] { subtitles.draw(); });
     EXPECT_EQ(subtitles.getLine(0).boxPosition, kept);

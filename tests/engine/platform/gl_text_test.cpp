@@ -7,6 +7,7 @@
 #include "gl_render_fixture.h"
 #include "png_image.h"
 #include "config_manager.h"
+#include "engine_allocators.h"
 #include "lua_script_2.h"
 #include "sprite.h"
 #include "sprite_manager.h"
@@ -114,6 +115,8 @@ TEST_F(GLTextTest, SubtitleLightsTheBand)
     texts.setText("LINE", u"a");
     const std::string description = "<root><Movie><Subtitles><v0><beg v=\"1\"/><end v=\"2\"/><text v=\"LINE\"/>"
                                      "</v0></Subtitles></Movie></root>";
+    ZK::EngineAllocators allocators;
+    allocators.initialize();
     ZK::XmlDataReader reader;
     ASSERT_TRUE(reader.loadText(description.data(), description.size(), "movie"));
     ASSERT_TRUE(reader.openNode("Movie"));
