@@ -104,8 +104,9 @@ bool runnable(const ZK::ParticleEmitter& e)
     return true;
 }
 
-// Runs what the effect would do once handed out: no sprite (the names are
-// cleared; drawing needs none to be tested here), every emitter initialised
+// Runs what the effect would do once handed out: no sprite and no animation
+// (their names are cleared: drawing and the animation file need content this
+// target does not have), every emitter initialised
 // through the effect and stepped as a frame loop and a scene's time jump do.
 void run(ZK::ParticleFX& fx)
 {
@@ -120,6 +121,7 @@ void run(ZK::ParticleFX& fx)
         kept.push_back(emitter);
     }
     fx.mParticleEmitters = kept;
+    fx.mAnimationFilename.clear();
     fx.init();
     for (int i = 0; i < 21; ++i) {
         for (ZK::ParticleEmitter* emitter : fx.mParticleEmitters)
