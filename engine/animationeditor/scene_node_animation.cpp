@@ -539,6 +539,17 @@ float SceneNodeAnimation::getLength() const
     return static_cast<float>(mKeyFrames.back()) * mFrameTime;
 }
 
+int SceneNodeAnimation::getKeyIndexAtFrame(int frame) const
+{
+    if (mKeyFrames.empty())
+        return -1;
+    int index = 0;
+    for (size_t i = 0; i < mKeyFrames.size(); ++i)
+        if (mKeyFrames[i] <= frame)
+            index = static_cast<int>(i);
+    return index;
+}
+
 int SceneNodeAnimation::getCurrentKeyIndex() const
 {
     const int count = static_cast<int>(mKeyFrames.size());

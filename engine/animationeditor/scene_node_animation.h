@@ -166,6 +166,9 @@ public:
     bool moveKeyFrame(int from, int to);
     int getKeyFramesCount() const { return static_cast<int>(mKeyFrames.size()); }
     const std::vector<int>& getKeyFrames() const { return mKeyFrames; }
+    // The key serving `frame`: the key at or before it, else the first; -1
+    // without keys.
+    int getKeyIndexAtFrame(int frame) const;
     bool getKeyFrame(unsigned index, int* frame) const;
     bool findKeyFrame(int frame, int* index) const;
     // Sorts the key list (after adding keys with noSort).

@@ -42,20 +42,6 @@ bool isSingular(const Matrix3& m) { return std::fabs(static_cast<double>(m.deter
 
 bool movedFar(float a, float b) { return std::fabs(a - b) > kMoveThreshold; }
 
-// The key serving `frame`: the key at or before it, else the first; -1
-// without keys.
-int keyIndexAtFrame(const SceneNodeAnimation* animation, int frame)
-{
-    const std::vector<int>& frames = animation->getKeyFrames();
-    if (frames.empty())
-        return -1;
-    int index = 0;
-    for (size_t i = 0; i < frames.size(); ++i)
-        if (frames[i] <= frame)
-            index = static_cast<int>(i);
-    return index;
-}
-
 std::mutex& loadedScenesMutex()
 {
     static std::mutex mutex;
@@ -404,7 +390,7 @@ ZK::Vector2 ISceneNode::getWorldOrigin() const
 Matrix3 ISceneNode::getWorldMatrixAtFrame(int frame)
 {
     Matrix3 local;
-    const int key = keyIndexAtFrame(mAnimation, frame);
+    const int key = mAnimation->getKeyIndexAtFrame(frame);
     if (key < 0) {
         local = composeLocalMatrix(mPosition, mRotation, mScaleX, mScaleY, mPivot, mShear);
     } else {
@@ -754,7 +740,7 @@ void IFrameData::read(ISceneNode* node, int frame, bool worldSpace)
     if (node == nullptr)
         return;
     SceneNodeAnimation& a = *node->getAnimation();
-    const int key = keyIndexAtFrame(&a, frame);
+    const int key = a.getKeyIndexAtFrame(frame);
     if (key < 0)
         return;
     const unsigned k = static_cast<unsigned>(key);

@@ -17,20 +17,6 @@ ZK::SoundManager* soundManager()
     return ZK::SoundManager::hasInstance() ? ZK::SoundManager::getInstance() : nullptr;
 }
 
-// The key serving `frame`: the key at or before it, else the first; -1
-// without keys.
-int keyIndexAtFrame(const SceneNodeAnimation& animation, int frame)
-{
-    const std::vector<int>& frames = animation.getKeyFrames();
-    if (frames.empty())
-        return -1;
-    int index = 0;
-    for (size_t i = 0; i < frames.size(); ++i)
-        if (frames[i] <= frame)
-            index = static_cast<int>(i);
-    return index;
-}
-
 } // namespace
 
 SoundSceneNode::SoundSceneNode()
@@ -251,7 +237,7 @@ IFrameData* SoundSceneNode::createFrameData(int frame, bool worldSpace)
 {
     auto* data = new SoundFrameData;
     data->read(this, frame, worldSpace);
-    const int key = keyIndexAtFrame(*mAnimation, frame);
+    const int key = mAnimation->getKeyIndexAtFrame(frame);
     if (key >= 0) {
         data->mPlay = mAnimation->getValue<int>("play", static_cast<unsigned>(key));
         data->mVolume = mAnimation->getValue<float>("volume", static_cast<unsigned>(key));

@@ -42,19 +42,6 @@ std::string currentLanguage()
     return "default";
 }
 
-// The key at or before `frame`, else the first; -1 without keys.
-int keyAtOrBefore(const SceneNodeAnimation& animation, int frame)
-{
-    const std::vector<int>& keys = animation.getKeyFrames();
-    if (keys.empty())
-        return -1;
-    int found = 0;
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i] <= frame)
-            found = static_cast<int>(i);
-    return found;
-}
-
 struct SpriteKey
 {
     ZK::Vector2 position;
@@ -439,7 +426,7 @@ IFrameData* SpriteSceneNode::createFrameData(int frame, bool worldSpace)
 {
     auto* data = new SpriteFrameData;
     data->read(this, frame, worldSpace);
-    const int key = keyAtOrBefore(*mAnimation, frame);
+    const int key = mAnimation->getKeyIndexAtFrame(frame);
     if (key >= 0) {
         const SpriteKey values = readKey(*mAnimation, static_cast<unsigned>(key));
         data->mBlendMode = values.blendMode;
