@@ -1,0 +1,31 @@
+#pragma once
+#include "function.h"
+
+#include <vector>
+
+namespace ZK {
+
+// The handlers of one widget event: an ordered list of owned functions. The
+// widget that raises the event owns the list; the UI manager's pending-event
+// queue only points at it.
+class UIFunctionList
+{
+public:
+    UIFunctionList() = default;
+    ~UIFunctionList();
+    UIFunctionList(const UIFunctionList&) = delete;
+    UIFunctionList& operator=(const UIFunctionList&) = delete;
+
+    // Takes ownership of the function; the very same object is not added twice.
+    void add(IFunction* function);
+    // Runs every function in the order they were added.
+    void run();
+
+    bool empty() const { return mFunctions.empty(); }
+    std::size_t size() const { return mFunctions.size(); }
+
+private:
+    std::vector<IFunction*> mFunctions;
+};
+
+} // namespace ZK
