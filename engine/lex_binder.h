@@ -69,6 +69,31 @@ public:
     T* getOwner() const { return static_cast<Function1<T>*>(mFunction)->getObject(); }
 };
 
+// The callable a command binding hands to a widget: owns the bound binder
+// and calls it when run.
+class LexBindedFunction : public Function<LexBindedFunction>
+{
+public:
+    // Takes ownership of the binder.
+    explicit LexBindedFunction(ILexBinder* binder)
+        : Function<LexBindedFunction>(this, &LexBindedFunction::execute), mBinder(binder)
+    {
+    }
+    ~LexBindedFunction() override { delete mBinder; }
+    LexBindedFunction(const LexBindedFunction&) = delete;
+    LexBindedFunction& operator=(const LexBindedFunction&) = delete;
+
+    void execute()
+    {
+        if (mBinder != nullptr)
+            mBinder->call();
+    }
+    ILexBinder* getBinder() const { return mBinder; }
+
+private:
+    ILexBinder* mBinder;
+};
+
 // The registry of named commands. Owns its binders; the first registration of
 // a name wins. Used on the main thread.
 class LexBindedFunctionManager : public Singleton<LexBindedFunctionManager>

@@ -8,10 +8,14 @@ namespace ZK {
 // The handlers of one widget event: an ordered list of owned functions. The
 // widget that raises the event owns the list; the UI manager's pending-event
 // queue only points at it.
+class UIWidget;
+
 class UIFunctionList
 {
 public:
-    UIFunctionList() = default;
+    // `owner` is the widget whose event the list holds: the UI manager drops
+    // the queued lists of a tree it deletes.
+    explicit UIFunctionList(UIWidget* owner = nullptr) : mOwner(owner) {}
     ~UIFunctionList();
     UIFunctionList(const UIFunctionList&) = delete;
     UIFunctionList& operator=(const UIFunctionList&) = delete;
@@ -23,8 +27,10 @@ public:
 
     bool empty() const { return mFunctions.empty(); }
     std::size_t size() const { return mFunctions.size(); }
+    UIWidget* getOwner() const { return mOwner; }
 
 private:
+    UIWidget* mOwner;
     std::vector<IFunction*> mFunctions;
 };
 

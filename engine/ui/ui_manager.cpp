@@ -1,12 +1,14 @@
 #include "ui/ui_manager.h"
 
 #include "alloc_operators.h"
+#include "input_manager_sdl.h"
 #include "lex_binder.h"
 #include "log_system.h"
 #include "lua_script_2.h"
 #include "report_assert.h"
 #include "string_utils.h"
 #include "timer_manager.h"
+#include "ui/ui_function_list.h"
 #include "ui/ui_widget.h"
 
 #include <algorithm>
@@ -65,7 +67,7 @@ const UIManager::WidgetClass UIManager::kClasses[12] = {
 
 UIManager::UIManager() : mClickSoundName("button_clicked_sound")
 {
-    // The input controller of the platform is made here once it exists.
+    mController = ZK_NEW UIPCController(this);
     if (LexBindedFunctionManager::hasInstance()) {
         LexBindedFunctionManager* commands = LexBindedFunctionManager::getInstance();
         commands->registerFunction("hide", ZK_NEW LexBinder1<UIManager>(this, &UIManager::hide));
@@ -86,6 +88,9 @@ UIManager::~UIManager()
         mZOrder.clear();
         mCapture = nullptr;
         mPendingEvents.clear();
+        for (UIWidget* widget : mDeferredTrees)
+            delete widget;
+        mDeferredTrees.clear();
         delete mController;
         mController = nullptr;
     }
@@ -146,11 +151,45 @@ void UIManager::forgetTree(UIWidget* root)
                   mZOrder.end());
 }
 
+void UIManager::dropQueuedEventsOf(UIWidget* root)
+{
+    mPendingEvents.erase(std::remove_if(mPendingEvents.begin(), mPendingEvents.end(),
+                                        [root](UIFunctionList* list) {
+                                            UIWidget* owner = list->getOwner();
+                                            return owner != nullptr && (owner == root || root->isDescendant(owner));
+                                        }),
+                         mPendingEvents.end());
+}
+
 void UIManager::deleteTree(UIWidget* root)
 {
     forgetTree(root);
     eraseWidget(mTopLevelWidgets, root);
+    dropQueuedEventsOf(root);
+    if (mEventDrainDepth > 0) {
+        // A handler list of this tree may be running: deleted when the drain ends.
+        if (!holds(mDeferredTrees, root))
+            mDeferredTrees.push_back(root);
+        return;
+    }
     delete root;
+}
+
+void UIManager::beginEventDrain()
+{
+    ScopedLock lock(&mLock);
+    ++mEventDrainDepth;
+}
+
+void UIManager::endEventDrain()
+{
+    ScopedLock lock(&mLock);
+    if (--mEventDrainDepth > 0)
+        return;
+    std::vector<UIWidget*> trees;
+    trees.swap(mDeferredTrees);
+    for (UIWidget* root : trees)
+        delete root;
 }
 
 int UIManager::unloadUI(UIWidget* widget)
@@ -289,7 +328,137 @@ bool UIManager::releaseCapture(UIWidget* widget)
     return true;
 }
 
+// ---- Input routing ----
+
+void UIPCController::update()
+{
+    InputManager* input = InputManager::hasInstance() ? InputManager::getInstance() : nullptr;
+    MouseDeviceSDL* mouse = input != nullptr ? input->getMouseDevice() : nullptr;
+    KeyboardDevice* keyboard = input != nullptr ? input->getKeyboardDevice() : nullptr;
+    if (mouse == nullptr || keyboard == nullptr) {
+        runPendingEvents();
+        return;
+    }
+
+    mPointerPosition = mouse->getPositionF();
+    mLeftButtonDown = mouse->isLeftButtonDown();
+    if (mouse->isLeftButtonPressed() || mouse->isRightButtonPressed())
+        mPressPosition = mPointerPosition;
+
+    const int pressedKey = keyboard->getPressedKey();
+    const int releasedKey = keyboard->getReleasedKey();
+    const int downKey = keyboard->getDownKey();
+    const int wheel = mouse->getWheelDelta();
+
+    int kind = kNone;
+    if (mouse->isLeftButtonPressed())
+        kind = kLeftPressed;
+    else if (mLeftButtonDown)
+        kind = kLeftHeld;
+    else if (mouse->isLeftButtonReleased())
+        kind = kLeftReleased;
+    else if (pressedKey != 0)
+        kind = kKeyPressed | (pressedKey << 16);
+    else if (releasedKey != 0)
+        kind = kKeyReleased | (releasedKey << 16);
+    else if (downKey != 0)
+        kind = kKeyHeld | (downKey << 16);
+    else if (wheel > 0)
+        kind = kWheelUp;
+    else if (wheel < 0)
+        kind = kWheelDown;
+    dispatch(kind);
+}
+
+void UIPCController::dispatch(int kind)
+{
+    {
+        ScopedLock lock(mManager->getLock());
+        if (UIWidget* captured = mManager->getCapture()) {
+            dispatchToWidget(kind, captured);
+        } else {
+            const std::vector<UIWidget*> widgets = mManager->getTopLevelWidgets();
+            for (UIWidget* widget : widgets)
+                if (holds(mManager->getTopLevelWidgets(), widget) && widget->isShown())
+                    dispatchToWidget(kind, widget);
+        }
+    }
+    runPendingEvents();
+}
+
+int UIPCController::dispatchToWidget(int kind, UIWidget* widget)
+{
+    const int message = kind & 0xFFFF;
+    const bool key = message == kKeyPressed || message == kKeyHeld || message == kKeyReleased;
+    const bool captured = widget == mManager->getCapture();
+    const bool onTop = mManager->isOnTop(widget);
+    int result = 0;
+
+    // Keys reach every widget of the top trees, before the interactivity test:
+    // there is no focus.
+    if (key && (captured || (onTop && !widget->isFullyClipped())))
+        result |= widget->processMessage(kind);
+    if (!widget->isInteractive())
+        return result;
+
+    const bool hit = captured || (onTop && (key || widget->hitTest(mPointerPosition)));
+    if (hit) {
+        if (!(captured && mManager->isExclusiveCapture())) {
+            const std::vector<UIWidget*> children = widget->getChildren();
+            for (UIWidget* child : children)
+                result |= dispatchToWidget(kind, child);
+        }
+        if (!key && !widget->isSelected()) {
+            widget->setState("onSelect");
+            widget->setSelected(true);
+        }
+        if (message == kLeftPressed || message == kLeftHeld || message == kLeftReleased || message == kWheelUp ||
+            message == kWheelDown)
+            result |= widget->processMessage(kind);
+    } else if (widget->isSelected()) {
+        widget->setState("onIdle");
+        widget->setSelected(false);
+    }
+
+    if (widget->isHideOnOutsideClick() && onTop && widget->isModal() && message == kLeftPressed &&
+        !widget->hitTest(mPointerPosition))
+        widget->hide();
+    return result;
+}
+
+void UIPCController::runPendingEvents()
+{
+    mManager->beginEventDrain();
+    for (;;) {
+        UIFunctionList* list = nullptr;
+        {
+            ScopedLock lock(mManager->getLock());
+            std::deque<UIFunctionList*>& queue = mManager->getPendingEvents();
+            if (queue.empty())
+                break;
+            list = queue.front();
+            queue.pop_front();
+        }
+        list->run();
+    }
+    mManager->endEventDrain();
+}
+
 // ---- Commands ----
+
+void UIManager::bindCommand(UIWidget* widget, const std::string& element, const std::string& slot,
+                            const std::string& command)
+{
+    if (widget == nullptr || !LexBindedFunctionManager::hasInstance())
+        return;
+    UIWidget* target = widget->findChild(element);
+    if (target == nullptr)
+        return;
+    ILexBinder* bound = LexBindedFunctionManager::getInstance()->bindCommand(command);
+    if (bound == nullptr)
+        return;
+    target->bindEvent(slot, ZK_NEW LexBindedFunction(bound));
+}
 
 template <class Operation>
 void UIManager::applyToNamed(const std::string& name, Operation operation)
@@ -380,7 +549,8 @@ UIWidget* UIManager::createWidget(LuaScript& script, UIWidget* parent)
     //    of a list view, come with those kinds.
     // 8.
     readStates(script, widget);
-    // 9. Events come with the kinds that raise them.
+    // 9.
+    readEvents(script, widget);
     // 10. "components": nothing.
     // 11.
     widget->addDefaultHideStates();
@@ -416,6 +586,25 @@ void UIManager::readChilds(LuaScript& script, UIWidget* widget)
             continue;
         createWidget(script, widget);
         script.closeTable();
+    }
+    script.closeTable();
+}
+
+void UIManager::readEvents(LuaScript& script, UIWidget* widget)
+{
+    if (!script.openTable("events"))
+        return;
+    for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        if (!it->openIteratedTable())
+            continue;
+        std::string element;
+        std::string slot;
+        std::string command;
+        script.getString("element", &element);
+        script.getString("slot", &slot);
+        script.getString("command", &command);
+        script.closeTable();
+        bindCommand(widget, element, slot, command);
     }
     script.closeTable();
 }

@@ -11,6 +11,7 @@ namespace ZK {
 
 class LuaScript;
 class UIFunctionList;
+class UIManager;
 class UIState;
 class UIWidget;
 
@@ -39,6 +40,46 @@ protected:
     // The pointer in the last frame in which the left or right button went down.
     Vector2 mPressPosition;
     bool mLeftButtonDown = false;
+};
+
+// The controller over the input manager's mouse and keyboard. Each frame it
+// turns their sample into one message kind (the low 16 bits; the key code in
+// the high 16 bits for the key kinds), hands it down the shown top-level trees
+// (or to the captured widget alone), moves the hover marks ("onSelect" and
+// "onIdle"), hides a modal widget that asks for it on a press outside it, and
+// then runs the event handler lists the widgets queued.
+class UIPCController : public UIController
+{
+public:
+    enum Message
+    {
+        kNone = 0,
+        kLeftPressed = 1,
+        kLeftHeld = 2,
+        kLeftReleased = 3,
+        kKeyPressed = 4,
+        kKeyHeld = 5,
+        kKeyReleased = 6,
+        kWheelUp = 7,
+        kWheelDown = 8,
+    };
+
+    explicit UIPCController(UIManager* manager) : mManager(manager) {}
+
+    // Reads the devices and routes the frame's message; without an input
+    // manager nothing is routed, but the queued events still run.
+    void update() override;
+    // Routes one message, then runs the queued events.
+    void dispatch(int kind);
+    // Routes one message through a widget and its subtree; the or of the
+    // processMessage results.
+    int dispatchToWidget(int kind, UIWidget* widget);
+    // Runs the queued handler lists in order until the queue is empty, lists
+    // queued by the handlers included. The lock is not held while one runs.
+    void runPendingEvents();
+
+private:
+    UIManager* mManager;
 };
 
 // Owns every top-level widget tree, builds trees from Lua layouts, keeps the
@@ -89,6 +130,17 @@ public:
     // Event handler lists raised during the input routing, run after it.
     void queueEvent(UIFunctionList* list) { mPendingEvents.push_back(list); }
     std::deque<UIFunctionList*>& getPendingEvents() { return mPendingEvents; }
+    // While the queued events run, unloaded trees leave the lists at once but
+    // are deleted only when the last queued list has run: a handler may unload
+    // the tree whose list it runs from.
+    void beginEventDrain();
+    void endEventDrain();
+
+    // Binds the command string to the event `slot` of the widget named
+    // `element` in W's subtree (W itself first). A missing element, a name
+    // shorter than two characters or a command not registered binds nothing.
+    void bindCommand(UIWidget* widget, const std::string& element, const std::string& slot,
+                     const std::string& command);
 
     // The first widget of that name in the top-level trees, in load order.
     UIWidget* findWidget(const std::string& name);
@@ -126,13 +178,16 @@ private:
                       const std::string& package);
     void readRelated(LuaScript& script);
     void readChilds(LuaScript& script, UIWidget* widget);
+    void readEvents(LuaScript& script, UIWidget* widget);
     void readStates(LuaScript& script, UIWidget* widget);
     // One property-change table into `state`; `holder` is the widget of the state.
     void createState(LuaScript& script, UIWidget* holder, UIState* state);
     void applyInitialState(LuaScript& script, UIWidget* widget);
 
-    // Deletes a tree and drops every reference the manager holds into it.
+    // Deletes a tree and drops every reference the manager holds into it
+    // (while queued events run, the deletion waits for the end of the drain).
     void deleteTree(UIWidget* root);
+    void dropQueuedEventsOf(UIWidget* root);
     void forgetTree(UIWidget* root);
     template <class Operation>
     void applyToNamed(const std::string& name, Operation operation);
@@ -141,6 +196,8 @@ private:
     std::vector<UIWidget*> mZOrder;
     UIController* mController = nullptr;
     std::deque<UIFunctionList*> mPendingEvents;
+    int mEventDrainDepth = 0;
+    std::vector<UIWidget*> mDeferredTrees;
     UIWidget* mCapture = nullptr;
     bool mExclusiveCapture = true;
     std::string mClickSoundName;

@@ -212,7 +212,7 @@ TEST_F(UIManagerTest, CaptureCalls)
     EXPECT_EQ(mManager->getCapture(), b);
     EXPECT_TRUE(mManager->releaseCapture(b));
     EXPECT_EQ(mManager->getCapture(), nullptr);
-    EXPECT_EQ(mManager->getController(), nullptr);
+    EXPECT_NE(dynamic_cast<ZK::UIPCController*>(mManager->getController()), nullptr);
 }
 
 // ---- Layouts ----
