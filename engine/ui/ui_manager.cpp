@@ -217,6 +217,15 @@ void UIManager::hideAllForcibly()
         widget->hideForcibly();
 }
 
+void UIManager::setController(UIController* controller)
+{
+    ScopedLock lock(&mLock);
+    if (controller == mController)
+        return;
+    delete mController;
+    mController = controller;
+}
+
 UIWidget* UIManager::findWidget(const std::string& name)
 {
     for (UIWidget* widget : mTopLevelWidgets)

@@ -145,6 +145,8 @@ public:
     // The first widget of that name in the top-level trees, in load order.
     UIWidget* findWidget(const std::string& name);
     UIController* getController() const { return mController; }
+    // Takes ownership of the controller; the one held before is deleted.
+    void setController(UIController* controller);
     const std::string& getClickSoundName() const { return mClickSoundName; }
     const std::vector<UIWidget*>& getTopLevelWidgets() const { return mTopLevelWidgets; }
     const std::vector<UIWidget*>& getZOrder() const { return mZOrder; }
