@@ -83,6 +83,20 @@ protected:
         return t;
     }
 
+    // A texture of `name` in "default", every texel from `texel(x, y)` as RGBA.
+    template <class F>
+    void image(const std::string& name, int w, int h, F&& texel)
+    {
+        std::vector<unsigned char> data;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (unsigned char c : texel(x, y))
+                    data.push_back(c);
+        Texture* t = textures->createTexture(PixelFormat::RGBA8, w, h, std::move(data), name, "default");
+        t->addRef();
+        textures->processUploads();
+    }
+
     // Queues a quad in workspace coordinates; kept alive until the test ends.
     void quad(float x, float y, float w, float h, std::uint32_t argb, Texture* t = nullptr, int blend = 0,
               int address = 0)

@@ -11,19 +11,6 @@ namespace {
 class GLSceneTest : public GLRenderTest
 {
 protected:
-    // A texture of `name` in "default", every texel from `texel(x, y)` as RGBA.
-    template <class F>
-    void image(const std::string& name, int w, int h, F&& texel)
-    {
-        std::vector<unsigned char> data;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (unsigned char c : texel(x, y))
-                    data.push_back(c);
-        Texture* t = textures->createTexture(PixelFormat::RGBA8, w, h, std::move(data), name, "default");
-        t->addRef();
-        textures->processUploads();
-    }
     std::unique_ptr<AE::ISceneNode> loadScene(const std::vector<SceneObject>& objects)
     {
         const auto path = media.write("scene.xml", writeScene(objects));
