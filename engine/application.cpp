@@ -19,6 +19,7 @@
 #include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
+#include "ui/text_manager.h"
 #include "ui/ui_manager.h"
 #include "video_player.h"
 #include "video_surface_streamer.h"
@@ -38,6 +39,7 @@ Application::Application()
     mWindowInfo = ZK_NEW WindowInfo();
     init();
     // Then: the localised strings,
+    ZK::TextManager::getInstance()->load();
     mConfigManager->setVertexFormat(21);
     // and the system font "system_font_fnt".
     mSystemFont = ZK_NEW ZK::Font("system_font_fnt");
@@ -82,7 +84,9 @@ void Application::init()
     // 9.
     mLogSystem->log("Init FileSystem...", 0);
     mFileSystem = ZK_NEW ZK::FileSystem();
-    // 10. text manager ("Init TextManager...")
+    // 10. (reached through its singleton accessor)
+    mLogSystem->log("Init TextManager...", 0);
+    ZK_NEW ZK::TextManager();
     // 11.
     mLogSystem->log("Init ConfigManager...", 0);
     mConfigManager = ZK_NEW ZK::ConfigManager();
@@ -287,6 +291,8 @@ void Application::shutdown()
     delete mFileSystem;
     mFileSystem = nullptr;
     //    text manager,
+    if (ZK::TextManager::hasInstance())
+        delete ZK::TextManager::getInstance();
     delete mTimerManager;
     mTimerManager = nullptr;
     delete mJobManager;

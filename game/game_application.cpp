@@ -8,12 +8,14 @@
 #include "particle_system.h"
 #include "platform_config.h"
 #include "render_system.h"
+#include "string_utils.h"
+#include "ui/text_manager.h"
 
 GameApplication::GameApplication()
 {
     gApplication = this;
-    // The window title; a fixed text until the localised strings exist.
-    mName = "Ombrastel";
+    // The window title, localised.
+    mName = ZK::wstringToString(ZK::TextManager::getInstance()->getText("APP_WINDOW_TITLE"));
     mBenchmarker->registerCounter("total update", &mTotalUpdateCounterId);
     mBenchmarker->registerCounter("total render", &mTotalRenderCounterId);
     // Sprite nodes read the XML twins and looped play windows loop.

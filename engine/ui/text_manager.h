@@ -7,13 +7,24 @@
 
 namespace ZK {
 
-// The localised texts of the current language by key. getText hands out
-// references that stay valid for the manager's lifetime; callers keep them.
+// The localised texts of the current language by key (keys compare byte by
+// byte, so they are case-sensitive). load() fills the map once at start-up
+// from the strings files of the "localization" package; afterwards it is only
+// read. getText hands out references that stay valid until the next load (the
+// shared "!ERROR!" text for the whole run); callers keep them.
 class TextManager : public Singleton<TextManager>
 {
 public:
     TextManager();
     ~TextManager() override;
+
+    // Clears the map, reads "strings_xml", then "strings0_xml",
+    // "strings1_xml", ... up to the first one that is missing.
+    void load();
+    // Reads one strings file into the map; a key already present keeps its
+    // text. True when the file does not exist, false when it was read. A file
+    // that is not XML, or a text that is not UTF-8, is fatal.
+    bool loadStrings(const std::string& resourceId, const std::string& package);
 
     // The text stored for `key`, or the one shared "!ERROR!" text.
     const std::u16string& getText(const std::string& key);

@@ -257,7 +257,7 @@ protected:
     void SetUp() override
     {
         VideoPlayerTest::SetUp();
-        texts.setText("SKIP", u"SKIP");
+        ZK::TextManager::getInstance()->setText("SKIP", u"SKIP");
         ZK::RenderSystem::setScreenFitOverride(&fit);
         ZK::InputManager::getInstance()->initialize();
         ZK::RenderSystem::getInstance()->initialize(&device);
@@ -343,7 +343,6 @@ protected:
         return colours;
     }
 
-    ZK::TextManager texts;
     ZK::ScreenFitSettings fit;
 };
 
