@@ -1,7 +1,8 @@
 // Loading a layout of 500 widgets (four levels, three states of two changes
 // each, half of the widgets shown) into a widget tree, against only running
 // the script and walking its tables; and one UI manager frame over the tree
-// (update, a hit test, the draw walk), the engine's CPU share of a 16.7 ms frame.
+// (the controller's routing, update, the draw walk), the engine's CPU share of a
+// 16.7 ms frame.
 #include "file_system.h"
 #include "lex_binder.h"
 #include "lua_script_2.h"
@@ -161,14 +162,18 @@ void BM_ManagerFrame(benchmark::State& state)
 {
     Setup setup;
     ZK::UIWidget* root = setup.manager.loadUI("screen_ui", "Screen", nullptr, "default");
-    // Something moves in every frame.
+    auto* controller = static_cast<ZK::UIPCController*>(setup.manager.getController());
+    // Something moves in every frame; the routing sees a click every fourth
+    // frame (the pointer rests on the root's corner: no input devices here).
+    static const int kMessages[] = {ZK::UIPCController::kNone, ZK::UIPCController::kLeftPressed,
+                                    ZK::UIPCController::kLeftHeld, ZK::UIPCController::kLeftReleased};
     int frame = 0;
     for (auto _ : state) {
         if (++frame % 30 == 0)
             root->setState(frame % 60 == 0 ? "onIdle" : "onSelect");
         setup.timer.update();
+        controller->dispatch(kMessages[frame % 4]);
         setup.manager.update();
-        benchmark::DoNotOptimize(root->hitTest(ZK::Vector2(static_cast<float>(frame % 200), 50.0f)));
         setup.manager.render();
     }
 }
