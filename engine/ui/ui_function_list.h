@@ -13,9 +13,10 @@ class UIWidget;
 class UIFunctionList
 {
 public:
-    // `owner` is the widget whose event the list holds: the UI manager drops
-    // the queued lists of a tree it deletes.
-    explicit UIFunctionList(UIWidget* owner = nullptr) : mOwner(owner) {}
+    // `owner` is the widget whose event the list holds (made in its
+    // constructor): when the UI manager deletes a tree, the queued lists of
+    // its widgets are dropped unrun. A list without owner is never dropped.
+    explicit UIFunctionList(UIWidget* owner) : mOwner(owner) {}
     ~UIFunctionList();
     UIFunctionList(const UIFunctionList&) = delete;
     UIFunctionList& operator=(const UIFunctionList&) = delete;

@@ -5,8 +5,11 @@
 #include "support/media_root.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
+#include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -174,6 +177,25 @@ TEST_F(TextManagerTest, BrokenFilesAreFatal)
             testing::ExitedWithCode(255), c.message)
             << c.label;
     }
+}
+
+// The English strings the game ships: well-formed (xmllint agrees), every
+// item with a key and a text, no key twice (a second one would be dropped).
+TEST(ShippedStringsTest, WellFormedWithOneTextPerKey)
+{
+    const std::string path = std::string(ZK_MEDIA_DIR) + "/text/en/strings.xml";
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(path.c_str()));
+    std::set<std::string> keys;
+    for (pugi::xml_node item : document.child("root").children()) {
+        const std::string key = item.child("text").child_value();
+        EXPECT_FALSE(key.empty());
+        EXPECT_TRUE(item.child("translate")) << key;
+        EXPECT_TRUE(keys.insert(key).second) << key << " appears twice";
+    }
+    for (const char* key : {"APP_WINDOW_TITLE", "SKIP"})
+        EXPECT_EQ(keys.count(key), 1u) << key;
 }
 
 } // namespace

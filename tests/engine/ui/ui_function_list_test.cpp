@@ -24,7 +24,7 @@ TEST(UIFunctionListTest, RunsInOrderAddsOnceAndDeletesOnDestruction)
 {
     std::vector<std::string> log;
     {
-        ZK::UIFunctionList list;
+        ZK::UIFunctionList list(nullptr);
         EXPECT_TRUE(list.empty());
         auto* a = new LoggingFunction(&log, "a");
         list.add(a);

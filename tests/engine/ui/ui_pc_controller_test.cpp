@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -508,6 +509,20 @@ TEST_F(UIRoutingTest, HandlerUnloadsTheTreeOfALaterQueuedList)
     EXPECT_EQ(std::count(log.begin(), log.end(), "ran B"), 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "delete b1"), 1);
     EXPECT_EQ(mManager->getTopLevelWidgets(), (std::vector<UIWidget*>{a}));
+    EXPECT_TRUE(mManager->getPendingEvents().empty());
+}
+
+TEST_F(UIRoutingTest, DeletingATreeDropsItsQueuedLists)
+{
+    ProbeWidget* a = tree("A", Vector2(0, 0), Vector2(10, 10));
+    ProbeWidget* b = tree("B", Vector2(0, 0), Vector2(10, 10));
+    ProbeWidget* b1 = child("b1", b, Vector2(0, 0), Vector2(10, 10));
+    mManager->queueEvent(a->clicked());
+    mManager->queueEvent(b1->clicked());
+    mManager->queueEvent(b->clicked());
+    mManager->unloadUI(b);
+    EXPECT_EQ(mManager->getPendingEvents(), (std::deque<ZK::UIFunctionList*>{a->clicked()}));
+    frame({});
     EXPECT_TRUE(mManager->getPendingEvents().empty());
 }
 
