@@ -1,5 +1,6 @@
 #include "recording_render_device.h"
 #include "support/media_root.h"
+#include "support/sdl_events.h"
 #include "support/temp_dir.h"
 #include "support/video_clips.h"
 #include "application.h"
@@ -295,24 +296,8 @@ protected:
         frame();
         frame();
     }
-    static SDL_Event motion(int x, int y)
-    {
-        SDL_Event event{};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.x = x;
-        event.motion.y = y;
-        return event;
-    }
-    static SDL_Event button(bool down, Uint8 which, int x, int y)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = which;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.x = x;
-        event.button.y = y;
-        return event;
-    }
+    static SDL_Event motion(int x, int y) { return ZKTest::mouseMotion(x, y); }
+    static SDL_Event button(bool down, Uint8 which, int x, int y) { return ZKTest::mouseButton(down, which, x, y); }
     // The width of "SKIP" in the shipped preset's font.
     float skipWidth()
     {
