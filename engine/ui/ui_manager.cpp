@@ -381,6 +381,9 @@ void UIPCController::update()
 
 void UIPCController::dispatch(int kind)
 {
+    // A tree unloaded by a widget's reaction waits for the end of the frame's
+    // events too, so the walk below never meets a deleted widget.
+    mManager->beginEventDrain();
     {
         ScopedLock lock(mManager->getLock());
         if (UIWidget* captured = mManager->getCapture()) {
@@ -393,6 +396,7 @@ void UIPCController::dispatch(int kind)
         }
     }
     runPendingEvents();
+    mManager->endEventDrain();
 }
 
 int UIPCController::dispatchToWidget(int kind, UIWidget* widget)

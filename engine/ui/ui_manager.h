@@ -130,9 +130,9 @@ public:
     // Event handler lists raised during the input routing, run after it.
     void queueEvent(UIFunctionList* list) { mPendingEvents.push_back(list); }
     std::deque<UIFunctionList*>& getPendingEvents() { return mPendingEvents; }
-    // While the queued events run, unloaded trees leave the lists at once but
-    // are deleted only when the last queued list has run: a handler may unload
-    // the tree whose list it runs from.
+    // While the input is routed and the queued events run, unloaded trees
+    // leave the lists at once but are deleted only when the last queued list
+    // has run: a handler may unload the tree whose list it runs from.
     void beginEventDrain();
     void endEventDrain();
 

@@ -59,6 +59,8 @@ public:
     int processMessage(int kind) override
     {
         mLog->push_back(getName() + " " + std::to_string(kind));
+        if (kind == 1 && !mUnloadOnPress.empty())
+            UIManager::getInstance()->unloadUI(UIManager::getInstance()->findWidget(mUnloadOnPress));
         if (kind == 3 && hitTest(UIManager::getInstance()->getController()->getPointerPosition()))
             UIManager::getInstance()->queueEvent(mClicked);
         return 1;
@@ -77,8 +79,11 @@ public:
     }
 
     ZK::UIFunctionList* clicked() { return mClicked; }
+    // A press on this widget unloads the named widget at once.
+    void unloadOnPress(const std::string& name) { mUnloadOnPress = name; }
 
 private:
+    std::string mUnloadOnPress;
     std::vector<std::string>* mLog;
     ZK::UIFunctionList* mClicked;
 };
@@ -524,6 +529,25 @@ TEST_F(UIRoutingTest, DeletingATreeDropsItsQueuedLists)
     EXPECT_EQ(mManager->getPendingEvents(), (std::deque<ZK::UIFunctionList*>{a->clicked()}));
     frame({});
     EXPECT_TRUE(mManager->getPendingEvents().empty());
+}
+
+TEST_F(UIRoutingTest, WidgetUnloadingATreeWhileTheInputIsRouted)
+{
+    ProbeWidget* a = tree("A", Vector2(0, 0), Vector2(100, 100), false);
+    ProbeWidget* a1 = child("a1", a, Vector2(0, 0), Vector2(10, 10));
+    child("a2", a, Vector2(0, 0), Vector2(10, 10));
+    tree("B", Vector2(0, 0), Vector2(100, 100), false);
+    a1->unloadOnPress("a2");
+    a->unloadOnPress("B");
+    take();
+    frame({mouseMotion(5, 5), mouseButton(true, SDL_BUTTON_LEFT, 5, 5)});
+    const std::vector<std::string> log = take();
+    // a2 was taken out of A but is still alive for the rest of the walk; B
+    // left the top-level list before its turn came. Both go after the events.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "B 1"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "delete a2"), 1);
+    EXPECT_EQ(mManager->getTopLevelWidgets(), (std::vector<UIWidget*>{a}));
+    EXPECT_EQ(a->getChildren(), (std::vector<UIWidget*>{a1}));
 }
 
 TEST_F(UIRoutingTest, HandlerUnloadsAWidgetInsideATree)
