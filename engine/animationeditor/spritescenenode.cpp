@@ -233,24 +233,8 @@ void SpriteSceneNode::render()
     if (mBlendMode >= 0 && mBlendMode <= 3)
         mSprite->setBlendMode(mBlendMode);
     ZK::RenderSystem* renderer = ZK::RenderSystem::hasInstance() ? ZK::RenderSystem::getInstance() : nullptr;
-    if (mStencilMode == 2 && renderer != nullptr) {
-        SpriteSceneNode* owner = nullptr;
-        for (ISceneNode* node = mParent; node != nullptr; node = node->getParent()) {
-            if (node->getType() != 1)
-                continue;
-            auto* sprite = dynamic_cast<SpriteSceneNode*>(node);
-            if (sprite != nullptr && sprite->getStencilMode() == 1) {
-                owner = sprite;
-                break;
-            }
-        }
-        if (owner != nullptr && owner != gStencilOwner) {
-            renderer->clearStencil();
-            owner->drawStencilMask();
-        }
-        if (owner != nullptr)
-            renderer->beginStencilTest();
-    }
+    if (mStencilMode == 2 && renderer != nullptr)
+        beginMaskedDraw(mParent, renderer);
     if (mDistortion && renderer != nullptr)
         renderer->beginDistortion();
     if (mStencilMode != 1)
@@ -270,6 +254,30 @@ void SpriteSceneNode::drawStencilMask()
     mSprite->render(mWorldMatrix);
     renderer->endStencilWrite();
     gStencilOwner = this;
+}
+
+SpriteSceneNode* SpriteSceneNode::findMask(ISceneNode* from)
+{
+    for (ISceneNode* node = from; node != nullptr; node = node->getParent()) {
+        if (node->getType() != 1)
+            continue;
+        auto* sprite = dynamic_cast<SpriteSceneNode*>(node);
+        if (sprite != nullptr && sprite->getStencilMode() == 1)
+            return sprite;
+    }
+    return nullptr;
+}
+
+void SpriteSceneNode::beginMaskedDraw(ISceneNode* from, ZK::RenderSystem* renderer)
+{
+    SpriteSceneNode* owner = findMask(from);
+    if (owner == nullptr)
+        return;
+    if (owner != gStencilOwner) {
+        renderer->clearStencil();
+        owner->drawStencilMask();
+    }
+    renderer->beginStencilTest();
 }
 
 SpriteSceneNode* SpriteSceneNode::getStencilOwner()

@@ -9,6 +9,7 @@
 namespace ZK {
 class Animation;
 class LuaScript;
+class RenderSystem;
 class Sprite;
 class XmlDataReader;
 } // namespace ZK
@@ -116,6 +117,13 @@ public:
     // Masks: in mode 1 draws the sprite into the stencil buffer and becomes
     // the current stencil owner.
     void drawStencilMask();
+    // The nearest sprite node in mask mode from `from` up, or null.
+    static SpriteSceneNode* findMask(ISceneNode* from);
+    // Starts a masked draw for a node below `from`: the nearest mask from
+    // `from` up is drawn into a cleared stencil buffer unless it is already
+    // the current owner, then the stencil test begins. Nothing without a
+    // mask; the caller ends the test either way.
+    static void beginMaskedDraw(ISceneNode* from, ZK::RenderSystem* renderer);
     static SpriteSceneNode* getStencilOwner();
     static void resetStencilOwner();
     // Drops every cached sprite description that is not in use.

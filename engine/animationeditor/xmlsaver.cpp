@@ -2,6 +2,7 @@
 
 #include "animationeditor/frame_data.h"
 #include "animationeditor/markers/mappers/marker_mapper_xml.h"
+#include "animationeditor/particlescenenode.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
 #include "file_system.h"
@@ -29,6 +30,7 @@ struct Kind
 // makes a plain group node.
 const Kind kKinds[] = {
     {"Sprite", &SceneXmlLoader::createSpriteNode},
+    {"ParticleFX", &SceneXmlLoader::createParticleNode},
 };
 
 CreateRoutine findKind(const char* type)
@@ -352,6 +354,40 @@ ISceneNode* SceneXmlLoader::createSpriteNode(const pugi::xml_node& element)
                           ZK::Vector2(readFloat(a, "texX"), readFloat(a, "texY")), &shear,
                           readBool(a, "animFrameIndex"), lastClipEnabled, &lastClip, frame);
     });
+    return node;
+}
+
+ISceneNode* SceneXmlLoader::createParticleNode(const pugi::xml_node& element)
+{
+    const pugi::xml_node p = element.child("Parameters");
+    const CommonParameters c = readCommon(p);
+    const float emitCoef = readFloat(p, "emitCoef");
+    const bool stencil = readBool(p, "Stencil");
+    const bool distortion = readBool(p, "Distortion");
+    // One grey level for all four channels; opaque white without it.
+    ZK::Color color = ZK::Color::fromValue(0xFFFFFFFFu);
+    if (p.attribute("color"))
+        color = ZK::Color(static_cast<unsigned char>(readInt(p, "color") & 0xFF));
+
+    auto* node = new ParticleSceneNode;
+    // A node without an effect stays in the scene.
+    node->setParticleFX(readString(element, "filename"));
+    node->setName(readString(element, "name"));
+    node->setWorldPosX(c.x);
+    node->setWorldPosY(c.y);
+    node->setPosZ(c.z);
+    node->setEmitCoef(emitCoef);
+    node->setPivotPoint(0.0f, 0.0f);
+    node->setVisible(c.enable);
+    node->setStencil(stencil);
+    node->setDistortion(distortion);
+    node->setParallax(c.parallax);
+    loadKeyFrames(element, node, [&](const pugi::xml_node& a, int frame) {
+        node->addKeyFrame(readFloat(a, "X"), readFloat(a, "Y"), readFloat(a, "Z"), readFloat(a, "emitCoef"),
+                          ZK::Vector2(readFloat(a, "PivotPointX"), readFloat(a, "PivotPointY")), readInt(a, "play"),
+                          frame);
+    });
+    node->setColor(color);
     return node;
 }
 

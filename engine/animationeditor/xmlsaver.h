@@ -32,6 +32,7 @@ public:
     // The kinds' create routines.
     ISceneNode* createNode(const pugi::xml_node& element);
     ISceneNode* createSpriteNode(const pugi::xml_node& element);
+    ISceneNode* createParticleNode(const pugi::xml_node& element);
     // The base key-frame pass: a base record filled from one "Attributes".
     void readKeyFrame(const pugi::xml_node& attributes, ISceneNode* node, int frame);
     // The markers of the element's "markers" child into `node`.
