@@ -1,4 +1,5 @@
 #include "animation.h"
+#include "animationeditor/particlescenenode.h"
 #include "file_system.h"
 #include "object_factory.h"
 #include "particle_emitter.h"
@@ -374,7 +375,8 @@ namespace {
 using ParticleSystemConcurrencyTest = ParticleSystemTest;
 
 // Loading threads create, clone and release effects (two of them read one
-// new name at the same moment) while the main thread runs the frame.
+// new name at the same moment) and build particle scene nodes while the main
+// thread runs the frame.
 TEST_F(ParticleSystemConcurrencyTest, JobsCreateCloneAndReleaseWhileTheFrameRuns)
 {
     mSystem->setUpdateEnabled(false);
@@ -394,6 +396,14 @@ TEST_F(ParticleSystemConcurrencyTest, JobsCreateCloneAndReleaseWhileTheFrameRuns
             fx->update(0.016f);
             mSystem->releaseParticleFX(fx);
             mSystem->releaseParticleFX(clone);
+            // A scene being built: a node, its effect, a copy; then dropped.
+            auto* node = new AE::ParticleSceneNode;
+            node->setParticleFX(i % 3 == 0 ? "short_fx" : "looped_fx");
+            node->play(false);
+            node->update(0.016f);
+            AE::ISceneNode* copy = node->clone(nullptr);
+            delete node;
+            delete copy;
         }
         mSystem->setUpdateEnabled(false);
     };
@@ -414,6 +424,8 @@ TEST_F(ParticleSystemConcurrencyTest, JobsCreateCloneAndReleaseWhileTheFrameRuns
     EXPECT_NE(loadedNew[0], loadedNew[1]);
     EXPECT_NE(mSystem->getPrototype("short_fx"), nullptr);
     EXPECT_EQ(loadedNew[0]->mName, "short_fx");
+    // Every effect the jobs took went back: out are the layer's and the two new ones.
+    EXPECT_EQ(mSystem->getActiveCount(), 3u);
 }
 
 } // namespace

@@ -92,6 +92,24 @@ protected:
         return out;
     }
 
+    // The stencil calls and draws that `draws` makes inside a frame.
+    template <class F>
+    std::vector<std::string> stencilAndDrawCalls(F&& draws)
+    {
+        std::vector<std::string> calls;
+        queued([&] {
+            device.calls.clear();
+            draws();
+            renderer->flush();
+            calls = device.calls;
+        });
+        std::vector<std::string> out;
+        for (const std::string& c : calls)
+            if (c == "clear:stencil" || c.rfind("stencil:", 0) == 0 || c == "drawQuads")
+                out.push_back(c);
+        return out;
+    }
+
     ZK::ScreenFitSettings settings;
     RecordingRenderDevice device;
     ZKTest::TempMediaRoot root;

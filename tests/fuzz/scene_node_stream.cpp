@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the byte-stream readers: a scene node's snapshot
-// (with its animation), a camera's and a sound node's (no sound manager runs
-// here), a lone animation and the typed reads. A short or
+// (with its animation), a camera's, a sound node's and a particle node's (no
+// sound manager or particle system runs here), a lone animation and the
+// typed reads. A short or
 // damaged stream must fail softly, and what was read must update, draw-order
 // and save again without a crash.
 #include "animationeditor/moviecamera.h"
+#include "animationeditor/particlescenenode.h"
 #include "animationeditor/scene_node_animation.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/soundscenenode.h"
@@ -40,10 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* camera = new AE::MovieCamera;
         auto* sound = new AE::SoundSceneNode;
         root.addChild(camera, true);
+        auto* particle = new AE::ParticleSceneNode;
         root.addChild(sound, true);
+        root.addChild(particle, true);
         AE::VectorStream in(bytes);
         camera->load(in);
         sound->load(in);
+        particle->load(in);
         root.play(true);
         root.update(0.25f);
         root.update(3.0f);
@@ -51,12 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         camera->addActivationFrame(camera->getKeyFrame(0));
         camera->setTime(1e30f, false);
         sound->setTime(1.0f, false);
+        particle->setTime(0.5f, false);
+        particle->insertKeyFrame(3);
         root.update(0.5f);
         root.stop(true);
         std::vector<char> out;
         AE::VectorStream again(out);
         camera->save(again, false);
         sound->save(again, true);
+        particle->save(again, true);
     }
     {
         AE::SceneNodeAnimation animation(true);

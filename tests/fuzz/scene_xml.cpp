@@ -1,9 +1,11 @@
 // Arbitrary scene documents loaded over a media root that holds one sprite
 // description (Lua and its XML twin) and one texture, then updated, hit,
 // measured, cloned and saved to bytes and back. A texture sprite
-// ("tablename" "default") naming a texture that does not exist is fatal by
-// design; such inputs are left out.
+// ("tablename" "default") naming a texture that does not exist, and a
+// particle object naming an effect that does not exist, are fatal by design;
+// such inputs are left out. The one effect there is, "fx", has no sprite.
 #include "../engine/recording_render_device.h"
+#include "animationeditor/particlescenenode.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/sprite_xml_cache_mode.h"
 #include "animationeditor/spritescenenode.h"
@@ -12,6 +14,8 @@
 #include "engine_allocators.h"
 #include "file_system.h"
 #include "fuzz_support.h"
+#include "object_factory.h"
+#include "particle_system.h"
 #include "render_system.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
@@ -35,6 +39,12 @@ b = { Image0 = "tex", Size = {20, 10} }
 const char* const kXml = R"(<root><a><Image0 v="tex"/><SrcRect0 v0="0" v1="0" v2="16" v3="16"/>
 <Animation><Frames><v0><SrcRect0 v0="0" v1="0" v2="8" v3="8"/></v0><v1><SrcRect0 v0="0" v1="8" v2="8" v3="16"/></v1>
 </Frames></Animation></a></root>)";
+const char* const kFx = R"(<root><ParticleFX><mParticleEmitters sz="1">
+ <e0 class_name="ParticlePointEmitter"><mMaxParticlesCount v="4"/>
+  <mEmitRate><mValues sz="1"><e0 sz="1"><e0><time v="0"/><value v="20"/></e0></e0></mValues><mLinesCount v="1"/></mEmitRate>
+  <mInitialLifeTime><mValues sz="1"><e0 sz="1"><e0><time v="0"/><value v="1"/></e0></e0></mValues><mLinesCount v="1"/></mInitialLifeTime>
+  <mLooped v="1"/></e0>
+</mParticleEmitters></ParticleFX></root>)";
 
 bool fatalByDesign(const pugi::xml_node& node)
 {
@@ -44,6 +54,9 @@ bool fatalByDesign(const pugi::xml_node& node)
         if (std::strcmp(child.attribute("type").value(), "Sprite") == 0 &&
             std::strcmp(child.attribute("tablename").value(), "default") == 0 &&
             std::strcmp(child.attribute("filename").value(), "tex") != 0)
+            return true;
+        if (std::strcmp(child.attribute("type").value(), "ParticleFX") == 0 &&
+            std::strcmp(child.attribute("filename").value(), "fx") != 0)
             return true;
         if (fatalByDesign(child))
             return true;
@@ -65,6 +78,21 @@ void exercise(AE::ISceneNode* scene, int round)
     scene->hitTest(4, 4, round == 0);
     scene->getBoundingSize();
     for (AE::ISceneNode* node : scene->getDescendants()) {
+        if (node->getType() == 2) {
+            auto* particle = static_cast<AE::ParticleSceneNode*>(node);
+            particle->insertKeyFrame(5);
+            particle->addKeyFrameAt(9.5f);
+            particle->render();
+            std::vector<char> bytes;
+            AE::VectorStream out(bytes);
+            particle->save(out, true);
+            AE::ParticleSceneNode copy;
+            AE::VectorStream in(bytes);
+            copy.load(in);
+            std::unique_ptr<AE::ISceneNodeData> data(particle->createData(true));
+            copy.setData(data.get());
+            continue;
+        }
         if (node->getType() != 1)
             continue;
         auto* sprite = static_cast<AE::SpriteSceneNode*>(node);
@@ -98,6 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* allocators = new ZK::EngineAllocators();
         allocators->initialize();
         auto* fileSystem = new ZK::FileSystem();
+        new ZK::ObjectFactory();
+        new ZK::ParticleSystem();
         auto* textures = new ZK::TextureManager();
         new ZK::SpriteManager<ZK::Sprite>();
         auto* renderDevice = new RecordingRenderDevice();
@@ -109,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         textures->processUploads();
         write("desc.lua", kLua);
         write("desc.xml", kXml);
+        write("fx.xml", kFx);
+        fileSystem->setFileLocation("fx", "/fx.xml", "default");
         fileSystem->setFileLocation("desc_sprites", "/desc.lua", "default");
         fileSystem->setFileLocation("desc_sxml", "/desc.xml", "default");
         fileSystem->setFileLocation("input", "/input.xml", "default");

@@ -3,6 +3,8 @@
 #include "particle_emitter.h"
 #include "timed_value_interval.h"
 
+#include <string>
+
 namespace ZKTest {
 
 // A curve of one key: the same value everywhere.
@@ -45,6 +47,27 @@ E* configure(E* e, const EmitterSetup& s)
     e->mGlobalCoords = s.globalCoords;
     e->mUseTails = s.useTails;
     return e;
+}
+
+// An effect file of one endless, looped point emitter: `rate` particles a
+// second that live `life` seconds, at most `maxParticles`, white and
+// unscaled, drawn with table `table` of the sprite description `sprites`.
+inline std::string pointEmitterEffect(int maxParticles, int rate, int life, const std::string& sprites,
+                                      const std::string& table)
+{
+    auto curve = [](const char* name, const std::string& value) {
+        return std::string("<") + name + "><mValues sz=\"1\"><e0 sz=\"1\"><e0><time v=\"0\"/>" + value +
+               "</e0></e0></mValues><mLinesCount v=\"1\"/></" + name + ">";
+    };
+    auto number = [](int v) { return "<value v=\"" + std::to_string(v) + "\"/>"; };
+    return "<root><ParticleFX><mParticleEmitters sz=\"1\"><e0 class_name=\"ParticlePointEmitter\">"
+           "<mMaxParticlesCount v=\"" +
+           std::to_string(maxParticles) + "\"/>" + curve("mEmitRate", number(rate)) +
+           curve("mInitialLifeTime", number(life)) +
+           curve("mParticleColor", "<value r=\"255\" g=\"255\" b=\"255\" a=\"255\"/>") +
+           curve("mInitialScaleX", number(1)) + curve("mInitialScaleY", number(1)) + "<mSpriteFileName v=\"" +
+           sprites + "\"/><mSpriteTableName v=\"" + table +
+           "\"/><mEmitterLifeTime v=\"-1\"/><mLooped v=\"1\"/></e0></mParticleEmitters></ParticleFX></root>";
 }
 
 } // namespace ZKTest

@@ -12,6 +12,7 @@
 
 #include "engine/sprite_fixture.h"
 #include "support/fatal_answer.h"
+#include "support/particle_setup.h"
 #include "support/scene_writer.h"
 
 #include <gtest/gtest.h>
@@ -28,23 +29,6 @@ using AE::ParticleSceneNode;
 using ZK::ParticleFX;
 using ZK::Vector2;
 
-// One endless, looped point emitter of the "spark" sprite: ten particles a
-// second that live for ever, at most eight.
-const char* const kSparksFx = R"(<root><ParticleFX>
-<mParticleEmitters sz="1">
- <e0 class_name="ParticlePointEmitter">
-  <mMaxParticlesCount v="8"/>
-  <mEmitRate><mValues sz="1"><e0 sz="1"><e0><time v="0"/><value v="10"/></e0></e0></mValues><mLinesCount v="1"/></mEmitRate>
-  <mInitialLifeTime><mValues sz="1"><e0 sz="1"><e0><time v="0"/><value v="100"/></e0></e0></mValues><mLinesCount v="1"/></mInitialLifeTime>
-  <mParticleColor><mValues sz="1"><e0 sz="1"><e0><time v="0"/><value r="255" g="255" b="255" a="255"/></e0></e0></mValues><mLinesCount v="1"/></mParticleColor>
-  <mInitialScaleX><mValues sz="1"><e0 sz="1"><e0><time v="0"/><value v="1"/></e0></e0></mValues><mLinesCount v="1"/></mInitialScaleX>
-  <mInitialScaleY><mValues sz="1"><e0 sz="1"><e0><time v="0"/><value v="1"/></e0></e0></mValues><mLinesCount v="1"/></mInitialScaleY>
-  <mSpriteFileName v="sparks_lua"/><mSpriteTableName v="spark"/>
-  <mEmitterLifeTime v="-1"/><mLooped v="1"/>
- </e0>
-</mParticleEmitters>
-</ParticleFX></root>)";
-
 // Particle nodes over the particle system, drawn on the recording device.
 class ParticleSceneNodeTest : public SpriteFixture
 {
@@ -59,7 +43,8 @@ protected:
         texture("tex32", 32, 32)->addRef();
         texture("tex64", 64, 32)->addRef();
         addScript("sparks_lua", "spark = { Image0 = \"tex32\" }\n");
-        addFile("sparks_fx", kSparksFx);
+        // Ten particles a second that live for ever, at most eight.
+        addFile("sparks_fx", ZKTest::pointEmitterEffect(8, 10, 100, "sparks_lua", "spark"));
     }
     void TearDown() override
     {
@@ -89,21 +74,9 @@ protected:
         return node->getParticleFX()->mParticleEmitters.at(0);
     }
     std::vector<QueuedVertex> draw(ISceneNode* node) { return queued([&] { node->render(); }); }
-    // The stencil calls and draws of one tree drawing.
     std::vector<std::string> stencilCalls()
     {
-        std::vector<std::string> calls;
-        queued([&] {
-            device.calls.clear();
-            scene->renderTree();
-            renderer->flush();
-            calls = device.calls;
-        });
-        std::vector<std::string> out;
-        for (const std::string& c : calls)
-            if (c == "clear:stencil" || c.rfind("stencil:", 0) == 0 || c == "drawQuads")
-                out.push_back(c);
-        return out;
+        return stencilAndDrawCalls([&] { scene->renderTree(); });
     }
 
     std::unique_ptr<ZK::ObjectFactory> factory;

@@ -64,18 +64,7 @@ protected:
     // The stencil calls and draws of one tree drawing.
     std::vector<std::string> stencilCalls(ISceneNode* tree = nullptr)
     {
-        std::vector<std::string> calls;
-        queued([&] {
-            device.calls.clear();
-            (tree != nullptr ? tree : scene.get())->renderTree();
-            renderer->flush();
-            calls = device.calls;
-        });
-        std::vector<std::string> out;
-        for (const std::string& c : calls)
-            if (c == "clear:stencil" || c.rfind("stencil:", 0) == 0 || c == "drawQuads")
-                out.push_back(c);
-        return out;
+        return stencilAndDrawCalls([&] { (tree != nullptr ? tree : scene.get())->renderTree(); });
     }
 
     std::unique_ptr<ISceneNode> scene = std::make_unique<ISceneNode>();

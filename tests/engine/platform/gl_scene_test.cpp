@@ -1,7 +1,13 @@
 // Loaded scenes drawn on a real OpenGL context: stencil masks and clipping.
+#include "animationeditor/particlescenenode.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
+#include "engine_allocators.h"
+#include "file_system.h"
 #include "gl_render_fixture.h"
+#include "object_factory.h"
+#include "particle_system.h"
+#include "support/particle_setup.h"
 #include "support/media_root.h"
 #include "support/scene_writer.h"
 
@@ -29,17 +35,46 @@ protected:
         return o;
     }
 
+    // The mask of these tests: green, opaque on its left half, transparent
+    // on its right, a 32 x 32 sprite at (8, 8) in mask mode.
+    SceneObject halfMask()
+    {
+        using Texel = std::array<unsigned char, 4>;
+        image("mask", 32, 32, [](int x, int) { return x < 16 ? Texel{0, 255, 0, 255} : Texel{0, 255, 0, 0}; });
+        SceneObject mask = textureSprite("mask", "mask", 8, 8);
+        mask.parameters = withAttribute(mask.parameters, "UseStencil", "1");
+        return mask;
+    }
+    // Checks the last frame: the pixels that `shown` picks lie exactly under
+    // the opaque half of halfMask() (a texel of tolerance along its edges)
+    // and the mask itself never shows. Returns how many were shown.
+    int expectShownOnlyUnderTheMask(const std::function<bool(const Rgb&)>& shown)
+    {
+        int count = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const Rgb p = ws(x, y);
+                const bool on = shown(p);
+                EXPECT_TRUE(on || p.g < 40) << "the mask never shows: " << x << "," << y;
+                if (on)
+                    ++count;
+                const bool underOpaque = x >= 8 && x < 24 && y >= 8 && y < 40;
+                const bool edge = x == 7 || x == 8 || x == 23 || x == 24 || y == 7 || y == 8 || y == 39 || y == 40;
+                if (!edge) {
+                    EXPECT_EQ(on, underOpaque) << x << "," << y;
+                }
+            }
+        return count;
+    }
+
     TempMediaRoot media;
 };
 
 TEST_F(GLSceneTest, AMaskedSpriteShowsOnlyUnderTheMasksOpaqueTexels)
 {
     using Texel = std::array<unsigned char, 4>;
-    // The mask: green, opaque on its left half, transparent on its right.
-    image("mask", 32, 32, [](int x, int) { return x < 16 ? Texel{0, 255, 0, 255} : Texel{0, 255, 0, 0}; });
     image("red", 64, 48, [](int, int) { return Texel{255, 0, 0, 255}; });
-    SceneObject mask = textureSprite("mask", "mask", 8, 8);
-    mask.parameters = withAttribute(mask.parameters, "UseStencil", "1");
+    SceneObject mask = halfMask();
     SceneObject group;
     group.name = "group";
     group.parameters = visibleParameters(-8, -8);
@@ -53,20 +88,7 @@ TEST_F(GLSceneTest, AMaskedSpriteShowsOnlyUnderTheMasksOpaqueTexels)
         renderer->clearStencil();
         scene->renderTree();
     });
-    int red = 0;
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const Rgb p = ws(x, y);
-            EXPECT_LT(p.g, 40) << "the mask never shows: " << x << "," << y;
-            const bool underOpaque = x >= 8 && x < 24 && y >= 8 && y < 40;
-            if (p.r > 200)
-                ++red;
-            // One texel of tolerance along the mask's edges.
-            const bool edge = x == 7 || x == 8 || x == 23 || x == 24 || y == 7 || y == 8 || y == 39 || y == 40;
-            if (!edge) {
-                EXPECT_EQ(p.r > 200, underOpaque) << x << "," << y;
-            }
-        }
+    const int red = expectShownOnlyUnderTheMask([](const Rgb& p) { return p.r > 200 && p.g < 40; });
     EXPECT_GT(red, 14 * 30);
 }
 
@@ -102,6 +124,52 @@ TEST_F(GLSceneTest, ARotatedClippedSpriteStaysBetweenItsClipCorners)
             EXPECT_LE(y, bottom + 1.0f) << x << "," << y;
         }
     EXPECT_GT(red, 50);
+}
+
+TEST_F(GLSceneTest, AMaskedParticleEffectShowsOnlyInsideTheMask)
+{
+    using Texel = std::array<unsigned char, 4>;
+    ZK::EngineAllocators allocators;
+    allocators.initialize();
+    ZK::FileSystem fileSystem;
+    ZK::ObjectFactory factory;
+    ZK::ParticleSystem particles;
+    media.write("glow.lua", "white = { Image0 = \"white\" }\n");
+    fileSystem.setFileLocation("glow_lua", "/glow.lua", "default");
+    // One particle, a white 64 x 48 sprite centred on the effect.
+    media.write("white_fx.xml", pointEmitterEffect(1, 100, 100, "glow_lua", "white"));
+    fileSystem.setFileLocation("white_fx", "/white_fx.xml", "default");
+    image("white", 64, 48, [](int, int) { return Texel{255, 255, 255, 255}; });
+    SceneObject mask = halfMask();
+    // The effect at the workspace's centre: its particle covers it all.
+    SceneObject fx;
+    fx.type = "ParticleFX";
+    fx.name = "fx";
+    fx.filename = "white_fx";
+    fx.parameters = withAttribute(visibleParameters(24, 16), "Stencil", "1");
+    mask.children.push_back(fx);
+    auto scene = loadScene({mask});
+    ASSERT_NE(scene, nullptr);
+    auto* node = dynamic_cast<AE::ParticleSceneNode*>(scene->getChild(0)->getChild(0));
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getParticleFX(), nullptr);
+    scene->play(true);
+    scene->update(0.1f);
+    frame([&] {
+        renderer->clearStencil();
+        scene->renderTree();
+    });
+    const int lit = expectShownOnlyUnderTheMask([](const Rgb& p) { return p.r > 200 && p.g > 200; });
+    EXPECT_GT(lit, 14 * 30);
+
+    // Without the stencil switch the same effect fills the workspace.
+    node->setStencil(false);
+    frame([&] {
+        renderer->clearStencil();
+        scene->renderTree();
+    });
+    expectNear(ws(50, 4), Rgb{255, 255, 255}, 4, "outside the mask");
+    scene.reset();
 }
 
 } // namespace
