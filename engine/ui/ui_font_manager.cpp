@@ -59,6 +59,18 @@ void UIFontManager::releaseFont(UIFont* font)
     }
 }
 
+void UIFontManager::addReference(UIFont* font)
+{
+    if (font == nullptr)
+        return;
+    ScopedLock lock(&mMutex);
+    for (auto& entry : mFonts)
+        if (entry.second == font) {
+            ++font->mReferences;
+            return;
+        }
+}
+
 std::string UIFontManager::getFontPackage()
 {
     ScopedLock lock(&mMutex);

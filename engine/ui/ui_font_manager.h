@@ -40,6 +40,9 @@ public:
     // One reference less; at none the font is deleted. Fonts the manager does
     // not hold are ignored.
     void releaseFont(UIFont* font);
+    // One more reference on a font the manager holds (a holder that copies a
+    // font pointer, such as a label taking a preset's font); others are ignored.
+    void addReference(UIFont* font);
     // The package fonts and presets come from, read once.
     std::string getFontPackage();
     // Reads the preset table `table` of the script `script` (font package)

@@ -9,6 +9,15 @@
 #include "string_utils.h"
 #include "timer_manager.h"
 #include "ui/ui_function_list.h"
+#include "animationeditor/scenenode.h"
+#include "fast_sprite.h"
+#include "particle_system.h"
+#include "sprite_manager.h"
+#include "ui/ui_font_manager.h"
+#include "ui/ui_label.h"
+#include "ui/ui_particle_fx.h"
+#include "ui/ui_scene_node.h"
+#include "ui/ui_sprite.h"
 #include "ui/ui_widget.h"
 
 #include <algorithm>
@@ -52,11 +61,11 @@ bool holds(const std::vector<UIWidget*>& list, const UIWidget* widget)
 // without a creator is not built into this program.
 const UIManager::WidgetClass UIManager::kClasses[12] = {
     {"UIWidget", &UIManager::createPlainWidget},
-    {"UISprite", nullptr},
-    {"UISceneNode", nullptr},
+    {"UISprite", &UIManager::createSprite},
+    {"UISceneNode", &UIManager::createSceneNode},
     {"UIButton", nullptr},
-    {"UIParticleFX", nullptr},
-    {"UILabel", nullptr},
+    {"UIParticleFX", &UIManager::createParticleFX},
+    {"UILabel", &UIManager::createLabel},
     {"UIProgressBar", nullptr},
     {"UIScrollArea", nullptr},
     {"UICheckBox", nullptr},
@@ -512,6 +521,85 @@ UIWidget* UIManager::createPlainWidget(LuaScript&, const std::string& id, UIWidg
     return ZK_NEW UIWidget(id, parent);
 }
 
+UIWidget* UIManager::createSprite(LuaScript& script, const std::string& id, UIWidget* parent)
+{
+    std::string image;
+    std::string table;
+    std::string package;
+    script.getString("imagename", &image);
+    script.getString("tablename", &table);
+    if (!script.getString("package", &package))
+        package = "default";
+    FastSprite* sprite = nullptr;
+    if (!image.empty() && !table.empty())
+        sprite = SpriteManager<FastSprite>::getInstance()->create(image, table, package);
+    return ZK_NEW UISprite(id, sprite, parent, true);
+}
+
+namespace {
+
+// "@parent" followed by a path: the node of that path in the scene of the
+// nearest ancestor scene widget that has it.
+AE::ISceneNode* findInParentScene(const std::string& path, UIWidget* parent)
+{
+    for (UIWidget* ancestor = parent; ancestor != nullptr; ancestor = ancestor->getParent()) {
+        if (ancestor->getType() != 7)
+            continue;
+        AE::ISceneNode* scene = static_cast<UISceneNode*>(ancestor)->getNode();
+        if (scene == nullptr)
+            continue;
+        if (AE::ISceneNode* node = scene->findByPath(path.c_str()))
+            return node;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+AE::ISceneNode* UIManager::readSceneNode(LuaScript& script, UIWidget* parent, bool* owned)
+{
+    std::string scene;
+    script.getString("scene", &scene);
+    // "package" is read by the layouts' authors only: scenes come from "default".
+    AE::ISceneNode* node = nullptr;
+    *owned = false;
+    if (scene.find("@parent") != std::string::npos) {
+        node = findInParentScene(scene.size() > 7 ? scene.substr(7) : std::string(), parent);
+    } else {
+        node = AE::ISceneNode::loadScene(scene.c_str());
+        *owned = node != nullptr;
+    }
+    if (node == nullptr)
+        logMessage(formatString("ERROR: Can't load scene node from %s!", scene.c_str()));
+    return node;
+}
+
+UIWidget* UIManager::createSceneNode(LuaScript& script, const std::string& id, UIWidget* parent)
+{
+    bool owned = false;
+    AE::ISceneNode* node = readSceneNode(script, parent, &owned);
+    Vector2 scale;
+    if (!script.getVector2("scale", &scale))
+        scale = Vector2(1.0f, 1.0f);
+    auto* widget = ZK_NEW UISceneNode(id, node, parent, owned);
+    widget->setScale(scale.x, scale.y);
+    return widget;
+}
+
+UIWidget* UIManager::createParticleFX(LuaScript& script, const std::string& id, UIWidget* parent)
+{
+    std::string filename;
+    if (!script.getString("filename", &filename))
+        ZK_FATAL("Failed to read filename for UIParticleFX");
+    ParticleFX* effect = ParticleSystem::getInstance()->createParticleFX(filename, true);
+    return ZK_NEW UIParticleFX(id, effect, parent);
+}
+
+UIWidget* UIManager::createLabel(LuaScript&, const std::string& id, UIWidget* parent)
+{
+    return ZK_NEW UILabel(id, parent);
+}
+
 UIWidget* UIManager::createWidget(LuaScript& script, UIWidget* parent)
 {
     LayoutDepth depth;
@@ -681,8 +769,13 @@ void UIManager::createState(LuaScript& script, UIWidget* holder, UIState* state)
         Color value;
         script.getColor("value", &value);
         state->addChange(ZK_NEW UIState::PropertyChange<Color>(target, target->getColorMember(), value, duration));
+    } else if (property == "scale" && target->getType() == 9) {
+        Vector2 value;
+        script.getVector2("value", &value);
+        auto* sprite = static_cast<UISprite*>(target);
+        state->addChange(ZK_NEW UIState::PropertyChange<Vector2>(target, sprite->getScaleMember(), value, duration));
     } else {
-        // "scale" moves a sprite widget's scale; that kind adds its branch above.
+        // "scale" moves only a sprite widget's scale.
         logMessage(formatString("ERROR: UIManager::createState bad property change specified '%s', widget '%s'",
                                 property.c_str(), holder->getName().c_str()));
     }
@@ -731,6 +824,76 @@ void UIManager::readWidgetProperties(UIWidget* widget, LuaScript& script)
         widget->setCustomClientRect(rect);
     if (script.getBool("hideWidgetOnOutsideClick", &flag))
         widget->setHideOnOutsideClick(flag);
+}
+
+void UIManager::readSpriteProperties(UISprite* widget, LuaScript& script)
+{
+    FastSprite* sprite = widget->getSprite();
+    Vector2 size;
+    if (!script.getVector2("size", &size))
+        size = sprite != nullptr ? sprite->getSize() : Vector2(0.0f, 0.0f);
+    if (sprite != nullptr) {
+        Color color;
+        if (script.getColor("color", &color))
+            sprite->setColor(color);
+    }
+    Vector2 scale;
+    if (!script.getVector2("scale", &scale))
+        scale = Vector2(1.0f, 1.0f);
+    // A widget without a sprite keeps only the widget's side of the keys.
+    if (sprite != nullptr) {
+        sprite->setSize(size);
+        sprite->setScale(scale);
+    }
+    widget->setSize(size);
+    widget->setScale(scale);
+}
+
+void UIManager::readLabelProperties(UILabel* label, LuaScript& script)
+{
+    UIFontManager* fonts = UIFontManager::hasInstance() ? UIFontManager::getInstance() : nullptr;
+    std::string text;
+    if (script.getString("fontPreset", &text) && fonts != nullptr) {
+        const size_t colon = text.find(':');
+        FontPreset preset;
+        if (colon != std::string::npos &&
+            fonts->loadFontPreset(text.substr(0, colon), text.substr(colon + 1), &preset) == 0) {
+            label->setFontPreset(preset);
+            fonts->releaseFont(preset.font);
+        }
+    }
+    if (script.getString("text", &text))
+        label->setText(text);
+    Vector2 size;
+    if (script.getVector2("size", &size))
+        label->setSize(size);
+    int align = 0;
+    if (script.getInt("halign", &align))
+        label->setHAlign(align);
+    if (script.getInt("valign", &align))
+        label->setVAlign(align);
+    if (script.getString("sizeof", &text) && label->getParent() != nullptr)
+        if (UIWidget* other = label->getParent()->findChild(text))
+            label->setSize(other->getExtent());
+    bool flag = false;
+    if (script.getBool("wordWrap", &flag))
+        label->setWordWrap(flag);
+    if (fonts != nullptr) {
+        if (script.getString("font", &text))
+            label->setFont(fonts->getFont(text));
+        else if (label->getFont() == nullptr)
+            label->setFont(fonts->getFont("system_font_fnt"));
+    }
+    float coefficient = 0.0f;
+    if (script.getFloat("xcoeff", &coefficient))
+        label->setXCoeff(coefficient);
+    if (script.getFloat("ycoeff", &coefficient))
+        label->setYCoeff(coefficient);
+    if (script.getBool("pixelPrecision", &flag))
+        label->setPixelPrecision(flag);
+    Color color;
+    if (script.getColor("color", &color))
+        label->setTextColor(color);
 }
 
 } // namespace ZK

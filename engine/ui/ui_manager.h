@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+namespace AE {
+class ISceneNode;
+}
+
 namespace ZK {
 
 class LuaScript;
 class UIFunctionList;
 class UIManager;
+class UILabel;
+class UISprite;
 class UIState;
 class UIWidget;
 
@@ -162,6 +168,9 @@ public:
     UIWidget* createWidget(LuaScript& script, UIWidget* parent);
     // The keys every kind reads.
     void readWidgetProperties(UIWidget* widget, LuaScript& script);
+    // The keys of the kinds, read after the common ones.
+    void readSpriteProperties(UISprite* widget, LuaScript& script);
+    void readLabelProperties(UILabel* widget, LuaScript& script);
 
 private:
     // A kind of the class table: makes the widget from its creation keys.
@@ -174,6 +183,15 @@ private:
     static const WidgetClass kClasses[12];
 
     UIWidget* createPlainWidget(LuaScript& script, const std::string& id, UIWidget* parent);
+    UIWidget* createSprite(LuaScript& script, const std::string& id, UIWidget* parent);
+    UIWidget* createSceneNode(LuaScript& script, const std::string& id, UIWidget* parent);
+    UIWidget* createParticleFX(LuaScript& script, const std::string& id, UIWidget* parent);
+    UIWidget* createLabel(LuaScript& script, const std::string& id, UIWidget* parent);
+
+    // The node of "scene": a path below an ancestor scene widget's node after
+    // "@parent" (not owned), else a scene file loaded here (owned); logged
+    // and null when there is none.
+    AE::ISceneNode* readSceneNode(LuaScript& script, UIWidget* parent, bool* owned);
 
     // Opens the layout and builds its tree without registering it.
     UIWidget* buildUI(const std::string& script, const std::string& table, UIWidget* parent,

@@ -213,6 +213,7 @@ public:
     // new, otherwise deleted (the first state of a name stays). True when stored.
     bool addState(const std::string& name, UIState* state);
     UIState* getState(const std::string& name) const;
+    const std::map<std::string, UIState*>& getStates() const { return mStates; }
     UIState* getCurrentState() const { return mCurrentState; }
     std::string getCurrentStateName() const;
     void setCurrentState(UIState* state);
