@@ -6,6 +6,7 @@
 #include "log_system.h"
 #include "lua_script_2.h"
 #include "report_assert.h"
+#include "sound_system/sound_manager.h"
 #include "string_utils.h"
 #include "timer_manager.h"
 #include "ui/ui_function_list.h"
@@ -13,6 +14,8 @@
 #include "fast_sprite.h"
 #include "particle_system.h"
 #include "sprite_manager.h"
+#include "ui/ui_button.h"
+#include "ui/ui_check_box.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_label.h"
 #include "ui/ui_particle_fx.h"
@@ -63,12 +66,12 @@ const UIManager::WidgetClass UIManager::kClasses[12] = {
     {"UIWidget", &UIManager::createPlainWidget},
     {"UISprite", &UIManager::createSprite},
     {"UISceneNode", &UIManager::createSceneNode},
-    {"UIButton", nullptr},
+    {"UIButton", &UIManager::createButton},
     {"UIParticleFX", &UIManager::createParticleFX},
     {"UILabel", &UIManager::createLabel},
     {"UIProgressBar", nullptr},
     {"UIScrollArea", nullptr},
-    {"UICheckBox", nullptr},
+    {"UICheckBox", &UIManager::createCheckBox},
     {"UITextEdit", nullptr},
     {"UIListView", nullptr},
     {"UISceneList", nullptr},
@@ -466,6 +469,30 @@ void UIPCController::runPendingEvents()
     mManager->endEventDrain();
 }
 
+// ---- Pointer and click ----
+
+namespace {
+
+const Vector2 kNowhere(-1.0e9f, -1.0e9f);
+
+} // namespace
+
+Vector2 UIManager::getPointerPosition() const
+{
+    return mController != nullptr ? mController->getPointerPosition() : kNowhere;
+}
+
+Vector2 UIManager::getPressPosition() const
+{
+    return mController != nullptr ? mController->getPressPosition() : kNowhere;
+}
+
+void UIManager::playClickSound()
+{
+    if (SoundManager::hasInstance())
+        SoundManager::getInstance()->createAndPlay(mClickSoundName);
+}
+
 // ---- Commands ----
 
 void UIManager::bindCommand(UIWidget* widget, const std::string& element, const std::string& slot,
@@ -600,6 +627,16 @@ UIWidget* UIManager::createLabel(LuaScript&, const std::string& id, UIWidget* pa
     return ZK_NEW UILabel(id, parent);
 }
 
+UIWidget* UIManager::createButton(LuaScript&, const std::string& id, UIWidget* parent)
+{
+    return ZK_NEW UIButton(id, parent);
+}
+
+UIWidget* UIManager::createCheckBox(LuaScript&, const std::string& id, UIWidget* parent)
+{
+    return ZK_NEW UICheckBox(id, parent);
+}
+
 UIWidget* UIManager::createWidget(LuaScript& script, UIWidget* parent)
 {
     LayoutDepth depth;
@@ -646,8 +683,10 @@ UIWidget* UIManager::createWidget(LuaScript& script, UIWidget* parent)
 
     // 6.
     readChilds(script, widget);
-    // 7. Captions of buttons, check boxes and text edits, and the scroll area
-    //    of a list view, come with those kinds.
+    // 7. Captions of buttons, check boxes and text edits; the scroll area of
+    //    a list view comes with that kind.
+    if (className == "UIButton" || className == "UICheckBox" || className == "UITextEdit")
+        readCaption(script, widget);
     // 8.
     readStates(script, widget);
     // 9.
@@ -658,6 +697,36 @@ UIWidget* UIManager::createWidget(LuaScript& script, UIWidget* parent)
     // 12.
     applyInitialState(script, widget);
     return widget;
+}
+
+void UIManager::readCaption(LuaScript& script, UIWidget* widget)
+{
+    int order = 0;
+    if (!script.getInt("captionOrder", &order))
+        order = static_cast<int>(widget->getChildren().size());
+    UIWidget* found = widget->findChild("caption");
+    UILabel* caption = nullptr;
+    bool created = false;
+    if (found == nullptr) {
+        caption = ZK_NEW UILabel("caption", widget);
+        created = true;
+    } else if (found->getType() == 3) {
+        caption = static_cast<UILabel*>(found);
+    } else {
+        logMessage(formatString("ERROR: the caption of widget '%s' is not a label", widget->getName().c_str()));
+        return;
+    }
+    caption->setSize(widget->getExtent());
+    caption->setHAlign(1);
+    caption->setVAlign(1);
+    caption->setWordWrap(false);
+    // The widget's own table carries its caption's text and font.
+    readLabelProperties(caption, script);
+    if (created) {
+        caption->addDefaultIdleState();
+        if (widget->insertChild(caption, order) != 0)
+            widget->addChild(caption);
+    }
 }
 
 void UIManager::readRelated(LuaScript& script)
@@ -894,6 +963,13 @@ void UIManager::readLabelProperties(UILabel* label, LuaScript& script)
     Color color;
     if (script.getColor("color", &color))
         label->setTextColor(color);
+}
+
+void UIManager::readCheckBoxProperties(UICheckBox* box, LuaScript& script)
+{
+    std::string thumb;
+    if (script.getString("thumb", &thumb))
+        box->setCheckName(thumb);
 }
 
 } // namespace ZK

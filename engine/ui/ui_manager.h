@@ -16,6 +16,7 @@ namespace ZK {
 class LuaScript;
 class UIFunctionList;
 class UIManager;
+class UICheckBox;
 class UILabel;
 class UISprite;
 class UIState;
@@ -154,6 +155,12 @@ public:
     // Takes ownership of the controller; the one held before is deleted.
     void setController(UIController* controller);
     const std::string& getClickSoundName() const { return mClickSoundName; }
+    // The controller's pointer this frame and the point where the button last
+    // went down; far outside every widget without a controller.
+    Vector2 getPointerPosition() const;
+    Vector2 getPressPosition() const;
+    // The click sound of buttons and check boxes, when a sound manager exists.
+    void playClickSound();
     const std::vector<UIWidget*>& getTopLevelWidgets() const { return mTopLevelWidgets; }
     const std::vector<UIWidget*>& getZOrder() const { return mZOrder; }
     Mutex* getLock() { return &mLock; }
@@ -171,6 +178,7 @@ public:
     // The keys of the kinds, read after the common ones.
     void readSpriteProperties(UISprite* widget, LuaScript& script);
     void readLabelProperties(UILabel* widget, LuaScript& script);
+    void readCheckBoxProperties(UICheckBox* widget, LuaScript& script);
 
 private:
     // A kind of the class table: makes the widget from its creation keys.
@@ -187,6 +195,8 @@ private:
     UIWidget* createSceneNode(LuaScript& script, const std::string& id, UIWidget* parent);
     UIWidget* createParticleFX(LuaScript& script, const std::string& id, UIWidget* parent);
     UIWidget* createLabel(LuaScript& script, const std::string& id, UIWidget* parent);
+    UIWidget* createButton(LuaScript& script, const std::string& id, UIWidget* parent);
+    UIWidget* createCheckBox(LuaScript& script, const std::string& id, UIWidget* parent);
 
     // The node of "scene": a path below an ancestor scene widget's node after
     // "@parent" (not owned), else a scene file loaded here (owned); logged
@@ -199,6 +209,9 @@ private:
     void readRelated(LuaScript& script);
     void readChilds(LuaScript& script, UIWidget* widget);
     void readEvents(LuaScript& script, UIWidget* widget);
+    // The "caption" label below a button, check box or text edit (made when
+    // there is none), with the label keys of the widget's own table.
+    void readCaption(LuaScript& script, UIWidget* widget);
     void readStates(LuaScript& script, UIWidget* widget);
     // One property-change table into `state`; `holder` is the widget of the state.
     void createState(LuaScript& script, UIWidget* holder, UIState* state);
