@@ -1,10 +1,13 @@
 #include "application.h"
 #include "file_system.h"
 #include "input_manager_sdl.h"
+#include "ogg_writer.h"
 #include "lex_binder.h"
 #include "render_system.h"
+#include "sound_system/sound_manager.h"
 #include "support/media_root.h"
 #include "support/sdl_events.h"
+#include "ui/ui_check_box.h"
 #include "ui/ui_function_list.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -576,6 +579,123 @@ TEST_F(UIRoutingTest, ListsQueuedByHandlersRunInTheSameDrain)
     const std::vector<std::string> tail(log.end() - 2, log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"ran first", "ran second"}));
     EXPECT_TRUE(mManager->getPendingEvents().empty());
+}
+
+// ---- Buttons and check boxes under the routing ----
+
+// A dialog shown once loaded, holding a button and a check box of 100 x 40
+// (their sprite children give them their size), the button's "clicked"
+// bound to "log:clicked".
+class UIButtonRoutingTest : public UIRoutingTest
+{
+protected:
+    UIButtonRoutingTest()
+    {
+        const std::string tone = ZKTools::encodeOggVorbis(ZKTools::synthesiseTone(4410, 1, 44100, 440.0), 1, 44100);
+        mRoot.write("click.ogg", tone);
+        ZK::FileSystem::getInstance()->setFileLocation("button_clicked_sound", "/click.ogg", "default");
+        mRoot.write("buttons_ui.lua", R"(
+            Dlg = { id = "Dlg", class = "UIWidget", initialState = "onIdle",
+              states = { { id = "onIdle", propertyChanges = { { target = "Dlg", property = "transparency", value = 1 } } } },
+              childs = {
+                { id = "Btn", class = "UIButton", position = {10, 10}, text = "OK",
+                  childs = { { id = "bg", class = "UISprite", size = {100, 40} } },
+                  states = {
+                    { id = "onIdle", propertyChanges = { { target = "Btn", property = "transparency", value = 1 } } },
+                    { id = "onSelect", propertyChanges = { { target = "Btn", property = "transparency", value = 1 } } },
+                    { id = "onPress", propertyChanges = { { target = "Btn", property = "transparency", value = 1 } } } } },
+                { id = "Box", class = "UICheckBox", position = {10, 100}, thumb = "mark",
+                  states = { { id = "onIdle", propertyChanges = { { target = "Box", property = "transparency", value = 1 } } } },
+                  childs = { { id = "frame", class = "UISprite", size = {100, 40} }, { id = "mark", class = "UIWidget" } } },
+              },
+              events = { { element = "Btn", slot = "clicked", command = "log:clicked" } } }
+        )");
+        ZK::FileSystem::getInstance()->setFileLocation("buttons_ui", "/buttons_ui.lua", "default");
+        mDialog = mManager->loadUI("buttons_ui", "Dlg", nullptr, "default");
+        mButton = mDialog->findChild("Btn");
+        mBox = dynamic_cast<ZK::UICheckBox*>(mDialog->findChild("Box"));
+    }
+
+    // Voices the sound manager holds now.
+    static int voices()
+    {
+        int count = 0;
+        for (unsigned handle = 1; handle < ZK::SoundManager::kMaxSounds; ++handle)
+            if (ZK::SoundManager::getInstance()->findSound(handle) != nullptr)
+                ++count;
+        return count;
+    }
+    int clicks() { const auto log = take(); return static_cast<int>(std::count(log.begin(), log.end(), "ran clicked")); }
+
+    UIWidget* mDialog = nullptr;
+    UIWidget* mButton = nullptr;
+    ZK::UICheckBox* mBox = nullptr;
+};
+
+TEST_F(UIButtonRoutingTest, PressAndReleaseInsideClickOnceWithTheClickSound)
+{
+    ASSERT_NE(mButton, nullptr);
+    ASSERT_TRUE(mDialog->isShown());
+    frame({mouseMotion(20, 20)});
+    take();
+    ASSERT_TRUE(ZK::SoundManager::getInstance()->isEnabled());
+    const int before = voices();
+
+    // Held over it for a frame: "onPress" and the capture, then the click.
+    frame({mouseButton(true, SDL_BUTTON_LEFT, 20, 20)});
+    frame({});
+    EXPECT_EQ(mButton->getCurrentStateName(), "onPress");
+    EXPECT_EQ(mManager->getCapture(), mButton);
+    frame({mouseButton(false, SDL_BUTTON_LEFT, 20, 20)});
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(voices(), before + 1) << "one \"button_clicked_sound\"";
+    EXPECT_EQ(mButton->getCurrentStateName(), "onSelect");
+    EXPECT_EQ(mManager->getCapture(), nullptr);
+
+    // A press and release in one frame each click as well.
+    click(30, 30);
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(voices(), before + 2);
+}
+
+TEST_F(UIButtonRoutingTest, PressedOutsideOrDraggedOffNoClick)
+{
+    // Pressed outside, moved onto the button and released there.
+    frame({mouseMotion(300, 300), mouseButton(true, SDL_BUTTON_LEFT, 300, 300)});
+    frame({mouseMotion(20, 20)});
+    frame({mouseButton(false, SDL_BUTTON_LEFT, 20, 20)});
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_EQ(mButton->getCurrentStateName(), "onSelect");
+    EXPECT_EQ(mManager->getCapture(), nullptr);
+
+    // Pressed on it, dragged off (the capture takes the moves) and released.
+    frame({mouseButton(true, SDL_BUTTON_LEFT, 20, 20)});
+    frame({});
+    EXPECT_EQ(mManager->getCapture(), mButton);
+    frame({mouseMotion(300, 300)});
+    frame({mouseButton(false, SDL_BUTTON_LEFT, 300, 300)});
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_EQ(mManager->getCapture(), nullptr);
+}
+
+TEST_F(UIButtonRoutingTest, CheckBoxTogglesOnAReleaseOverItAfterAPressElsewhere)
+{
+    ASSERT_NE(mBox, nullptr);
+    UIWidget* mark = mBox->findChild("mark");
+    mManager->update();
+    EXPECT_FALSE(mark->isVisible());
+
+    frame({mouseMotion(300, 300), mouseButton(true, SDL_BUTTON_LEFT, 300, 300)});
+    frame({mouseMotion(20, 110)});
+    frame({mouseButton(false, SDL_BUTTON_LEFT, 20, 110)});
+    EXPECT_TRUE(mBox->isChecked());
+    EXPECT_TRUE(mark->isVisible()) << "the mark follows in the same frame's update";
+    EXPECT_EQ(mManager->getCapture(), nullptr);
+
+    click(20, 110);
+    EXPECT_FALSE(mBox->isChecked());
+    EXPECT_FALSE(mark->isVisible());
+    EXPECT_EQ(clicks(), 0) << "the box raises no event";
 }
 
 } // namespace
