@@ -75,6 +75,18 @@ XmlAttributes visibleParameters(float x, float y)
             {"Enable", "1"},   {"ParallaxEnabled", "1"}};
 }
 
+SceneObject textureSpriteObject(const std::string& name, const std::string& texture, float x, float y)
+{
+    SceneObject o;
+    o.type = "Sprite";
+    o.name = name;
+    o.filename = texture;
+    o.tablename = "default";
+    o.parameters = visibleParameters(x, y);
+    o.frames = {{0, o.parameters}};
+    return o;
+}
+
 XmlAttributes withAttribute(XmlAttributes base, const std::string& name, const std::string& value)
 {
     for (auto& [key, v] : base)

@@ -38,6 +38,10 @@ XmlAttributes withAttribute(XmlAttributes base, const std::string& name, const s
 // `base` without `name`.
 XmlAttributes withoutAttribute(XmlAttributes base, const std::string& name);
 
+// A visible sprite object at (x, y) drawing the whole of a texture found by
+// its name, with its parameters as the key at frame 0.
+SceneObject textureSpriteObject(const std::string& name, const std::string& texture, float x, float y);
+
 // A whole document: "Scene" with the objects and the scene's markers.
 std::string writeScene(const std::vector<SceneObject>& objects, const std::string& sceneMarkers = "");
 

@@ -122,14 +122,7 @@ TEST_F(GLUIWidgetTest, TintedSpriteWidgetShowsTheSamePixelsEveryFrameInsideItsCo
 TEST_F(GLUIWidgetTest, SceneWidgetDrawsItsSceneAtTheWidgetsPosition)
 {
     image("white", 16, 8, {255, 255, 255, 255});
-    ZKTest::SceneObject icon;
-    icon.type = "Sprite";
-    icon.name = "icon";
-    icon.filename = "white";
-    icon.tablename = "default";
-    icon.parameters = ZKTest::visibleParameters(4, 2);
-    icon.frames = {{0, icon.parameters}};
-    file("icon_xml", ZKTest::writeScene({icon}), ".xml");
+    file("icon_xml", ZKTest::writeScene({ZKTest::textureSpriteObject("icon", "white", 4, 2)}), ".xml");
     file("scene_ui", "Scene = { id = 'scene', class = 'UISceneNode', scene = 'icon_xml', position = {20, 10} }\n",
          ".lua");
     ZK::UIWidget* widget = manager->loadUI("scene_ui", "Scene", nullptr, "default");

@@ -63,14 +63,7 @@ TEST_F(UIManagerConcurrencyTest, LayoutLoadedOnAJobWhileTheMainThreadDraws)
     ZK::UIManager manager;
     file("screen_ui", wideLayout(200));
     file("tiles_lua", "Tile = { Image0 = \"test_image\" }\n");
-    ZKTest::SceneObject icon;
-    icon.type = "Sprite";
-    icon.name = "icon";
-    icon.filename = "test_image";
-    icon.tablename = "default";
-    icon.parameters = ZKTest::visibleParameters(4, 2);
-    icon.frames = {{0, icon.parameters}};
-    root.write("panel.xml", ZKTest::writeScene({icon}));
+    root.write("panel.xml", ZKTest::writeScene({ZKTest::textureSpriteObject("icon", "test_image", 4, 2)}));
     files->setFileLocation("panel_xml", "/panel.xml", "default");
 
     // A tree on screen already, drawn all along with the font the job's

@@ -97,18 +97,11 @@ protected:
     // "icon", with a marker per name on the scene's root that plays the panel.
     void scene(const std::string& id, const std::vector<std::string>& markers)
     {
-        SceneObject icon;
-        icon.type = "Sprite";
-        icon.name = "icon";
-        icon.filename = "tile";
-        icon.tablename = "default";
-        icon.parameters = ZKTest::visibleParameters(0, 0);
-        icon.frames = {{0, icon.parameters}};
         SceneObject panel;
         panel.name = "panel";
         panel.parameters = ZKTest::visibleParameters(5, 6);
         panel.frames = {{0, panel.parameters}};
-        panel.children.push_back(icon);
+        panel.children.push_back(ZKTest::textureSpriteObject("icon", "tile", 0, 0));
         std::string text;
         for (const std::string& name : markers)
             text += "<m name=\"" + name + "\"><playList name=\"panel\" from=\"0\" to=\"5\"/></m>";
