@@ -338,9 +338,9 @@ void UISceneList::correctionStep(float dt)
 
 int UISceneList::processMessage(int kind)
 {
-    if (kind == 7)
+    if (kind == UIPCController::kWheelUp)
         mHelper->processMouse(true);
-    else if (kind == 8)
+    else if (kind == UIPCController::kWheelDown)
         mHelper->processMouse(false);
     return 0;
 }
