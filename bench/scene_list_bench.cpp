@@ -12,6 +12,7 @@
 #include "render_data.h"
 #include "render_system.h"
 #include "sprite_manager.h"
+#include "support/hand_controller.h"
 #include "texture_manager.h"
 #include "ui/strip_scrolling_helper.h"
 #include "ui/ui_manager.h"
@@ -27,19 +28,6 @@ namespace {
 
 constexpr int kItems = 1000;
 constexpr float kFrame = 1.0f / 60.0f;
-
-class ScriptedController : public ZK::UIController
-{
-public:
-    void update() override {}
-    void set(const ZK::Vector2& pointer, bool held)
-    {
-        if (held && !mLeftButtonDown)
-            mPressPosition = pointer;
-        mPointerPosition = pointer;
-        mLeftButtonDown = held;
-    }
-};
 
 AE::SpriteSceneNode* sprite(AE::ISceneNode* parent, const char* name, float x, float y, float w, float h,
                             int stencil)
@@ -82,7 +70,7 @@ struct Services
         texture->addRef();
         textures->processUploads();
         manager = std::make_unique<ZK::UIManager>();
-        controller = new ScriptedController;
+        controller = new ZKTest::HandController;
         manager->setController(controller);
     }
     ~Services()
@@ -120,13 +108,13 @@ struct Services
     std::unique_ptr<ZK::RenderSystem> renderer;
     ZK::Texture* texture = nullptr;
     std::unique_ptr<ZK::UIManager> manager;
-    ScriptedController* controller = nullptr;
+    ZKTest::HandController* controller = nullptr;
 };
 
 // One frame of a two-second cycle: a press beside the buttons, a quick drag
 // (up in even cycles, down in odd ones), the release that throws the strip,
 // then the pointer resting over the rows while it glides.
-void scriptPointer(ScriptedController* controller, int frameIndex)
+void scriptPointer(ZKTest::HandController* controller, int frameIndex)
 {
     const int cycle = frameIndex / 120;
     const int step = frameIndex % 120;

@@ -6,6 +6,7 @@
 #include "number_text.h"
 #include "string_utils.h"
 #include "ui/ui_scene_list.h"
+#include "ui/ui_scene_list_item.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace ZK {
 
 namespace {
 
-const char* const kStateNames[] = {"regular", "select", "pressed"};
 const char* const kButtonNames[] = {"#btn_next", "#btn_prev", "#btn_begin", "#btn_end"};
 
 enum
@@ -29,7 +29,7 @@ enum
 void playStateChange(AE::ISceneNode* node, int from, int to)
 {
     node->stopAllMarkers(true, false);
-    node->playMarker(std::string(kStateNames[from]) + ">" + kStateNames[to], true);
+    node->playMarker(stateChangeMarker(from, to), true);
 }
 
 bool hitsPoint(AE::ISceneNode* node, const Vector2& point)

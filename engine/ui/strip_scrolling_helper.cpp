@@ -6,6 +6,7 @@
 #include "animationeditor/scenenode.h"
 #include "report_assert.h"
 #include "ui/ui_scene_list.h"
+#include "ui/ui_scene_list_item.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,6 @@ constexpr float kInertiaDamping = 4.33f;
 // Speeds below this (pixels per second) stop.
 constexpr float kMinSpeed = 60.0f;
 constexpr float kWheelStep = 24.0f;
-
-const char* const kStateNames[] = {"regular", "select", "pressed"};
 
 } // namespace
 
@@ -115,7 +114,7 @@ void StripScrollBar::setState(int state)
     if (state == mState)
         return;
     mThumb->stopAllMarkers(false, false);
-    mThumb->playMarker(std::string(kStateNames[mState]) + ">" + kStateNames[state], true);
+    mThumb->playMarker(stateChangeMarker(mState, state), true);
     mState = state;
     mOwner->mScrolling = state == kPressed;
 }

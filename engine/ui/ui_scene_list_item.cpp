@@ -41,6 +41,11 @@ bool hits(AE::ISceneNode* node, const Vector2& point)
 
 } // namespace
 
+std::string stateChangeMarker(int from, int to)
+{
+    return std::string(kStateNames[from]) + ">" + kStateNames[to];
+}
+
 bool parseMarkerPair(const char* text, Vector2* out)
 {
     const float first = static_cast<float>(parseDouble(text));
@@ -66,7 +71,7 @@ void UISceneListItem::Element::setState(int state)
     if (state == mState)
         return;
     mNode->stopAllMarkers(false, false);
-    mNode->playMarker(std::string(kStateNames[mState]) + ">" + kStateNames[state], true);
+    mNode->playMarker(stateChangeMarker(mState, state), true);
     mState = state;
 }
 

@@ -29,6 +29,10 @@ public:
     }
 };
 
+// The marker a scene button plays when its state (0 "regular", 1 "select",
+// 2 "pressed") changes from `from` to `to`: "regular>select" and so on.
+std::string stateChangeMarker(int from, int to);
+
 // Reads "a/b" or "a" (both values a) after a marker's prefix, the numbers as
 // C atof reads them whatever the locale. True when two values were given.
 bool parseMarkerPair(const char* text, Vector2* out);

@@ -6,6 +6,7 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
 #include "engine/sprite_fixture.h"
+#include "support/hand_controller.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_scene_list.h"
 #include "ui/ui_scene_list_item.h"
@@ -14,20 +15,6 @@
 #include <vector>
 
 namespace ZKTest {
-
-// Pointer and left button set by the test.
-class HandController : public ZK::UIController
-{
-public:
-    void update() override {}
-    void set(const ZK::Vector2& pointer, bool held)
-    {
-        if (held && !mLeftButtonDown)
-            mPressPosition = pointer;
-        mPointerPosition = pointer;
-        mLeftButtonDown = held;
-    }
-};
 
 // Records every click.
 class ClickLog : public ZK::UISceneListItemListener
