@@ -19,6 +19,8 @@
 #include "ui/ui_font_manager.h"
 #include "ui/ui_label.h"
 #include "ui/ui_particle_fx.h"
+#include "ui/ui_scene_list.h"
+#include "ui/ui_scene_list_item.h"
 #include "ui/ui_scene_node.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_widget.h"
@@ -74,7 +76,7 @@ const UIManager::WidgetClass UIManager::kClasses[12] = {
     {"UICheckBox", &UIManager::createCheckBox},
     {"UITextEdit", nullptr},
     {"UIListView", nullptr},
-    {"UISceneList", nullptr},
+    {"UISceneList", &UIManager::createSceneList},
 };
 
 UIManager::UIManager() : mClickSoundName("button_clicked_sound")
@@ -635,6 +637,40 @@ UIWidget* UIManager::createButton(LuaScript&, const std::string& id, UIWidget* p
 UIWidget* UIManager::createCheckBox(LuaScript&, const std::string& id, UIWidget* parent)
 {
     return ZK_NEW UICheckBox(id, parent);
+}
+
+UIWidget* UIManager::createSceneList(LuaScript& script, const std::string& id, UIWidget* parent)
+{
+    bool owned = false;
+    AE::ISceneNode* node = readSceneNode(script, parent, &owned);
+    std::string type;
+    script.getString("type", &type);
+    auto* list = ZK_NEW UISceneList(id, node, type == "book" ? UISceneList::kBook : UISceneList::kStrip, owned,
+                                    parent);
+    int scrolling = 0;
+    if (script.getInt("scrolling", &scrolling))
+        list->setScrollingFlags(scrolling);
+    std::string orient;
+    if (script.getString("orient", &orient))
+        list->setVertical(orient != "hor");
+    if (script.openTable("items")) {
+        for (LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+            if (!it->openIteratedTable())
+                continue;
+            std::string scene;
+            std::string itemId;
+            script.getString("scene", &scene);
+            script.getString("id", &itemId);
+            script.closeTable();
+            // "/" names a node below the list's own scene.
+            if (!scene.empty() && scene[0] == '/')
+                list->addItem(ZK_NEW UISceneListItem(node->findByPath(scene.c_str()), itemId));
+            else
+                list->addItem(ZK_NEW UISceneListItem(scene, itemId));
+        }
+        script.closeTable();
+    }
+    return list;
 }
 
 UIWidget* UIManager::createWidget(LuaScript& script, UIWidget* parent)

@@ -197,6 +197,7 @@ private:
     UIWidget* createLabel(LuaScript& script, const std::string& id, UIWidget* parent);
     UIWidget* createButton(LuaScript& script, const std::string& id, UIWidget* parent);
     UIWidget* createCheckBox(LuaScript& script, const std::string& id, UIWidget* parent);
+    UIWidget* createSceneList(LuaScript& script, const std::string& id, UIWidget* parent);
 
     // The node of "scene": a path below an ancestor scene widget's node after
     // "@parent" (not owned), else a scene file loaded here (owned); logged
