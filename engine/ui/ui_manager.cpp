@@ -1,27 +1,31 @@
 #include "ui/ui_manager.h"
 
 #include "alloc_operators.h"
+#include "animationeditor/scenenode.h"
+#include "fast_sprite.h"
 #include "input_manager_sdl.h"
 #include "lex_binder.h"
 #include "log_system.h"
 #include "lua_script_2.h"
+#include "particle_system.h"
 #include "report_assert.h"
 #include "sound_system/sound_manager.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "string_utils.h"
 #include "timer_manager.h"
-#include "ui/ui_function_list.h"
-#include "animationeditor/scenenode.h"
-#include "fast_sprite.h"
-#include "particle_system.h"
-#include "sprite_manager.h"
 #include "ui/ui_button.h"
 #include "ui/ui_check_box.h"
 #include "ui/ui_font_manager.h"
+#include "ui/ui_function_list.h"
 #include "ui/ui_label.h"
+#include "ui/ui_list_view.h"
 #include "ui/ui_particle_fx.h"
+#include "ui/ui_progress_bar.h"
 #include "ui/ui_scene_list.h"
 #include "ui/ui_scene_list_item.h"
 #include "ui/ui_scene_node.h"
+#include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_widget.h"
 
@@ -71,11 +75,11 @@ const UIManager::WidgetClass UIManager::kClasses[12] = {
     {"UIButton", &UIManager::createButton},
     {"UIParticleFX", &UIManager::createParticleFX},
     {"UILabel", &UIManager::createLabel},
-    {"UIProgressBar", nullptr},
-    {"UIScrollArea", nullptr},
+    {"UIProgressBar", &UIManager::createKind<UIProgressBar>},
+    {"UIScrollArea", &UIManager::createKind<UIScrollArea>},
     {"UICheckBox", &UIManager::createCheckBox},
     {"UITextEdit", nullptr},
-    {"UIListView", nullptr},
+    {"UIListView", &UIManager::createKind<UIListView>},
     {"UISceneList", &UIManager::createSceneList},
 };
 
@@ -673,6 +677,14 @@ UIWidget* UIManager::createSceneList(LuaScript& script, const std::string& id, U
     return list;
 }
 
+template <class Kind>
+UIWidget* UIManager::createKind(LuaScript&, const std::string& id, UIWidget* parent)
+{
+    Kind* widget = ZK_NEW Kind(id, nullptr);
+    widget->setParent(parent);
+    return widget;
+}
+
 UIWidget* UIManager::createWidget(LuaScript& script, UIWidget* parent)
 {
     LayoutDepth depth;
@@ -720,9 +732,12 @@ UIWidget* UIManager::createWidget(LuaScript& script, UIWidget* parent)
     // 6.
     readChilds(script, widget);
     // 7. Captions of buttons, check boxes and text edits; the scroll area of
-    //    a list view comes with that kind.
+    //    a list view.
     if (className == "UIButton" || className == "UICheckBox" || className == "UITextEdit")
         readCaption(script, widget);
+    if (className == "UIListView")
+        if (auto* list = dynamic_cast<UIListView*>(widget))
+            readListScrollArea(script, list);
     // 8.
     readStates(script, widget);
     // 9.
@@ -813,6 +828,20 @@ void UIManager::readEvents(LuaScript& script, UIWidget* widget)
         bindCommand(widget, element, slot, command);
     }
     script.closeTable();
+}
+
+void UIManager::readListScrollArea(LuaScript& script, UIListView* list)
+{
+    // A "childScrollArea" the layout holds already is taken as it is.
+    if (auto* area = dynamic_cast<UIScrollArea*>(list->findChild("childScrollArea"))) {
+        readScrollAreaProperties(area, script);
+        list->setScrollArea(area);
+        return;
+    }
+    auto* area = ZK_NEW UIScrollArea("childScrollArea", list);
+    readScrollAreaProperties(area, script);
+    area->addDefaultIdleState();
+    list->setScrollArea(area);
 }
 
 void UIManager::readStates(LuaScript& script, UIWidget* widget)
@@ -1006,6 +1035,78 @@ void UIManager::readCheckBoxProperties(UICheckBox* box, LuaScript& script)
     std::string thumb;
     if (script.getString("thumb", &thumb))
         box->setCheckName(thumb);
+}
+
+void UIManager::readProgressBarProperties(UIProgressBar* bar, LuaScript& script)
+{
+    std::string name;
+    if (script.getString("bar", &name))
+        bar->setFillName(name);
+    Vector2 offsets;
+    if (script.getVector2("lrOffsets", &offsets))
+        bar->setLROffsets(offsets);
+    if (script.getString("thumb", &name))
+        bar->setThumbName(name);
+    int orientation = 0;
+    if (script.getInt("orientation", &orientation))
+        bar->setOrientation(orientation);
+    bool flag = false;
+    if (script.getBool("kinetic", &flag))
+        bar->setKinetic(flag);
+    float number = 0.0f;
+    if (script.getFloat("kineticSpeed", &number))
+        bar->setKineticSpeed(number);
+    if (script.getFloat("step", &number))
+        bar->setStep(number);
+    if (script.getBool("locked", &flag))
+        bar->setLocked(flag);
+}
+
+void UIManager::readScrollAreaProperties(UIScrollArea* area, LuaScript& script)
+{
+    std::string text;
+    if (script.getString("progressBar", &text))
+        area->setProgressBarName(text);
+    Vector2 size;
+    if (script.getVector2("size", &size))
+        area->setViewSize(size);
+    // Vertical unless the layout says "hor".
+    area->setHorizontal(false);
+    if (script.getString("orientation", &text))
+        area->setHorizontal(text == "hor");
+    bool flag = false;
+    if (script.getBool("kinetic", &flag))
+        area->setKinetic(flag);
+    float speed = 0.0f;
+    if (script.getFloat("kineticSpeed", &speed))
+        area->setKineticSpeed(speed);
+}
+
+void UIManager::readListViewProperties(UIListView* list, LuaScript& script)
+{
+    std::string text;
+    if (script.getString("fontPreset", &text)) {
+        const size_t colon = text.find(':');
+        FontPreset preset;
+        if (colon != std::string::npos &&
+            UIFontManager::getInstance()->loadFontPreset(text.substr(0, colon), text.substr(colon + 1), &preset) == 0)
+            list->setFontPreset(preset);
+    } else {
+        FontPreset preset;
+        preset.hAlign = 1;
+        preset.vAlign = 1;
+        preset.font = UIFontManager::getInstance()->getFont("system_font_fnt");
+        list->setFontPreset(preset);
+    }
+    std::string image;
+    std::string table;
+    script.getString("selectionImagename", &image);
+    script.getString("selectionTablename", &table);
+    if (!image.empty() && !table.empty())
+        list->setSelectionSprite(SpriteManager<Sprite>::getInstance()->create(image, table, "default"));
+    float height = 0.0f;
+    if (script.getFloat("lineHeight", &height))
+        list->setLineHeight(height);
 }
 
 } // namespace ZK

@@ -19,6 +19,9 @@ class UIManager;
 class UICheckBox;
 class UILabel;
 class UISprite;
+class UIListView;
+class UIProgressBar;
+class UIScrollArea;
 class UIState;
 class UIWidget;
 
@@ -179,6 +182,10 @@ public:
     void readSpriteProperties(UISprite* widget, LuaScript& script);
     void readLabelProperties(UILabel* widget, LuaScript& script);
     void readCheckBoxProperties(UICheckBox* widget, LuaScript& script);
+    // The keys of one kind, read after the common ones.
+    void readProgressBarProperties(UIProgressBar* bar, LuaScript& script);
+    void readScrollAreaProperties(UIScrollArea* area, LuaScript& script);
+    void readListViewProperties(UIListView* list, LuaScript& script);
 
 private:
     // A kind of the class table: makes the widget from its creation keys.
@@ -203,6 +210,10 @@ private:
     // "@parent" (not owned), else a scene file loaded here (owned); logged
     // and null when there is none.
     AE::ISceneNode* readSceneNode(LuaScript& script, UIWidget* parent, bool* owned);
+    // The kinds made without creation keys: the class (id) with the parent
+    // pointer set, not yet a child.
+    template <class Kind>
+    UIWidget* createKind(LuaScript& script, const std::string& id, UIWidget* parent);
 
     // Opens the layout and builds its tree without registering it.
     UIWidget* buildUI(const std::string& script, const std::string& table, UIWidget* parent,
@@ -213,6 +224,10 @@ private:
     // The "caption" label below a button, check box or text edit (made when
     // there is none), with the label keys of the widget's own table.
     void readCaption(LuaScript& script, UIWidget* widget);
+    // The scroll area of a list view: its "childScrollArea" when the layout
+    // gave one, otherwise a new one; the area reads the scroll keys of the
+    // list view's table.
+    void readListScrollArea(LuaScript& script, UIListView* list);
     void readStates(LuaScript& script, UIWidget* widget);
     // One property-change table into `state`; `holder` is the widget of the state.
     void createState(LuaScript& script, UIWidget* holder, UIState* state);

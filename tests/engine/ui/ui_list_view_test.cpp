@@ -1,0 +1,158 @@
+#include "ui/ui_list_view.h"
+
+#include "engine/ui/ui_font_fixture.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_progress_bar.h"
+#include "ui/ui_scroll_area.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using ZK::Rect;
+using ZK::UIListView;
+using ZK::UIProgressBar;
+using ZK::UIScrollArea;
+using ZK::UIWidget;
+using ZK::Vector2;
+
+// Fonts, sprites and a UI manager; layouts and sprite tables are files of a
+// temporary media root, the font "system_font_fnt" is the test font.
+class UIListViewTest : public ZKTest::UIFontTest
+{
+protected:
+    void SetUp() override
+    {
+        UIFontTest::SetUp();
+        file("system_font_fnt", "Image = \"test_image\"\nCharList = { {32, 0, 0, 10, 20}, {65, 10, 0, 10, 20} }\n");
+        file("selection_lua", "bar = { Image0 = \"test_image\" }\n");
+        manager = std::make_unique<ZK::UIManager>();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        UIFontTest::TearDown();
+    }
+
+    UIWidget* load(const std::string& text)
+    {
+        file("layout_ui", text);
+        return manager->loadUI("layout_ui", "Layout", nullptr, "default");
+    }
+
+    std::unique_ptr<ZK::UIManager> manager;
+};
+
+TEST_F(UIListViewTest, LoaderGivesTheListAScrollAreaReadFromItsOwnTable)
+{
+    UIWidget* root = load(R"(
+Layout = { id = "root", class = "UIWidget", childs = {
+  { id = "scroll", class = "UIProgressBar", bar = "fill", thumb = "knob", lrOffsets = {4, 6}, orientation = 1,
+    kinetic = 1, kineticSpeed = 3, step = 0.25, locked = 1 },
+  { id = "list", class = "UIListView", position = {10, 20}, progressBar = "scroll", size = {200, 96},
+    orientation = "hor", selectionImagename = "selection_lua", selectionTablename = "bar", lineHeight = 48 },
+} }
+)");
+    auto* bar = dynamic_cast<UIProgressBar*>(root->findChild("scroll"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getType(), 6);
+    EXPECT_TRUE(bar->isKinetic());
+    EXPECT_TRUE(bar->isLocked());
+    bar->setValueImmediately(1.0f);
+    bar->stepDown();
+    EXPECT_FLOAT_EQ(bar->getTarget(), 0.75f);
+
+    auto* list = dynamic_cast<UIListView*>(root->findChild("list"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getType(), 4);
+    EXPECT_EQ(list->getPosition(), Vector2(10.0f, 20.0f));
+    EXPECT_EQ(list->getLineHeight(), 48.0f);
+    ASSERT_NE(list->getSelectionSprite(), nullptr);
+    EXPECT_EQ(list->getSelectionSprite()->getSize(), Vector2(64.0f, 64.0f));
+    // Without "fontPreset": the system font, centred both ways.
+    EXPECT_EQ(list->getFontPreset().font, fonts->getFont("system_font_fnt"));
+    fonts->releaseFont(list->getFontPreset().font);
+    EXPECT_EQ(list->getFontPreset().hAlign, 1);
+    EXPECT_EQ(list->getFontPreset().vAlign, 1);
+
+    UIScrollArea* area = list->getScrollArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->getName(), "childScrollArea");
+    EXPECT_EQ(area->getType(), 0);
+    EXPECT_EQ(list->getChildren(), std::vector<UIWidget*>{area});
+    EXPECT_EQ(area->getViewSize(), Vector2(200.0f, 96.0f));
+    EXPECT_TRUE(area->isHorizontal());
+    // The common keys stay with the list view.
+    EXPECT_EQ(area->getPosition(), Vector2(0.0f, 0.0f));
+    // Its bar lies in the grandparent's subtree.
+    area->update(0.0f);
+    EXPECT_EQ(area->getProgressBar(), bar);
+
+    list->update(0.0f);
+    EXPECT_EQ(list->getSize(), Vector2(200.0f, 96.0f));
+}
+
+TEST_F(UIListViewTest, AScrollAreaAmongTheChildsIsAdoptedOnce)
+{
+    UIWidget* root = load(R"(
+Layout = { id = "list", class = "UIListView", fontPreset = "none", size = {50, 60}, childs = {
+  { id = "childScrollArea", class = "UIScrollArea", size = {10, 10}, childs = {
+    { id = "row0", class = "UIWidget" }, { id = "row1", class = "UIWidget" } } },
+} }
+)");
+    auto* list = dynamic_cast<UIListView*>(root);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getChildren().size(), 1u);
+    EXPECT_EQ(list->getScrollArea(), list->getChildren()[0]);
+    // The list view's own keys win over the area's table.
+    EXPECT_EQ(list->getScrollArea()->getViewSize(), Vector2(50.0f, 60.0f));
+    EXPECT_EQ(list->getScrollArea()->getChildren().size(), 2u);
+    // A preset name without a colon loads nothing.
+    EXPECT_EQ(list->getFontPreset().font, nullptr);
+    EXPECT_EQ(fonts->getFontCount(), 0u);
+}
+
+TEST_F(UIListViewTest, ScrollAreaKeysOnTheirOwnKind)
+{
+    UIWidget* root = load(R"(
+Layout = { id = "area", class = "UIScrollArea", progressBar = "b", size = {30, 40}, orientation = "ver",
+  kinetic = 1, kineticSpeed = 2, position = {5, 6} }
+)");
+    auto* area = dynamic_cast<UIScrollArea*>(root);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->getViewSize(), Vector2(30.0f, 40.0f));
+    EXPECT_FALSE(area->isHorizontal());
+    EXPECT_EQ(area->getPosition(), Vector2(5.0f, 6.0f));
+}
+
+TEST_F(UIListViewTest, ListWithoutScrollAreaUpdatesAndDrawsNothing)
+{
+    UIListView list("list", nullptr);
+    list.update(0.1f);
+    list.render();
+    EXPECT_EQ(list.processMessage(3), 1);
+    EXPECT_EQ(list.getSelectedRow(), -1);
+    EXPECT_EQ(list.getSize(), Vector2(0.0f, 0.0f));
+}
+
+TEST_F(UIListViewTest, SelectionSpriteAndPresetFontAreGivenBack)
+{
+    const size_t spritesBefore = sprites->getCount();
+    {
+        UIListView list("list", nullptr);
+        list.setSelectionSprite(sprites->create("selection_lua", "bar"));
+        list.setSelectionSprite(sprites->create("selection_lua", "bar"));
+        EXPECT_EQ(sprites->getCount(), spritesBefore + 1);
+        ZK::FontPreset preset;
+        preset.font = fonts->getFont("test_fnt");
+        list.setFontPreset(preset);
+        EXPECT_EQ(fonts->getFontCount(), 1u);
+    }
+    EXPECT_EQ(sprites->getCount(), spritesBefore);
+    EXPECT_EQ(fonts->getFontCount(), 0u);
+}
+
+} // namespace
