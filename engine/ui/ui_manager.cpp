@@ -27,6 +27,7 @@
 #include "ui/ui_scene_node.h"
 #include "ui/ui_scroll_area.h"
 #include "ui/ui_sprite.h"
+#include "ui/ui_text_edit.h"
 #include "ui/ui_widget.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ const UIManager::WidgetClass UIManager::kClasses[12] = {
     {"UIProgressBar", &UIManager::createKind<UIProgressBar>},
     {"UIScrollArea", &UIManager::createKind<UIScrollArea>},
     {"UICheckBox", &UIManager::createCheckBox},
-    {"UITextEdit", nullptr},
+    {"UITextEdit", &UIManager::createKind<UITextEdit>},
     {"UIListView", &UIManager::createKind<UIListView>},
     {"UISceneList", &UIManager::createSceneList},
 };
@@ -1107,6 +1108,16 @@ void UIManager::readListViewProperties(UIListView* list, LuaScript& script)
     float height = 0.0f;
     if (script.getFloat("lineHeight", &height))
         list->setLineHeight(height);
+}
+
+void UIManager::readTextEditProperties(UITextEdit* edit, LuaScript& script)
+{
+    int length = 0;
+    if (script.getInt("maxLength", &length))
+        edit->setMaxLength(length);
+    bool flag = false;
+    if (script.getBool("filterSpecialCharacters", &flag))
+        edit->setFilterSpecialCharacters(flag);
 }
 
 } // namespace ZK

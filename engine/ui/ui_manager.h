@@ -22,6 +22,7 @@ class UISprite;
 class UIListView;
 class UIProgressBar;
 class UIScrollArea;
+class UITextEdit;
 class UIState;
 class UIWidget;
 
@@ -186,6 +187,7 @@ public:
     void readProgressBarProperties(UIProgressBar* bar, LuaScript& script);
     void readScrollAreaProperties(UIScrollArea* area, LuaScript& script);
     void readListViewProperties(UIListView* list, LuaScript& script);
+    void readTextEditProperties(UITextEdit* edit, LuaScript& script);
 
 private:
     // A kind of the class table: makes the widget from its creation keys.

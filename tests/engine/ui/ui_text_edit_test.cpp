@@ -1,0 +1,331 @@
+#include "ui/ui_text_edit.h"
+
+#include "engine/ui/ui_font_fixture.h"
+#include "function.h"
+#include "input_manager_sdl.h"
+#include "platform/key_codes.h"
+#include "random.h"
+#include "ui/ui_label.h"
+#include "ui/ui_manager.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZK::UILabel;
+using ZK::UITextEdit;
+using ZK::UIWidget;
+using ZK::Vector2;
+namespace VK = ZK::Platform;
+
+SDL_Event keyEvent(bool down, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event textEvent(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    return event;
+}
+
+// Counts its runs; deleted with the list that owns it.
+class CountingFunction : public ZK::IFunction
+{
+public:
+    explicit CountingFunction(int* runs, int step = 1) : mRuns(runs), mStep(step) {}
+    void call() override { *mRuns += mStep; }
+
+private:
+    int* mRuns;
+    int mStep;
+};
+
+// One key of a keyboard: the physical key, what the layout calls it and the
+// text it types (null for none).
+struct Key
+{
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+    const char* typed;
+};
+
+const Key kA{SDL_SCANCODE_A, SDLK_a, "A"};
+const Key kB{SDL_SCANCODE_B, SDLK_b, "B"};
+const Key kC{SDL_SCANCODE_C, SDLK_c, "C"};
+const Key kD{SDL_SCANCODE_D, SDLK_d, "D"};
+const Key kLeft{SDL_SCANCODE_LEFT, SDLK_LEFT, nullptr};
+const Key kRight{SDL_SCANCODE_RIGHT, SDLK_RIGHT, nullptr};
+const Key kBackspace{SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, nullptr};
+const Key kDelete{SDL_SCANCODE_DELETE, SDLK_DELETE, nullptr};
+const Key kEnter{SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr};
+const Key kSpace{SDL_SCANCODE_SPACE, SDLK_SPACE, " "};
+const Key kNumpad0{SDL_SCANCODE_KP_0, SDLK_KP_0, "0"};
+const Key kF1{SDL_SCANCODE_F1, SDLK_F1, nullptr};
+// Shift and 1 on a US layout; the 2 key of a French one.
+const Key kBang{SDL_SCANCODE_1, SDLK_1, "!"};
+const Key kEAcute{SDL_SCANCODE_2, 0xE9, "\xC3\xA9"};
+
+// A font of fixed advances: A to D and é 10 pixels, W (the widest) 16, '|' 4
+// and '!' 6, all 20 high; a text edit "edit" with its caption below a
+// top-level root, and an input manager fed with SDL key events.
+class UITextEditTest : public ZKTest::UIFontTest
+{
+protected:
+    void SetUp() override
+    {
+        UIFontTest::SetUp();
+        file("edit_fnt", "Image = \"test_image\"\nCharList = { {32, 0, 0, 10, 20}, {65, 0, 0, 10, 20},"
+                         " {66, 10, 0, 10, 20}, {67, 20, 0, 10, 20}, {68, 30, 0, 10, 20}, {87, 0, 20, 16, 20},"
+                         " {124, 20, 20, 4, 20}, {33, 30, 20, 6, 20}, {0xE9, 40, 20, 10, 20} }\n");
+        manager = std::make_unique<ZK::UIManager>();
+        input = std::make_unique<ZK::InputManager>(nullptr);
+        input->initialize();
+        root = new UIWidget("root", nullptr);
+        manager->addTopLevelWidget(root);
+        edit = new UITextEdit("edit", root);
+        root->addChild(edit);
+        caption = new UILabel("caption", edit);
+        edit->addChild(caption);
+        caption->setFont(font("edit_fnt"));
+        caption->setHAlign(1);
+        caption->setVAlign(1);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        input.reset();
+        UIFontTest::TearDown();
+    }
+
+    // Presses and releases the key, handing the press to the text edit as the
+    // controller would.
+    int press(const Key& key)
+    {
+        std::vector<SDL_Event> events{keyEvent(true, key.scancode, key.sym)};
+        if (key.typed != nullptr)
+            events.push_back(textEvent(key.typed));
+        for (const SDL_Event& e : events)
+            input->handleEvent(e);
+        input->update();
+        const unsigned char vk = ZK::Platform::virtualKeyFromScancode(key.scancode).virtualKey;
+        const int result = edit->processMessage(4 | (vk << 16));
+        input->handleEvent(keyEvent(false, key.scancode, key.sym));
+        input->update();
+        return result;
+    }
+    void type(std::initializer_list<Key> keys)
+    {
+        for (const Key& key : keys)
+            press(key);
+    }
+    std::u16string text() const { return caption->getWideText(); }
+
+    std::unique_ptr<ZK::UIManager> manager;
+    std::unique_ptr<ZK::InputManager> input;
+    UIWidget* root = nullptr;
+    UITextEdit* edit = nullptr;
+    UILabel* caption = nullptr;
+};
+
+TEST_F(UITextEditTest, TypingStopsAtMaxLength)
+{
+    edit->setMaxLength(3);
+    type({kA, kB, kC, kD});
+    EXPECT_EQ(text(), u"ABC");
+    EXPECT_EQ(edit->getCaret(), 3u);
+}
+
+TEST_F(UITextEditTest, CaretMovesInsertAndDeleteAtIt)
+{
+    type({kA, kB, kLeft, kLeft, kC});
+    EXPECT_EQ(text(), u"CAB");
+    EXPECT_EQ(edit->getCaret(), 1u);
+
+    type({kLeft, kBackspace});
+    EXPECT_EQ(text(), u"CAB");
+    EXPECT_EQ(edit->getCaret(), 0u);
+    type({kDelete});
+    EXPECT_EQ(text(), u"AB");
+    type({kRight, kRight, kRight});
+    EXPECT_EQ(edit->getCaret(), 2u);
+    type({kDelete});
+    EXPECT_EQ(text(), u"AB");
+    type({kBackspace});
+    EXPECT_EQ(text(), u"A");
+    EXPECT_EQ(edit->getCaret(), 1u);
+}
+
+TEST_F(UITextEditTest, EveryKeyPressIsTakenOtherMessagesAreNot)
+{
+    EXPECT_EQ(press(kF1), 1);
+    EXPECT_EQ(press(kSpace), 1);
+    EXPECT_EQ(edit->processMessage(5 | ('A' << 16)), 0);
+    EXPECT_EQ(edit->processMessage(6 | ('A' << 16)), 0);
+    EXPECT_EQ(edit->processMessage(7), 0);
+    EXPECT_EQ(edit->processMessage(1), 0);
+    EXPECT_EQ(text(), u"");
+}
+
+TEST_F(UITextEditTest, KeyCodesAndCharacterFilter)
+{
+    // The space bar and numpad 0 fail the key-code test although they type.
+    type({kSpace, kNumpad0});
+    EXPECT_EQ(text(), u"");
+    EXPECT_FALSE(UITextEdit::isTextKey(0x20));
+    EXPECT_FALSE(UITextEdit::isTextKey(0x60));
+    EXPECT_TRUE(UITextEdit::isTextKey(0x61));
+    EXPECT_TRUE(UITextEdit::isTextKey(0xFF));
+
+    edit->setFilterSpecialCharacters(true);
+    type({kBang, kEAcute, kA});
+    EXPECT_EQ(text(), u"\u00E9A");
+    edit->setFilterSpecialCharacters(false);
+    type({kBang});
+    EXPECT_EQ(text(), u"\u00E9A!");
+
+    const char16_t special[] = {0, 31, 33, 47, 58, 64, 91, 96, 123, 126};
+    const char16_t plain[] = {32, 48, 57, 65, 90, 97, 122, 127, 0xE9, 0x4E00};
+    for (char16_t c : special)
+        EXPECT_TRUE(UITextEdit::isSpecialCharacter(c)) << int(c);
+    for (char16_t c : plain)
+        EXPECT_FALSE(UITextEdit::isSpecialCharacter(c)) << int(c);
+}
+
+// F1 passes the key-code test (0x70) but types nothing: the character 0 is
+// never inserted, with the filter off as well.
+TEST_F(UITextEditTest, KeyThatTypesNothingInsertsNothing)
+{
+    ASSERT_TRUE(UITextEdit::isTextKey(VK::VK_F1));
+    type({kA, kF1, {SDL_SCANCODE_F11, SDLK_F11, nullptr}, kB});
+    EXPECT_EQ(text(), u"AB");
+    EXPECT_EQ(edit->getCaret(), 2u);
+}
+
+// Game code may shorten the caption's text; the next edit works within it.
+TEST_F(UITextEditTest, CaretFollowsATextShortenedFromOutside)
+{
+    type({kA, kB, kC});
+    caption->setWideText(u"D");
+    type({kA});
+    EXPECT_EQ(text(), u"DA");
+    EXPECT_EQ(edit->getCaret(), 2u);
+    caption->setWideText(u"");
+    type({kBackspace});
+    EXPECT_EQ(edit->getCaret(), 0u);
+    caption->setWideText(u"");
+    type({kRight, kDelete, kLeft});
+    EXPECT_EQ(text(), u"");
+}
+
+TEST_F(UITextEditTest, EnterQueuesTheHandlersOncePerPress)
+{
+    int runs = 0;
+    edit->bindEvent("textEntered", new CountingFunction(&runs));
+    edit->bindEvent("clicked", new CountingFunction(&runs, 100));
+    press(kEnter);
+    EXPECT_EQ(runs, 0);
+    ASSERT_EQ(manager->getPendingEvents().size(), 1u);
+    manager->getPendingEvents().front()->run();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(UITextEditTest, TextEditThatIsNotInteractiveIgnoresKeys)
+{
+    type({kA});
+    edit->setEnabled(false);
+    EXPECT_EQ(press(kB), 0);
+    press(kEnter);
+    press(kBackspace);
+    EXPECT_EQ(text(), u"A");
+    EXPECT_TRUE(manager->getPendingEvents().empty());
+    edit->setEnabled(true);
+    edit->setVisible(false);
+    press(kB);
+    EXPECT_EQ(text(), u"A");
+    edit->setVisible(true);
+    press(kB);
+    EXPECT_EQ(text(), u"AB");
+}
+
+TEST_F(UITextEditTest, WithoutCaptionNothingIsTypedButEnterStillRuns)
+{
+    auto* bare = new UITextEdit("bare", root);
+    root->addChild(bare);
+    bare->setPosition(Vector2(10.0f, 10.0f));
+    int runs = 0;
+    bare->bindEvent("textEntered", new CountingFunction(&runs));
+    bare->insertChar('A');
+    bare->deleteBack();
+    bare->caretRight();
+    bare->render();
+    EXPECT_EQ(bare->getCaption(), nullptr);
+    EXPECT_EQ(bare->getPosition(), Vector2(10.0f, 10.0f));
+    EXPECT_EQ(bare->processMessage(4 | (13 << 16)), 1);
+    EXPECT_EQ(manager->getPendingEvents().size(), 1u);
+}
+
+// The box holds maxLength widest characters (W, 16 pixels); the edit's place
+// becomes its centre and so does the caption's origin.
+TEST_F(UITextEditTest, LayoutSizesTheBoxAroundItsPlaceOnce)
+{
+    edit->setMaxLength(3);
+    edit->setPosition(Vector2(40.0f, 50.0f));
+    edit->layoutCaption();
+    EXPECT_EQ(edit->getCaption(), caption);
+    EXPECT_EQ(edit->getSize(), Vector2(48.0f, 20.0f));
+    EXPECT_EQ(edit->getPosition(), Vector2(16.0f, 40.0f));
+    EXPECT_EQ(caption->getAbsolutePosition(), Vector2(40.0f, 50.0f));
+    edit->layoutCaption();
+    EXPECT_EQ(edit->getPosition(), Vector2(16.0f, 40.0f));
+}
+
+// The caret "|" (4 wide) at capW/2 - W/2 + P - C/2 in the caption's box:
+// caption 60 wide, text "AB" (W 20), caret 1 (P 10): 30 - 10 + 10 - 2 = 28.
+// It shows only while the whole part of the blink timer is odd.
+TEST_F(UITextEditTest, CaretIsPlacedByTheFormulaAndBlinks)
+{
+    edit->setPosition(Vector2(40.0f, 50.0f));
+    caption->setSize(Vector2(60.0f, 20.0f));
+    type({kA, kB, kLeft});
+
+    struct Case
+    {
+        float timer;
+        bool shown;
+    };
+    float timer = 0.0f;
+    for (const Case& c : {Case{0.0f, false}, Case{0.9f, false}, Case{1.0f, true}, Case{1.8f, true},
+                          Case{2.2f, false}, Case{3.5f, true}}) {
+        edit->update((c.timer - timer) / 2.0f);
+        timer = c.timer;
+        std::vector<ZKTest::GlyphQuad> drawn = quads([&] { edit->drawAfterChildren(); });
+        EXPECT_EQ(caption->getFont()->getColor().getAlphaByte(), c.shown ? 255 : 0) << "timer " << c.timer;
+        ASSERT_EQ(drawn.size(), c.shown ? 1u : 0u) << "timer " << c.timer;
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(drawn[0].x, 40.0f + 28.0f);
+            EXPECT_FLOAT_EQ(drawn[0].right - drawn[0].x, 4.0f);
+        }
+    }
+
+    // Transparency and the widget colour's alpha scale the caret.
+    edit->setTransparency(0.5f);
+    quads([&] { edit->drawAfterChildren(); });
+    EXPECT_EQ(caption->getFont()->getColor().getAlphaByte(), 127);
+}
+
+} // namespace
