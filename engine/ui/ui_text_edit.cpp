@@ -159,6 +159,8 @@ int UITextEdit::processMessage(int kind)
     // too: such a text edit must not type.
     if (!isInteractive())
         return 0;
+    layoutCaption();
+    clampCaret();
     const auto key = static_cast<unsigned char>((kind >> 16) & 0xFF);
     switch (key) {
     case kBackspace:

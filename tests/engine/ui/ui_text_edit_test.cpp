@@ -329,3 +329,41 @@ TEST_F(UITextEditTest, CaretIsPlacedByTheFormulaAndBlinks)
 }
 
 } // namespace
+
+namespace {
+
+// Random key sequences, with the caption's text cut short from outside now
+// and then: the text never holds the character 0 nor more than maxLength
+// units, and the caret never stands past its end.
+TEST_F(UITextEditTest, RandomKeySequencesKeepTextAndCaretSound)
+{
+    const Key keys[] = {kA, kB, kC, kD, kLeft, kRight, kBackspace, kDelete, kSpace, kNumpad0, kF1, kBang, kEAcute,
+                        {SDL_SCANCODE_F11, SDLK_F11, nullptr}, {SDL_SCANCODE_KP_1, SDLK_KP_1, "1"}};
+    struct Run
+    {
+        unsigned seed;
+        int maxLength;
+        bool filter;
+    };
+    for (const Run& run : {Run{1, 3, false}, Run{2, 10, true}, Run{3, 1, false}, Run{4, 0, false},
+                           Run{5, 6, true}, Run{6, 20, false}}) {
+        SCOPED_TRACE("seed " + std::to_string(run.seed));
+        caption->setWideText(u"");
+        edit->setMaxLength(run.maxLength);
+        edit->setFilterSpecialCharacters(run.filter);
+        ZK::srand(run.seed);
+        for (int step = 0; step < 300; ++step) {
+            if (ZK::rand() % 8 == 0) {
+                const std::u16string current = text();
+                caption->setWideText(current.substr(0, current.size() / 2));
+            }
+            press(keys[static_cast<size_t>(ZK::rand()) % std::size(keys)]);
+            const std::u16string now = text();
+            ASSERT_EQ(now.find(u'\0'), std::u16string::npos) << "step " << step;
+            ASSERT_LE(static_cast<int>(now.size()), std::max(run.maxLength, 0)) << "step " << step;
+            ASSERT_LE(edit->getCaret(), now.size()) << "step " << step;
+        }
+    }
+}
+
+} // namespace
