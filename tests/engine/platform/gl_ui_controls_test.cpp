@@ -1,0 +1,171 @@
+// Progress bars, scroll areas, list views and text edits on a real OpenGL
+// context.
+#include "fast_sprite.h"
+#include "file_system.h"
+#include "gl_render_fixture.h"
+#include "sprite.h"
+#include "sprite_manager.h"
+#include "support/image_writers.h"
+#include "support/media_root.h"
+#include "ui/ui_font.h"
+#include "ui/ui_font_manager.h"
+#include "ui/ui_label.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_progress_bar.h"
+#include "ui/ui_scroll_area.h"
+#include "ui/ui_sprite.h"
+#include "ui/ui_text_edit.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZK::UIWidget;
+using ZK::Vector2;
+using ZKTest::Rgb;
+
+class GLUIControlsTest : public ZKTest::GLRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        GLRenderTest::SetUp();
+        files = std::make_unique<ZK::FileSystem>();
+        fastSprites = std::make_unique<ZK::SpriteManager<ZK::FastSprite>>();
+        fonts = std::make_unique<ZK::UIFontManager>();
+        manager = std::make_unique<ZK::UIManager>();
+        root = new UIWidget("root", nullptr);
+        manager->addTopLevelWidget(root);
+        manager->onWidgetShown(root);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        fonts.reset();
+        fastSprites.reset();
+        files.reset();
+        GLRenderTest::TearDown();
+    }
+
+    // An opaque image: the left `split` columns in `left`, the rest in `right`.
+    void image(const std::string& id, int w, int h, std::array<unsigned char, 3> left, int split = 0,
+               std::array<unsigned char, 3> right = {0, 0, 0})
+    {
+        ZKTest::PngSpec spec;
+        spec.width = w;
+        spec.height = h;
+        spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto& c = (split == 0 || x < split) ? left : right;
+                spec.rows.insert(spec.rows.end(), {c[0], c[1], c[2], 255});
+            }
+        mediaRoot.write(id + ".png", ZKTest::writePng(spec));
+        files->setFileLocation(id, "/" + id + ".png", "default");
+    }
+    // A sprite widget over an image, owning its fast sprite.
+    ZK::UISprite* sprite(UIWidget* parent, const std::string& name, const std::string& imageId, Vector2 position)
+    {
+        auto* widget = new ZK::UISprite(name, fastSprites->createFromImage(imageId), parent, true);
+        widget->setPosition(position);
+        parent->addChild(widget);
+        return widget;
+    }
+    // Two frames of the manager's update and render: the first one uploads
+    // the textures.
+    void show()
+    {
+        for (int i = 0; i < 2; ++i) {
+            manager->update();
+            frame([&] { manager->render(); });
+        }
+    }
+
+    ZKTest::TempMediaRoot mediaRoot;
+    std::unique_ptr<ZK::FileSystem> files;
+    std::unique_ptr<ZK::SpriteManager<ZK::FastSprite>> fastSprites;
+    std::unique_ptr<ZK::UIFontManager> fonts;
+    std::unique_ptr<ZK::UIManager> manager;
+    UIWidget* root = nullptr;
+};
+
+// The fill is 32 pixels: red, then green from column 16. At 0.5 its first
+// half shows (all red) over 16 pixels; a squeezed fill would show green.
+TEST_F(GLUIControlsTest, HalfFullBarShowsTheFirstHalfOfItsFillAndItsThumb)
+{
+    image("fill_image", 32, 8, {255, 0, 0}, 16, {0, 255, 0});
+    image("thumb_image", 4, 4, {0, 0, 255});
+    auto* bar = new ZK::UIProgressBar("bar", root);
+    root->addChild(bar);
+    bar->setPosition(Vector2(4.0f, 4.0f));
+    bar->setFillName("fill");
+    bar->setThumbName("thumb");
+    sprite(bar, "fill", "fill_image", Vector2(0.0f, 0.0f));
+    sprite(bar, "thumb", "thumb_image", Vector2(0.0f, 20.0f));
+    bar->setValue(0.5f);
+    show();
+
+    for (int x : {4, 12, 19})
+        expectNear(ws(x, 8), {255, 0, 0}, 0, "fill column " + std::to_string(x));
+    for (int x : {21, 28, 35})
+        expectNear(ws(x, 8), {0, 0, 0}, 0, "beyond the fill at " + std::to_string(x));
+    // The thumb: 0.5 x 32 - 2 from the bar's left edge.
+    expectNear(ws(4 + 15, 25), {0, 0, 255}, 0, "thumb");
+    expectNear(ws(4 + 13, 25), {0, 0, 0}, 0, "left of the thumb");
+    expectNear(ws(4 + 18, 25), {0, 0, 0}, 0, "right of the thumb");
+}
+
+// The view is 20 x 20 at (10, 10); the child reaches from x 22 to 38.
+TEST_F(GLUIControlsTest, ScrollAreaClipsAChildCrossingItsEdge)
+{
+    image("white_image", 16, 16, {255, 255, 255});
+    auto* area = new ZK::UIScrollArea("area", root);
+    root->addChild(area);
+    area->setPosition(Vector2(10.0f, 10.0f));
+    area->setViewSize(Vector2(20.0f, 20.0f));
+    sprite(area, "child", "white_image", Vector2(12.0f, 2.0f));
+    show();
+
+    expectNear(ws(24, 14), {255, 255, 255}, 0, "inside the view");
+    expectNear(ws(29, 14), {255, 255, 255}, 0, "at the view's edge");
+    expectNear(ws(32, 14), {0, 0, 0}, 0, "beyond the view's edge");
+    expectNear(ws(24, 31), {0, 0, 0}, 0, "below the view");
+}
+
+// The caret of an empty text edit with a white font: hidden for a blink
+// timer of 0.5, shown at 1.5, hidden again at 2.5.
+TEST_F(GLUIControlsTest, CaretShowsThenHidesAcrossABlink)
+{
+    image("glyph_image", 16, 16, {255, 255, 255});
+    mediaRoot.write("edit.lua", "Image = \"glyph_image\"\n"
+                                "CharList = { {32, 0, 0, 4, 12}, {87, 0, 0, 8, 12}, {124, 0, 0, 2, 12} }\n");
+    files->setFileLocation("edit_fnt", "/edit.lua", "default");
+    auto* edit = new ZK::UITextEdit("edit", root);
+    root->addChild(edit);
+    edit->setPosition(Vector2(32.0f, 24.0f));
+    edit->setMaxLength(4);
+    auto* caption = new ZK::UILabel("caption", edit);
+    edit->addChild(caption);
+    caption->setFont(fonts->getFont("edit_fnt"));
+    caption->setSize(Vector2(32.0f, 12.0f));
+
+    // The box is 4 x 8 = 32 wide around (32, 24); the caption's origin is the
+    // box's centre; the caret stands at 32/2 - 0 + 0 - 1 = 15 from it.
+    const auto caretShown = [&](float dt) {
+        edit->update(dt);
+        show();
+        return at(ZKTest::GLRenderTest::kBar + 32 + 15, 24 + 6).r == 255;
+    };
+    EXPECT_FALSE(caretShown(0.25f)) << "timer 0.5";
+    EXPECT_TRUE(caretShown(0.5f)) << "timer 1.5";
+    expectNear(ws(32 + 17, 30), {0, 0, 0}, 0, "the caret is 2 pixels wide");
+    EXPECT_FALSE(caretShown(0.5f)) << "timer 2.5";
+}
+
+} // namespace
