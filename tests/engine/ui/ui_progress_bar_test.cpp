@@ -232,7 +232,6 @@ TEST_F(UIProgressBarTest, PartsAreResolvedOnceAndMissingPartsDrawNothing)
     EXPECT_NE(b->getFillWidget(), nullptr);
 
     // A widget of the name that is no sprite widget is no part.
-    new UIWidget("plain", b);
     b->addChild(new UIWidget("plain2", b));
     b->setThumbName("plain2");
     b->update(0.0f);
