@@ -21,7 +21,7 @@ constexpr unsigned char kDelete = 46;
 
 } // namespace
 
-UITextEdit::UITextEdit(const std::string& name, UIWidget* parent) : UIWidget(name, parent)
+UITextEdit::UITextEdit(const std::string& name, UIWidget* parent) : UIWidget(name, parent), mTextEntered(this)
 {
 }
 

@@ -9,7 +9,10 @@
 #include "support/media_root.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
+#include "input_manager_sdl.h"
+#include "support/sdl_events.h"
 #include "ui/ui_label.h"
+#include "ui/ui_list_view.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_progress_bar.h"
 #include "ui/ui_scroll_area.h"
@@ -166,6 +169,43 @@ TEST_F(GLUIControlsTest, CaretShowsThenHidesAcrossABlink)
     EXPECT_TRUE(caretShown(0.5f)) << "timer 1.5";
     expectNear(ws(32 + 17, 30), {0, 0, 0}, 0, "the caret is 2 pixels wide");
     EXPECT_FALSE(caretShown(0.5f)) << "timer 2.5";
+}
+
+// Rows of green 20 x 10 sprites in a 40 x 30 view at (8, 8); the red 48 x 8
+// selection is centred on row 1 across the view: it shows beside the row,
+// not over it, and not outside the view.
+TEST_F(GLUIControlsTest, SelectionLiesBehindTheSelectedRowAndInsideTheView)
+{
+    image("row_image", 20, 10, {0, 255, 0});
+    image("selection_image", 48, 8, {255, 0, 0});
+    ZK::InputManager input(nullptr);
+    input.initialize();
+    auto* list = new ZK::UIListView("list", root);
+    root->addChild(list);
+    list->setPosition(Vector2(8.0f, 8.0f));
+    list->setLineHeight(10.0f);
+    list->setSelectionSprite(sprites->createFromImage("selection_image"));
+    auto* area = new ZK::UIScrollArea("childScrollArea", list);
+    area->setViewSize(Vector2(40.0f, 30.0f));
+    list->setScrollArea(area);
+    for (int i = 0; i < 3; ++i)
+        sprite(area, "row" + std::to_string(i), "row_image", Vector2(0.0f, 10.0f * static_cast<float>(i)));
+    const auto inputFrame = [&](SDL_Event event) {
+        input.handleEvent(event);
+        input.update();
+        show();
+    };
+    // Window pixels: the workspace starts after the 8-pixel bar.
+    inputFrame(ZKTest::mouseMotion(kBar + 12, 23));
+    inputFrame(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, kBar + 12, 23));
+    inputFrame(ZKTest::mouseButton(false, SDL_BUTTON_LEFT, kBar + 12, 23));
+    ASSERT_EQ(list->getSelectedRow(), 1);
+
+    expectNear(ws(14, 22), {0, 255, 0}, 0, "the row over the selection");
+    expectNear(ws(36, 22), {255, 0, 0}, 0, "the selection beside the row");
+    expectNear(ws(6, 22), {0, 0, 0}, 0, "left of the view");
+    expectNear(ws(50, 22), {0, 0, 0}, 0, "right of the view");
+    expectNear(ws(36, 12), {0, 0, 0}, 0, "beside row 0");
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_progress_bar.h"
 #include "ui/ui_scroll_area.h"
+#include "engine/sound_system/sound_test_support.h"
+#include "input_manager_sdl.h"
+#include "log_system.h"
+#include "sprite.h"
+#include "support/sdl_events.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +158,128 @@ TEST_F(UIListViewTest, SelectionSpriteAndPresetFontAreGivenBack)
     }
     EXPECT_EQ(sprites->getCount(), spritesBefore);
     EXPECT_EQ(fonts->getFontCount(), 0u);
+}
+
+} // namespace
+
+// ---- Clicks through the input manager and the UI manager's routing ----
+
+namespace {
+
+// A shown list view at (10, 10) with a view of 100 x 90 and three rows of
+// 30 pixels; the click sound is a short tone played on OpenAL's null device.
+class UIListViewClickTest : public UIListViewTest
+{
+protected:
+    void SetUp() override
+    {
+        UIListViewTest::SetUp();
+        log = std::make_unique<ZK::LogSystem>();
+        sound = std::make_unique<ZK::SoundManager>();
+        ASSERT_TRUE(sound->isEnabled()) << "no OpenAL device (tests run with ALSOFT_DRIVERS=null)";
+        root.write("click.ogg", ZKTest::makeOgg(8192, 1));
+        files->setFileLocation("button_clicked_sound", "/click.ogg", "default");
+        input = std::make_unique<ZK::InputManager>(nullptr);
+        input->initialize();
+
+        auto* top = new UIWidget("top", nullptr);
+        manager->addTopLevelWidget(top);
+        manager->onWidgetShown(top);
+        list = new UIListView("list", top);
+        top->addChild(list);
+        list->setPosition(Vector2(10.0f, 10.0f));
+        area = new UIScrollArea("childScrollArea", list);
+        area->setViewSize(Vector2(100.0f, 90.0f));
+        list->setScrollArea(area);
+        for (int i = 0; i < 3; ++i) {
+            auto* row = new UIWidget("row" + std::to_string(i), area);
+            row->setPosition(Vector2(0.0f, 30.0f * static_cast<float>(i)));
+            row->setSize(Vector2(100.0f, 30.0f));
+            area->addChild(row);
+        }
+        frame({});
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        input.reset();
+        sound.reset();
+        log.reset();
+        UIListViewTest::TearDown();
+    }
+
+    void frame(std::initializer_list<SDL_Event> events)
+    {
+        for (const SDL_Event& e : events)
+            input->handleEvent(e);
+        input->update();
+        manager->update();
+    }
+    void click(int x, int y)
+    {
+        frame({ZKTest::mouseMotion(x, y)});
+        frame({ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y)});
+        frame({ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y)});
+    }
+    // Voices playing now.
+    int voices()
+    {
+        int count = 0;
+        for (unsigned handle = 1; handle < ZK::SoundManager::kMaxSounds; ++handle)
+            count += sound->findSound(handle) != nullptr ? 1 : 0;
+        return count;
+    }
+
+    std::unique_ptr<ZK::LogSystem> log;
+    std::unique_ptr<ZK::SoundManager> sound;
+    std::unique_ptr<ZK::InputManager> input;
+    UIListView* list = nullptr;
+    UIScrollArea* area = nullptr;
+};
+
+TEST_F(UIListViewClickTest, ReleaseOverARowSelectsItAndClicksOnce)
+{
+    EXPECT_EQ(list->getSize(), Vector2(100.0f, 90.0f));
+    click(60, 85);
+    EXPECT_EQ(list->getSelectedRow(), 2);
+    EXPECT_EQ(voices(), 1);
+    EXPECT_EQ(manager->getCapture(), nullptr);
+
+    // Outside every row (but over the list view's area's edge): kept, silent.
+    area->getChildren()[2]->setSize(Vector2(50.0f, 30.0f));
+    click(90, 85);
+    EXPECT_EQ(list->getSelectedRow(), 2);
+    EXPECT_EQ(voices(), 1);
+    // Outside the list view altogether.
+    click(150, 40);
+    EXPECT_EQ(list->getSelectedRow(), 2);
+    EXPECT_EQ(voices(), 1);
+}
+
+TEST_F(UIListViewClickTest, RemovedRowsMoveTheSelectionToTheLastAtTheNextUpdate)
+{
+    list->setSelectionSprite(sprites->create("selection_lua", "bar"));
+    click(60, 85);
+    ASSERT_EQ(list->getSelectedRow(), 2);
+    UIWidget* last = area->getChildren()[2];
+    area->removeChild(last);
+    delete last;
+    EXPECT_EQ(list->getSelectedRow(), 2);
+    frame({});
+    EXPECT_EQ(list->getSelectedRow(), 1);
+    // The selection sprite (64 x 64) centred on row 1 at (10, 40): x 10 + 50 - 32,
+    // y 40 + 16 - 32; clipped to the view.
+    ZK::Sprite* selection = list->getSelectionSprite();
+    EXPECT_EQ(selection->getPos(), Vector2(28.0f, 24.0f));
+    EXPECT_TRUE(selection->isClipEnabled());
+    EXPECT_EQ(selection->getClipRect(), Rect(10.0f, 10.0f, 110.0f, 100.0f));
+}
+
+TEST_F(UIListViewClickTest, WithoutSelectionSpriteTheRowIsStillRecorded)
+{
+    ASSERT_EQ(list->getSelectionSprite(), nullptr);
+    click(60, 45);
+    EXPECT_EQ(list->getSelectedRow(), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "input_manager_sdl.h"
 #include "platform/key_codes.h"
 #include "random.h"
+#include "support/sdl_events.h"
 #include "ui/ui_label.h"
 #include "ui/ui_manager.h"
 
@@ -23,17 +24,6 @@ using ZK::UITextEdit;
 using ZK::UIWidget;
 using ZK::Vector2;
 namespace VK = ZK::Platform;
-
-SDL_Event keyEvent(bool down, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = sym;
-    event.key.keysym.mod = mod;
-    return event;
-}
 
 SDL_Event textEvent(const char* utf8)
 {
@@ -116,7 +106,7 @@ protected:
     // controller would.
     int press(const Key& key)
     {
-        std::vector<SDL_Event> events{keyEvent(true, key.scancode, key.sym)};
+        std::vector<SDL_Event> events{ZKTest::key(true, key.scancode, key.sym)};
         if (key.typed != nullptr)
             events.push_back(textEvent(key.typed));
         for (const SDL_Event& e : events)
@@ -124,7 +114,7 @@ protected:
         input->update();
         const unsigned char vk = ZK::Platform::virtualKeyFromScancode(key.scancode).virtualKey;
         const int result = edit->processMessage(4 | (vk << 16));
-        input->handleEvent(keyEvent(false, key.scancode, key.sym));
+        input->handleEvent(ZKTest::key(false, key.scancode, key.sym));
         input->update();
         return result;
     }
