@@ -357,3 +357,44 @@ TEST_F(UITextEditTest, RandomKeySequencesKeepTextAndCaretSound)
 }
 
 } // namespace
+
+namespace {
+
+// The loader gives a text edit its caption, which reads the label keys of the
+// edit's own table; "captionOrder" places it among the children.
+TEST_F(UITextEditTest, LoaderMakesTheCaptionFromTheEditsTable)
+{
+    file("system_font_fnt", "Image = \"test_image\"\nCharList = { {32, 0, 0, 10, 20}, {65, 0, 0, 12, 20} }\n");
+    file("edit_ui", R"(
+Edit = { id = "name", class = "UITextEdit", maxLength = 4, filterSpecialCharacters = 1, text = "AB",
+  position = {50, 40}, captionOrder = 0, childs = { { id = "frame", class = "UIWidget" } } }
+Later = { id = "name2", class = "UITextEdit", captionOrder = -1, font = "edit_fnt",
+  childs = { { id = "frame", class = "UIWidget" } } }
+)");
+    auto* loaded = dynamic_cast<UITextEdit*>(manager->loadUI("edit_ui", "Edit", nullptr, "default"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getType(), 10);
+    EXPECT_EQ(loaded->getMaxLength(), 4);
+    EXPECT_TRUE(loaded->getFilterSpecialCharacters());
+    ASSERT_EQ(loaded->getChildren().size(), 2u);
+    auto* label = dynamic_cast<UILabel*>(loaded->getChildren()[0]);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getName(), "caption");
+    EXPECT_EQ(label->getWideText(), u"AB");
+    EXPECT_EQ(label->getHAlign(), 1);
+    EXPECT_EQ(label->getVAlign(), 1);
+    ASSERT_NE(label->getFont(), nullptr);
+
+    // Laid out at the first key: 4 x the widest glyph (A, 12) around (50, 40).
+    EXPECT_EQ(loaded->processMessage(4 | (VK::VK_RIGHT << 16)), 1);
+    EXPECT_EQ(loaded->getSize(), Vector2(48.0f, 20.0f));
+    EXPECT_EQ(loaded->getPosition(), Vector2(26.0f, 30.0f));
+    EXPECT_EQ(loaded->getCaret(), 1u);
+
+    // A negative order puts the caption last.
+    UIWidget* later = manager->loadUI("edit_ui", "Later", nullptr, "default");
+    ASSERT_EQ(later->getChildren().size(), 2u);
+    EXPECT_EQ(later->getChildren()[1]->getName(), "caption");
+}
+
+} // namespace
