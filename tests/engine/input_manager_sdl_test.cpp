@@ -8,7 +8,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -17,15 +16,8 @@ using ZK::InputManager;
 using ZKTest::key;
 using ZKTest::mouseButton;
 using ZKTest::mouseMotion;
+using ZKTest::textInput;
 using ZKTest::wheel;
-
-SDL_Event text(const char* utf8)
-{
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    return event;
-}
 
 // An input manager with its devices, fed with synthetic events.
 class InputTest : public testing::Test
@@ -205,9 +197,9 @@ TEST_F(InputTest, TypedCharacterFollowsShiftCapsLockAndLayout)
         // A German layout: the Y key types z.
         {"layout", {key(true, SDL_SCANCODE_Y, SDLK_z)}, 'Y', u'z'},
         // Text input says what the key typed.
-        {"shift digit with text", {shiftDown, key(true, SDL_SCANCODE_2, SDLK_2, KMOD_LSHIFT), text("@")}, '2', u'@'},
-        {"cyrillic", {shiftUp, key(true, SDL_SCANCODE_A, 0x0444), text("\xD1\x84")}, 'A', u'\u0444'},
-        {"text of another plane", {key(true, SDL_SCANCODE_A, SDLK_a), text("\xF0\x9F\x98\x80")}, 'A', u'a'},
+        {"shift digit with text", {shiftDown, key(true, SDL_SCANCODE_2, SDLK_2, KMOD_LSHIFT), textInput("@")}, '2', u'@'},
+        {"cyrillic", {shiftUp, key(true, SDL_SCANCODE_A, 0x0444), textInput("\xD1\x84")}, 'A', u'\u0444'},
+        {"text of another plane", {key(true, SDL_SCANCODE_A, SDLK_a), textInput("\xF0\x9F\x98\x80")}, 'A', u'a'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstring>
+
 namespace ZKTest {
 
 // Synthetic SDL input events for feeding the input manager.
@@ -45,6 +47,15 @@ inline SDL_Event key(bool down, SDL_Scancode scancode, SDL_Keycode sym = SDLK_UN
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = sym;
     event.key.keysym.mod = mod;
+    return event;
+}
+
+// Text input typing `utf8`.
+inline SDL_Event textInput(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
     return event;
 }
 

@@ -2,11 +2,9 @@
 // context.
 #include "fast_sprite.h"
 #include "file_system.h"
-#include "gl_render_fixture.h"
+#include "gl_ui_fixture.h"
 #include "sprite.h"
 #include "sprite_manager.h"
-#include "support/image_writers.h"
-#include "support/media_root.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 #include "input_manager_sdl.h"
@@ -20,7 +18,6 @@
 #include "ui/ui_text_edit.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <memory>
@@ -33,44 +30,26 @@ using ZK::UIWidget;
 using ZK::Vector2;
 using ZKTest::Rgb;
 
-class GLUIControlsTest : public ZKTest::GLRenderTest
+// A shown top-level root for the widgets of each test.
+class GLUIControlsTest : public ZKTest::GLUITest
 {
 protected:
     void SetUp() override
     {
-        GLRenderTest::SetUp();
-        files = std::make_unique<ZK::FileSystem>();
-        fastSprites = std::make_unique<ZK::SpriteManager<ZK::FastSprite>>();
-        fonts = std::make_unique<ZK::UIFontManager>();
-        manager = std::make_unique<ZK::UIManager>();
+        GLUITest::SetUp();
         root = new UIWidget("root", nullptr);
         manager->addTopLevelWidget(root);
         manager->onWidgetShown(root);
     }
-    void TearDown() override
-    {
-        manager.reset();
-        fonts.reset();
-        fastSprites.reset();
-        files.reset();
-        GLRenderTest::TearDown();
-    }
 
     // An opaque image: the left `split` columns in `left`, the rest in `right`.
-    void image(const std::string& id, int w, int h, std::array<unsigned char, 3> left, int split = 0,
-               std::array<unsigned char, 3> right = {0, 0, 0})
+    void opaque(const std::string& id, int w, int h, std::array<unsigned char, 3> left, int split = 0,
+                std::array<unsigned char, 3> right = {0, 0, 0})
     {
-        ZKTest::PngSpec spec;
-        spec.width = w;
-        spec.height = h;
-        spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const auto& c = (split == 0 || x < split) ? left : right;
-                spec.rows.insert(spec.rows.end(), {c[0], c[1], c[2], 255});
-            }
-        mediaRoot.write(id + ".png", ZKTest::writePng(spec));
-        files->setFileLocation(id, "/" + id + ".png", "default");
+        image(id, w, h, [&](int x, int) {
+            const auto& c = (split == 0 || x < split) ? left : right;
+            return std::array<unsigned char, 4>{c[0], c[1], c[2], 255};
+        });
     }
     // A sprite widget over an image, owning its fast sprite.
     ZK::UISprite* sprite(UIWidget* parent, const std::string& name, const std::string& imageId, Vector2 position)
@@ -90,11 +69,6 @@ protected:
         }
     }
 
-    ZKTest::TempMediaRoot mediaRoot;
-    std::unique_ptr<ZK::FileSystem> files;
-    std::unique_ptr<ZK::SpriteManager<ZK::FastSprite>> fastSprites;
-    std::unique_ptr<ZK::UIFontManager> fonts;
-    std::unique_ptr<ZK::UIManager> manager;
     UIWidget* root = nullptr;
 };
 
@@ -102,8 +76,8 @@ protected:
 // half shows (all red) over 16 pixels; a squeezed fill would show green.
 TEST_F(GLUIControlsTest, HalfFullBarShowsTheFirstHalfOfItsFillAndItsThumb)
 {
-    image("fill_image", 32, 8, {255, 0, 0}, 16, {0, 255, 0});
-    image("thumb_image", 4, 4, {0, 0, 255});
+    opaque("fill_image", 32, 8, {255, 0, 0}, 16, {0, 255, 0});
+    opaque("thumb_image", 4, 4, {0, 0, 255});
     auto* bar = new ZK::UIProgressBar("bar", root);
     root->addChild(bar);
     bar->setPosition(Vector2(4.0f, 4.0f));
@@ -127,7 +101,7 @@ TEST_F(GLUIControlsTest, HalfFullBarShowsTheFirstHalfOfItsFillAndItsThumb)
 // The view is 20 x 20 at (10, 10); the child reaches from x 22 to 38.
 TEST_F(GLUIControlsTest, ScrollAreaClipsAChildCrossingItsEdge)
 {
-    image("white_image", 16, 16, {255, 255, 255});
+    opaque("white_image", 16, 16, {255, 255, 255});
     auto* area = new ZK::UIScrollArea("area", root);
     root->addChild(area);
     area->setPosition(Vector2(10.0f, 10.0f));
@@ -145,10 +119,9 @@ TEST_F(GLUIControlsTest, ScrollAreaClipsAChildCrossingItsEdge)
 // timer of 0.5, shown at 1.5, hidden again at 2.5.
 TEST_F(GLUIControlsTest, CaretShowsThenHidesAcrossABlink)
 {
-    image("glyph_image", 16, 16, {255, 255, 255});
-    mediaRoot.write("edit.lua", "Image = \"glyph_image\"\n"
-                                "CharList = { {32, 0, 0, 4, 12}, {87, 0, 0, 8, 12}, {124, 0, 0, 2, 12} }\n");
-    files->setFileLocation("edit_fnt", "/edit.lua", "default");
+    opaque("glyph_image", 16, 16, {255, 255, 255});
+    file("edit_fnt", "Image = \"glyph_image\"\nCharList = { {32, 0, 0, 4, 12}, {87, 0, 0, 8, 12}, {124, 0, 0, 2, 12} }\n",
+         ".lua");
     auto* edit = new ZK::UITextEdit("edit", root);
     root->addChild(edit);
     edit->setPosition(Vector2(32.0f, 24.0f));
@@ -176,8 +149,8 @@ TEST_F(GLUIControlsTest, CaretShowsThenHidesAcrossABlink)
 // not over it, and not outside the view.
 TEST_F(GLUIControlsTest, SelectionLiesBehindTheSelectedRowAndInsideTheView)
 {
-    image("row_image", 20, 10, {0, 255, 0});
-    image("selection_image", 48, 8, {255, 0, 0});
+    opaque("row_image", 20, 10, {0, 255, 0});
+    opaque("selection_image", 48, 8, {255, 0, 0});
     ZK::InputManager input(nullptr);
     input.initialize();
     auto* list = new ZK::UIListView("list", root);

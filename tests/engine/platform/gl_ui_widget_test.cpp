@@ -3,7 +3,7 @@
 #include "animationeditor/scenenode.h"
 #include "fast_sprite.h"
 #include "file_system.h"
-#include "gl_render_fixture.h"
+#include "gl_ui_fixture.h"
 #include "lex_binder.h"
 #include "sprite_manager.h"
 #include "support/media_root.h"
@@ -24,57 +24,7 @@ using ZK::Color;
 using ZK::Vector2;
 using ZKTest::Rgb;
 
-class GLUIWidgetTest : public ZKTest::GLRenderTest
-{
-protected:
-    void SetUp() override
-    {
-        GLRenderTest::SetUp();
-        files = std::make_unique<ZK::FileSystem>();
-        fastSprites = std::make_unique<ZK::SpriteManager<ZK::FastSprite>>();
-        fonts = std::make_unique<ZK::UIFontManager>();
-        commands = std::make_unique<ZK::LexBindedFunctionManager>();
-        manager = std::make_unique<ZK::UIManager>();
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        commands.reset();
-        fonts.reset();
-        fastSprites.reset();
-        files.reset();
-        GLRenderTest::TearDown();
-    }
-    // An in-memory RGBA texture found by its name, every texel `texel`.
-    void image(const std::string& name, int w, int h, std::array<unsigned char, 4> texel)
-    {
-        std::vector<unsigned char> data;
-        for (int i = 0; i < w * h; ++i)
-            data.insert(data.end(), texel.begin(), texel.end());
-        ZK::Texture* t = textures->createTexture(ZK::Platform::PixelFormat::RGBA8, w, h, std::move(data), name,
-                                                 "default");
-        t->addRef();
-        textures->processUploads();
-    }
-    void file(const std::string& id, const std::string& text, const std::string& ext)
-    {
-        media.write(id + ext, text);
-        files->setFileLocation(id, "/" + id + ext, "default");
-    }
-    // Two frames: what the first one uploads shows in the second.
-    void frames(const std::function<void()>& draws)
-    {
-        frame(draws);
-        frame(draws);
-    }
-
-    ZKTest::TempMediaRoot media;
-    std::unique_ptr<ZK::FileSystem> files;
-    std::unique_ptr<ZK::SpriteManager<ZK::FastSprite>> fastSprites;
-    std::unique_ptr<ZK::UIFontManager> fonts;
-    std::unique_ptr<ZK::LexBindedFunctionManager> commands;
-    std::unique_ptr<ZK::UIManager> manager;
-};
+using GLUIWidgetTest = ZKTest::GLUITest;
 
 TEST_F(GLUIWidgetTest, LabelInTheSystemFontLightsItsGlyphAtItsPlace)
 {

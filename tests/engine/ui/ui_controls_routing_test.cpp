@@ -13,7 +13,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,14 +21,6 @@ namespace {
 
 using ZK::UIWidget;
 using ZK::Vector2;
-
-SDL_Event textEvent(const char* utf8)
-{
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    return event;
-}
 
 SDL_Event press(bool down, int x, int y)
 {
@@ -86,7 +77,7 @@ protected:
     void key(SDL_Scancode scancode, SDL_Keycode sym, const char* typed = nullptr)
     {
         if (typed != nullptr)
-            frame({ZKTest::key(true, scancode, sym), textEvent(typed)});
+            frame({ZKTest::key(true, scancode, sym), ZKTest::textInput(typed)});
         else
             frame({ZKTest::key(true, scancode, sym)});
         frame({ZKTest::key(false, scancode, sym)});

@@ -12,7 +12,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,14 +23,6 @@ using ZK::UITextEdit;
 using ZK::UIWidget;
 using ZK::Vector2;
 namespace VK = ZK::Platform;
-
-SDL_Event textEvent(const char* utf8)
-{
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    return event;
-}
 
 // Counts its runs; deleted with the list that owns it.
 class CountingFunction : public ZK::IFunction
@@ -108,7 +99,7 @@ protected:
     {
         std::vector<SDL_Event> events{ZKTest::key(true, key.scancode, key.sym)};
         if (key.typed != nullptr)
-            events.push_back(textEvent(key.typed));
+            events.push_back(ZKTest::textInput(key.typed));
         for (const SDL_Event& e : events)
             input->handleEvent(e);
         input->update();
