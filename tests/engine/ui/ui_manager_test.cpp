@@ -418,7 +418,7 @@ TEST_F(UIManagerDeathTest, LayoutsThatLeaveNoTreeAreFatal)
         NoScript = { id = "x", class = "UIWidget", instance = "#:Table" }
         NoTable = { id = "x", class = "UIWidget", instance = "#bad_ui:" }
         NoColon = { id = "x", class = "UIWidget", instance = "#bad_ui" }
-        Later = { id = "later", class = "UISceneList" }
+        Later = { id = "later", class = "uiprogressbar" }
         Unknown = { id = "odd", class = "UIThing" }
         MissingInstance = { id = "x", class = "UIWidget", instance = "#bad_ui:Nothing" }
         Itself = { id = "x", class = "UIWidget", instance = "#bad_ui:Itself" }
@@ -436,7 +436,7 @@ TEST_F(UIManagerDeathTest, LayoutsThatLeaveNoTreeAreFatal)
         {"bad_ui", "NoScript", "Bad url specified in UI"},
         {"bad_ui", "NoTable", "Bad url specified in UI"},
         {"bad_ui", "NoColon", "Bad url specified in UI"},
-        {"bad_ui", "Later", "Unknown UI class UISceneList of widget later"},
+        {"bad_ui", "Later", "Unknown UI class uiprogressbar of widget later"},
         {"bad_ui", "Unknown", "Unknown UI class UIThing of widget odd"},
         {"bad_ui", "MissingInstance", "Failed to load UI table Nothing from bad_ui"},
         {"bad_ui", "Missing", "Failed to load UI table Missing from bad_ui"},
