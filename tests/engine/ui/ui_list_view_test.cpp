@@ -4,6 +4,7 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_progress_bar.h"
 #include "ui/ui_scroll_area.h"
+#include "ui/ui_sprite.h"
 #include "engine/sound_system/sound_test_support.h"
 #include "input_manager_sdl.h"
 #include "log_system.h"
@@ -118,6 +119,50 @@ Layout = { id = "list", class = "UIListView", fontPreset = "none", size = {50, 6
     // A preset name without a colon loads nothing.
     EXPECT_EQ(list->getFontPreset().font, nullptr);
     EXPECT_EQ(fonts->getFontCount(), 0u);
+}
+
+// A "fontPreset" of the form "script:table": the list keeps the preset and
+// its font reference until it goes.
+TEST_F(UIListViewTest, FontPresetIsReadAndItsFontGivenBackWithTheList)
+{
+    file("presets_lua", "listPreset = { font = \"test_fnt\", halign = 2, valign = 0, xcoeff = 0.5 }\n");
+    UIWidget* root = load(R"(
+Layout = { id = "list", class = "UIListView", fontPreset = "presets_lua:listPreset" }
+)");
+    auto* list = dynamic_cast<UIListView*>(root);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getFontPreset().hAlign, 2);
+    EXPECT_EQ(list->getFontPreset().vAlign, 0);
+    EXPECT_EQ(list->getFontPreset().xCoeff, 0.5f);
+    ASSERT_NE(list->getFontPreset().font, nullptr);
+    EXPECT_EQ(fonts->getFontCount(), 1u);
+    EXPECT_EQ(manager->unloadUI(root), 0);
+    EXPECT_EQ(fonts->getFontCount(), 0u);
+}
+
+// A bar of a layout over sprite widgets of its "childs": "bar" names the
+// fill (64 texels wide, shown over 100 pixels), "thumb" the thumb.
+TEST_F(UIListViewTest, LayoutBarCutsItsSpriteFillAndPlacesItsThumb)
+{
+    file("parts_lua", "fill = { Image0 = \"test_image\", Size = {100, 10} }\n"
+                      "thumb = { Image0 = \"test_image\", SrcRect0 = {0, 0, 8, 8} }\n");
+    UIWidget* root = load(R"(
+Layout = { id = "bar", class = "UIProgressBar", bar = "fill", thumb = "knob", lrOffsets = {10, 10}, childs = {
+  { id = "fill", class = "UISprite", imagename = "parts_lua", tablename = "fill" },
+  { id = "knob", class = "UISprite", imagename = "parts_lua", tablename = "thumb", position = {0, 12} } } }
+)");
+    auto* bar = dynamic_cast<UIProgressBar*>(root);
+    ASSERT_NE(bar, nullptr);
+    bar->setValue(0.25f);
+    bar->update(0.0f);
+    EXPECT_EQ(bar->getTrackLength(), 80.0f);
+    ASSERT_NE(bar->getFillWidget(), nullptr);
+    const ZK::FastSprite* fill = bar->getFillWidget()->getSprite();
+    EXPECT_FLOAT_EQ(fill->getSize().x, 30.0f);
+    EXPECT_FLOAT_EQ(fill->getSrcRect(0).right, 10.0f + 44.0f * 0.25f);
+    ASSERT_NE(bar->getThumbWidget(), nullptr);
+    EXPECT_FLOAT_EQ(bar->getThumbWidget()->getPosition().x, 26.0f);
+    EXPECT_EQ(bar->getThumbWidget()->getPosition().y, 12.0f);
 }
 
 TEST_F(UIListViewTest, ScrollAreaKeysOnTheirOwnKind)
