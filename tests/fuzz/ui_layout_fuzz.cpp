@@ -4,7 +4,8 @@
 // does) and keeps only inputs that are deterministic and whose tables reach
 // no fatal-by-design path of the loader (no id or class, a kind this program
 // lacks, a bad or unresolved instance or related layout, nesting past the
-// loader's limit); those inputs then load without a budget.
+// loader's limit) and that use only the kinds needing no resources; those
+// inputs then load without a budget.
 #include "application.h"
 #include "file_system.h"
 #include "fuzz_support.h"
@@ -60,6 +61,26 @@ private:
         return inner.table(name, depth);
     }
 
+    // The kinds this harness builds: plain widgets, sprite widgets without a
+    // sprite script and scene widgets taking a node of an ancestor's scene
+    // (a scene name is otherwise also a path on disk).
+    bool buildsWithoutResources(const std::string& className)
+    {
+        if (className == "UIWidget")
+            return true;
+        std::string first, second;
+        if (className == "UISprite") {
+            mScript.getString("imagename", &first);
+            mScript.getString("tablename", &second);
+            return first.empty() || second.empty();
+        }
+        if (className == "UISceneNode") {
+            mScript.getString("scene", &first);
+            return first.find("@parent") != std::string::npos;
+        }
+        return false;
+    }
+
     bool widget(int depth)
     {
         if (++depth > kMaxDepth || ++sWidgets > kMaxWidgets)
@@ -90,7 +111,7 @@ private:
                 return false;
             if (instance.substr(1, colon - 1) != "input" || !globalTable(instance.substr(colon + 1), depth))
                 return false;
-        } else if (className != "UIWidget") {
+        } else if (!buildsWithoutResources(className)) {
             return false;
         }
         bool ok = true;
