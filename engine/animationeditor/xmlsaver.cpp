@@ -3,8 +3,11 @@
 #include "animationeditor/frame_data.h"
 #include "animationeditor/markers/mappers/marker_mapper_xml.h"
 #include "animationeditor/particlescenenode.h"
+#include "animationeditor/moviecamera.h"
 #include "animationeditor/scenenode.h"
+#include "animationeditor/soundscenenode.h"
 #include "animationeditor/spritescenenode.h"
+#include "animationeditor/text_scene_node.h"
 #include "file_system.h"
 #include "log_system.h"
 #include "number_text.h"
@@ -31,6 +34,9 @@ struct Kind
 const Kind kKinds[] = {
     {"Sprite", &SceneXmlLoader::createSpriteNode},
     {"ParticleFX", &SceneXmlLoader::createParticleNode},
+    {"Text", &SceneXmlLoader::createTextNode},
+    {"MovieCamera", &SceneXmlLoader::createCameraNode},
+    {"Sound", &SceneXmlLoader::createSoundNode},
 };
 
 CreateRoutine findKind(const char* type)
@@ -389,6 +395,142 @@ ISceneNode* SceneXmlLoader::createParticleNode(const pugi::xml_node& element)
     });
     node->setColor(color);
     return node;
+}
+
+ISceneNode* SceneXmlLoader::createTextNode(const pugi::xml_node& element)
+{
+    const pugi::xml_node p = element.child("Parameters");
+    const CommonParameters c = readCommon(p);
+    auto* node = new TextSceneNode(readString(element, "filename"), std::u16string());
+    applyPlacement(node, element, c);
+    node->setPivotPoint(c.pivotX, c.pivotY);
+    node->setVisible(c.enable);
+    setShear(node, c.hasShear, c.shear);
+    node->setParallax(c.parallax);
+    // Scene files are UTF-8.
+    node->setWideText(ZK::stringToWString(readString(p, "Text")));
+    node->setWordWrap(readBool(p, "WordWrap"));
+    node->setClipping(readBool(p, "Clipping"));
+    node->setLocaleEnabled(readBool(p, "LocaleEnable"));
+    node->setPixelPrecision(readBool(p, "PixelPrec"));
+    node->setXCoeff(readFloat(p, "XCoeff"));
+    node->setYCoeff(readFloat(p, "YCoeff"));
+    node->setVAlign(static_cast<int>(readUInt(p, "VAlign")));
+    node->setHAlign(static_cast<int>(readUInt(p, "HAlign")));
+    node->setSize(ZK::Vector2(readFloat(p, "TextAreaX"), readFloat(p, "TextAreaY")));
+    node->setClipLT(ZK::Vector2(readFloat(p, "ClipRect0"), readFloat(p, "ClipRect1")));
+    node->setClipRB(ZK::Vector2(readFloat(p, "ClipRect2"), readFloat(p, "ClipRect3")));
+    node->setMaxChar(readInt(p, "MaxChar"));
+    node->setPreset(readString(p, "Preset"));
+    node->setUsePreset(readBool(p, "UsePreset"));
+    node->setStencil(readBool(p, "Stencil"));
+    node->setDistortion(readBool(p, "Distortion"));
+
+    // No base pass: one running text record, whose values a frame does not
+    // overwrite stay those of the frame before.
+    const pugi::xml_node frames = element.child("frames");
+    node->setLooped(readBool(frames, "loop"), false);
+    TextFrameData record;
+    for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
+        const int start = readInt(frame, "StartFrame");
+        const pugi::xml_node a = frame.child("Attributes");
+        record.mPosition.set(readFloat(a, "X"), readFloat(a, "Y"));
+        record.mPositionTangent.set(readFloat(a, "bezierX"), readFloat(a, "bezierY"));
+        record.mPositionCoeff.set(readFloat(a, "bezierCoeffX"), readFloat(a, "bezierCoeffY"));
+        record.mPositionBezier = readBool(a, "bezierPosEnabled");
+        record.mRotation = readFloat(a, "angle");
+        record.mRotationTangent = readFloat(a, "bezierAngle");
+        record.mRotationCoeff = readFloat(a, "bezierCoeffAngle");
+        record.mRotationBezier = readBool(a, "bezierAngleEnabled");
+        record.mScaleX = readFloat(a, "scaleX");
+        record.mScaleY = readFloat(a, "scaleY");
+        record.mScaleTangent.set(readFloat(a, "bezierScaleX"), readFloat(a, "bezierScaleY"));
+        record.mScaleCoeff.set(readFloat(a, "bezierCoeffScaleX"), readFloat(a, "bezierCoeffScaleY"));
+        record.mScaleBezier = readBool(a, "bezierScaleEnabled");
+        record.mColor = readColor(a);
+        record.mPivot.set(readFloat(a, "PivotPointX"), readFloat(a, "PivotPointY"));
+        record.mPosZ = readFloat(a, "Z");
+        record.mXCoeff = readFloat(a, "XCoeff");
+        record.mYCoeff = readFloat(a, "YCoeff");
+        record.mVAlign = static_cast<int>(readUInt(a, "VAlign"));
+        record.mHAlign = static_cast<int>(readUInt(a, "HAlign"));
+        record.mMaxChar = readInt(a, "MaxChar");
+        record.mTextArea.set(readFloat(a, "TextAreaX"), readFloat(a, "TextAreaY"));
+        record.mClipLT.set(readFloat(a, "ClipRect0"), readFloat(a, "ClipRect1"));
+        record.mClipRB.set(readFloat(a, "ClipRect2"), readFloat(a, "ClipRect3"));
+        if (a.attribute("shear00")) {
+            const Matrix3 shear = readShearIfPresent(a);
+            for (int r = 0; r < 2; ++r)
+                for (int col = 0; col < 2; ++col)
+                    record.mShear.m[r][col] = shear.m[r][col];
+        }
+        node->setKeyFrameData(start, &record);
+    }
+    return node;
+}
+
+ISceneNode* SceneXmlLoader::createCameraNode(const pugi::xml_node& element)
+{
+    const pugi::xml_node p = element.child("Parameters");
+    const CommonParameters c = readCommon(p);
+    // Without "ParallaxEnabled" a camera reads "parallaxEnable"; without both
+    // its parallax is off.
+    bool parallax = false;
+    if (p.attribute("ParallaxEnabled"))
+        parallax = readBool(p, "ParallaxEnabled");
+    else
+        parallax = readBool(p, "parallaxEnable");
+    auto* camera = new MovieCamera;
+    camera->setName(readString(element, "name"));
+    camera->setWorldPosX(c.x);
+    camera->setWorldPosY(c.y);
+    camera->setPosZ(c.z);
+    camera->setRotation(c.angle);
+    camera->setPivotPoint(c.pivotX, readFloat(p, "PivotPoint.y"));
+    camera->setVisible(c.enable);
+    camera->setParallaxCoefficient(readFloat(p, "parallaxCoef"));
+    camera->setScaleX(c.scaleX);
+    camera->setScaleY(c.scaleY);
+    camera->setParallax(parallax);
+    loadKeyFrames(element, camera, [&](const pugi::xml_node& a, int frame) {
+        camera->addKeyFrame(ZK::Vector2(readFloat(a, "X"), readFloat(a, "Y")), readFloat(a, "angle"),
+                            ZK::Vector2(readFloat(a, "scaleX"), readFloat(a, "scaleY")), frame);
+    });
+    // Frames without a key are dropped by the camera.
+    for (pugi::xml_node activation = element.child("Activationframes").child("Attribute"); activation;
+         activation = activation.next_sibling("Attribute"))
+        camera->addActivationFrame(readInt(activation, "startFrame"));
+    return camera;
+}
+
+ISceneNode* SceneXmlLoader::createSoundNode(const pugi::xml_node& element)
+{
+    const pugi::xml_node p = element.child("Parameters");
+    const CommonParameters c = readCommon(p);
+    auto* sound = new SoundSceneNode;
+    sound->setWorldPosX(0.0f);
+    sound->setWorldPosY(0.0f);
+    sound->setName(readString(element, "name"));
+    sound->setSound(readString(element, "filename"), readInt(p, "SoundGroup"));
+    sound->setVolume(readFloat(p, "Volume"));
+    sound->setPlay(readBool(p, "Playing"));
+    sound->setVisible(c.enable);
+    sound->setLooped(readBool(element.child("frames"), "loop"), false);
+    sound->setWorldPosX(c.x);
+    sound->setWorldPosY(c.y);
+    sound->setPosZ(c.z);
+    // Sound objects spell the rotation "Angle" and the pivot's y "PivotPoint.y".
+    sound->setRotation(readFloat(p, "Angle"));
+    sound->setPivotPoint(c.pivotX, readFloat(p, "PivotPoint.y"));
+    sound->setVisible(c.enable);
+    sound->setFading(readBool(p, "fading"));
+    sound->setPriority(readInt(p, "priority"));
+    sound->setParallax(c.parallax);
+    loadKeyFrames(element, sound, [&](const pugi::xml_node& a, int frame) {
+        sound->addKeyFrame(readInt(a, "playSound"), readFloat(a, "Volume"), frame);
+    });
+    sound->setColor(c.r, c.g, c.b, c.a);
+    return sound;
 }
 
 // ---- entry ----

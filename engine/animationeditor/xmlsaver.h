@@ -33,6 +33,9 @@ public:
     ISceneNode* createNode(const pugi::xml_node& element);
     ISceneNode* createSpriteNode(const pugi::xml_node& element);
     ISceneNode* createParticleNode(const pugi::xml_node& element);
+    ISceneNode* createTextNode(const pugi::xml_node& element);
+    ISceneNode* createCameraNode(const pugi::xml_node& element);
+    ISceneNode* createSoundNode(const pugi::xml_node& element);
     // The base key-frame pass: a base record filled from one "Attributes".
     void readKeyFrame(const pugi::xml_node& attributes, ISceneNode* node, int frame);
     // The markers of the element's "markers" child into `node`.
@@ -54,7 +57,8 @@ protected:
     template <class SecondPass>
     void loadKeyFrames(const pugi::xml_node& element, ISceneNode* node, SecondPass&& secondPass);
 
-    // The base values of "Parameters" that plain nodes and sprites share.
+    // The base values of "Parameters" that the kinds share (each kind takes
+    // the ones it reads).
     struct CommonParameters
     {
         float x = 0.0f, y = 0.0f, z = 0.0f;

@@ -54,6 +54,12 @@ void writeObject(std::ostringstream& out, const SceneObject& object, int depth)
     }
     if (!object.markers.empty())
         out << pad << "  <markers>" << object.markers << "</markers>\n";
+    if (!object.activationFrames.empty()) {
+        out << pad << "  <Activationframes>\n";
+        for (int frame : object.activationFrames)
+            out << pad << "    <Attribute startFrame=\"" << frame << "\"/>\n";
+        out << pad << "  </Activationframes>\n";
+    }
     out << pad << "</" << object.element << ">\n";
 }
 

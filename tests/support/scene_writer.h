@@ -28,6 +28,8 @@ struct SceneObject
     std::vector<SceneObject> children;
     // The content of "markers" (no element when empty).
     std::string markers;
+    // A camera's "Activationframes" (no element when empty).
+    std::vector<int> activationFrames;
 };
 
 // The attributes a visible, opaque, unscaled object at (x, y) needs: the
