@@ -1,15 +1,23 @@
-// Loaded scenes drawn on a real OpenGL context: stencil masks and clipping.
+// Loaded scenes drawn on a real OpenGL context: stencil masks, clipping,
+// particle effects, texts and cameras.
+#include "animationeditor/moviecamera.h"
 #include "animationeditor/particlescenenode.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
+#include "animationeditor/text_scene_node.h"
 #include "engine_allocators.h"
+#include "fast_sprite.h"
 #include "file_system.h"
 #include "gl_render_fixture.h"
 #include "object_factory.h"
 #include "particle_system.h"
+#include "support/image_writers.h"
 #include "support/particle_setup.h"
 #include "support/media_root.h"
 #include "support/scene_writer.h"
+#include "ui/ui_font_manager.h"
+
+#include <png.h>
 
 namespace ZKTest {
 namespace {
@@ -170,6 +178,149 @@ TEST_F(GLSceneTest, AMaskedParticleEffectShowsOnlyInsideTheMask)
     });
     expectNear(ws(50, 4), Rgb{255, 255, 255}, 4, "outside the mask");
     scene.reset();
+}
+
+TEST_F(GLSceneTest, ACameraMovesTheSceneAndParallaxDividesItsOffset)
+{
+    using Texel = std::array<unsigned char, 4>;
+    image("red", 16, 16, [](int, int) { return Texel{255, 0, 0, 255}; });
+    image("green", 16, 16, [](int, int) { return Texel{0, 255, 0, 255}; });
+    SceneObject camera;
+    camera.type = "MovieCamera";
+    camera.name = "camera";
+    camera.parameters = withAttribute(visibleParameters(100, 0), "parallaxCoef", "1.5");
+    // Without parallax: the camera's 100 pixels.
+    SceneObject flat = textureSprite("flat", "red", 110, 4);
+    flat.parameters = withAttribute(flat.parameters, "ParallaxEnabled", "0");
+    // Depth 2 with the camera's coefficient 1.5: 100 / 3 pixels.
+    SceneObject deep = textureSprite("deep", "green", 50, 28);
+    deep.parameters = withAttribute(deep.parameters, "Z", "2");
+    auto scene = loadScene({camera, flat, deep});
+    ASSERT_NE(scene, nullptr);
+    auto* cam = dynamic_cast<AE::MovieCamera*>(scene->getChild(0));
+    ASSERT_NE(cam, nullptr);
+    ASSERT_TRUE(cam->getParallax());
+    cam->play(false);
+    scene->update(0.0f);
+    ASSERT_EQ(scene->getActiveCamera(), cam);
+    frame([&] { scene->renderTree(); });
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, black{0, 0, 0};
+    // flat covers x 10..26, deep x 16.7..32.7.
+    for (int x : {11, 18, 25})
+        expectNear(ws(x, 12), red, 8, "flat at x " + std::to_string(x));
+    for (int x : {8, 27})
+        expectNear(ws(x, 12), black, 0, "beside flat at x " + std::to_string(x));
+    for (int x : {18, 24, 31})
+        expectNear(ws(x, 36), green, 8, "deep at x " + std::to_string(x));
+    for (int x : {15, 34})
+        expectNear(ws(x, 36), black, 0, "beside deep at x " + std::to_string(x));
+}
+
+// Text nodes need the font services and a font whose glyph "a" is a solid
+// red 8 x 8 (or 16 x 16) square.
+class GLSceneTextTest : public GLSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        allocators = std::make_unique<ZK::EngineAllocators>();
+        allocators->initialize();
+        GLSceneTest::SetUp();
+        files = std::make_unique<ZK::FileSystem>();
+        fastSprites = std::make_unique<ZK::SpriteManager<ZK::FastSprite>>();
+        fonts = std::make_unique<ZK::UIFontManager>();
+    }
+    void TearDown() override
+    {
+        fonts.reset();
+        fastSprites.reset();
+        files.reset();
+        GLSceneTest::TearDown();
+        allocators.reset();
+    }
+    void font(const std::string& name, int side)
+    {
+        PngSpec spec;
+        spec.width = spec.height = side;
+        spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        for (int i = 0; i < side * side; ++i)
+            spec.rows.insert(spec.rows.end(), {255, 0, 0, 255});
+        media.write(name + "_image.png", writePng(spec));
+        files->setFileLocation(name + "_image", "/" + name + "_image.png", "default");
+        media.write(name + ".lua", "Image = \"" + name + "_image\"\nCharList = { {97, 0, 0, " +
+                                       std::to_string(side) + ", " + std::to_string(side) + "} }\n");
+        files->setFileLocation(name, "/" + name + ".lua", "default");
+    }
+    static SceneObject text(const std::string& name, const std::string& fontName, float x, float y,
+                            const std::string& value)
+    {
+        SceneObject o;
+        o.type = "Text";
+        o.name = name;
+        o.filename = fontName;
+        o.parameters = withAttribute(visibleParameters(x, y), "Text", value);
+        o.parameters = withAttribute(o.parameters, "PixelPrec", "1");
+        return o;
+    }
+    // Two frames: the glyph image is uploaded at the end of the first.
+    void show(AE::ISceneNode* scene)
+    {
+        frame([&] { scene->renderTree(); });
+        frame([&] { scene->renderTree(); });
+    }
+
+    std::unique_ptr<ZK::EngineAllocators> allocators;
+    std::unique_ptr<ZK::FileSystem> files;
+    std::unique_ptr<ZK::SpriteManager<ZK::FastSprite>> fastSprites;
+    std::unique_ptr<ZK::UIFontManager> fonts;
+};
+
+TEST_F(GLSceneTextTest, GlyphsSitAtTheNodesWorldPositionAndTurnWithIt)
+{
+    font("small_fnt", 8);
+    SceneObject group;
+    group.name = "group";
+    group.parameters = visibleParameters(12, 2);
+    group.children.push_back(text("label", "small_fnt", 8, 8, "aa"));
+    auto scene = loadScene({group});
+    ASSERT_NE(scene, nullptr);
+    show(scene.get());
+    const Rgb red{255, 0, 0}, black{0, 0, 0};
+    // World (20, 10): "aa" covers x 20..36, y 10..18.
+    for (int x : {21, 27, 29, 35})
+        expectNear(ws(x, 14), red, 8, "glyph row at x " + std::to_string(x));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{18, 14}, {38, 14}, {24, 8}, {24, 20}, {16, 24}})
+        expectNear(ws(x, y), black, 0, "around the text at " + std::to_string(x) + "," + std::to_string(y));
+
+    // A quarter turn of the node: the text runs down from (20, 10), its
+    // glyphs to the left of that line, covering x 12..20, y 10..26.
+    scene->getChild(0)->getChild(0)->setRotation(90.0f);
+    scene->update(0.0f);
+    show(scene.get());
+    for (int y : {11, 17, 19, 25})
+        expectNear(ws(16, y), red, 8, "turned glyphs at y " + std::to_string(y));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{24, 14}, {30, 14}, {16, 28}, {10, 18}, {22, 18}})
+        expectNear(ws(x, y), black, 0, "around the turned text at " + std::to_string(x) + "," + std::to_string(y));
+}
+
+TEST_F(GLSceneTextTest, AMaskedTextShowsOnlyInsideItsMask)
+{
+    font("big_fnt", 32);
+    SceneObject mask = halfMask();
+    // World (0, 8): "aa" covers the whole workspace from y 8 to 40.
+    SceneObject masked = text("masked", "big_fnt", -8, 0, "aa");
+    masked.parameters = withAttribute(masked.parameters, "Stencil", "1");
+    mask.children.push_back(masked);
+    auto scene = loadScene({mask});
+    ASSERT_NE(scene, nullptr);
+    show(scene.get());
+    const int red = expectShownOnlyUnderTheMask([](const Rgb& p) { return p.r > 200; });
+    EXPECT_GT(red, 14 * 30);
+
+    // Without the stencil switch the same text shows beside the mask too.
+    dynamic_cast<AE::TextSceneNode*>(scene->getChild(0)->getChild(0))->setStencil(false);
+    show(scene.get());
+    expectNear(ws(50, 20), Rgb{255, 0, 0}, 8, "outside the mask");
 }
 
 } // namespace
