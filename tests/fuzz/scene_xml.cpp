@@ -1,17 +1,21 @@
 // Arbitrary scene documents loaded over a media root that holds one sprite
-// description (Lua and its XML twin) and one texture, then updated, hit,
-// measured, cloned and saved to bytes and back. A texture sprite
-// ("tablename" "default") naming a texture that does not exist, and a
-// particle object naming an effect that does not exist, are fatal by design;
-// such inputs are left out. The one effect there is, "fx", has no sprite.
+// description (Lua and its XML twin), one texture, one particle effect, one
+// font and its presets, then updated, hit, measured, drawn, cloned and saved
+// to bytes and back. A texture sprite ("tablename" "default") naming a texture
+// that does not exist, a particle object naming an effect that does not
+// exist, and a text whose font names a file that is not a font table are
+// fatal by design; such inputs are left out. The one effect there is, "fx",
+// has no sprite.
 #include "../engine/recording_render_device.h"
 #include "animationeditor/particlescenenode.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/sprite_xml_cache_mode.h"
 #include "animationeditor/spritescenenode.h"
+#include "animationeditor/text_scene_node.h"
 #include "animationeditor/vector_stream.h"
 #include "application.h"
 #include "engine_allocators.h"
+#include "fast_sprite.h"
 #include "file_system.h"
 #include "fuzz_support.h"
 #include "object_factory.h"
@@ -19,6 +23,8 @@
 #include "render_system.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
+#include "ui/text_manager.h"
+#include "ui/ui_font_manager.h"
 
 #include <pugixml.hpp>
 
@@ -46,6 +52,12 @@ const char* const kFx = R"(<root><ParticleFX><mParticleEmitters sz="1">
   <mLooped v="1"/></e0>
 </mParticleEmitters></ParticleFX></root>)";
 
+// "fnt": glyphs a, b and space; the presets name it and one font missing.
+const char* const kFont = "Image = \"tex\"\nCharList = { {32, 0, 0, 4, 8}, {97, 4, 0, 4, 8}, {98, 8, 0, 4, 8} }\n";
+const char* const kPresets = "p = { halign = 1, valign = 2, xcoeff = 0.5, wordWrap = 1, color = { 255, 0, 0, 255 },"
+                             " font = \"fnt\" }\nq = { font = \"nofont\" }\nr = 5\n";
+const char* const kListed[] = {"desc_sprites", "desc_sxml", "input", "font_presets_lua", "fx"};
+
 bool fatalByDesign(const pugi::xml_node& node)
 {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -58,6 +70,10 @@ bool fatalByDesign(const pugi::xml_node& node)
         if (std::strcmp(child.attribute("type").value(), "ParticleFX") == 0 &&
             std::strcmp(child.attribute("filename").value(), "fx") != 0)
             return true;
+        if (std::strcmp(child.attribute("type").value(), "Text") == 0)
+            for (const char* listed : kListed)
+                if (std::strcmp(child.attribute("filename").value(), listed) == 0)
+                    return true;
         if (fatalByDesign(child))
             return true;
     }
@@ -77,6 +93,11 @@ void exercise(AE::ISceneNode* scene, int round)
     scene->setTime(1.5f, true);
     scene->hitTest(4, 4, round == 0);
     scene->getBoundingSize();
+    ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
+    if (renderer->beginFrame()) {
+        scene->renderTree();
+        renderer->endFrame();
+    }
     for (AE::ISceneNode* node : scene->getDescendants()) {
         if (node->getType() == 2) {
             auto* particle = static_cast<AE::ParticleSceneNode*>(node);
@@ -91,6 +112,20 @@ void exercise(AE::ISceneNode* scene, int round)
             copy.load(in);
             std::unique_ptr<AE::ISceneNodeData> data(particle->createData(true));
             copy.setData(data.get());
+            continue;
+        }
+        if (node->getType() == 4) {
+            auto* text = static_cast<AE::TextSceneNode*>(node);
+            std::vector<char> bytes;
+            AE::VectorStream out(bytes);
+            text->save(out, round == 1);
+            AE::TextSceneNode copy("fnt", u"");
+            AE::VectorStream in(bytes);
+            copy.load(in);
+            std::unique_ptr<AE::ISceneNodeData> data(text->createData(false));
+            copy.setData(data.get());
+            std::unique_ptr<AE::IFrameData> frame(text->createFrameData(3, true));
+            copy.setKeyFrameData(3, frame.get());
             continue;
         }
         if (node->getType() != 1)
@@ -130,6 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         new ZK::ParticleSystem();
         auto* textures = new ZK::TextureManager();
         new ZK::SpriteManager<ZK::Sprite>();
+        new ZK::SpriteManager<ZK::FastSprite>();
+        new ZK::UIFontManager();
+        auto* texts = new ZK::TextManager();
+        texts->setText("k", u"ab ba");
         auto* renderDevice = new RecordingRenderDevice();
         auto* renderer = new ZK::RenderSystem(nullptr);
         renderer->initialize(renderDevice);
@@ -144,6 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fileSystem->setFileLocation("desc_sprites", "/desc.lua", "default");
         fileSystem->setFileLocation("desc_sxml", "/desc.xml", "default");
         fileSystem->setFileLocation("input", "/input.xml", "default");
+        write("fnt.lua", kFont);
+        write("presets.lua", kPresets);
+        fileSystem->setFileLocation("fnt", "/fnt.lua", "default");
+        fileSystem->setFileLocation("font_presets_lua", "/presets.lua", "default");
         return renderDevice;
     }();
     (void)device;
