@@ -21,43 +21,30 @@ ZK::UIFontManager* fontManager()
     return ZK::UIFontManager::hasInstance() ? ZK::UIFontManager::getInstance() : nullptr;
 }
 
-// The eight layout values a text key holds besides the base ones.
-struct TextKey
+// The eight layout values a text key holds besides the base ones travel in
+// the text record's own fields.
+void readTextValues(SceneNodeAnimation& a, unsigned k, TextFrameData& out)
 {
-    ZK::Vector2 textArea;
-    int maxChar = -1;
-    float xCoeff = 0.0f;
-    float yCoeff = 0.0f;
-    int hAlign = 0;
-    int vAlign = 0;
-    ZK::Vector2 clipLT;
-    ZK::Vector2 clipRB;
-};
-
-TextKey readKey(SceneNodeAnimation& a, unsigned k)
-{
-    TextKey key;
-    key.textArea = a.getValue<ZK::Vector2>("textArea", k);
-    key.maxChar = a.getValue<int>("maxChar", k);
-    key.xCoeff = a.getValue<float>("xcoeff", k);
-    key.yCoeff = a.getValue<float>("ycoeff", k);
-    key.hAlign = a.getValue<int>("halign", k);
-    key.vAlign = a.getValue<int>("valign", k);
-    key.clipLT = a.getValue<ZK::Vector2>("clipLT", k);
-    key.clipRB = a.getValue<ZK::Vector2>("clipRB", k);
-    return key;
+    out.mTextArea = a.getValue<ZK::Vector2>("textArea", k);
+    out.mMaxChar = a.getValue<int>("maxChar", k);
+    out.mXCoeff = a.getValue<float>("xcoeff", k);
+    out.mYCoeff = a.getValue<float>("ycoeff", k);
+    out.mHAlign = a.getValue<int>("halign", k);
+    out.mVAlign = a.getValue<int>("valign", k);
+    out.mClipLT = a.getValue<ZK::Vector2>("clipLT", k);
+    out.mClipRB = a.getValue<ZK::Vector2>("clipRB", k);
 }
 
-void writeKey(SceneNodeAnimation& a, unsigned k, const TextKey& key)
+void writeTextValues(SceneNodeAnimation& a, unsigned k, const TextFrameData& values)
 {
-    a.getValue<ZK::Vector2>("textArea", k) = key.textArea;
-    a.getValue<int>("maxChar", k) = key.maxChar;
-    a.getValue<float>("xcoeff", k) = key.xCoeff;
-    a.getValue<float>("ycoeff", k) = key.yCoeff;
-    a.getValue<int>("halign", k) = key.hAlign;
-    a.getValue<int>("valign", k) = key.vAlign;
-    a.getValue<ZK::Vector2>("clipLT", k) = key.clipLT;
-    a.getValue<ZK::Vector2>("clipRB", k) = key.clipRB;
+    a.getValue<ZK::Vector2>("textArea", k) = values.mTextArea;
+    a.getValue<int>("maxChar", k) = values.mMaxChar;
+    a.getValue<float>("xcoeff", k) = values.mXCoeff;
+    a.getValue<float>("ycoeff", k) = values.mYCoeff;
+    a.getValue<int>("halign", k) = values.mHAlign;
+    a.getValue<int>("valign", k) = values.mVAlign;
+    a.getValue<ZK::Vector2>("clipLT", k) = values.mClipLT;
+    a.getValue<ZK::Vector2>("clipRB", k) = values.mClipRB;
 }
 
 // UTF-16 units as 2 bytes each, little-endian, then a 0 unit.
@@ -293,22 +280,27 @@ void TextSceneNode::render()
 
 // ---- key frames ----
 
+void TextSceneNode::currentTextValues(TextFrameData& out) const
+{
+    out.mTextArea = mTextArea;
+    out.mMaxChar = mMaxChar;
+    out.mXCoeff = mXCoeff;
+    out.mYCoeff = mYCoeff;
+    out.mHAlign = mHAlign;
+    out.mVAlign = mVAlign;
+    out.mClipLT = mClipLT;
+    out.mClipRB = mClipRB;
+}
+
 void TextSceneNode::captureKeyFrame(int frame)
 {
     ISceneNode::captureKeyFrame(frame);
     int index = 0;
     if (!mAnimation->findKeyFrame(frame, &index))
         return;
-    TextKey key;
-    key.textArea = mTextArea;
-    key.maxChar = mMaxChar;
-    key.xCoeff = mXCoeff;
-    key.yCoeff = mYCoeff;
-    key.hAlign = mHAlign;
-    key.vAlign = mVAlign;
-    key.clipLT = mClipLT;
-    key.clipRB = mClipRB;
-    writeKey(*mAnimation, static_cast<unsigned>(index), key);
+    TextFrameData values;
+    currentTextValues(values);
+    writeTextValues(*mAnimation, static_cast<unsigned>(index), values);
 }
 
 void TextSceneNode::setKeyFrameData(int frame, IFrameData* data)
@@ -320,29 +312,14 @@ void TextSceneNode::setKeyFrameData(int frame, IFrameData* data)
     if (!mAnimation->findKeyFrame(frame, &index))
         return;
     const unsigned k = static_cast<unsigned>(index);
-    TextKey key;
-    if (const auto* text = dynamic_cast<const TextFrameData*>(data)) {
-        key.textArea = text->mTextArea;
-        key.maxChar = text->mMaxChar;
-        key.xCoeff = text->mXCoeff;
-        key.yCoeff = text->mYCoeff;
-        key.hAlign = text->mHAlign;
-        key.vAlign = text->mVAlign;
-        key.clipLT = text->mClipLT;
-        key.clipRB = text->mClipRB;
-    } else if (k > 0) {
-        key = readKey(*mAnimation, k - 1);
-    } else {
-        key.textArea = mTextArea;
-        key.maxChar = mMaxChar;
-        key.xCoeff = mXCoeff;
-        key.yCoeff = mYCoeff;
-        key.hAlign = mHAlign;
-        key.vAlign = mVAlign;
-        key.clipLT = mClipLT;
-        key.clipRB = mClipRB;
-    }
-    writeKey(*mAnimation, k, key);
+    TextFrameData values;
+    if (const auto* text = dynamic_cast<const TextFrameData*>(data))
+        values = *text;
+    else if (k > 0)
+        readTextValues(*mAnimation, k - 1, values);
+    else
+        currentTextValues(values);
+    writeTextValues(*mAnimation, k, values);
 }
 
 IFrameData* TextSceneNode::createFrameData(int frame, bool worldSpace)
@@ -350,17 +327,8 @@ IFrameData* TextSceneNode::createFrameData(int frame, bool worldSpace)
     auto* data = new TextFrameData;
     data->read(this, frame, worldSpace);
     const int key = mAnimation->getKeyIndexAtFrame(frame);
-    if (key >= 0) {
-        const TextKey values = readKey(*mAnimation, static_cast<unsigned>(key));
-        data->mTextArea = values.textArea;
-        data->mMaxChar = values.maxChar;
-        data->mXCoeff = values.xCoeff;
-        data->mYCoeff = values.yCoeff;
-        data->mHAlign = values.hAlign;
-        data->mVAlign = values.vAlign;
-        data->mClipLT = values.clipLT;
-        data->mClipRB = values.clipRB;
-    }
+    if (key >= 0)
+        readTextValues(*mAnimation, static_cast<unsigned>(key), *data);
     return data;
 }
 

@@ -132,6 +132,8 @@ public:
 private:
     void bindTextParameters();
     void unbindTextParameters();
+    // The eight values a text key holds, as the node has them now.
+    void currentTextValues(TextFrameData& out) const;
     // Reads the preset table; false when the file or the table is missing.
     bool applyPreset();
     // Holds `font` (already referenced) in place of the font held before.

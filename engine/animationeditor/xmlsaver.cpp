@@ -91,6 +91,29 @@ ZK::Color readColor(const pugi::xml_node& attributes)
                      SceneXmlLoader::readFloat(attributes, "B"), SceneXmlLoader::readFloat(attributes, "A"));
 }
 
+// A key's base values but the shear: position, rotation and scale with their
+// Bezier settings, colour, pivot and depth.
+void readBaseValues(const pugi::xml_node& a, IFrameData& record)
+{
+    using L = SceneXmlLoader;
+    record.mPosition.set(L::readFloat(a, "X"), L::readFloat(a, "Y"));
+    record.mPositionTangent.set(L::readFloat(a, "bezierX"), L::readFloat(a, "bezierY"));
+    record.mPositionCoeff.set(L::readFloat(a, "bezierCoeffX"), L::readFloat(a, "bezierCoeffY"));
+    record.mPositionBezier = L::readBool(a, "bezierPosEnabled");
+    record.mPosZ = L::readFloat(a, "Z");
+    record.mPivot.set(L::readFloat(a, "PivotPointX"), L::readFloat(a, "PivotPointY"));
+    record.mRotation = L::readFloat(a, "angle");
+    record.mRotationTangent = L::readFloat(a, "bezierAngle");
+    record.mRotationCoeff = L::readFloat(a, "bezierCoeffAngle");
+    record.mRotationBezier = L::readBool(a, "bezierAngleEnabled");
+    record.mScaleX = L::readFloat(a, "scaleX");
+    record.mScaleY = L::readFloat(a, "scaleY");
+    record.mScaleTangent.set(L::readFloat(a, "bezierScaleX"), L::readFloat(a, "bezierScaleY"));
+    record.mScaleCoeff.set(L::readFloat(a, "bezierCoeffScaleX"), L::readFloat(a, "bezierCoeffScaleY"));
+    record.mScaleBezier = L::readBool(a, "bezierScaleEnabled");
+    record.mColor = readColor(a);
+}
+
 } // namespace
 
 // ---- conversions ----
@@ -199,22 +222,7 @@ void SceneXmlLoader::loadMarkers(const pugi::xml_node& element, ISceneNode* node
 void SceneXmlLoader::readKeyFrame(const pugi::xml_node& attributes, ISceneNode* node, int frame)
 {
     IFrameData record;
-    record.mPosition.set(readFloat(attributes, "X"), readFloat(attributes, "Y"));
-    record.mPositionTangent.set(readFloat(attributes, "bezierX"), readFloat(attributes, "bezierY"));
-    record.mPositionCoeff.set(readFloat(attributes, "bezierCoeffX"), readFloat(attributes, "bezierCoeffY"));
-    record.mPositionBezier = readBool(attributes, "bezierPosEnabled");
-    record.mPosZ = readFloat(attributes, "Z");
-    record.mPivot.set(readFloat(attributes, "PivotPointX"), readFloat(attributes, "PivotPointY"));
-    record.mRotation = readFloat(attributes, "angle");
-    record.mRotationTangent = readFloat(attributes, "bezierAngle");
-    record.mRotationCoeff = readFloat(attributes, "bezierCoeffAngle");
-    record.mRotationBezier = readBool(attributes, "bezierAngleEnabled");
-    record.mScaleX = readFloat(attributes, "scaleX");
-    record.mScaleY = readFloat(attributes, "scaleY");
-    record.mScaleTangent.set(readFloat(attributes, "bezierScaleX"), readFloat(attributes, "bezierScaleY"));
-    record.mScaleCoeff.set(readFloat(attributes, "bezierCoeffScaleX"), readFloat(attributes, "bezierCoeffScaleY"));
-    record.mScaleBezier = readBool(attributes, "bezierScaleEnabled");
-    record.mColor = readColor(attributes);
+    readBaseValues(attributes, record);
     record.mShear.m[0][0] = readFloat(attributes, "shear00");
     record.mShear.m[0][1] = readFloat(attributes, "shear01");
     record.mShear.m[1][0] = readFloat(attributes, "shear10");
@@ -434,22 +442,7 @@ ISceneNode* SceneXmlLoader::createTextNode(const pugi::xml_node& element)
     for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
         const int start = readInt(frame, "StartFrame");
         const pugi::xml_node a = frame.child("Attributes");
-        record.mPosition.set(readFloat(a, "X"), readFloat(a, "Y"));
-        record.mPositionTangent.set(readFloat(a, "bezierX"), readFloat(a, "bezierY"));
-        record.mPositionCoeff.set(readFloat(a, "bezierCoeffX"), readFloat(a, "bezierCoeffY"));
-        record.mPositionBezier = readBool(a, "bezierPosEnabled");
-        record.mRotation = readFloat(a, "angle");
-        record.mRotationTangent = readFloat(a, "bezierAngle");
-        record.mRotationCoeff = readFloat(a, "bezierCoeffAngle");
-        record.mRotationBezier = readBool(a, "bezierAngleEnabled");
-        record.mScaleX = readFloat(a, "scaleX");
-        record.mScaleY = readFloat(a, "scaleY");
-        record.mScaleTangent.set(readFloat(a, "bezierScaleX"), readFloat(a, "bezierScaleY"));
-        record.mScaleCoeff.set(readFloat(a, "bezierCoeffScaleX"), readFloat(a, "bezierCoeffScaleY"));
-        record.mScaleBezier = readBool(a, "bezierScaleEnabled");
-        record.mColor = readColor(a);
-        record.mPivot.set(readFloat(a, "PivotPointX"), readFloat(a, "PivotPointY"));
-        record.mPosZ = readFloat(a, "Z");
+        readBaseValues(a, record);
         record.mXCoeff = readFloat(a, "XCoeff");
         record.mYCoeff = readFloat(a, "YCoeff");
         record.mVAlign = static_cast<int>(readUInt(a, "VAlign"));
@@ -458,12 +451,8 @@ ISceneNode* SceneXmlLoader::createTextNode(const pugi::xml_node& element)
         record.mTextArea.set(readFloat(a, "TextAreaX"), readFloat(a, "TextAreaY"));
         record.mClipLT.set(readFloat(a, "ClipRect0"), readFloat(a, "ClipRect1"));
         record.mClipRB.set(readFloat(a, "ClipRect2"), readFloat(a, "ClipRect3"));
-        if (a.attribute("shear00")) {
-            const Matrix3 shear = readShearIfPresent(a);
-            for (int r = 0; r < 2; ++r)
-                for (int col = 0; col < 2; ++col)
-                    record.mShear.m[r][col] = shear.m[r][col];
-        }
+        if (a.attribute("shear00"))
+            record.mShear = readShearIfPresent(a);
         node->setKeyFrameData(start, &record);
     }
     return node;
