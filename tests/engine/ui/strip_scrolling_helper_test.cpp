@@ -95,6 +95,24 @@ TEST_F(StripScrollingHelperTest, AThrowKeepsMovingAndStopsBelowSixtyPixelsPerSec
     EXPECT_EQ(list->getListPositionAlong(), last);
 }
 
+TEST_F(StripScrollingHelperTest, ASidewaysTwitchDoesNotStopAThrow)
+{
+    // Without outside the list stands exactly at 0 across its axis; a throw
+    // whose last frame also moved 2 pixels sideways glides on all the same.
+    UISceneList* list = sixRows({"#padding:10/10", "#indent:5"});
+    list->getHelper()->setScrollOffset(40);
+    frame(list, Vector2(150, 90), true);
+    frame(list, Vector2(150, 90), true);
+    frame(list, Vector2(150, 80), true);
+    frame(list, Vector2(152, 70), false);
+    EXPECT_LT(strip(list)->getVelocity().x, 0.0f);
+    for (int i = 0; i < 5; ++i)
+        frame(list, Vector2(152, 70), false);
+    EXPECT_TRUE(strip(list)->hasInertia());
+    EXPECT_LT(list->getListPositionAlong(), -60.0f);
+    EXPECT_EQ(list->getListPosition().x, 0.0f);
+}
+
 TEST_F(StripScrollingHelperTest, AThrowPastTheEndStopsThereAndSpringsBack)
 {
     UISceneList* list = sixRows();
