@@ -5,6 +5,7 @@
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
+#include "animationeditor/text_scene_node.h"
 #include "number_text.h"
 #include "report_assert.h"
 #include "string_utils.h"
@@ -112,6 +113,9 @@ void UISceneListItem::collectElements(AE::ISceneNode* node)
     if (startsWith(name, kButtonPrefix)) {
         mElements.push_back(
             ZK_NEW TElement<AE::ISceneNode>(name.substr(std::strlen(kButtonPrefix)), node, node));
+    } else if (startsWith(name, kTextPrefix)) {
+        mElements.push_back(ZK_NEW TElement<AE::TextSceneNode>(name.substr(std::strlen(kTextPrefix)), node,
+                                                               dynamic_cast<AE::TextSceneNode*>(node)));
     } else if (startsWith(name, kIconPrefix)) {
         mElements.push_back(ZK_NEW TElement<AE::SpriteSceneNode>(name.substr(std::strlen(kIconPrefix)), node,
                                                                  dynamic_cast<AE::SpriteSceneNode*>(node)));
@@ -140,6 +144,22 @@ Node* UISceneListItem::findSlot(const std::string& slot) const
             return typed->getTypedNode();
     }
     return nullptr;
+}
+
+void UISceneListItem::setText(const std::string& slot, const std::u16string& text)
+{
+    AE::TextSceneNode* node = findSlot<AE::TextSceneNode>(slot);
+    if (node == nullptr)
+        ZK_FATAL(formatString("Not found %s text slot!", slot.c_str()));
+    node->setWideText(text);
+}
+
+void UISceneListItem::setTextLocaleEnabled(const std::string& slot, bool enabled)
+{
+    AE::TextSceneNode* node = findSlot<AE::TextSceneNode>(slot);
+    if (node == nullptr)
+        ZK_FATAL(formatString("Not found %s text slot!", slot.c_str()));
+    node->setLocaleEnabled(enabled);
 }
 
 void UISceneListItem::setIcon(const std::string& slot, Sprite* sprite)

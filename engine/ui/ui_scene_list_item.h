@@ -8,6 +8,7 @@
 namespace AE {
 class ISceneNode;
 class SpriteSceneNode;
+class TextSceneNode;
 } // namespace AE
 
 namespace ZK {
@@ -111,6 +112,11 @@ public:
     UISceneListItem(const UISceneListItem&) = delete;
     UISceneListItem& operator=(const UISceneListItem&) = delete;
 
+    // The text slot `slot` shows `text`. A missing slot is fatal.
+    void setText(const std::string& slot, const std::u16string& text);
+    // The text slot's text is a text key of the text manager (or plain text
+    // again). A missing slot is fatal.
+    void setTextLocaleEnabled(const std::string& slot, bool enabled);
     // The icon slot `slot` shows `sprite` (owned by the node from then on).
     // A missing slot is fatal.
     void setIcon(const std::string& slot, Sprite* sprite);

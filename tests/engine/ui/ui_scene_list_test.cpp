@@ -1,3 +1,4 @@
+#include "animationeditor/text_scene_node.h"
 #include "scene_list_fixture.h"
 #include "support/fatal_answer.h"
 #include "ui/strip_scrolling_helper.h"
@@ -160,16 +161,38 @@ TEST_F(UISceneListTest, ElementsAreCollectedDepthFirst)
     group(row, "#icon:plain");
     box(row, "#btn:ok", 0, 0, 10, 10);
     box(row, "x#btn:no", 0, 0, 10, 10);
+    auto* title = new AE::TextSceneNode("", u"");
+    title->setName("#text:title");
+    first->addChild(title, true);
     UISceneListItem item(row, "");
     std::vector<std::string> names;
     for (const UISceneListItem::Element* e : item.getElements())
         names.push_back(e->getName() + (e->isButton() ? "/button" : ""));
-    EXPECT_EQ(names, (std::vector<std::string>{"deep/button", "pic", "plain", "ok/button"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"deep/button", "title", "pic", "plain", "ok/button"}));
 
     // A plain node under "#icon:" counts as a missing slot.
     ZK::Sprite* sprite = sprites->createFromTexture(nullptr);
     item.setIcon("pic", sprite);
     EXPECT_EQ(static_cast<AE::SpriteSceneNode*>(row->findChild("#icon:pic"))->getSprite(), sprite);
+}
+
+TEST_F(UISceneListTest, TextSlotsTakeTheirTextAndTheTextKeyFlag)
+{
+    ISceneNode* row = group(nullptr, "row");
+    auto* title = new AE::TextSceneNode("", u"");
+    title->setName("#text:title");
+    row->addChild(title, true);
+    auto* second = new AE::TextSceneNode("", u"");
+    second->setName("#text:title");
+    row->addChild(second, true);
+    UISceneListItem item(row, "");
+    item.setText("title", u"Caf\u00e9 \u2764");
+    EXPECT_EQ(title->getText(), u"Caf\u00e9 \u2764");
+    EXPECT_EQ(second->getText(), u"") << "the first slot of the name only";
+    item.setTextLocaleEnabled("title", true);
+    EXPECT_TRUE(title->getLocaleEnabled());
+    item.setTextLocaleEnabled("title", false);
+    EXPECT_FALSE(title->getLocaleEnabled());
 }
 
 TEST_F(UISceneListTest, PressAndReleaseOnAButtonTellsEveryListenerOnce)
@@ -453,6 +476,22 @@ TEST_F(UISceneListDeathTest, MissingNodesAndSlotsAreFatal)
             UISceneList list("l", nullptr, 0, false, nullptr);
         },
         testing::ExitedWithCode(255), "Not found #list scene node!");
+    EXPECT_EXIT(
+        {
+            ZKTest::answerFatalWithCancel();
+            UISceneListItem item(rowScene(200, 50), "");
+            item.setText("missing", u"x");
+        },
+        testing::ExitedWithCode(255), "Not found missing text slot!");
+    EXPECT_EXIT(
+        {
+            ZKTest::answerFatalWithCancel();
+            ISceneNode* row = group(nullptr, "row");
+            box(row, "#text:name", 0, 0, 10, 10); // a sprite node: not a text slot
+            UISceneListItem item(row, "");
+            item.setTextLocaleEnabled("name", true);
+        },
+        testing::ExitedWithCode(255), "Not found name text slot!");
     EXPECT_EXIT(
         {
             ZKTest::answerFatalWithCancel();
