@@ -157,6 +157,26 @@ TEST_F(StripScrollingHelperTest, TheWheelStepsTwentyFourPixelsWithinTheBounds)
     EXPECT_EQ(list->getListPositionAlong(), before);
 }
 
+TEST_F(StripScrollingHelperTest, TheControllersWheelMessagesReachTheListOnTop)
+{
+    UISceneList* list = sixRows();
+    // The input controller of the game; without an input manager its pointer
+    // stays at (0, 0), on the mask's corner.
+    auto* routing = new ZK::UIPCController(manager.get());
+    manager->setController(routing);
+    controller = nullptr; // deleted with the replaced controller
+    routing->dispatch(ZK::UIPCController::kWheelDown);
+    EXPECT_EQ(list->getListPositionAlong(), -24.0f);
+    routing->dispatch(ZK::UIPCController::kWheelUp);
+    EXPECT_EQ(list->getListPositionAlong(), 0.0f);
+
+    // Under a shown modal tree the list hears nothing.
+    auto* dialog = new ZK::UIWidget("dialog", nullptr);
+    manager->addTopLevelWidget(dialog);
+    routing->dispatch(ZK::UIPCController::kWheelDown);
+    EXPECT_EQ(list->getListPositionAlong(), 0.0f);
+}
+
 TEST_F(StripScrollingHelperTest, ScrollOffsetStaysBetweenTheMinimumScrollAndZero)
 {
     UISceneList* list = sixRows();
