@@ -204,6 +204,9 @@ void TextSceneNode::setUsePreset(bool use)
 
 bool TextSceneNode::applyPreset()
 {
+    // Without a file system there is no preset to read.
+    if (!ZK::FileSystem::hasInstance())
+        return false;
     ZK::UIFontManager* fonts = fontManager();
     const std::string package = fonts != nullptr ? fonts->getFontPackage() : "default";
     ZK::LuaScript script;

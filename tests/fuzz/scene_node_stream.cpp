@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the byte-stream readers: a scene node's snapshot
-// (with its animation), a camera's, a sound node's and a particle node's (no
-// sound manager or particle system runs here), a lone animation and the
-// typed reads. A short or
+// (with its animation), a camera's, a sound node's, a particle node's and a
+// text node's (no sound manager, particle system, file system or font manager
+// runs here), a lone animation and the typed reads. A short or
 // damaged stream must fail softly, and what was read must update, draw-order
 // and save again without a crash.
 #include "animationeditor/moviecamera.h"
@@ -9,6 +9,7 @@
 #include "animationeditor/scene_node_animation.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/soundscenenode.h"
+#include "animationeditor/text_scene_node.h"
 #include "animationeditor/vector_stream.h"
 
 #include <cstddef>
@@ -43,12 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* sound = new AE::SoundSceneNode;
         root.addChild(camera, true);
         auto* particle = new AE::ParticleSceneNode;
+        auto* text = new AE::TextSceneNode("font", u"text");
         root.addChild(sound, true);
         root.addChild(particle, true);
+        root.addChild(text, true);
         AE::VectorStream in(bytes);
         camera->load(in);
         sound->load(in);
         particle->load(in);
+        text->load(in);
         root.play(true);
         root.update(0.25f);
         root.update(3.0f);
@@ -58,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sound->setTime(1.0f, false);
         particle->setTime(0.5f, false);
         particle->insertKeyFrame(3);
+        text->setTime(0.75f, false);
         root.update(0.5f);
         root.stop(true);
         std::vector<char> out;
@@ -65,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         camera->save(again, false);
         sound->save(again, true);
         particle->save(again, true);
+        text->save(again, true);
     }
     {
         AE::SceneNodeAnimation animation(true);

@@ -435,3 +435,19 @@ TEST_F(TextSceneNodeTest, SnapshotRecordsCarryTheLayoutButNotTheTextBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextSceneNodeAloneTest, WithoutFileSystemOrFontsAPresetIsOffAndNothingDraws)
+{
+    AE::TextSceneNode node("font", u"ab");
+    EXPECT_EQ(node.getFont(), nullptr);
+    node.setPreset("Label");
+    node.setUsePreset(true);
+    EXPECT_FALSE(node.getUsePreset());
+    node.render();
+    node.captureKeyFrame(0);
+    EXPECT_EQ(node.getKeyFramesCount(), 1);
+}
+
+} // namespace
