@@ -201,7 +201,9 @@ TEST_F(VideoPlayerTest, PictureFitsTheDesignWithAPixelAllRound)
 {
     // 1024 x 768 design (the shipped configuration): a 640 x 360 picture
     // fits to 1024 x 576 at (0, 96), then grows by a pixel each side.
-    addFile("wide_ogv", ZKTest::makeTheoraClip(640, 360, 1));
+    // Long enough that the stream cannot end (and give back its pictures)
+    // before the checks, however slowly this thread runs.
+    addFile("wide_ogv", ZKTest::makeTheoraClip(640, 360, 50));
     addDescription("wide_xml", value("VideoFilename", "wide_ogv"));
     ASSERT_EQ(player->play("wide_xml"), 0);
     frame();
