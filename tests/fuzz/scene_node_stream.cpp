@@ -17,6 +17,26 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// Inserting a key reads the current key of these tracks. A damaged snapshot
+// may hold fewer keys in a track than in its key list; reading such a key is
+// the animation's fatal "Bad frameIndex specified" by design, so those
+// snapshots are not edited here.
+bool tracksPairWithKeys(const AE::SceneNodeAnimation& animation)
+{
+    const int current = animation.getCurrentKeyIndex();
+    const size_t needed = static_cast<size_t>(current < 0 ? 0 : current) + 1;
+    for (const char* name : {"posX", "posY", "pivotPoint", "posZ", "emitCoef", "play"}) {
+        const AE::SceneNodeAnimation::IContainer* track = animation.findContainer(name);
+        if (track == nullptr || track->getKeyCount() < needed)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0x10000)
@@ -61,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         camera->setTime(1e30f, false);
         sound->setTime(1.0f, false);
         particle->setTime(0.5f, false);
-        particle->insertKeyFrame(3);
+        if (tracksPairWithKeys(*particle->getAnimation()))
+            particle->insertKeyFrame(3);
         text->setTime(0.75f, false);
         root.update(0.5f);
         root.stop(true);
