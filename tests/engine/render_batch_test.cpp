@@ -1,7 +1,7 @@
 #include "config_manager.h"
 #include "file_system.h"
 #include "notification_dispatcher.h"
-#include "recording_render_device.h"
+#include "support/recording_render_device.h"
 #include "render_data.h"
 #include "support/fatal_answer.h"
 #include "support/media_root.h"

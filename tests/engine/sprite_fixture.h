@@ -1,7 +1,7 @@
 #pragma once
 #include "engine_allocators.h"
 #include "file_system.h"
-#include "recording_render_device.h"
+#include "support/recording_render_device.h"
 #include "render_system.h"
 #include "sprite_manager.h"
 #include "support/media_root.h"

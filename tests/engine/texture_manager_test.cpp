@@ -1,6 +1,6 @@
 #include "dds_image.h"
 #include "png_image.h"
-#include "recording_render_device.h"
+#include "support/recording_render_device.h"
 #include "support/image_writers.h"
 #include "render_system.h"
 #include "texture_manager.h"

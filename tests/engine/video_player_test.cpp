@@ -1,4 +1,4 @@
-#include "recording_render_device.h"
+#include "support/recording_render_device.h"
 #include "support/media_root.h"
 #include "support/sdl_events.h"
 #include "support/temp_dir.h"

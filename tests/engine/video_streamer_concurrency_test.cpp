@@ -1,4 +1,4 @@
-#include "recording_render_device.h"
+#include "support/recording_render_device.h"
 #include "support/media_root.h"
 #include "application.h"
 #include "texture_manager.h"

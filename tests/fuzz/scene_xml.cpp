@@ -6,7 +6,7 @@
 // exist, and a text whose font names a file that is not a font table are
 // fatal by design; such inputs are left out. The one effect there is, "fx",
 // has no sprite.
-#include "../engine/recording_render_device.h"
+#include "../support/recording_render_device.h"
 #include "animationeditor/particlescenenode.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/sprite_xml_cache_mode.h"

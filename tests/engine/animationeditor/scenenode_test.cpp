@@ -8,7 +8,7 @@
 #include "sprite_manager.h"
 #include "texture_manager.h"
 
-#include "engine/recording_render_device.h"
+#include "support/recording_render_device.h"
 
 #include <gtest/gtest.h>
 

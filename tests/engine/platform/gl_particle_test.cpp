@@ -1,5 +1,5 @@
 // Particles drawn through the OpenGL device: where their pixels land.
-#include "gl_render_fixture.h"
+#include "support/gl_render_fixture.h"
 #include "object_factory.h"
 #include "particle_emitter.h"
 #include "particle_fx.h"

@@ -1,7 +1,7 @@
 // Pixel tests of the OpenGL layer on a real context (Mesa's software
 // renderer under SDL's offscreen driver). They fail, never skip, when no
 // OpenGL 3.3 context can be made.
-#include "gl_render_fixture.h"
+#include "support/gl_render_fixture.h"
 
 #include <gtest/gtest.h>
 

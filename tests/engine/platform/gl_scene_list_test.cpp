@@ -4,7 +4,7 @@
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
-#include "gl_render_fixture.h"
+#include "support/gl_render_fixture.h"
 #include "ui/ui_scene_list.h"
 #include "ui/ui_scene_list_item.h"
 

@@ -8,7 +8,7 @@
 #include "engine_allocators.h"
 #include "fast_sprite.h"
 #include "file_system.h"
-#include "gl_render_fixture.h"
+#include "support/gl_render_fixture.h"
 #include "object_factory.h"
 #include "particle_system.h"
 #include "support/image_writers.h"

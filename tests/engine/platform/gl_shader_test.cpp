@@ -1,6 +1,6 @@
 // The distortion pass and GLSL programs on a real OpenGL context.
 #include "file_system.h"
-#include "gl_render_fixture.h"
+#include "support/gl_render_fixture.h"
 #include "support/media_root.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Sprites drawn through the OpenGL layer on Mesa's software renderer.
-#include "gl_render_fixture.h"
+#include "support/gl_render_fixture.h"
 
 #include <gtest/gtest.h>
 

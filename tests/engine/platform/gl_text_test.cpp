@@ -4,7 +4,7 @@
 #include "fast_sprite.h"
 #include "file_system.h"
 #include "font.h"
-#include "gl_render_fixture.h"
+#include "support/gl_render_fixture.h"
 #include "png_image.h"
 #include "config_manager.h"
 #include "engine_allocators.h"

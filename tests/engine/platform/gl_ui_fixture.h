@@ -4,7 +4,7 @@
 // textures made in memory and files of a temporary media root.
 #include "fast_sprite.h"
 #include "file_system.h"
-#include "gl_render_fixture.h"
+#include "support/gl_render_fixture.h"
 #include "lex_binder.h"
 #include "sprite_manager.h"
 #include "support/media_root.h"

@@ -1,6 +1,6 @@
 // The video picture on a real OpenGL context: the yuv program and the
 // processor path show the same frame, the right way up.
-#include "gl_render_fixture.h"
+#include "support/gl_render_fixture.h"
 #include "support/media_root.h"
 #include "support/video_clips.h"
 #include "file_system.h"

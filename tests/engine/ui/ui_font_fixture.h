@@ -4,7 +4,7 @@
 // written into a temporary media root.
 #include "fast_sprite.h"
 #include "file_system.h"
-#include "engine/recording_render_device.h"
+#include "support/recording_render_device.h"
 #include "render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
