@@ -476,6 +476,8 @@ void ISceneNode::updateDerivedTree(float dt)
 {
     if (mVisible)
         updateDerived(dt);
+    else
+        updateHidden();
     for (size_t i = 0; i < mChildren.size(); ++i)
         mChildren[i]->updateDerivedTree(dt);
 }

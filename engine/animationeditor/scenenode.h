@@ -50,6 +50,9 @@ public:
     virtual void reservedA() {}
     // Effective colour, then every marker's update.
     virtual void updateDerived(float dt);
+    // Runs in the frame update in place of updateDerived while the node is
+    // hidden; nothing for most kinds (a sound node ends its voice here).
+    virtual void updateHidden() {}
     // The world translation of the first child, else of this node.
     virtual ZK::Vector2 getWorldOrigin() const;
     virtual void setRotation(float degrees);
