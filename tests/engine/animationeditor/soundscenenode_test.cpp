@@ -154,8 +154,8 @@ TEST_F(SoundSceneNodeTest, HidingStoppingAndPausingEndTheVoice)
     EXPECT_TRUE(mSound->findResource(static_cast<unsigned>(node.getSoundId()))->isLooped())
         << "the resource takes the node's loop flag";
 
-    // The tree's update skips hidden nodes; the node's own update stops the
-    // voice when it runs hidden.
+    // The node's own update stops the voice when it runs hidden (a tree's
+    // update does the same for its hidden sound nodes, tested below).
     node.setVisible(false);
     node.updateDerived(0.01f);
     EXPECT_EQ(node.getHandle(), 0);
