@@ -62,6 +62,27 @@ std::vector<ISceneLoadListener*>& sceneLoadListeners()
 
 const char* const kShearNames[2][2] = {{"shear00", "shear01"}, {"shear10", "shear11"}};
 
+// The child indices leading from `from` down to `target`. Pointers are only
+// compared, so `target` may already be gone.
+bool pathTo(const ISceneNode* from, const ISceneNode* target, std::vector<int>& path)
+{
+    if (from == target)
+        return true;
+    for (int i = 0; i < from->getChildrenCount(); ++i) {
+        path.push_back(i);
+        if (pathTo(from->getChild(i), target, path))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+bool holds(const ISceneNode* subtree, const ISceneNode* target)
+{
+    std::vector<int> path;
+    return pathTo(subtree, target, path);
+}
+
 } // namespace
 
 // ---- construction ----
@@ -86,7 +107,6 @@ ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* parent)
     , mScaleY(source.mScaleY)
     , mColor(source.mColor)
     , mEffectiveColor(source.mEffectiveColor)
-    , mActiveCamera(source.mActiveCamera)
     , mVisible(source.mVisible)
     , mLooped(source.mLooped)
     , mReversed(source.mReversed)
@@ -106,6 +126,17 @@ ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* parent)
         child->clone(this);
     for (const Marker* marker : source.mMarkers)
         addMarker(marker->clone(this));
+    // The copy's camera is the copy of the source's when that lies in the
+    // copied subtree; a camera elsewhere belongs to a tree the copy may
+    // outlive. A node that is its own camera is left to the camera's copy.
+    std::vector<int> path;
+    if (source.mActiveCamera != nullptr && pathTo(&source, source.mActiveCamera, path) && !path.empty()) {
+        ISceneNode* node = this;
+        for (int index : path)
+            node = node != nullptr ? node->getChild(index) : nullptr;
+        if (node != nullptr && node->getType() == 5)
+            mActiveCamera = dynamic_cast<MovieCamera*>(node);
+    }
 }
 
 ISceneNode::~ISceneNode()
@@ -181,7 +212,27 @@ void ISceneNode::removeChild(ISceneNode* child, bool keepLocal)
         return;
     mChildren.erase(it);
     removeTracksFromAncestors(child);
+    dropCamerasAcross(child);
     child->mParent = nullptr;
+}
+
+void ISceneNode::dropCamerasAcross(ISceneNode* child)
+{
+    // Neither tree keeps a camera of the other: either may be deleted first.
+    const ISceneNode* checked = nullptr;
+    bool inside = false;
+    for (ISceneNode* node = this; node != nullptr; node = node->mParent) {
+        if (node->mActiveCamera == nullptr)
+            continue;
+        if (node->mActiveCamera != checked) {
+            checked = node->mActiveCamera;
+            inside = holds(child, checked);
+        }
+        if (inside)
+            node->mActiveCamera = nullptr;
+    }
+    if (child->mActiveCamera != nullptr && !holds(child, child->mActiveCamera))
+        child->mActiveCamera = nullptr;
 }
 
 void ISceneNode::removeTracksFromAncestors(ISceneNode* child)

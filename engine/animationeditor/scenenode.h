@@ -39,6 +39,8 @@ public:
     // The copy that clone() makes: the fields, a clone of the animation bound
     // to this node, the children cloned in order and the markers cloned
     // against the copy; attached under `parent` keeping its local values.
+    // Its active camera is the copy of the source's when that camera lies in
+    // the copied subtree, else none until an update selects one.
     ISceneNode(const ISceneNode& source, ISceneNode* parent);
     ISceneNode(const ISceneNode&) = delete;
     ISceneNode& operator=(const ISceneNode&) = delete;
@@ -254,6 +256,9 @@ protected:
     void updatePlayWindows(float dt);
     void updateDerivedTree(float dt);
     void removeTracksFromAncestors(ISceneNode* child);
+    // `child` is leaving this tree: the nodes from here up drop a camera of
+    // the child's subtree, and the child drops one from outside it.
+    void dropCamerasAcross(ISceneNode* child);
 
     std::string mFileName;
     std::string mName = "default";
