@@ -1,10 +1,15 @@
 #include "application.h"
 #include "file_system.h"
+#include "lua_script_2.h"
+#include "memory_manager.h"
 #include "support/media_root.h"
 #include "zip_reader.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -212,6 +217,222 @@ TEST_F(ZipReaderTest, DamagedPackagesGiveClearResults)
             readAll(file.get(), 4096);
         SUCCEED();
     }
+}
+
+std::string le16(std::uint16_t v)
+{
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8)};
+}
+
+// One entry of a zip package written byte by byte, so that its records can
+// claim sizes its data does not have. The local header and the central
+// directory record carry the same sizes, as minizip checks that they agree.
+struct RawZipEntry
+{
+    std::string name;
+    std::uint16_t method; // 0 stored, 8 deflated
+    std::string data;     // the bytes as the archive holds them
+    std::uint32_t crc;
+    std::uint32_t compressedSize;
+    std::uint32_t uncompressedSize;
+};
+
+RawZipEntry storedEntry(const std::string& name, const std::string& bytes)
+{
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return {name, 0, bytes, crc, size, size};
+}
+
+RawZipEntry deflatedEntry(const std::string& name, const std::string& bytes)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    RawZipEntry entry = storedEntry(name, bytes);
+    entry.method = 8;
+    entry.data = out;
+    entry.compressedSize = static_cast<std::uint32_t>(out.size());
+    return entry;
+}
+
+std::string buildZip(const std::vector<RawZipEntry>& entries)
+{
+    std::string zip;
+    std::string directory;
+    for (const RawZipEntry& e : entries) {
+        const std::string common = le16(e.method) + le16(0) + le16(0x21) + le32(e.crc) + le32(e.compressedSize) +
+                                   le32(e.uncompressedSize) + le16(static_cast<std::uint16_t>(e.name.size())) +
+                                   le16(0);
+        directory += le32(0x02014b50) + le16(20) + le16(20) + le16(0) + common + le16(0) + le16(0) + le16(0) +
+                     le32(0) + le32(static_cast<std::uint32_t>(zip.size())) + e.name;
+        zip += le32(0x04034b50) + le16(20) + le16(0) + common + e.name + e.data;
+    }
+    const auto count = static_cast<std::uint16_t>(entries.size());
+    const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
+    zip += directory;
+    zip += le32(0x06054b50) + le16(0) + le16(0) + le16(count) + le16(count) +
+           le32(static_cast<std::uint32_t>(directory.size())) + le32(directoryOffset) + le16(0);
+    return zip;
+}
+
+// Wraps a file and notes, whenever it is read, how many bytes the tracked
+// allocator holds beyond a base: a whole-file read allocates its buffer
+// before it reads, so the largest note shows what that buffer cost.
+class MeasuredFile : public ZK::File
+{
+public:
+    MeasuredFile(ZK::File* file, std::size_t* peak, std::size_t base) : mFile(file), mPeak(peak), mBase(base) {}
+    int read(void* buffer, int count) override
+    {
+        const std::size_t now = ZK::MemoryManager::getInstance()->getRamBytes();
+        *mPeak = std::max(*mPeak, now > mBase ? now - mBase : 0);
+        return mFile->read(buffer, count);
+    }
+    int close() override { return mFile->close(); }
+    int getSize() override { return mFile->getSize(); }
+    int tell() override { return mFile->tell(); }
+    bool open(const std::string& path) override { return mFile->open(path); }
+    bool hasCheckedSize() override { return mFile->hasCheckedSize(); }
+
+private:
+    std::unique_ptr<ZK::File> mFile;
+    std::size_t* mPeak;
+    std::size_t mBase;
+};
+
+// The zip package at `path` as the file system's last reader, each entry measured.
+class MeasuredZipReader : public ZK::FileReader
+{
+public:
+    MeasuredZipReader(const std::string& path, std::size_t* peak, const std::size_t* base)
+        : mZip(path), mPeak(peak), mBase(base)
+    {
+    }
+    ZK::File* open(const std::string& path) override
+    {
+        ZK::File* file = mZip.open(path);
+        return file == nullptr ? nullptr : ZK_NEW MeasuredFile(file, mPeak, *mBase);
+    }
+
+private:
+    ZK::ZipReader mZip;
+    std::size_t* mPeak;
+    const std::size_t* mBase;
+};
+
+TEST_F(ZipReaderTest, EntriesClaimingMoreThanTheyHoldFailWithoutAllocatingTheClaim)
+{
+    // What a damaged directory record can claim: the largest size a read takes.
+    constexpr std::uint32_t kClaim = 2147483393u;
+    // Far below the claim, well above what the honest entries here need.
+    constexpr std::size_t kAllowed = 2u << 20;
+    const std::string good = "value = 42";
+    const std::string goodDeflated = "value = 43";
+    // Honest and highly compressed: a few MB from a few KB.
+    const std::string zeros(4u << 20, '\0');
+
+    std::vector<RawZipEntry> entries;
+    entries.push_back(storedEntry("good.lua", good));
+    entries.push_back(storedEntry("stored_claims_both.lua", "value = 1"));
+    entries.back().compressedSize = entries.back().uncompressedSize = kClaim;
+    entries.push_back(storedEntry("stored_claims_uncompressed.lua", "value = 2"));
+    entries.back().uncompressedSize = kClaim;
+    entries.push_back(storedEntry("stored_claims_compressed.lua", "value = 3"));
+    entries.back().compressedSize = kClaim;
+    entries.push_back(deflatedEntry("deflated_claims_uncompressed.lua", "value = 4"));
+    entries.back().uncompressedSize = kClaim;
+    entries.push_back(deflatedEntry("deflated_claims_both.lua", "value = 5"));
+    entries.back().compressedSize = entries.back().uncompressedSize = kClaim;
+    entries.push_back(deflatedEntry("zeros.lua", zeros));
+    entries.push_back(deflatedEntry("good_deflated.lua", goodDeflated));
+    const std::string zip = buildZip(entries);
+    ASSERT_LT(zip.size(), 16384u) << "a small package";
+    ZKTest::TempDir outside;
+    const std::string zipFile = outside.write("claims.zip", zip).string();
+
+    // The zip reader of the file system finds no package in the media root, so
+    // the measured reader appended after it is the one that opens the entries.
+    ZK::MemoryManager::createInstance();
+    std::size_t peak = 0;
+    std::size_t base = 0;
+    auto fileSystem = std::make_unique<ZK::FileSystem>();
+    fileSystem->addReader(ZK_NEW MeasuredZipReader(zipFile, &peak, &base));
+    auto startMeasuring = [&] {
+        peak = 0;
+        base = ZK::MemoryManager::getInstance()->getRamBytes();
+    };
+
+    struct Case
+    {
+        const char* id;
+        const std::string* bytes; // null: the read fails
+        int value;                // what the chunk sets, for the Lua reader
+        bool checkedSize;         // read straight from the archive, allocated up front
+    } cases[] = {
+        {"good", &good, 42, true},
+        {"stored_claims_both", nullptr, 0, false},
+        {"stored_claims_uncompressed", nullptr, 0, false},
+        {"stored_claims_compressed", nullptr, 0, false},
+        {"deflated_claims_uncompressed", nullptr, 0, false},
+        {"deflated_claims_both", nullptr, 0, false},
+        {"zeros", &zeros, 0, false},
+        {"good_deflated", &goodDeflated, 43, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string id = c.id;
+        fileSystem->setFileLocation(id, "/" + id + ".lua", "default");
+        // Honest data is read whole however much it is; a claim costs no more
+        // than the allowance, whatever it says.
+        const std::size_t limit = c.bytes != nullptr ? c.bytes->size() + kAllowed : kAllowed;
+
+        startMeasuring();
+        {
+            std::unique_ptr<ZK::File> file(fileSystem->open(id, "default"));
+            ASSERT_NE(file, nullptr) << "the entry is listed and opens";
+            EXPECT_EQ(file->hasCheckedSize(), c.checkedSize);
+            std::unique_ptr<char[]> data(ZK::readWholeFile(file.get()));
+            ASSERT_EQ(data != nullptr, c.bytes != nullptr) << "readWholeFile";
+            if (data) {
+                EXPECT_TRUE(std::equal(c.bytes->begin(), c.bytes->end(), data.get()));
+                EXPECT_EQ(data[c.bytes->size()], '\0');
+            }
+        }
+        EXPECT_LE(peak, limit) << "readWholeFile";
+
+        startMeasuring();
+        char* buffer = nullptr;
+        EXPECT_EQ(fileSystem->readFile(&buffer, id), c.bytes != nullptr ? 0 : 1) << "readFile";
+        EXPECT_EQ(buffer != nullptr, c.bytes != nullptr);
+        if (buffer != nullptr && c.bytes != nullptr) {
+            EXPECT_TRUE(std::equal(c.bytes->begin(), c.bytes->end(), buffer));
+        }
+        delete[] buffer;
+        EXPECT_LE(peak, limit) << "readFile";
+
+        startMeasuring();
+        ZK::LuaScript script;
+        EXPECT_EQ(script.load(id, "default"), c.bytes != nullptr) << "LuaScript::load";
+        if (c.bytes == nullptr) {
+            EXPECT_EQ(script.getLoadError(), "the file could not be read");
+        } else if (c.value != 0) {
+            int value = 0;
+            EXPECT_TRUE(script.getInt("value", &value));
+            EXPECT_EQ(value, c.value);
+        }
+        EXPECT_LE(peak, limit) << "LuaScript::load";
+    }
+    fileSystem.reset();
+    ZK::MemoryManager::destroyInstance();
 }
 
 TEST(ZipReaderConcurrencyTest, ThreadsReadTheirOwnEntries)
