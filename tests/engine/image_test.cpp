@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -561,32 +560,31 @@ TEST(ImageZipDeathTest, EntriesClaimingMoreThanTheyHoldFailWithoutAllocatingTheC
     using ZKTest::deflatedEntry;
     using ZKTest::RawZipEntry;
     using ZKTest::storedEntry;
-    auto claimingBoth = [&](RawZipEntry entry) {
+    auto claimingBoth = [](RawZipEntry entry) {
         entry.compressedSize = entry.uncompressedSize = kClaim;
         return entry;
     };
-    auto claimingUncompressed = [&](RawZipEntry entry) {
+    auto claimingUncompressed = [](RawZipEntry entry) {
         entry.uncompressedSize = kClaim;
         return entry;
     };
     struct Case
     {
         RawZipEntry entry;
-        const std::string* bytes; // the file as the entry truly holds it
-        bool loads;
+        const std::string* loadsAs; // the file whose image the entry gives; null: refused
     } cases[] = {
-        {storedEntry("small.dds", smallDds), &smallDds, true},
-        {deflatedEntry("large.dds", largeDds), &largeDds, true},
-        {storedEntry("small.zkt", smallZkt), &smallZkt, true},
-        {deflatedEntry("large.zkt", largeZkt), &largeZkt, true},
-        {claimingUncompressed(storedEntry("stored_claims_uncompressed.dds", smallDds)), &smallDds, false},
-        {claimingUncompressed(deflatedEntry("deflated_claims_uncompressed.dds", smallDds)), &smallDds, false},
+        {storedEntry("small.dds", smallDds), &smallDds},
+        {deflatedEntry("large.dds", largeDds), &largeDds},
+        {storedEntry("small.zkt", smallZkt), &smallZkt},
+        {deflatedEntry("large.zkt", largeZkt), &largeZkt},
+        {claimingUncompressed(storedEntry("stored_claims_uncompressed.dds", smallDds)), nullptr},
+        {claimingUncompressed(deflatedEntry("deflated_claims_uncompressed.dds", smallDds)), nullptr},
         // Its data ends before the first read is served.
-        {claimingBoth(deflatedEntry("deflated_claims_both.dds", smallDds)), &smallDds, false},
-        {claimingUncompressed(storedEntry("stored_claims_uncompressed.zkt", lyingZkt)), &lyingZkt, false},
-        {claimingUncompressed(deflatedEntry("deflated_claims_uncompressed.zkt", lyingZkt)), &lyingZkt, false},
+        {claimingBoth(deflatedEntry("deflated_claims_both.dds", smallDds)), nullptr},
+        {claimingUncompressed(storedEntry("stored_claims_uncompressed.zkt", lyingZkt)), nullptr},
+        {claimingUncompressed(deflatedEntry("deflated_claims_uncompressed.zkt", lyingZkt)), nullptr},
         // The texels its header names are all there: the rest of the claim is never asked for.
-        {claimingUncompressed(deflatedEntry("honest_header.zkt", smallZkt)), &smallZkt, true},
+        {claimingUncompressed(deflatedEntry("honest_header.zkt", smallZkt)), &smallZkt},
     };
     std::vector<RawZipEntry> entries;
     for (const Case& c : cases)
@@ -605,29 +603,33 @@ TEST(ImageZipDeathTest, EntriesClaimingMoreThanTheyHoldFailWithoutAllocatingTheC
                 return std::make_unique<ZK::DDSImage>();
             return std::make_unique<ZK::ZKTImage>();
         };
-        // An entry that loads gives what the same bytes give from memory.
+        // An entry that loads gives what its file gives from memory.
         std::unique_ptr<ZK::Image> expected = makeImage();
-        if (c.loads) {
-            ASSERT_EQ(expected->loadFromMemory(c.bytes->data(), c.bytes->size(), name), 0);
+        if (c.loadsAs != nullptr) {
+            ASSERT_EQ(expected->loadFromMemory(c.loadsAs->data(), c.loadsAs->size(), name), 0);
         }
 
-        // Run in a child whose memory cannot grow by the claim: exit code 0
-        // for the expected image, 1 for a clean refusal, 2 for anything else.
+        // Run in a child whose memory cannot grow by the claim. It ends with
+        // 0 only for the expected outcome: an allocation the limit refuses
+        // ends it otherwise (an exception, or the sanitizer's exit code 1).
         EXPECT_EXIT(
             {
                 limitAddressSpaceGrowth(kHeadroom);
                 std::unique_ptr<ZK::Image> image = makeImage();
                 const int result = image->load(name, "default");
-                const bool same = image->getFormat() == expected->getFormat() &&
-                                  image->getWidth() == expected->getWidth() &&
-                                  image->getHeight() == expected->getHeight() && dataOf(*image) == dataOf(*expected);
-                if (result == 0 && same)
+                const bool expectedImage = result == 0 && image->getFormat() == expected->getFormat() &&
+                                           image->getWidth() == expected->getWidth() &&
+                                           image->getHeight() == expected->getHeight() &&
+                                           dataOf(*image) == dataOf(*expected);
+                const bool cleanRefusal = result == 1 && image->getData() == nullptr && image->getDataSize() == 0;
+                if (c.loadsAs != nullptr ? expectedImage : cleanRefusal)
                     _exit(0);
-                if (result == 1 && image->getData() == nullptr && image->getDataSize() == 0)
-                    _exit(1);
-                std::fprintf(stderr, "load gave %d and %s image\n", result, same ? "the same" : "another");
+                std::fprintf(stderr, "load gave %d, %s\n", result,
+                             expectedImage  ? "the expected image"
+                             : cleanRefusal ? "no image"
+                                            : "another image");
                 _exit(2);
             },
-            testing::ExitedWithCode(c.loads ? 0 : 1), "");
+            testing::ExitedWithCode(0), "");
     }
 }
