@@ -1,14 +1,17 @@
 #include "config_manager.h"
+#include "memory_manager.h"
 #include "object_factory.h"
 #include "particle_emitter.h"
 #include "particle_fx.h"
 #include "particle_system.h"
 #include "sprite_fixture.h"
+#include "support/heap_in_use.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,48 @@ TEST_F(ParticleMediaTest, EveryShippedEffectLoadsAndRunsWithFinitePositions)
             system.releaseParticleFX(fx);
         }
     }
+}
+
+// The field clones its tile-break effect for every broken tile and scenes
+// copy their effects, all session long, and give the clones back: once the
+// cache holds as many as were ever out at once, neither the heap nor the
+// engine's count of its own allocations grows.
+TEST_F(ParticleMediaTest, ClonesGivenBackAllSessionLongKeepMemoryFlat)
+{
+    const ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    ZK::ConfigManager config;
+    fileSystem->loadLocations();
+    ZK::ObjectFactory factory;
+    ZK::MemoryManager memory;
+    ZK::ParticleSystem system;
+    system.setUpdateEnabled(false);
+    ZK::ParticleFX* source = system.createParticleFX("hint_fx", true);
+    source->setPosition(ZK::Vector2(32.0f, 24.0f));
+    std::vector<ZK::ParticleFX*> out;
+    out.reserve(4);
+    // One to four out at once, as tiles break one by one or several together.
+    auto cycles = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            for (int k = 0; k <= i % 4; ++k) {
+                out.push_back(system.cloneParticleFX(source));
+                out.back()->update(0.016f);
+            }
+            for (ZK::ParticleFX* clone : out)
+                system.releaseParticleFX(clone);
+            out.clear();
+        }
+    };
+    cycles(100);
+    const size_t heap = ZKTest::heapInUse();
+    const size_t tracked = memory.getRamBytes();
+    // 20,000 clones given back (10,000 under a sanitizer).
+    cycles(ZKTest::kSanitizerHeap ? 4000 : 8000);
+    EXPECT_LE(memory.getRamBytes(), tracked);
+    // One effect given back more a cycle would be several megabytes.
+    EXPECT_LE(ZKTest::heapInUse(), heap + 64 * 1024);
+    // The source and four clones were out at once.
+    EXPECT_EQ(system.getReleasedCount("hint_fx"), 5u);
+    EXPECT_EQ(system.getActiveCount(), 1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "particle_emitter.h"
 #include "particle_fx.h"
 #include "particle_system.h"
+#include "random.h"
 #include "sprite_fixture.h"
 #include "support/particle_setup.h"
 #include "xml_iarchive.h"
@@ -390,6 +391,62 @@ TEST_F(ParticleRenderTest, RibbonsDrawTheSameAfterManyEffectsCameAndWent)
             EXPECT_EQ(ribbon[i].y, first[i].y) << "round " << round << " vertex " << i;
             EXPECT_EQ(ribbon[i].u, first[i].u) << "round " << round << " vertex " << i;
             EXPECT_EQ(ribbon[i].argb, first[i].argb) << "round " << round << " vertex " << i;
+        }
+    }
+}
+
+// An effect given back after its user faded it, scaled its emission and had
+// it in a layer until its path ended (the layer pass stops its looping and
+// drops its animation) comes out of the cache drawing its first frames
+// exactly as a new copy of the prototype draws them.
+TEST_F(ParticleRenderTest, EffectTakenFromTheCacheDrawsAsANewCopy)
+{
+    addScript("path_anim", "Animation = { Frames = { { duration = 1, pos = {0, 0} }, "
+                           "{ duration = 1, pos = {10, 20} } } }\n");
+    std::string text = ZKTest::pointEmitterEffect(8, 10, 100, "sparks_lua", "spark");
+    text.replace(text.find("ParticlePointEmitter"), 20, "ParticleCircleEmitter");
+    text.insert(text.find("<mMaxParticlesCount"), "<mRadius v=\"6\"/>");
+    text.insert(text.find("</ParticleFX>"),
+                "<mPosition x=\"30\" y=\"5\"/><mAnimationFilename v=\"path_anim\"/><mLoopedAnimation v=\"0\"/>");
+    root.write("walk_fx.xml", text);
+    fileSystem->setFileLocation("walk_fx", "/walk_fx.xml", "default");
+    ZK::ParticleSystem system;
+    system.setUpdateEnabled(false);
+
+    // The position before the first update, then four frames.
+    auto firstFrames = [&](ZK::ParticleFX* effect) {
+        std::vector<std::vector<QueuedVertex>> frames;
+        EXPECT_EQ(effect->mPosition, ZK::Vector2(30.0f, 5.0f));
+        ZK::srand(7);
+        for (int i = 0; i < 4; ++i) {
+            effect->update(0.1f);
+            frames.push_back(queued([&] { effect->render(); }));
+        }
+        return frames;
+    };
+    const auto expected = firstFrames(system.createParticleFX("walk_fx", true));
+    ASSERT_EQ(expected.back().size(), 12u);
+
+    ZK::ParticleFX* used = system.createParticleFX("walk_fx", true);
+    used->setAlpha(0.25f)->setPosition(ZK::Vector2(400.0f, 10.0f));
+    used->setEmitCoef(3.0f);
+    system.addToLayer(used, 0);
+    for (int i = 0; i < 30 && system.getLayerCount() > 0; ++i)
+        system.updateLayers(0.1f);
+    ASSERT_EQ(system.getReleasedCount("walk_fx"), 1u);
+    ASSERT_FALSE(used->mParticleEmitters[0]->mLooped);
+    ASSERT_EQ(used->mAnimation, nullptr);
+
+    ZK::ParticleFX* reused = system.createParticleFX("walk_fx", true);
+    ASSERT_EQ(reused, used);
+    const auto frames = firstFrames(reused);
+    ASSERT_EQ(frames.size(), expected.size());
+    for (size_t f = 0; f < frames.size(); ++f) {
+        ASSERT_EQ(frames[f].size(), expected[f].size()) << "frame " << f;
+        for (size_t i = 0; i < frames[f].size(); ++i) {
+            EXPECT_EQ(frames[f][i].x, expected[f][i].x) << "frame " << f << " vertex " << i;
+            EXPECT_EQ(frames[f][i].y, expected[f][i].y) << "frame " << f << " vertex " << i;
+            EXPECT_EQ(frames[f][i].argb, expected[f][i].argb) << "frame " << f << " vertex " << i;
         }
     }
 }
