@@ -123,38 +123,97 @@ public:
     void bindAnimation(Animation& animation);
 
 private:
+    // What every cell's corners share while drawing: the clip rectangle and
+    // texels per unit (only read while clipping), the texel scale and the
+    // mirror flags.
+    struct CellStyle
+    {
+        Rect clip;
+        Vector2 texelsPerUnit{0.0f, 0.0f};
+        Vector2 texelScale{0.0f, 0.0f};
+        bool clipped = false;
+        bool mirrorH = false;
+        bool mirrorV = false;
+    };
+    // One cell's four corners in drawing order.
+    struct CellCorners
+    {
+        float x[4], y[4], z[4], u[4], v[4];
+        std::uint32_t colour[4];
+    };
+
     template <class Reader>
     void readDescription(Reader& reader);
     // New vertex arrays and mesh render data for the current grid size.
     void allocateGrid();
     void replaceQuad();
     void copyStateToMesh();
+    // The cosine and sine of the angle.
+    void turn();
     void updateVertices();
     void transformVertices(const Matrix3& matrix);
     void drawCells();
+    CellStyle cellStyle() const;
+    // Clipping, texel scale and mirroring of one cell's corners.
+    static void shadeCorners(const CellStyle& style, CellCorners& corners);
+    // Fills the quad render data from the cell whose top-left vertex is
+    // `topLeft`.
+    void fillCell(const CellStyle& style, unsigned topLeft);
+    // Where drawing writes the quad, and whether the sprite is one cell with
+    // both vertex buffers in the engine's own format: then it is drawn by
+    // renderPackedQuad, which queues the last filled quad again while
+    // nothing it was filled from has changed.
+    void bindVertexAccess();
+    void renderPackedQuad(const Matrix3* matrix);
+    bool quadIsCurrent() const;
     unsigned checkedIndex(unsigned column, unsigned row) const;
+    float* meshPosition(size_t i) const
+    {
+        return reinterpret_cast<float*>(mMeshVertices + i * mMeshStride + mMeshPositionOffset);
+    }
+    Color* meshColor(size_t i) const
+    {
+        return reinterpret_cast<Color*>(mMeshVertices + i * mMeshStride + mMeshColorOffset);
+    }
 
+    // The members drawing reads first, kept together.
     RenderData* mQuad = nullptr;
-    RenderData* mMesh = nullptr;
-    float mAngle = 0.0f;
-    std::vector<Rect> mSrcRects;
+    // Where the mesh render data keeps each vertex's world position and
+    // colour (no vertices while it has no vertex buffer).
+    unsigned char* mMeshVertices = nullptr;
     Vector2 mPos{0.0f, 0.0f};
     Vector2 mRotCenter{0.0f, 0.0f};
     Vector2 mScale{1.0f, 1.0f};
-    Vector2 mSize{0.0f, 0.0f};
-    Rect mClipRect;
+    float mAngle = 0.0f;
+    // The angle the cosine and sine were last taken of.
+    float mTurnAngle = 0.0f;
+    float mCos = 1.0f;
+    float mSin = 0.0f;
+    unsigned mSizeX = 1;
+    unsigned mSizeY = 1;
+    unsigned mMeshVertexCount = 0;
+    unsigned mMeshStride = 0;
+    unsigned mMeshPositionOffset = 0;
+    unsigned mMeshColorOffset = 0;
+    bool mDirty = true;
+    bool mTurnKnown = false;
+    // The quad render data holds the plain quad as `mQuadUVs` and the
+    // current positions, colours and style give it.
+    bool mQuadCurrent = false;
     bool mClipEnabled = false;
     bool mMirrorH = false;
     bool mMirrorV = false;
-    std::vector<Vector2> mSrcVertices;
-    unsigned mSizeX = 1;
-    unsigned mSizeY = 1;
-    std::vector<float*> mVertexPositions;
-    std::vector<Color*> mVertexColors;
-    bool mDirty = true;
     bool mMeshDeclared = false;
-    std::vector<Vector2> mVertexUVs;
+    bool mPackedQuad = false;
+    unsigned char* mQuadVertices = nullptr;
     Vector2 mTexelScale{0.0f, 0.0f};
+    std::vector<Vector2> mSrcVertices;
+    std::vector<Vector2> mVertexUVs;
+    Rect mClipRect;
+    Vector2 mSize{0.0f, 0.0f};
+    std::vector<Rect> mSrcRects;
+    RenderData* mMesh = nullptr;
+    Vector2 mQuadUVs[4];
 };
 
 } // namespace ZK
