@@ -78,7 +78,35 @@ void RenderSystemBase::draw(const RenderData* data)
     }
 }
 
+unsigned char* RenderSystemBase::drawInPlace(const RenderData* data)
+{
+    if (data == nullptr || data->vertexBuffer == nullptr || data->vertexBuffer->getCount() > kMaxBatchVertices) {
+        draw(data);
+        return nullptr;
+    }
+    if (!mFrameOpen || mDevice == nullptr)
+        return nullptr;
+    if (mOverdrawStatistics)
+        accumulateOverdraw(*data);
+    for (Texture* texture : data->textures)
+        if (texture != nullptr && !texture->isReady())
+            return nullptr;
+    if (!hasVisibleVertex(*data))
+        return nullptr;
+    const VertexBuffer* vb = data->vertexBuffer;
+    if (vb->getLayout().stride != mBatchStride) {
+        logMessage("Render data in another vertex format than the batch's was not drawn");
+        return nullptr;
+    }
+    return reserve(*data, vb->getCount());
+}
+
 void RenderSystemBase::queue(const RenderData& data, const unsigned char* vertices, unsigned count)
+{
+    std::memcpy(reserve(data, count), vertices, static_cast<std::size_t>(count) * mBatchStride);
+}
+
+unsigned char* RenderSystemBase::reserve(const RenderData& data, unsigned count)
 {
     Texture* texture0 = data.textures.empty() ? nullptr : data.textures[0];
     const bool noTextures = data.textures.empty();
@@ -105,10 +133,10 @@ void RenderSystemBase::queue(const RenderData& data, const unsigned char* vertic
             mBatchAddressMode = data.addressMode;
         }
     }
-    std::memcpy(mBatchVertices.data() + static_cast<std::size_t>(mBatchVertexCount) * mBatchStride, vertices,
-                static_cast<std::size_t>(count) * mBatchStride);
+    unsigned char* place = mBatchVertices.data() + static_cast<std::size_t>(mBatchVertexCount) * mBatchStride;
     mBatchVertexCount += count;
     mBatchPrimitiveCount += data.primitiveKind == RenderData::PK_QUADS ? count / 4 : count - 1;
+    return place;
 }
 
 void RenderSystemBase::flush()

@@ -9,6 +9,7 @@
 #include "render_system.h"
 #include "report_assert.h"
 #include "sprite_description.h"
+#include "sprite_lanes.h"
 #include "string_utils.h"
 #include "texture_manager.h"
 #include "xml_data_reader.h"
@@ -23,36 +24,13 @@ namespace ZK {
 
 static_assert(sizeof(Color) == sizeof(std::uint32_t), "vertex colours are addressed as Color");
 
+using namespace SpriteLanes;
+
 namespace {
 
 // The most vertices a grid may have: a 255 x 255 cell mesh.
 constexpr unsigned long long kMaxGridVertices = 65536;
-constexpr float kDirtyThreshold = 0.001f;
 
-bool movedEnough(float a, float b)
-{
-    return std::fabs(a - b) >= kDirtyThreshold;
-}
-
-
-// A vertex of the engine's own format: position, colour, one texture set.
-struct PackedVertex
-{
-    float x, y, z;
-    std::uint32_t argb;
-    float u, v;
-};
-static_assert(sizeof(PackedVertex) == 24, "the engine's vertex format is 24 bytes");
-
-bool isPacked(const VertexLayout& layout)
-{
-    return layout.stride == sizeof(PackedVertex) && layout.positionOffset() == offsetof(PackedVertex, x) &&
-           layout.colorOffset() == offsetof(PackedVertex, argb) && layout.texCoordOffset() == offsetof(PackedVertex, u);
-}
-
-// Four floats handled at once, one per corner of a quad: each operation is
-// the same single-precision operation on every lane.
-using Lanes = float __attribute__((vector_size(16)));
 
 // A plain quad's vertices (0 top-left, 1 top-right, 2 bottom-left, 3
 // bottom-right) in drawing order.
@@ -69,6 +47,21 @@ RenderData* newQuadData(unsigned vertexCount)
 
 } // namespace
 
+SpriteGridValues::SpriteGridValues(const SpriteGridValues& other)
+{
+    assign(other.mCount, Vector2());
+    std::copy(other.data(), other.data() + other.mCount, data());
+}
+
+void SpriteGridValues::assign(size_t count, const Vector2& value)
+{
+    mHeap.reset();
+    if (count > kInline)
+        mHeap.reset(new Vector2[count]);
+    mCount = count;
+    std::fill(data(), data() + count, value);
+}
+
 Sprite::Sprite() = default;
 
 Sprite::Sprite(const Sprite& other)
@@ -76,8 +69,6 @@ Sprite::Sprite(const Sprite& other)
     , mRotCenter(other.mRotCenter)
     , mScale(other.mScale)
     , mAngle(other.mAngle)
-    , mSizeX(other.mSizeX)
-    , mSizeY(other.mSizeY)
     , mDirty(other.mDirty)
     , mClipEnabled(other.mClipEnabled)
     , mMirrorH(other.mMirrorH)
@@ -87,6 +78,8 @@ Sprite::Sprite(const Sprite& other)
     , mVertexUVs(other.mVertexUVs)
     , mClipRect(other.mClipRect)
     , mSize(other.mSize)
+    , mSizeX(other.mSizeX)
+    , mSizeY(other.mSizeY)
     , mSrcRects(other.mSrcRects)
 {
     if (other.mQuad != nullptr && other.mQuad->vertexBuffer != nullptr)
@@ -96,6 +89,9 @@ Sprite::Sprite(const Sprite& other)
         mMesh = ZK_NEW RenderData(*other.mMesh);
     }
     bindMeshVertices();
+    // The other's colours wherever it keeps them (its mesh may hold them as of its last draw only).
+    for (unsigned i = 0; i < mMeshVertexCount && i < other.mMeshVertexCount; ++i)
+        *vertexColor(i) = *other.vertexColor(i);
     updateUV();
     updateTexelScale();
 }
@@ -301,27 +297,14 @@ void Sprite::setTexture(Texture* texture)
     mDirty = true;
 }
 
-void Sprite::render()
+void Sprite::renderGrid(const Matrix3* matrix)
 {
     if (mMesh == nullptr || mQuad == nullptr)
         return;
-    if (mPackedQuad) {
-        renderPackedQuad(nullptr);
-        return;
-    }
-    updateVertices();
-    drawCells();
-}
-
-void Sprite::render(const Matrix3& matrix)
-{
-    if (mMesh == nullptr || mQuad == nullptr)
-        return;
-    if (mPackedQuad) {
-        renderPackedQuad(&matrix);
-        return;
-    }
-    transformVertices(matrix);
+    if (matrix != nullptr)
+        transformVertices(*matrix);
+    else
+        updateVertices();
     drawCells();
 }
 
@@ -382,14 +365,19 @@ Sprite::CellStyle Sprite::cellStyle() const
     if (!mClipEnabled)
         return style;
     style.clip = mClipRect;
+    style.texelsPerUnit = cellStyleTexelsPerUnit();
+    return style;
+}
+
+Vector2 Sprite::cellStyleTexelsPerUnit() const
+{
     const Vector2 inverse(inverseScale(mScale.x), inverseScale(mScale.y));
     const Rect r0 = mSrcRects.empty() ? Rect() : mSrcRects[0];
     // Texels per unit; an axis without extent (no size or an empty rectangle) shifts nothing.
     const float spanX = std::fabs(r0.right - r0.left);
     const float spanY = std::fabs(r0.bottom - r0.top);
-    style.texelsPerUnit = Vector2(mSize.x != 0.0f && spanX != 0.0f ? inverse.x / (mSize.x / spanX) : 0.0f,
-                                  mSize.y != 0.0f && spanY != 0.0f ? inverse.y / (mSize.y / spanY) : 0.0f);
-    return style;
+    return Vector2(mSize.x != 0.0f && spanX != 0.0f ? inverse.x / (mSize.x / spanX) : 0.0f,
+                   mSize.y != 0.0f && spanY != 0.0f ? inverse.y / (mSize.y / spanY) : 0.0f);
 }
 
 void Sprite::shadeCorners(const CellStyle& style, CellCorners& q)
@@ -444,7 +432,7 @@ void Sprite::fillCell(const CellStyle& style, unsigned topLeft)
         q.x[i] = p[0];
         q.y[i] = p[1];
         q.z[i] = p[2];
-        q.colour[i] = meshColor(corners[i])->getValue();
+        q.colour[i] = vertexColor(corners[i])->getValue();
         q.u[i] = mVertexUVs[corners[i]].x;
         q.v[i] = mVertexUVs[corners[i]].y;
     }
@@ -485,119 +473,173 @@ void Sprite::bindVertexAccess()
 {
     mQuadCurrent = false;
     mQuadVertices = nullptr;
-    if (mQuad != nullptr && mQuad->vertexBuffer != nullptr)
+    mQuadBuffer = nullptr;
+    mQuadTextures = nullptr;
+    if (mQuad != nullptr && mQuad->vertexBuffer != nullptr) {
         mQuadVertices = mQuad->vertexBuffer->getData();
+        mQuadBuffer = mQuad->vertexBuffer;
+        mQuadTextures = mQuad->textures.data();
+    }
     mPackedQuad = mSizeX == 1 && mSizeY == 1 && mMeshVertexCount == 4 && mSrcVertices.size() == 4 &&
                   mVertexUVs.size() == 4 && mQuadVertices != nullptr && mQuad->vertexBuffer->getCount() == 4 &&
                   isPacked(mQuad->vertexBuffer->getLayout()) && mMesh != nullptr && mMesh->vertexBuffer != nullptr &&
                   isPacked(mMesh->vertexBuffer->getLayout());
+
+    // The colours move to where the new layout keeps them.
+    auto* inside = reinterpret_cast<unsigned char*>(&mQuadDepthColours[0].colour);
+    const bool wereInside = mColourBase == inside;
+    if (mPackedQuad) {
+        const auto* mesh = reinterpret_cast<const PackedVertex*>(mMeshVertices);
+        for (unsigned i = 0; i < 4; ++i) {
+            mQuadDepthColours[i].z = mesh[i].z;
+            if (!wereInside)
+                mQuadDepthColours[i].colour = Color::fromValue(mesh[i].argb);
+        }
+        mColourBase = inside;
+        mColourStride = sizeof(DepthColour);
+        return;
+    }
+    unsigned char* meshColours = mMeshVertices != nullptr ? mMeshVertices + mMeshColorOffset : nullptr;
+    if (wereInside && meshColours != nullptr)
+        for (unsigned i = 0; i < 4 && i < mMeshVertexCount; ++i)
+            std::memcpy(meshColours + i * mMeshStride, &mQuadDepthColours[i].colour, sizeof(Color));
+    mColourBase = meshColours;
+    mColourStride = mMeshStride;
 }
 
 void Sprite::renderPackedQuad(const Matrix3* matrix)
 {
-    auto* mesh = reinterpret_cast<PackedVertex*>(mMeshVertices);
-    const Vector2* src = mSrcVertices.data();
-    // The four corners at once, in drawing order: vertices 0, 1, 3, 2.
+    // What the batch reads and what is written further on is fetched while the
+    // corners are computed. Only hints: a stale address costs nothing.
+    __builtin_prefetch(mQuad);
+    __builtin_prefetch(mQuadBuffer);
+    __builtin_prefetch(static_cast<const char*>(mQuadBuffer) + sizeof(VertexBuffer) - 1);
+    __builtin_prefetch(mQuadTextures);
+    __builtin_prefetch(mQuadVertices, 1);
+    __builtin_prefetch(mQuadVertices + 4 * sizeof(PackedVertex) - 1, 1);
+    __builtin_prefetch(mMeshVertices, 1);
+    __builtin_prefetch(mMeshVertices + 4 * sizeof(PackedVertex) - 1, 1);
+    unsigned char* mesh = mMeshVertices;
+    // World positions of the four corners in drawing order.
     Lanes x;
     Lanes y;
-    bool moved = true;
     if (matrix != nullptr) {
+        const unsigned char* src = reinterpret_cast<const unsigned char*>(mSrcVertices.data());
+        const Lanes a = loadLanes(src);
+        const Lanes b = loadLanes(src + 2 * sizeof(Vector2));
+        const Lanes sx = __builtin_shufflevector(a, b, 0, 2, 6, 4);
+        const Lanes sy = __builtin_shufflevector(a, b, 1, 3, 7, 5);
         const Matrix3& m = *matrix;
-        const Lanes sx = {src[0].x, src[1].x, src[3].x, src[2].x};
-        const Lanes sy = {src[0].y, src[1].y, src[3].y, src[2].y};
         // Matrix3::transformPoint, term for term.
         x = m[0][0] * sx + m[1][0] * sy + m[2][0];
         y = m[0][1] * sx + m[1][1] * sy + m[2][1];
         mDirty = true;
     } else if (mDirty) {
         turn();
+        const unsigned char* src = reinterpret_cast<const unsigned char*>(mSrcVertices.data());
+        const Lanes a = loadLanes(src);
+        const Lanes b = loadLanes(src + 2 * sizeof(Vector2));
+        const Lanes sx = __builtin_shufflevector(a, b, 0, 2, 6, 4);
+        const Lanes sy = __builtin_shufflevector(a, b, 1, 3, 7, 5);
         const float c = mCos;
         const float s = mSin;
         const Vector2 pos = mPos;
         const Vector2 scale = mScale;
         const Vector2 pivot = pos + mRotCenter;
-        const Lanes sx = {src[0].x, src[1].x, src[3].x, src[2].x};
-        const Lanes sy = {src[0].y, src[1].y, src[3].y, src[2].y};
         const Lanes dx = sx * scale.x + pos.x - pivot.x;
         const Lanes dy = sy * scale.y + pos.y - pivot.y;
         x = pivot.x + dx * c - dy * s;
         y = pivot.y + dx * s + dy * c;
         mDirty = false;
     } else {
-        moved = false;
         if (quadIsCurrent()) {
             RenderSystem::getInstance()->draw(mQuad);
             return;
         }
-        x = Lanes{mesh[0].x, mesh[1].x, mesh[3].x, mesh[2].x};
-        y = Lanes{mesh[0].y, mesh[1].y, mesh[3].y, mesh[2].y};
+        const Lanes d0 = loadLanes(mesh);
+        const Lanes d1 = loadLanes(mesh + sizeof(PackedVertex));
+        const Lanes d2 = loadLanes(mesh + 3 * sizeof(PackedVertex));
+        const Lanes d3 = loadLanes(mesh + 2 * sizeof(PackedVertex));
+        const Lanes d01 = __builtin_shufflevector(d0, d1, 0, 1, 4, 5);
+        const Lanes d23 = __builtin_shufflevector(d2, d3, 0, 1, 4, 5);
+        x = __builtin_shufflevector(d01, d23, 0, 2, 4, 6);
+        y = __builtin_shufflevector(d01, d23, 1, 3, 5, 7);
     }
     RenderSystem* renderer = RenderSystem::getInstance();
-    const Vector2* uvs = mVertexUVs.data();
-    Lanes u = {uvs[0].x, uvs[1].x, uvs[3].x, uvs[2].x};
-    Lanes v = {uvs[0].y, uvs[1].y, uvs[3].y, uvs[2].y};
+    const unsigned char* uvs = reinterpret_cast<const unsigned char*>(mVertexUVs.data());
+    const Lanes uvA = loadLanes(uvs);
+    const Lanes uvB = loadLanes(uvs + 2 * sizeof(Vector2));
+    Lanes u = __builtin_shufflevector(uvA, uvB, 0, 2, 6, 4);
+    Lanes v = __builtin_shufflevector(uvA, uvB, 1, 3, 7, 5);
     // The drawn positions: the world positions, clipped.
     Lanes px = x;
     Lanes py = y;
+    Lanes du = {0.0f, 0.0f, 0.0f, 0.0f};
+    Lanes dv = du;
     if (mClipEnabled) {
-        CellCorners cell;
-        for (unsigned i = 0; i < 4; ++i) {
-            cell.x[i] = x[i];
-            cell.y[i] = y[i];
-            cell.u[i] = u[i];
-            cell.v[i] = v[i];
-        }
-        shadeCorners(cellStyle(), cell);
-        for (unsigned i = 0; i < 4; ++i) {
-            px[i] = cell.x[i];
-            py[i] = cell.y[i];
-            u[i] = cell.u[i];
-            v[i] = cell.v[i];
-        }
-    } else {
-        // Adding 0 as the clipped form does turns -0 into 0.
-        u = (u + 0.0f) * mTexelScale.x;
-        v = (v + 0.0f) * mTexelScale.y;
-        if (mMirrorH)
-            u = 1.0f - u;
-        if (mMirrorV)
-            v = 1.0f - v;
+        const Vector2 k = texelsPerUnit();
+        // Texel and world spans of the top and left edges.
+        const float su = u[1] - u[0];
+        const float sv = v[3] - v[0];
+        const float sx = x[1] - x[0];
+        const float sy = y[3] - y[0];
+        px = middleOf(x, mClipRect.left, mClipRect.right);
+        py = middleOf(y, mClipRect.top, mClipRect.bottom);
+        if (std::fabs(sx) > 1e-10f)
+            du = -su * ((x - px) * k.x) / sx;
+        if (std::fabs(sy) > 1e-10f)
+            dv = -sv * ((y - py) * k.y) / sy;
     }
-    auto* out = reinterpret_cast<PackedVertex*>(mQuadVertices);
-    for (unsigned i = 0; i < 4; ++i) {
-        const PackedVertex& from = mesh[kPlainCorners[i]];
-        out[i] = PackedVertex{px[i], py[i], from.z, from.argb, u[i], v[i]};
-    }
-    if (moved) {
-        for (unsigned i = 0; i < 4; ++i) {
-            mesh[kPlainCorners[i]].x = x[i];
-            mesh[kPlainCorners[i]].y = y[i];
-        }
-    }
+    // Unclipped, adding 0 as the clipped form does turns -0 into 0.
+    u = (u + du) * mTexelScale.x;
+    v = (v + dv) * mTexelScale.y;
+    if (mMirrorH)
+        u = 1.0f - u;
+    if (mMirrorV)
+        v = 1.0f - v;
+
+    // Depth and colour of vertices 0, 1 and of vertices 2, 3.
+    const auto* depthColours = reinterpret_cast<const unsigned char*>(mQuadDepthColours);
+    const Lanes zc01 = loadLanes(depthColours);
+    const Lanes zc23 = loadLanes(depthColours + 2 * sizeof(DepthColour));
+    const QuadRuns runs = packQuad(px, py, u, v, zc01, __builtin_shufflevector(zc23, zc23, 2, 3, 0, 1));
+    storeRuns(mQuadVertices, runs);
+    // The mesh keeps the world positions and the colours as drawn.
+    const Lanes wxy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+    const Lanes wxy23 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+    storeLanes(mesh, __builtin_shufflevector(wxy01, zc01, 0, 1, 4, 5));
+    storeLanes(mesh + sizeof(PackedVertex), __builtin_shufflevector(wxy01, zc01, 2, 3, 6, 7));
+    storeLanes(mesh + 3 * sizeof(PackedVertex), __builtin_shufflevector(wxy23, zc23, 0, 1, 6, 7));
+    storeLanes(mesh + 2 * sizeof(PackedVertex), __builtin_shufflevector(wxy23, zc23, 2, 3, 4, 5));
     std::memcpy(mQuadUVs, uvs, sizeof mQuadUVs);
     mQuadCurrent = true;
-    renderer->draw(mQuad);
+    if (unsigned char* place = renderer->drawInPlace(mQuad))
+        storeRuns(place, runs);
+}
+
+Vector2 Sprite::texelsPerUnit()
+{
+    const Rect r0 = mSrcRects.empty() ? Rect() : mSrcRects[0];
+    // Computed again only when the scale, the size or rectangle 0 differ from those it was computed from.
+    const float key[6] = {mScale.x, mScale.y, mSize.x, mSize.y, r0.right - r0.left, r0.bottom - r0.top};
+    if (mTexelsPerUnitKnown && std::memcmp(key, mTexelsPerUnitKey, sizeof key) == 0)
+        return mTexelsPerUnit;
+    std::memcpy(mTexelsPerUnitKey, key, sizeof key);
+    mTexelsPerUnitKnown = true;
+    mTexelsPerUnit = cellStyleTexelsPerUnit();
+    return mTexelsPerUnit;
 }
 
 bool Sprite::quadIsCurrent() const
 {
     if (!mQuadCurrent || std::memcmp(mQuadUVs, mVertexUVs.data(), sizeof mQuadUVs) != 0)
         return false;
-    // Colours are also written straight into the mesh (by a bound animation).
-    const auto* mesh = reinterpret_cast<const PackedVertex*>(mMeshVertices);
+    // Colours are also written behind the setters (by a bound animation).
     const auto* quad = reinterpret_cast<const PackedVertex*>(mQuadVertices);
     for (unsigned i = 0; i < 4; ++i)
-        if (quad[i].argb != mesh[kPlainCorners[i]].argb)
+        if (quad[i].argb != mQuadDepthColours[kPlainCorners[i]].colour.getValue())
             return false;
     return true;
-}
-
-Sprite& Sprite::setPos(const Vector2& pos)
-{
-    if (movedEnough(pos.x, mPos.x) || movedEnough(pos.y, mPos.y))
-        mDirty = true;
-    mPos = pos;
-    return *this;
 }
 
 Sprite& Sprite::setScale(const Vector2& scale)
@@ -682,13 +724,13 @@ int Sprite::getBlendMode() const
 Sprite& Sprite::setColor(const Color& colour)
 {
     for (unsigned i = 0; i < mMeshVertexCount; ++i)
-        *meshColor(i) = colour;
+        *vertexColor(i) = colour;
     return *this;
 }
 
 Color Sprite::getColor() const
 {
-    return mMeshVertexCount == 0 ? Color::fromValue(0xFFFFFFFFu) : *meshColor(0);
+    return mMeshVertexCount == 0 ? Color::fromValue(0xFFFFFFFFu) : *vertexColor(0);
 }
 
 Sprite& Sprite::setVertexColor(const Color& colour, unsigned column, unsigned row)
@@ -696,19 +738,19 @@ Sprite& Sprite::setVertexColor(const Color& colour, unsigned column, unsigned ro
     // A vertex outside the grid is ignored.
     const unsigned long long index = column + static_cast<unsigned long long>(row) * (mSizeX + 1);
     if (column <= mSizeX && index < mMeshVertexCount)
-        *meshColor(static_cast<size_t>(index)) = colour;
+        *vertexColor(static_cast<size_t>(index)) = colour;
     return *this;
 }
 
 Color Sprite::getVertexColor(unsigned column, unsigned row) const
 {
-    return *meshColor(checkedIndex(column, row));
+    return *vertexColor(checkedIndex(column, row));
 }
 
 Sprite& Sprite::setVertexColors(const Color* colours)
 {
     for (unsigned i = 0; i < mMeshVertexCount; ++i)
-        *meshColor(i) = colours[i];
+        *vertexColor(i) = colours[i];
     return *this;
 }
 
@@ -852,7 +894,7 @@ void Sprite::bindAnimation(Animation& animation)
     animation.addParameter<Vector2>("scale", &mScale, true);
     animation.addParameter<Vector2>("rotCenter", &mRotCenter, true);
     for (unsigned i = 0; i < mMeshVertexCount; ++i)
-        animation.addParameter<Color>("color", meshColor(i), true);
+        animation.addParameter<Color>("color", vertexColor(i), true);
     // Without source rectangle 0 there is nothing to bind "SrcRect0" to.
     if (!mSrcRects.empty()) {
         animation.addParameter<Rect>("SrcRect0", &mSrcRects[0], true);
@@ -869,7 +911,7 @@ void Sprite::bindAnimation(Animation& animation)
         std::snprintf(name, sizeof name, "p%zu", i);
         animation.addParameter<Vector2>(name, &mSrcVertices[i], true);
         std::snprintf(name, sizeof name, "c%zu", i);
-        animation.addParameter<Color>(name, meshColor(i), true);
+        animation.addParameter<Color>(name, vertexColor(i), true);
         std::snprintf(name, sizeof name, "uv%zu", i);
         animation.addParameter<Vector2>(name, &mVertexUVs[i], true);
     }
