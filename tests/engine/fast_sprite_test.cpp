@@ -228,6 +228,34 @@ TEST_F(FastSpriteTest, QuadsMatchTheRecordedOnes)
              frame(out, [&] { s->render(); });
              return out;
          }},
+        {"through a matrix, then by its own corners twice", [&] {
+             FastSprite* s = make("one");
+             s->setAngle(30).setClipRect(Rect(0, 0, 60, 70)).setClipEnabled(true);
+             Frames out;
+             frame(out, [&] { s->renderTransformed(Matrix3::makeTranslation(-20, 5)); });
+             frame(out, [&] { s->render(); });
+             frame(out, [&] { s->render(); });
+             frame(out, [&] { s->renderTransformed(Matrix3::makeTranslation(-20, 5)); });
+             return out;
+         }},
+        {"recoloured while unchanged otherwise", [&] {
+             FastSprite* s = make("one");
+             s->setAngle(12);
+             Frames out = once(s);
+             s->setColor(ZK::Color::fromValue(0xFF0000FFu));
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"loaded again", [&] {
+             FastSprite* s = make("one");
+             s->setAngle(5).setClipRect(Rect(0, 0, 50, 50)).setClipEnabled(true);
+             Frames out = once(s);
+             s->load("fast", "default", "styled");
+             frame(out, [&] { s->render(); });
+             s->loadImage("tex64", "default");
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
         {"after each change of a property", [&] {
              FastSprite* s = fastSprites->createFromImage("tex64", "default");
              Frames out;
@@ -467,6 +495,45 @@ TEST_F(FastSpriteTest, QuadsMatchTheRecordedOnes)
           {100.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
           {100.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
           {0.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+        {"through a matrix, then by its own corners twice",
+         {{0.0f, 25.0f, 0.0f, 0x80FF0000u, 0.099999994f, 0.0f},
+          {60.0f, 25.0f, 0.0f, 0x80FF0000u, 0.700000048f, 0.0f},
+          {60.0f, 70.0f, 0.0f, 0x80FF0000u, 0.700000048f, 0.449999988f},
+          {0.0f, 70.0f, 0.0f, 0x80FF0000u, 0.099999994f, 0.449999988f},
+          {41.6987305f, 1.69873047f, 0.0f, 0x80FF0000u, 0.0f, 0.0f},
+          {60.0f, 51.6987305f, 0.0f, 0x80FF0000u, 0.316987336f, 0.0f},
+          {60.0f, 70.0f, 0.0f, 0x80FF0000u, 0.816987276f, 0.316987336f},
+          {0.0f, 70.0f, 0.0f, 0x80FF0000u, 0.0830126926f, 0.816987276f},
+          {41.6987305f, 1.69873047f, 0.0f, 0x80FF0000u, 0.0f, 0.0f},
+          {60.0f, 51.6987305f, 0.0f, 0x80FF0000u, 0.316987336f, 0.0f},
+          {60.0f, 70.0f, 0.0f, 0x80FF0000u, 0.816987276f, 0.316987336f},
+          {0.0f, 70.0f, 0.0f, 0x80FF0000u, 0.0830126926f, 0.816987276f},
+          {0.0f, 25.0f, 0.0f, 0x80FF0000u, 0.099999994f, 0.0f},
+          {60.0f, 25.0f, 0.0f, 0x80FF0000u, 0.700000048f, 0.0f},
+          {60.0f, 70.0f, 0.0f, 0x80FF0000u, 0.700000048f, 0.449999988f},
+          {0.0f, 70.0f, 0.0f, 0x80FF0000u, 0.099999994f, 0.449999988f}}},
+        {"recoloured while unchanged otherwise",
+         {{21.4882011f, 10.6970329f, 0.0f, 0x80FF0000u, 0.0f, 0.0f},
+          {119.302963f, 31.4882011f, 0.0f, 0x80FF0000u, 1.0f, 0.0f},
+          {98.511795f, 129.302963f, 0.0f, 0x80FF0000u, 1.0f, 1.0f},
+          {0.697031975f, 108.511795f, 0.0f, 0x80FF0000u, 0.0f, 1.0f},
+          {21.4882011f, 10.6970329f, 0.0f, 0xFF0000FFu, 0.0f, 0.0f},
+          {119.302963f, 31.4882011f, 0.0f, 0xFF0000FFu, 1.0f, 0.0f},
+          {98.511795f, 129.302963f, 0.0f, 0xFF0000FFu, 1.0f, 1.0f},
+          {0.697031975f, 108.511795f, 0.0f, 0xFF0000FFu, 0.0f, 1.0f}}},
+        {"loaded again",
+         {{14.5480518f, 15.8324776f, 0.0f, 0x80FF0000u, 0.0f, 0.0f},
+          {50.0f, 24.5480537f, 0.0f, 0x80FF0000u, 0.358324766f, 0.0f},
+          {50.0f, 50.0f, 0.0f, 0x80FF0000u, 0.445480525f, 0.258324742f},
+          {5.832479f, 50.0f, 0.0f, 0x80FF0000u, 0.0f, 0.345480502f},
+          {1.70710683f, 2.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.106066011f},
+          {3.0f, 4.0f, 0.0f, 0xFFFFFFFFu, 0.42218256f, -0.147487327f},
+          {1.0f, 4.0f, 0.0f, 0xFFFFFFFFu, 1.63639605f, 0.145405948f},
+          {1.0f, 4.0f, 0.0f, 0xFFFFFFFFu, 1.34350288f, 0.498959243f},
+          {0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {64.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {64.0f, 32.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {0.0f, 32.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
     };
     for (const Case& c : cases) {
         const Frames got = c.draw();

@@ -388,6 +388,9 @@ TEST_F(SpriteTest, QuadsMatchTheRecordedOnes)
 move = { Animation = { Frames = {
   { duration = 1, pos = {0, 0}, angle = 0, SrcRect0 = {0, 0, 64, 32} },
   { duration = 1, pos = {100, 10}, angle = 40, SrcRect0 = {32, 0, 64, 32} } } } }
+tint = { Animation = { Frames = {
+  { duration = 1, color = {255, 0, 0, 255} },
+  { duration = 1, color = {0, 0, 255, 128} } } } }
 )");
     using Frames = std::vector<QueuedVertex>;
     // Appends the quads of one frame that runs `draws`.
@@ -533,6 +536,80 @@ move = { Animation = { Frames = {
                  s->render();
                  s->render();
              });
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"colour animated through the bound colours",
+         [&] {
+             Sprite* s = make("plain");
+             ZK::Animation a;
+             s->bindAnimation(a);
+             EXPECT_TRUE(a.load("quadAnims", "tint", "default"));
+             Frames out;
+             for (float step : {0.0f, 0.5f, 0.5f}) {
+                 a.update(step);
+                 frame(out, [&] { s->render(); });
+             }
+             return out;
+         }},
+        {"texture coordinate written through a kept reference",
+         [&] {
+             Sprite* s = make("plain");
+             Vector2& uv = s->getVertexUV(1, 1);
+             Frames out = once(s);
+             uv = Vector2(40, 20);
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"clipped, after changes below the threshold and of rectangle 0 alone",
+         [&] {
+             Sprite* s = make("square");
+             s->setClipRect(Rect(30, 20, 70, 90)).setClipEnabled(true);
+             Frames out = once(s);
+             auto step = [&](auto&& change) {
+                 change();
+                 frame(out, [&] { s->render(); });
+             };
+             step([&] { s->setScale(1.0004f, 0.9996f); });
+             step([&] { s->setSize(Vector2(100.0005f, 99.9995f)); });
+             step([&] { s->setSrcRect(Rect(0, 0, 50, 100), 0, false); });
+             step([&] { s->setRotCenter(1, 1); });
+             step([&] { s->setPos(0.0004f, 0.0f); });
+             return out;
+         }},
+        {"through a matrix twice, then by its own transform twice",
+         [&] {
+             Sprite* s = make("plain");
+             s->setAngle(45).setMirror(true, false);
+             Frames out;
+             const Matrix3 m = Matrix3::makeScale(0.5f, 2) * Matrix3::makeTranslation(-3, 7);
+             frame(out, [&] { s->render(m); });
+             frame(out, [&] { s->render(m); });
+             frame(out, [&] { s->render(); });
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"copy of a sprite coloured since it was drawn",
+         [&] {
+             Sprite* s = make("plain");
+             Frames out = once(s);
+             s->setColor(ZK::Color::fromValue(0xFF336699u)).setVertexColor(ZK::Color::fromValue(0x80FFFFFFu), 0, 1);
+             Sprite* copy = sprites->clone(*s);
+             frame(out, [&] { copy->render(); });
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"loaded again as a mesh and as a quad",
+         [&] {
+             Sprite* s = make("plain");
+             s->setAngle(10);
+             Frames out = once(s);
+             s->load("sprites", "default", "mesh");
+             frame(out, [&] { s->render(); });
+             s->setColor(ZK::Color::fromValue(0xFF00FFFFu));
+             s->load("sprites", "default", "square");
+             frame(out, [&] { s->render(); });
+             s->setTexture(textures->loadTexture("tex64", "default"));
              frame(out, [&] { s->render(); });
              return out;
          }},
@@ -892,6 +969,104 @@ move = { Animation = { Frames = {
           {101.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
           {101.0f, 102.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
           {1.0f, 102.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+        {"colour animated through the bound colours",
+         {{10.0f, 20.0f, 0.0f, 0xFEFE0000u, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFEFE0000u, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFEFE0000u, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xFEFE0000u, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0xBD7E007Eu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xBD7E007Eu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xBD7E007Eu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xBD7E007Eu, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0x7F0000FEu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0x7F0000FEu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0x7F0000FEu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0x7F0000FEu, 0.0f, 1.0f}}},
+        {"texture coordinate written through a kept reference",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.625f, 0.625f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+        {"clipped, after changes below the threshold and of rectangle 0 alone",
+         {{30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.299999982f, 0.199999988f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.699999988f, 0.199999988f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.699999988f, 0.899999976f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.299999982f, 0.899999976f},
+          {30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.299880087f, 0.200080022f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.700119913f, 0.200080022f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.700119913f, 0.899959981f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.299880087f, 0.899959981f},
+          {30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.299878538f, 0.200081035f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.700121462f, 0.200081035f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.700121462f, 0.899959445f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.299878538f, 0.899959445f},
+          {30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.200081035f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.200081035f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.899959445f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.899959445f},
+          {30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.200081035f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.200081035f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.899959445f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.899959445f},
+          {30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.200081035f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.200081035f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.899959445f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.899959445f}}},
+        {"through a matrix twice, then by its own transform twice",
+         {{-3.0f, 7.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {29.0f, 7.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {29.0f, 71.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {-3.0f, 71.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {-3.0f, 7.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {29.0f, 7.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {29.0f, 71.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {-3.0f, 71.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {30.6862907f, 2.05887508f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {75.941124f, 47.3137093f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {53.3137093f, 69.941124f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {8.05887508f, 24.6862907f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {30.6862907f, 2.05887508f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {75.941124f, 47.3137093f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {53.3137093f, 69.941124f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {8.05887508f, 24.6862907f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f}}},
+        {"copy of a sprite coloured since it was drawn",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0xFF336699u, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFF336699u, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFF336699u, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0x80FFFFFFu, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0xFF336699u, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFF336699u, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFF336699u, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0x80FFFFFFu, 0.0f, 1.0f}}},
+        {"loaded again as a mesh and as a quad",
+         {{13.2645235f, 14.6863346f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {76.2922211f, 25.7998161f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {70.7354736f, 57.3136635f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {7.70778179f, 46.2001801f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {0.0f, 0.0f, 0.0f, 0xFFFF0000u, 0.0f, 0.0f},
+          {0.0f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.0f},
+          {32.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f},
+          {0.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.0f, 1.0f},
+          {0.0f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.0f},
+          {64.0f, 0.0f, 0.0f, 0xFFFF0000u, 1.0f, 0.0f},
+          {70.0f, 40.0f, 0.0f, 0xFF00FF00u, 1.0f, 1.0f},
+          {32.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f},
+          {0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {100.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {100.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {0.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {64.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {64.0f, 32.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {0.0f, 32.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
     };
     for (const Case& c : cases) {
         const Frames got = c.draw();
