@@ -53,23 +53,30 @@ bool hasVisibleVertex(const RenderData& data)
 }
 } // namespace
 
-void RenderSystemBase::draw(const RenderData* data)
+bool RenderSystemBase::accepts(const RenderData* data)
 {
     if (data == nullptr || !mFrameOpen || mDevice == nullptr)
-        return;
+        return false;
     if (mOverdrawStatistics)
         accumulateOverdraw(*data);
     for (Texture* texture : data->textures)
         if (texture != nullptr && !texture->isReady())
-            return;
+            return false;
     if (!hasVisibleVertex(*data))
-        return;
-    const VertexBuffer* vb = data->vertexBuffer;
-    if (vb->getLayout().stride != mBatchStride) {
+        return false;
+    if (data->vertexBuffer->getLayout().stride != mBatchStride) {
         logMessage("Render data in another vertex format than the batch's was not drawn");
-        return;
+        return false;
     }
+    return true;
+}
+
+void RenderSystemBase::draw(const RenderData* data)
+{
+    if (!accepts(data))
+        return;
     // Larger than one batch: pieces of whole primitives, each at most a batch.
+    const VertexBuffer* vb = data->vertexBuffer;
     const unsigned count = vb->getCount();
     const unsigned piece = kMaxBatchVertices;
     for (unsigned first = 0; first < count; first += piece) {
@@ -80,25 +87,13 @@ void RenderSystemBase::draw(const RenderData* data)
 
 unsigned char* RenderSystemBase::drawInPlace(const RenderData* data)
 {
-    if (data == nullptr || data->vertexBuffer == nullptr || data->vertexBuffer->getCount() > kMaxBatchVertices) {
+    if (data != nullptr && data->vertexBuffer != nullptr && data->vertexBuffer->getCount() > kMaxBatchVertices) {
         draw(data);
         return nullptr;
     }
-    if (!mFrameOpen || mDevice == nullptr)
+    if (!accepts(data))
         return nullptr;
-    if (mOverdrawStatistics)
-        accumulateOverdraw(*data);
-    for (Texture* texture : data->textures)
-        if (texture != nullptr && !texture->isReady())
-            return nullptr;
-    if (!hasVisibleVertex(*data))
-        return nullptr;
-    const VertexBuffer* vb = data->vertexBuffer;
-    if (vb->getLayout().stride != mBatchStride) {
-        logMessage("Render data in another vertex format than the batch's was not drawn");
-        return nullptr;
-    }
-    return reserve(*data, vb->getCount());
+    return reserve(*data, data->vertexBuffer->getCount());
 }
 
 void RenderSystemBase::queue(const RenderData& data, const unsigned char* vertices, unsigned count)

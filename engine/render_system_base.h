@@ -98,6 +98,9 @@ protected:
     // After every frame: the next draw sets every state again.
     void resetBatchState();
     void accumulateOverdraw(const RenderData& data);
+    // The checks draw makes before queueing (statistics included): false
+    // when the data is not drawn.
+    bool accepts(const RenderData* data);
     void queue(const RenderData& data, const unsigned char* vertices, unsigned count);
     // Flushes and sets the states `count` vertices of `data` need, counts
     // them and returns where in the batch they go.

@@ -365,11 +365,11 @@ Sprite::CellStyle Sprite::cellStyle() const
     if (!mClipEnabled)
         return style;
     style.clip = mClipRect;
-    style.texelsPerUnit = cellStyleTexelsPerUnit();
+    style.texelsPerUnit = computeTexelsPerUnit();
     return style;
 }
 
-Vector2 Sprite::cellStyleTexelsPerUnit() const
+Vector2 Sprite::computeTexelsPerUnit() const
 {
     const Vector2 inverse(inverseScale(mScale.x), inverseScale(mScale.y));
     const Rect r0 = mSrcRects.empty() ? Rect() : mSrcRects[0];
@@ -626,7 +626,7 @@ Vector2 Sprite::texelsPerUnit()
         return mTexelsPerUnit;
     std::memcpy(mTexelsPerUnitKey, key, sizeof key);
     mTexelsPerUnitKnown = true;
-    mTexelsPerUnit = cellStyleTexelsPerUnit();
+    mTexelsPerUnit = computeTexelsPerUnit();
     return mTexelsPerUnit;
 }
 

@@ -203,7 +203,7 @@ private:
     void transformVertices(const Matrix3& matrix);
     void drawCells();
     CellStyle cellStyle() const;
-    Vector2 cellStyleTexelsPerUnit() const;
+    Vector2 computeTexelsPerUnit() const;
     // The same, kept while its inputs stay.
     Vector2 texelsPerUnit();
     // Clipping, texel scale and mirroring of one cell's corners.
