@@ -18,7 +18,16 @@ constexpr float kEpsilon = 1.1920929e-7f;
 // differences. Colours scale by the grey colour of the weight.
 float scaled(float v, float w) { return v * w; }
 ZK::Vector2 scaled(const ZK::Vector2& v, float w) { return v * w; }
-ZK::Color scaled(const ZK::Color& v, float w) { return v * ZK::Color(w); }
+// The grey colour of a weight: the channel byte of Color(w), computed once
+// for the four channels (the common range without the general conversion).
+ZK::Color grey(float w)
+{
+    const float s = w * 255.0f;
+    if (s >= 0.0f && s < 2147483648.0f)
+        return ZK::Color(static_cast<unsigned char>(static_cast<uint32_t>(s) & 0xFFu));
+    return ZK::Color(ZK::Color::floatToByte(w));
+}
+ZK::Color scaled(const ZK::Color& v, float w) { return v * grey(w); }
 
 template <class T>
 T linear(const T& a, const T& b, float t)
@@ -57,7 +66,10 @@ int64_t thousandths(float t)
 }
 
 template <class T>
-T blend(const std::vector<SceneNodeAnimation::KeyFrame<T>>& keys, int keyA, int keyB, float t)
+using KeyList = typename SceneNodeAnimation::Container<T>::KeyList;
+
+template <class T>
+T blend(const KeyList<T>& keys, int keyA, int keyB, float t)
 {
     const auto& a = keys[static_cast<size_t>(keyA)];
     const auto& b = keys[static_cast<size_t>(keyB)];
@@ -67,7 +79,7 @@ T blend(const std::vector<SceneNodeAnimation::KeyFrame<T>>& keys, int keyA, int 
 }
 
 template <>
-int blend<int>(const std::vector<SceneNodeAnimation::KeyFrame<int>>& keys, int keyA, int keyB, float t)
+int blend<int>(const KeyList<int>& keys, int keyA, int keyB, float t)
 {
     // Linear by thousandths, in 64 bits so large values do not overflow.
     const int64_t n = thousandths(t);
@@ -77,7 +89,7 @@ int blend<int>(const std::vector<SceneNodeAnimation::KeyFrame<int>>& keys, int k
 }
 
 template <>
-bool blend<bool>(const std::vector<SceneNodeAnimation::KeyFrame<bool>>& keys, int keyA, int keyB, float t)
+bool blend<bool>(const KeyList<bool>& keys, int keyA, int keyB, float t)
 {
     const float a = keys[static_cast<size_t>(keyA)].value ? 1.0f : 0.0f;
     const float b = keys[static_cast<size_t>(keyB)].value ? 1.0f : 0.0f;
@@ -136,7 +148,63 @@ void readKey<bool>(DataStream& s, SceneNodeAnimation::KeyFrame<bool>& key)
 
 bool frameBefore(int a, int b) { return static_cast<unsigned>(a) < static_cast<unsigned>(b); }
 
+// A stable sort by frame that needs no buffer: keys arrive nearly sorted (one
+// new key at the end), so this is one short pass.
+template <class Key>
+void sortByFrame(Key* keys, size_t count)
+{
+    for (size_t i = 1; i < count; ++i) {
+        if (!frameBefore(keys[i].frame, keys[i - 1].frame))
+            continue;
+        const Key moving = keys[i];
+        size_t j = i;
+        while (j > 0 && frameBefore(moving.frame, keys[j - 1].frame)) {
+            keys[j] = keys[j - 1];
+            --j;
+        }
+        keys[j] = moving;
+    }
+}
+
+// Blocks of 2560 bytes hold the tracks a plain node binds; a nested
+// animation's one track gets a block of its own size.
+constexpr size_t kTrackBlockBytes = 2560;
+
 } // namespace
+
+// ---- TrackArena ----
+
+SceneNodeAnimation::TrackArena::~TrackArena()
+{
+    while (mBlocks != nullptr) {
+        Block* next = mBlocks->next;
+        std::free(mBlocks);
+        mBlocks = next;
+    }
+}
+
+void* SceneNodeAnimation::TrackArena::allocate(size_t bytes, size_t alignment)
+{
+    auto aligned = [alignment](unsigned char* p) {
+        const uintptr_t v = reinterpret_cast<uintptr_t>(p);
+        return reinterpret_cast<unsigned char*>((v + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1));
+    };
+    unsigned char* at = mNext != nullptr ? aligned(mNext) : nullptr;
+    if (at == nullptr || at + bytes > mEnd) {
+        const size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        const size_t size = header + std::max(bytes + alignment, mBlockBytes);
+        auto* block = static_cast<Block*>(std::malloc(size));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        block->next = mBlocks;
+        mBlocks = block;
+        mNext = reinterpret_cast<unsigned char*>(block) + header;
+        mEnd = reinterpret_cast<unsigned char*>(block) + size;
+        at = aligned(mNext);
+    }
+    mNext = at + bytes;
+    return at;
+}
 
 // ---- IContainer ----
 
@@ -182,7 +250,7 @@ void SceneNodeAnimation::Container<T>::loadKeyFrame(ZK::LuaScript& table, int fr
 }
 
 template <class T>
-void SceneNodeAnimation::Container<T>::apply(int keyA, int keyB, float t)
+void SceneNodeAnimation::Container<T>::applyKeys(int keyA, int keyB, float t)
 {
     if (!mEnabled)
         return;
@@ -212,18 +280,32 @@ template <class T>
 void SceneNodeAnimation::Container<T>::removeKeyFrame(unsigned index)
 {
     if (index < mKeys.size())
-        mKeys.erase(mKeys.begin() + index);
+        mKeys.erase(index);
     sortKeyFrames();
+}
+
+template <class T>
+void SceneNodeAnimation::Container<T>::copyFrom(const Container& other)
+{
+    copyBaseFrom(other);
+    mKeys = other.mKeys;
+    mEnabled = other.mEnabled;
+    mFirstKey = other.mFirstKey;
 }
 
 template <class T>
 SceneNodeAnimation::IContainer* SceneNodeAnimation::Container<T>::clone() const
 {
     auto* copy = new Container<T>(mName);
-    copy->copyBaseFrom(*this);
-    copy->mKeys = mKeys;
-    copy->mEnabled = mEnabled;
-    copy->mFirstKey = mFirstKey;
+    copy->copyFrom(*this);
+    return copy;
+}
+
+template <class T>
+SceneNodeAnimation::IContainer* SceneNodeAnimation::Container<T>::cloneIn(TrackArena& arena) const
+{
+    auto* copy = new (arena.allocate(sizeof(Container<T>), alignof(Container<T>))) Container<T>(mName);
+    copy->copyFrom(*this);
     return copy;
 }
 
@@ -243,8 +325,7 @@ bool SceneNodeAnimation::Container<T>::moveKeyFrame(int from, int to)
 template <class T>
 void SceneNodeAnimation::Container<T>::sortKeyFrames()
 {
-    std::stable_sort(mKeys.begin(), mKeys.end(),
-                     [](const KeyFrame<T>& a, const KeyFrame<T>& b) { return frameBefore(a.frame, b.frame); });
+    sortByFrame(mKeys.data(), mKeys.size());
 }
 
 template <class T>
@@ -296,6 +377,7 @@ template class SceneNodeAnimation::Container<bool>;
 // ---- SceneNodeAnimation ----
 
 SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation)
+    : mArena(withLerpAnimation ? kTrackBlockBytes : 0)
 {
     if (withLerpAnimation) {
         mLerpAnimation = new SceneNodeAnimation(false);
@@ -306,7 +388,8 @@ SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation)
 }
 
 SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
-    : mKeyFrames(other.mKeyFrames)
+    : mArena(other.mNested ? 0 : kTrackBlockBytes)
+    , mKeyFrames(other.mKeyFrames)
     , mLoop(other.mLoop)
     , mRunning(other.mRunning)
     , mFps(other.mFps)
@@ -319,7 +402,7 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
 {
     mContainers.reserve(other.mContainers.size());
     for (const IContainer* container : other.mContainers)
-        mContainers.push_back(container->clone());
+        mContainers.push_back(container->cloneIn(mArena));
     if (other.mLerpAnimation != nullptr) {
         mLerpAnimation = new SceneNodeAnimation(*other.mLerpAnimation);
         bindLerpAnimation();
@@ -328,8 +411,9 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
 
 SceneNodeAnimation::~SceneNodeAnimation()
 {
+    // The tracks live in the arena: destroyed here, their memory freed with it.
     for (IContainer* container : mContainers)
-        delete container;
+        container->~IContainer();
     delete mLerpAnimation;
 }
 
@@ -349,7 +433,7 @@ SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(const std::str
 template <class T>
 SceneNodeAnimation::Container<T>* SceneNodeAnimation::createContainer(const std::string& name)
 {
-    auto* container = new Container<T>(name);
+    auto* container = new (mArena.allocate(sizeof(Container<T>), alignof(Container<T>))) Container<T>(name);
     mContainers.push_back(container);
     return container;
 }
@@ -369,7 +453,8 @@ SceneNodeAnimation::Container<T>* SceneNodeAnimation::requireContainer(const std
 }
 
 template <class T>
-void SceneNodeAnimation::addParameter(const std::string& name, T* target, bool interpolate)
+SceneNodeAnimation::Container<T>* SceneNodeAnimation::addParameter(const std::string& name, T* target,
+                                                                   bool interpolate)
 {
     IContainer* found = findContainer(name);
     if (found != nullptr) {
@@ -379,12 +464,13 @@ void SceneNodeAnimation::addParameter(const std::string& name, T* target, bool i
         }
         typed->setInterpolate(interpolate);
         typed->addTarget(target);
-        return;
+        return typed;
     }
     Container<T>* created = createContainer<T>(name);
     created->setInterpolate(interpolate);
     created->addTarget(target);
     created->setSmooth(mSmooth);
+    return created;
 }
 
 template <class T>
@@ -409,15 +495,21 @@ bool& SceneNodeAnimation::getInterpolateFlag(const std::string& name)
     return found->interpolateFlag();
 }
 
+template <class T>
+SceneNodeAnimation::KeyFrame<T>& SceneNodeAnimation::keyOf(Container<T>* track, unsigned index)
+{
+    if (index >= track->getKeys().size()) {
+        ZK_FATAL("Bad frameIndex specified");
+    }
+    return track->getKeys()[index];
+}
+
 namespace {
 
 template <class T>
 SceneNodeAnimation::KeyFrame<T>& keyAt(SceneNodeAnimation::Container<T>* container, unsigned index)
 {
-    if (index >= container->getKeys().size()) {
-        ZK_FATAL("Bad frameIndex specified");
-    }
-    return container->getKeys()[index];
+    return SceneNodeAnimation::keyOf(container, index);
 }
 
 } // namespace
@@ -447,7 +539,8 @@ bool& SceneNodeAnimation::getBezierFlag(const std::string& name, unsigned index)
 }
 
 #define AE_ANIMATION_INSTANCES(T)                                                                  \
-    template void SceneNodeAnimation::addParameter<T>(const std::string&, T*, bool);                \
+    template SceneNodeAnimation::Container<T>* SceneNodeAnimation::addParameter<T>(const std::string&, T*, bool); \
+    template SceneNodeAnimation::KeyFrame<T>& SceneNodeAnimation::keyOf<T>(Container<T>*, unsigned);  \
     template void SceneNodeAnimation::removeParameter<T>(const std::string&, T*);                   \
     template T& SceneNodeAnimation::getValue<T>(const std::string&, unsigned);                      \
     template T& SceneNodeAnimation::getTangent<T>(const std::string&, unsigned);                    \
@@ -613,9 +706,57 @@ void SceneNodeAnimation::update(float dt)
     k = std::max(0, k);
     mCurrentFrame = mKeyFrames[static_cast<size_t>(k)];
     const float t = getInterpolationFactor(k, before);
+    applyTracks(k, next, t);
+}
+
+void SceneNodeAnimation::applyTracks(int k, int next, float t)
+{
+    // The same apply as the tracks' own, chosen by kind so that the common
+    // case is a direct call.
     for (IContainer* container : mContainers) {
-        container->apply(k, next, t);
-        container->runCallbacks();
+        switch (container->getKind()) {
+        case ValueKind::Float:
+            static_cast<Container<float>*>(container)->applyKeys(k, next, t);
+            break;
+        case ValueKind::Vector2:
+            static_cast<Container<ZK::Vector2>*>(container)->applyKeys(k, next, t);
+            break;
+        case ValueKind::Color:
+            static_cast<Container<ZK::Color>*>(container)->applyKeys(k, next, t);
+            break;
+        case ValueKind::Int:
+            static_cast<Container<int>*>(container)->applyKeys(k, next, t);
+            break;
+        case ValueKind::Bool:
+            static_cast<Container<bool>*>(container)->applyKeys(k, next, t);
+            break;
+        }
+        if (container->hasCallbacks())
+            container->runCallbacks();
+    }
+}
+
+void SceneNodeAnimation::reserveKeyFrames(size_t count)
+{
+    mKeyFrames.reserve(count);
+    for (IContainer* container : mContainers) {
+        switch (container->getKind()) {
+        case ValueKind::Float:
+            static_cast<Container<float>*>(container)->reserveKeys(count);
+            break;
+        case ValueKind::Vector2:
+            static_cast<Container<ZK::Vector2>*>(container)->reserveKeys(count);
+            break;
+        case ValueKind::Color:
+            static_cast<Container<ZK::Color>*>(container)->reserveKeys(count);
+            break;
+        case ValueKind::Int:
+            static_cast<Container<int>*>(container)->reserveKeys(count);
+            break;
+        case ValueKind::Bool:
+            static_cast<Container<bool>*>(container)->reserveKeys(count);
+            break;
+        }
     }
 }
 

@@ -3,7 +3,13 @@
 #include "function.h"
 #include "vector2.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace ZK {
@@ -14,11 +20,108 @@ namespace AE {
 
 class DataStream;
 
+// A list of plain values whose first N live inside the list itself: a track's
+// few keys and its one target need no allocation of their own, and sit next
+// to the rest of the track in memory. Past N the values move to the heap.
+template <class E, unsigned N>
+class InlineList
+{
+    static_assert(std::is_trivially_copyable_v<E>, "values are moved as bytes");
+
+public:
+    InlineList() = default;
+    InlineList(const InlineList& other) { append(other.data(), other.size()); }
+    InlineList& operator=(const InlineList& other)
+    {
+        if (this != &other) {
+            mSize = 0;
+            append(other.data(), other.size());
+        }
+        return *this;
+    }
+    ~InlineList()
+    {
+        if (mData != inlineData())
+            std::free(mData);
+    }
+
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    E* data() { return mData; }
+    const E* data() const { return mData; }
+    E* begin() { return mData; }
+    E* end() { return mData + mSize; }
+    const E* begin() const { return mData; }
+    const E* end() const { return mData + mSize; }
+    E& operator[](size_t i) { return mData[i]; }
+    const E& operator[](size_t i) const { return mData[i]; }
+    E& back() { return mData[mSize - 1]; }
+    const E& back() const { return mData[mSize - 1]; }
+
+    void clear() { mSize = 0; }
+    void pop_back() { --mSize; }
+    void push_back(const E& value)
+    {
+        // The value may live in this list: copy it before the storage moves.
+        const E copy = value;
+        if (mSize == mCapacity)
+            grow(mSize + 1);
+        new (mData + mSize) E(copy);
+        ++mSize;
+    }
+    void erase(size_t index)
+    {
+        std::memmove(static_cast<void*>(mData + index), mData + index + 1, (mSize - index - 1) * sizeof(E));
+        --mSize;
+    }
+    void reserve(size_t count)
+    {
+        if (count > mCapacity)
+            grow(count);
+    }
+
+private:
+    E* inlineData() { return reinterpret_cast<E*>(mInline); }
+    void append(const E* values, size_t count)
+    {
+        reserve(mSize + count);
+        if (count > 0)
+            std::memcpy(static_cast<void*>(mData + mSize), values, count * sizeof(E));
+        mSize += static_cast<uint32_t>(count);
+    }
+    void grow(size_t needed)
+    {
+        size_t capacity = static_cast<size_t>(mCapacity) * 2;
+        if (capacity < needed)
+            capacity = needed;
+        if (capacity > UINT32_MAX)
+            throw std::bad_alloc();
+        auto* moved = static_cast<E*>(std::malloc(capacity * sizeof(E)));
+        if (moved == nullptr)
+            throw std::bad_alloc();
+        if (mSize > 0)
+            std::memcpy(static_cast<void*>(moved), mData, mSize * sizeof(E));
+        if (mData != inlineData())
+            std::free(mData);
+        mData = moved;
+        mCapacity = static_cast<uint32_t>(capacity);
+    }
+
+    E* mData = inlineData();
+    uint32_t mSize = 0;
+    uint32_t mCapacity = N;
+    alignas(E) unsigned char mInline[N * sizeof(E)];
+};
+
 // The key-frame animation of one scene node: named tracks bound to the node's
 // members, one sorted list of key frames (integer frames, 24 a second by
 // default) and, per track, one key per frame. update() advances the time,
 // finds the keys around it and writes the blended value of every track into
 // its bound variables.
+//
+// The tracks of one animation live side by side in memory blocks that the
+// animation owns, each with its first few keys and its first target inside
+// it, so one update walks the animation's memory in order.
 class SceneNodeAnimation
 {
 public:
@@ -33,11 +136,23 @@ public:
         bool bezier = false;
     };
 
+    // The value type of a track, for dispatch without virtual calls.
+    enum class ValueKind : uint8_t
+    {
+        Float,
+        Vector2,
+        Color,
+        Int,
+        Bool,
+    };
+
+    class TrackArena;
+
     // One named track.
     class IContainer
     {
     public:
-        explicit IContainer(const std::string& name) : mName(name) {}
+        IContainer(const std::string& name, ValueKind kind) : mKind(kind), mName(name) {}
         virtual ~IContainer();
         IContainer(const IContainer&) = delete;
         IContainer& operator=(const IContainer&) = delete;
@@ -53,8 +168,10 @@ public:
         virtual void addKeyFrame(int frame, bool noSort) = 0;
         virtual void clear() = 0;
         virtual void removeKeyFrame(unsigned index) = 0;
-        // Same name, flags and keys; no targets, no callbacks.
+        // Same name, flags and keys; no targets, no callbacks. clone() makes a
+        // standalone track; cloneIn() places the copy in an animation's block.
         virtual IContainer* clone() const = 0;
+        virtual IContainer* cloneIn(TrackArena& arena) const = 0;
         virtual bool moveKeyFrame(int from, int to) = 0;
         virtual void sortKeyFrames() = 0;
         virtual void save(DataStream& stream) const = 0;
@@ -62,23 +179,31 @@ public:
 
         virtual size_t getKeyCount() const = 0;
 
+        ValueKind getKind() const { return mKind; }
         const std::string& getName() const { return mName; }
         // Takes ownership; run after every apply in update().
         void addCallback(ZK::IFunction* callback) { mCallbacks.push_back(callback); }
         void runCallbacks();
+        bool hasCallbacks() const { return !mCallbacks.empty(); }
         void setSmooth(bool smooth) { mSmooth = smooth; }
         bool isSmooth() const { return mSmooth; }
         void setInterpolate(bool interpolate) { mInterpolate = interpolate; }
         bool& interpolateFlag() { return mInterpolate; }
+        bool isEnabled() const { return mEnabled; }
+        void setEnabled(bool enabled) { mEnabled = enabled; }
 
     protected:
         // Copies name and flags (not callbacks) for clone().
         void copyBaseFrom(const IContainer& other);
 
-        std::string mName;
-        std::vector<ZK::IFunction*> mCallbacks;
+        // The flags an update reads come first, next to the keys' header.
+        const ValueKind mKind;
         bool mSmooth = false;
         bool mInterpolate = true;
+        bool mEnabled = true;
+        bool mFirstKey = true;
+        std::vector<ZK::IFunction*> mCallbacks;
+        std::string mName;
     };
 
     // A track of float, ZK::Vector2, ZK::Color, int or bool values.
@@ -86,33 +211,76 @@ public:
     class Container : public IContainer
     {
     public:
-        explicit Container(const std::string& name) : IContainer(name) {}
+        // Keys kept inside the track; more go to the heap.
+        static constexpr unsigned kInlineKeys = 4;
+        using KeyList = InlineList<KeyFrame<T>, kInlineKeys>;
+
+        explicit Container(const std::string& name) : IContainer(name, kindOf()) {}
 
         void loadKeyFrame(ZK::LuaScript& table, int frame) override;
-        void apply(int keyA, int keyB, float t) override;
+        void apply(int keyA, int keyB, float t) override { applyKeys(keyA, keyB, t); }
         void addKeyFrame(int frame, bool noSort) override;
         void clear() override { mKeys.clear(); }
         void removeKeyFrame(unsigned index) override;
         IContainer* clone() const override;
+        IContainer* cloneIn(TrackArena& arena) const override;
         bool moveKeyFrame(int from, int to) override;
         void sortKeyFrames() override;
         void save(DataStream& stream) const override;
         void load(DataStream& stream) override;
         size_t getKeyCount() const override { return mKeys.size(); }
 
+        // apply() without the virtual call, for the animation's own update.
+        void applyKeys(int keyA, int keyB, float t);
         void addTarget(T* target) { mTargets.push_back(target); }
         void removeTarget(T* target);
-        const std::vector<T*>& getTargets() const { return mTargets; }
-        std::vector<KeyFrame<T>>& getKeys() { return mKeys; }
-        const std::vector<KeyFrame<T>>& getKeys() const { return mKeys; }
-        bool isEnabled() const { return mEnabled; }
-        void setEnabled(bool enabled) { mEnabled = enabled; }
+        const T* const* targetsBegin() const { return mTargets.begin(); }
+        size_t getTargetCount() const { return mTargets.size(); }
+        KeyList& getKeys() { return mKeys; }
+        const KeyList& getKeys() const { return mKeys; }
+        void reserveKeys(size_t count) { mKeys.reserve(count); }
+
+        static constexpr ValueKind kindOf()
+        {
+            if constexpr (std::is_same_v<T, float>)
+                return ValueKind::Float;
+            else if constexpr (std::is_same_v<T, ZK::Vector2>)
+                return ValueKind::Vector2;
+            else if constexpr (std::is_same_v<T, ZK::Color>)
+                return ValueKind::Color;
+            else if constexpr (std::is_same_v<T, int>)
+                return ValueKind::Int;
+            else
+                return ValueKind::Bool;
+        }
 
     private:
-        std::vector<T*> mTargets;
-        std::vector<KeyFrame<T>> mKeys;
-        bool mEnabled = true;
-        bool mFirstKey = true;
+        void copyFrom(const Container& other);
+
+        InlineList<T*, 1> mTargets;
+        KeyList mKeys;
+    };
+
+    // Memory blocks for an animation's tracks, freed with the animation (a
+    // track is never taken out of its animation).
+    class TrackArena
+    {
+    public:
+        explicit TrackArena(size_t blockBytes) : mBlockBytes(blockBytes) {}
+        TrackArena(const TrackArena&) = delete;
+        TrackArena& operator=(const TrackArena&) = delete;
+        ~TrackArena();
+        void* allocate(size_t bytes, size_t alignment);
+
+    private:
+        struct Block
+        {
+            Block* next;
+        };
+        Block* mBlocks = nullptr;
+        unsigned char* mNext = nullptr;
+        unsigned char* mEnd = nullptr;
+        size_t mBlockBytes;
     };
 
     // With a lerp animation: a nested animation whose float track
@@ -123,10 +291,11 @@ public:
     ~SceneNodeAnimation();
     SceneNodeAnimation* clone() const { return new SceneNodeAnimation(*this); }
 
-    // Binds `target` to the track `name` of T, creating the track on first use.
-    // A track of that name with another type is fatal ("Bad type specified").
+    // Binds `target` to the track `name` of T, creating the track on first use,
+    // and returns the track. A track of that name with another type is fatal
+    // ("Bad type specified").
     template <class T>
-    void addParameter(const std::string& name, T* target, bool interpolate);
+    Container<T>* addParameter(const std::string& name, T* target, bool interpolate);
     // Removes every binding of `target` from the track `name`.
     template <class T>
     void removeParameter(const std::string& name, T* target);
@@ -150,6 +319,9 @@ public:
         const int k = getCurrentKeyIndex();
         return getValue<T>(name, static_cast<unsigned>(k < 0 ? 0 : k));
     }
+    // Key `index` of a track already found (a bad index is fatal, as above).
+    template <class T>
+    static KeyFrame<T>& keyOf(Container<T>* track, unsigned index);
 
     // The track of that name, or null.
     IContainer* findContainer(const std::string& name) const;
@@ -173,6 +345,8 @@ public:
     bool findKeyFrame(int frame, int* index) const;
     // Sorts the key list (after adding keys with noSort).
     void sortKeyFrames();
+    // Room for `count` keys in the key list and in every track.
+    void reserveKeyFrames(size_t count);
     float getKeyDuration(unsigned index) const;
     float getLength() const;
     // The key at or before the time; -1 before the first key.
@@ -210,7 +384,10 @@ private:
     Container<T>* requireContainer(const std::string& name) const;
     void bindLerpAnimation();
     float getInterpolationFactor(int k, bool before);
+    void applyTracks(int k, int next, float t);
 
+    // Declared first: the tracks are destroyed before their blocks go.
+    TrackArena mArena;
     std::vector<IContainer*> mContainers;
     std::vector<int> mKeyFrames;
     bool mLoop = false;

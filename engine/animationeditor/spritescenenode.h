@@ -154,6 +154,18 @@ public:
     void setSrcRect(const ZK::Rect& rect) { mSrcRect = rect; }
     const ZK::Rect& getCurrentRect() const { return mCurrentRect; }
 
+    // The sprite's own tracks, found once when they are bound.
+    struct SpriteTracks
+    {
+        SceneNodeAnimation::Container<int>* blendMode = nullptr;
+        SceneNodeAnimation::Container<int>* frameIndex = nullptr;
+        SceneNodeAnimation::Container<bool>* animFrameIndex = nullptr;
+        SceneNodeAnimation::Container<ZK::Vector2>* texPos = nullptr;
+        SceneNodeAnimation::Container<bool>* clipEnabled = nullptr;
+        // Left, right, top, bottom.
+        SceneNodeAnimation::Container<float>* clip[4] = {nullptr, nullptr, nullptr, nullptr};
+    };
+
 private:
     void bindSpriteParameters(bool animFrameIndexSwitch);
     void createFrameTable();
@@ -176,6 +188,7 @@ private:
     bool mClipEnabled = false;
     ZK::Rect mClipRect;
     int mStencilMode = 0;
+    SpriteTracks mSpriteTracks;
 };
 
 } // namespace AE
