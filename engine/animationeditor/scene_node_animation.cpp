@@ -166,9 +166,15 @@ void sortByFrame(Key* keys, size_t count)
     }
 }
 
-// Blocks of 2560 bytes hold the tracks a plain node binds; a nested
-// animation's one track gets a block of its own size.
-constexpr size_t kTrackBlockBytes = 2560;
+constexpr size_t lineBytes(size_t bytes) { return (bytes + 63) / 64 * 64; }
+
+// One block holds the nested animation and the tracks every node binds
+// (eleven float tracks, the pivot and the colour); a nested animation's one
+// track gets a block of its own size.
+constexpr size_t kTrackBlockBytes = 64 + lineBytes(sizeof(SceneNodeAnimation)) +
+                                    11 * lineBytes(sizeof(SceneNodeAnimation::Container<float>)) +
+                                    lineBytes(sizeof(SceneNodeAnimation::Container<ZK::Vector2>)) +
+                                    lineBytes(sizeof(SceneNodeAnimation::Container<ZK::Color>));
 
 } // namespace
 
@@ -208,26 +214,26 @@ void* SceneNodeAnimation::TrackArena::allocate(size_t bytes, size_t alignment)
 
 // ---- IContainer ----
 
-SceneNodeAnimation::IContainer::~IContainer()
-{
-    for (ZK::IFunction* callback : mCallbacks)
-        delete callback;
-}
-
 void SceneNodeAnimation::IContainer::runCallbacks()
 {
-    for (ZK::IFunction* callback : mCallbacks)
+    for (ZK::IFunction* callback : callbackList())
         callback->call();
 }
 
 void SceneNodeAnimation::IContainer::copyBaseFrom(const IContainer& other)
 {
-    mName = other.mName;
     mSmooth = other.mSmooth;
     mInterpolate = other.mInterpolate;
 }
 
 // ---- Container<T> ----
+
+template <class T>
+SceneNodeAnimation::Container<T>::~Container()
+{
+    for (ZK::IFunction* callback : mCallbacks)
+        delete callback;
+}
 
 template <class T>
 void SceneNodeAnimation::Container<T>::loadKeyFrame(ZK::LuaScript& table, int frame)
@@ -288,6 +294,7 @@ template <class T>
 void SceneNodeAnimation::Container<T>::copyFrom(const Container& other)
 {
     copyBaseFrom(other);
+    mName = other.mName;
     mKeys = other.mKeys;
     mEnabled = other.mEnabled;
     mFirstKey = other.mFirstKey;
@@ -304,7 +311,7 @@ SceneNodeAnimation::IContainer* SceneNodeAnimation::Container<T>::clone() const
 template <class T>
 SceneNodeAnimation::IContainer* SceneNodeAnimation::Container<T>::cloneIn(TrackArena& arena) const
 {
-    auto* copy = new (arena.allocate(sizeof(Container<T>), alignof(Container<T>))) Container<T>(mName);
+    auto* copy = new (arena.allocateTrack(sizeof(Container<T>))) Container<T>(mName);
     copy->copyFrom(*this);
     return copy;
 }
@@ -380,7 +387,8 @@ SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation)
     : mArena(withLerpAnimation ? kTrackBlockBytes : 0)
 {
     if (withLerpAnimation) {
-        mLerpAnimation = new SceneNodeAnimation(false);
+        // The nested animation lives in this one's block, ahead of the tracks.
+        mLerpAnimation = new (mArena.allocateTrack(sizeof(SceneNodeAnimation))) SceneNodeAnimation(false);
         mLerpAnimation->mNested = true;
         mLerpAnimation->setSmooth(true);
         bindLerpAnimation();
@@ -400,13 +408,14 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
     , mFrameTime(other.mFrameTime)
     , mNested(other.mNested)
 {
+    if (other.mLerpAnimation != nullptr) {
+        mLerpAnimation =
+            new (mArena.allocateTrack(sizeof(SceneNodeAnimation))) SceneNodeAnimation(*other.mLerpAnimation);
+        bindLerpAnimation();
+    }
     mContainers.reserve(other.mContainers.size());
     for (const IContainer* container : other.mContainers)
         mContainers.push_back(container->cloneIn(mArena));
-    if (other.mLerpAnimation != nullptr) {
-        mLerpAnimation = new SceneNodeAnimation(*other.mLerpAnimation);
-        bindLerpAnimation();
-    }
 }
 
 SceneNodeAnimation::~SceneNodeAnimation()
@@ -414,7 +423,8 @@ SceneNodeAnimation::~SceneNodeAnimation()
     // The tracks live in the arena: destroyed here, their memory freed with it.
     for (IContainer* container : mContainers)
         container->~IContainer();
-    delete mLerpAnimation;
+    if (mLerpAnimation != nullptr)
+        mLerpAnimation->~SceneNodeAnimation();
 }
 
 void SceneNodeAnimation::bindLerpAnimation()
@@ -433,7 +443,7 @@ SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(const std::str
 template <class T>
 SceneNodeAnimation::Container<T>* SceneNodeAnimation::createContainer(const std::string& name)
 {
-    auto* container = new (mArena.allocate(sizeof(Container<T>), alignof(Container<T>))) Container<T>(name);
+    auto* container = new (mArena.allocateTrack(sizeof(Container<T>))) Container<T>(name);
     mContainers.push_back(container);
     return container;
 }
@@ -803,8 +813,13 @@ void SceneNodeAnimation::load(DataStream& stream)
         stream.markFailed();
         return;
     }
-    delete mLerpAnimation;
-    mLerpAnimation = new SceneNodeAnimation(false);
+    // A new nested animation, in the place of the old one when there is one.
+    void* place = mLerpAnimation;
+    if (mLerpAnimation != nullptr)
+        mLerpAnimation->~SceneNodeAnimation();
+    else
+        place = mArena.allocateTrack(sizeof(SceneNodeAnimation));
+    mLerpAnimation = new (place) SceneNodeAnimation(false);
     mLerpAnimation->mNested = true;
     mLerpAnimation->setSmooth(true);
     bindLerpAnimation();

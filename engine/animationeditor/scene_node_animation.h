@@ -22,11 +22,13 @@ class DataStream;
 
 // A list of plain values whose first N live inside the list itself: a track's
 // few keys and its one target need no allocation of their own, and sit next
-// to the rest of the track in memory. Past N the values move to the heap.
+// to the rest of the track in memory. Past N the values move to the heap (the
+// list is in place exactly while its capacity is N).
 template <class E, unsigned N>
 class InlineList
 {
     static_assert(std::is_trivially_copyable_v<E>, "values are moved as bytes");
+    static_assert(N > 0, "at least one value in place");
 
 public:
     InlineList() = default;
@@ -41,22 +43,22 @@ public:
     }
     ~InlineList()
     {
-        if (mData != inlineData())
-            std::free(mData);
+        if (!isInline())
+            std::free(mStore.heap);
     }
 
     size_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
-    E* data() { return mData; }
-    const E* data() const { return mData; }
-    E* begin() { return mData; }
-    E* end() { return mData + mSize; }
-    const E* begin() const { return mData; }
-    const E* end() const { return mData + mSize; }
-    E& operator[](size_t i) { return mData[i]; }
-    const E& operator[](size_t i) const { return mData[i]; }
-    E& back() { return mData[mSize - 1]; }
-    const E& back() const { return mData[mSize - 1]; }
+    E* data() { return isInline() ? reinterpret_cast<E*>(mStore.inPlace) : mStore.heap; }
+    const E* data() const { return isInline() ? reinterpret_cast<const E*>(mStore.inPlace) : mStore.heap; }
+    E* begin() { return data(); }
+    E* end() { return data() + mSize; }
+    const E* begin() const { return data(); }
+    const E* end() const { return data() + mSize; }
+    E& operator[](size_t i) { return data()[i]; }
+    const E& operator[](size_t i) const { return data()[i]; }
+    E& back() { return data()[mSize - 1]; }
+    const E& back() const { return data()[mSize - 1]; }
 
     void clear() { mSize = 0; }
     void pop_back() { --mSize; }
@@ -65,13 +67,14 @@ public:
         // The value may live in this list: copy it before the storage moves.
         const E copy = value;
         if (mSize == mCapacity)
-            grow(mSize + 1);
-        new (mData + mSize) E(copy);
+            grow(static_cast<size_t>(mSize) + 1);
+        new (data() + mSize) E(copy);
         ++mSize;
     }
     void erase(size_t index)
     {
-        std::memmove(static_cast<void*>(mData + index), mData + index + 1, (mSize - index - 1) * sizeof(E));
+        E* values = data();
+        std::memmove(static_cast<void*>(values + index), values + index + 1, (mSize - index - 1) * sizeof(E));
         --mSize;
     }
     void reserve(size_t count)
@@ -81,14 +84,15 @@ public:
     }
 
 private:
-    E* inlineData() { return reinterpret_cast<E*>(mInline); }
+    bool isInline() const { return mCapacity == N; }
     void append(const E* values, size_t count)
     {
-        reserve(mSize + count);
+        reserve(static_cast<size_t>(mSize) + count);
         if (count > 0)
-            std::memcpy(static_cast<void*>(mData + mSize), values, count * sizeof(E));
+            std::memcpy(static_cast<void*>(data() + mSize), values, count * sizeof(E));
         mSize += static_cast<uint32_t>(count);
     }
+    // Always past N, so a list that left its place never comes back to it.
     void grow(size_t needed)
     {
         size_t capacity = static_cast<size_t>(mCapacity) * 2;
@@ -100,17 +104,20 @@ private:
         if (moved == nullptr)
             throw std::bad_alloc();
         if (mSize > 0)
-            std::memcpy(static_cast<void*>(moved), mData, mSize * sizeof(E));
-        if (mData != inlineData())
-            std::free(mData);
-        mData = moved;
+            std::memcpy(static_cast<void*>(moved), data(), mSize * sizeof(E));
+        if (!isInline())
+            std::free(mStore.heap);
+        mStore.heap = moved;
         mCapacity = static_cast<uint32_t>(capacity);
     }
 
-    E* mData = inlineData();
     uint32_t mSize = 0;
     uint32_t mCapacity = N;
-    alignas(E) unsigned char mInline[N * sizeof(E)];
+    union Store
+    {
+        E* heap;
+        alignas(E) unsigned char inPlace[N * sizeof(E)];
+    } mStore;
 };
 
 // The key-frame animation of one scene node: named tracks bound to the node's
@@ -148,12 +155,13 @@ public:
 
     class TrackArena;
 
-    // One named track.
+    // One named track. What an update reads (kind, flags, targets, the first
+    // keys) comes first in a track; its name and callbacks come last.
     class IContainer
     {
     public:
-        IContainer(const std::string& name, ValueKind kind) : mKind(kind), mName(name) {}
-        virtual ~IContainer();
+        explicit IContainer(ValueKind kind) : mKind(kind) {}
+        virtual ~IContainer() = default;
         IContainer(const IContainer&) = delete;
         IContainer& operator=(const IContainer&) = delete;
 
@@ -178,13 +186,17 @@ public:
         virtual void load(DataStream& stream) = 0;
 
         virtual size_t getKeyCount() const = 0;
+        virtual const std::string& getName() const = 0;
 
         ValueKind getKind() const { return mKind; }
-        const std::string& getName() const { return mName; }
         // Takes ownership; run after every apply in update().
-        void addCallback(ZK::IFunction* callback) { mCallbacks.push_back(callback); }
+        void addCallback(ZK::IFunction* callback)
+        {
+            callbackList().push_back(callback);
+            mHasCallbacks = true;
+        }
         void runCallbacks();
-        bool hasCallbacks() const { return !mCallbacks.empty(); }
+        bool hasCallbacks() const { return mHasCallbacks; }
         void setSmooth(bool smooth) { mSmooth = smooth; }
         bool isSmooth() const { return mSmooth; }
         void setInterpolate(bool interpolate) { mInterpolate = interpolate; }
@@ -193,17 +205,16 @@ public:
         void setEnabled(bool enabled) { mEnabled = enabled; }
 
     protected:
-        // Copies name and flags (not callbacks) for clone().
+        virtual std::vector<ZK::IFunction*>& callbackList() = 0;
+        // Copies the flags (not callbacks) for clone().
         void copyBaseFrom(const IContainer& other);
 
-        // The flags an update reads come first, next to the keys' header.
         const ValueKind mKind;
         bool mSmooth = false;
         bool mInterpolate = true;
         bool mEnabled = true;
         bool mFirstKey = true;
-        std::vector<ZK::IFunction*> mCallbacks;
-        std::string mName;
+        bool mHasCallbacks = false;
     };
 
     // A track of float, ZK::Vector2, ZK::Color, int or bool values.
@@ -211,11 +222,14 @@ public:
     class Container : public IContainer
     {
     public:
-        // Keys kept inside the track; more go to the heap.
+        // Keys kept inside the track (the three of an in-out-back move and
+        // one more); more go to the heap.
         static constexpr unsigned kInlineKeys = 4;
         using KeyList = InlineList<KeyFrame<T>, kInlineKeys>;
 
-        explicit Container(const std::string& name) : IContainer(name, kindOf()) {}
+        explicit Container(const std::string& name) : IContainer(kindOf()), mName(name) {}
+        // Deletes the callbacks.
+        ~Container() override;
 
         void loadKeyFrame(ZK::LuaScript& table, int frame) override;
         void apply(int keyA, int keyB, float t) override { applyKeys(keyA, keyB, t); }
@@ -229,6 +243,7 @@ public:
         void save(DataStream& stream) const override;
         void load(DataStream& stream) override;
         size_t getKeyCount() const override { return mKeys.size(); }
+        const std::string& getName() const override { return mName; }
 
         // apply() without the virtual call, for the animation's own update.
         void applyKeys(int keyA, int keyB, float t);
@@ -254,11 +269,16 @@ public:
                 return ValueKind::Bool;
         }
 
+    protected:
+        std::vector<ZK::IFunction*>& callbackList() override { return mCallbacks; }
+
     private:
         void copyFrom(const Container& other);
 
         InlineList<T*, 1> mTargets;
         KeyList mKeys;
+        std::vector<ZK::IFunction*> mCallbacks;
+        std::string mName;
     };
 
     // Memory blocks for an animation's tracks, freed with the animation (a
@@ -271,6 +291,8 @@ public:
         TrackArena& operator=(const TrackArena&) = delete;
         ~TrackArena();
         void* allocate(size_t bytes, size_t alignment);
+        // A track starts on a cache line of its own.
+        void* allocateTrack(size_t bytes) { return allocate(bytes, 64); }
 
     private:
         struct Block

@@ -21,6 +21,10 @@ class SpriteSceneNode;
 class SceneXmlLoader
 {
 public:
+    // The attribute values of one element by name (see xmlsaver.cpp).
+    struct AttributeName;
+    class Attributes;
+
     // Reads and parses the document (through the file system, else as a
     // path on disk) and builds the tree; false, with no node made, when the
     // document cannot be read or parsed.
@@ -37,7 +41,7 @@ public:
     ISceneNode* createCameraNode(const pugi::xml_node& element);
     ISceneNode* createSoundNode(const pugi::xml_node& element);
     // The base key-frame pass: a base record filled from one "Attributes".
-    void readKeyFrame(const pugi::xml_node& attributes, ISceneNode* node, int frame);
+    void readKeyFrame(const Attributes& attributes, ISceneNode* node, int frame);
     // The markers of the element's "markers" child into `node`.
     void loadMarkers(const pugi::xml_node& element, ISceneNode* node);
 
@@ -71,7 +75,7 @@ protected:
         bool hasShear = false;
         float shear[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     };
-    static CommonParameters readCommon(const pugi::xml_node& parameters);
+    static CommonParameters readCommon(const Attributes& parameters);
     // Name, position, depth, rotation, scale and colour, in that order.
     static void applyPlacement(ISceneNode* node, const pugi::xml_node& element, const CommonParameters& c);
 
