@@ -166,15 +166,19 @@ void sortByFrame(Key* keys, size_t count)
     }
 }
 
-constexpr size_t lineBytes(size_t bytes) { return (bytes + 63) / 64 * 64; }
+// The room a track takes in a block (tracks start on 16 bytes).
+constexpr size_t slotBytes(size_t bytes) { return (bytes + 15) / 16 * 16; }
 
-// One block holds the nested animation and the tracks every node binds
-// (eleven float tracks, the pivot and the colour); a nested animation's one
-// track gets a block of its own size.
-constexpr size_t kTrackBlockBytes = 64 + lineBytes(sizeof(SceneNodeAnimation)) +
-                                    11 * lineBytes(sizeof(SceneNodeAnimation::Container<float>)) +
-                                    lineBytes(sizeof(SceneNodeAnimation::Container<ZK::Vector2>)) +
-                                    lineBytes(sizeof(SceneNodeAnimation::Container<ZK::Color>));
+// The first block holds the nested animation with its one track and the
+// tracks every node binds (eleven float tracks, the pivot and the colour);
+// the tracks a kind of node adds go into blocks of 1 KB.
+constexpr size_t kTrackBlockBytes = 16 + slotBytes(sizeof(SceneNodeAnimation)) +
+                                    12 * slotBytes(sizeof(SceneNodeAnimation::Container<float>)) +
+                                    slotBytes(sizeof(SceneNodeAnimation::Container<ZK::Vector2>)) +
+                                    slotBytes(sizeof(SceneNodeAnimation::Container<ZK::Color>));
+constexpr size_t kLaterTrackBlockBytes = 1024;
+// Room in the track list for the tracks of every kind of node.
+constexpr size_t kTrackListRoom = 24;
 
 } // namespace
 
@@ -199,6 +203,7 @@ void* SceneNodeAnimation::TrackArena::allocate(size_t bytes, size_t alignment)
     if (at == nullptr || at + bytes > mEnd) {
         const size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
         const size_t size = header + std::max(bytes + alignment, mBlockBytes);
+        mBlockBytes = mLaterBlockBytes;
         auto* block = static_cast<Block*>(std::malloc(size));
         if (block == nullptr)
             throw std::bad_alloc();
@@ -214,10 +219,25 @@ void* SceneNodeAnimation::TrackArena::allocate(size_t bytes, size_t alignment)
 
 // ---- IContainer ----
 
+SceneNodeAnimation::IContainer::~IContainer()
+{
+    if (mCallbacks != nullptr)
+        for (ZK::IFunction* callback : *mCallbacks)
+            delete callback;
+}
+
+void SceneNodeAnimation::IContainer::addCallback(ZK::IFunction* callback)
+{
+    if (mCallbacks == nullptr)
+        mCallbacks = std::make_unique<std::vector<ZK::IFunction*>>();
+    mCallbacks->push_back(callback);
+}
+
 void SceneNodeAnimation::IContainer::runCallbacks()
 {
-    for (ZK::IFunction* callback : callbackList())
-        callback->call();
+    if (mCallbacks != nullptr)
+        for (ZK::IFunction* callback : *mCallbacks)
+            callback->call();
 }
 
 void SceneNodeAnimation::IContainer::copyBaseFrom(const IContainer& other)
@@ -228,12 +248,6 @@ void SceneNodeAnimation::IContainer::copyBaseFrom(const IContainer& other)
 
 // ---- Container<T> ----
 
-template <class T>
-SceneNodeAnimation::Container<T>::~Container()
-{
-    for (ZK::IFunction* callback : mCallbacks)
-        delete callback;
-}
 
 template <class T>
 void SceneNodeAnimation::Container<T>::loadKeyFrame(ZK::LuaScript& table, int frame)
@@ -384,19 +398,24 @@ template class SceneNodeAnimation::Container<bool>;
 // ---- SceneNodeAnimation ----
 
 SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation)
-    : mArena(withLerpAnimation ? kTrackBlockBytes : 0)
+    : mArena(withLerpAnimation ? kTrackBlockBytes : 0, withLerpAnimation ? kLaterTrackBlockBytes : 0)
 {
+    mContainers.reserve(withLerpAnimation ? kTrackListRoom : 1);
     if (withLerpAnimation) {
         // The nested animation lives in this one's block, ahead of the tracks.
         mLerpAnimation = new (mArena.allocateTrack(sizeof(SceneNodeAnimation))) SceneNodeAnimation(false);
+        mLerpAnimation->mTrackArena = &mArena;
         mLerpAnimation->mNested = true;
         mLerpAnimation->setSmooth(true);
         bindLerpAnimation();
     }
 }
 
-SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
-    : mArena(other.mNested ? 0 : kTrackBlockBytes)
+SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other) : SceneNodeAnimation(other, nullptr) {}
+
+SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn)
+    : mArena(other.mNested ? 0 : kTrackBlockBytes, other.mNested ? 0 : kLaterTrackBlockBytes)
+    , mTrackArena(tracksIn != nullptr ? tracksIn : &mArena)
     , mKeyFrames(other.mKeyFrames)
     , mLoop(other.mLoop)
     , mRunning(other.mRunning)
@@ -409,13 +428,13 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
     , mNested(other.mNested)
 {
     if (other.mLerpAnimation != nullptr) {
-        mLerpAnimation =
-            new (mArena.allocateTrack(sizeof(SceneNodeAnimation))) SceneNodeAnimation(*other.mLerpAnimation);
+        mLerpAnimation = new (mArena.allocateTrack(sizeof(SceneNodeAnimation)))
+            SceneNodeAnimation(*other.mLerpAnimation, &mArena);
         bindLerpAnimation();
     }
-    mContainers.reserve(other.mContainers.size());
+    mContainers.reserve(std::max(other.mContainers.size(), other.mNested ? size_t{1} : kTrackListRoom));
     for (const IContainer* container : other.mContainers)
-        mContainers.push_back(container->cloneIn(mArena));
+        mContainers.push_back(container->cloneIn(*mTrackArena));
 }
 
 SceneNodeAnimation::~SceneNodeAnimation()
@@ -432,10 +451,21 @@ void SceneNodeAnimation::bindLerpAnimation()
     mLerpAnimation->addParameter<float>("mLerpCoeff", &mLerpCoeff, true);
 }
 
+uint16_t SceneNodeAnimation::nameHash(const std::string& name)
+{
+    uint32_t hash = 2166136261u;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return static_cast<uint16_t>(hash ^ (hash >> 16));
+}
+
 SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(const std::string& name) const
 {
+    const uint16_t hash = nameHash(name);
     for (IContainer* container : mContainers)
-        if (container->getName() == name)
+        if (container->mNameHash == hash && container->getName() == name)
             return container;
     return nullptr;
 }
@@ -443,7 +473,7 @@ SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(const std::str
 template <class T>
 SceneNodeAnimation::Container<T>* SceneNodeAnimation::createContainer(const std::string& name)
 {
-    auto* container = new (mArena.allocateTrack(sizeof(Container<T>))) Container<T>(name);
+    auto* container = new (mTrackArena->allocateTrack(sizeof(Container<T>))) Container<T>(name);
     mContainers.push_back(container);
     return container;
 }

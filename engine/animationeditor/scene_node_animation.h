@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -156,12 +157,13 @@ public:
     class TrackArena;
 
     // One named track. What an update reads (kind, flags, targets, the first
-    // keys) comes first in a track; its name and callbacks come last.
+    // keys) comes first in a track, its name last.
     class IContainer
     {
     public:
         explicit IContainer(ValueKind kind) : mKind(kind) {}
-        virtual ~IContainer() = default;
+        // Deletes the callbacks.
+        virtual ~IContainer();
         IContainer(const IContainer&) = delete;
         IContainer& operator=(const IContainer&) = delete;
 
@@ -190,13 +192,9 @@ public:
 
         ValueKind getKind() const { return mKind; }
         // Takes ownership; run after every apply in update().
-        void addCallback(ZK::IFunction* callback)
-        {
-            callbackList().push_back(callback);
-            mHasCallbacks = true;
-        }
+        void addCallback(ZK::IFunction* callback);
         void runCallbacks();
-        bool hasCallbacks() const { return mHasCallbacks; }
+        bool hasCallbacks() const { return mCallbacks != nullptr; }
         void setSmooth(bool smooth) { mSmooth = smooth; }
         bool isSmooth() const { return mSmooth; }
         void setInterpolate(bool interpolate) { mInterpolate = interpolate; }
@@ -205,7 +203,6 @@ public:
         void setEnabled(bool enabled) { mEnabled = enabled; }
 
     protected:
-        virtual std::vector<ZK::IFunction*>& callbackList() = 0;
         // Copies the flags (not callbacks) for clone().
         void copyBaseFrom(const IContainer& other);
 
@@ -214,7 +211,12 @@ public:
         bool mInterpolate = true;
         bool mEnabled = true;
         bool mFirstKey = true;
-        bool mHasCallbacks = false;
+        // A short hash of the name: look-ups compare names only where it matches.
+        uint16_t mNameHash = 0;
+        // Made with the first callback (no scene node registers any).
+        std::unique_ptr<std::vector<ZK::IFunction*>> mCallbacks;
+
+        friend class SceneNodeAnimation;
     };
 
     // A track of float, ZK::Vector2, ZK::Color, int or bool values.
@@ -227,9 +229,10 @@ public:
         static constexpr unsigned kInlineKeys = 4;
         using KeyList = InlineList<KeyFrame<T>, kInlineKeys>;
 
-        explicit Container(const std::string& name) : IContainer(kindOf()), mName(name) {}
-        // Deletes the callbacks.
-        ~Container() override;
+        explicit Container(const std::string& name) : IContainer(kindOf()), mName(name)
+        {
+            mNameHash = SceneNodeAnimation::nameHash(name);
+        }
 
         void loadKeyFrame(ZK::LuaScript& table, int frame) override;
         void apply(int keyA, int keyB, float t) override { applyKeys(keyA, keyB, t); }
@@ -269,15 +272,11 @@ public:
                 return ValueKind::Bool;
         }
 
-    protected:
-        std::vector<ZK::IFunction*>& callbackList() override { return mCallbacks; }
-
     private:
         void copyFrom(const Container& other);
 
         InlineList<T*, 1> mTargets;
         KeyList mKeys;
-        std::vector<ZK::IFunction*> mCallbacks;
         std::string mName;
     };
 
@@ -286,13 +285,17 @@ public:
     class TrackArena
     {
     public:
-        explicit TrackArena(size_t blockBytes) : mBlockBytes(blockBytes) {}
+        // The first block and the later ones may differ in size; a request
+        // larger than a block gets a block of its own size.
+        TrackArena(size_t firstBlockBytes, size_t laterBlockBytes)
+            : mBlockBytes(firstBlockBytes), mLaterBlockBytes(laterBlockBytes)
+        {
+        }
         TrackArena(const TrackArena&) = delete;
         TrackArena& operator=(const TrackArena&) = delete;
         ~TrackArena();
         void* allocate(size_t bytes, size_t alignment);
-        // A track starts on a cache line of its own.
-        void* allocateTrack(size_t bytes) { return allocate(bytes, 64); }
+        void* allocateTrack(size_t bytes) { return allocate(bytes, 16); }
 
     private:
         struct Block
@@ -303,6 +306,7 @@ public:
         unsigned char* mNext = nullptr;
         unsigned char* mEnd = nullptr;
         size_t mBlockBytes;
+        size_t mLaterBlockBytes;
     };
 
     // With a lerp animation: a nested animation whose float track
@@ -347,6 +351,7 @@ public:
 
     // The track of that name, or null.
     IContainer* findContainer(const std::string& name) const;
+    static uint16_t nameHash(const std::string& name);
     template <class T>
     Container<T>* findTypedContainer(const std::string& name) const
     {
@@ -398,6 +403,8 @@ public:
     void load(DataStream& stream);
 
 private:
+    // A copy whose tracks go into `tracksIn` (its own blocks when null).
+    SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn);
     // A new track of T appended to the list.
     template <class T>
     Container<T>* createContainer(const std::string& name);
@@ -410,6 +417,9 @@ private:
 
     // Declared first: the tracks are destroyed before their blocks go.
     TrackArena mArena;
+    // Where new tracks go: mArena, or for a nested animation made with its
+    // owner, the owner's blocks.
+    TrackArena* mTrackArena = &mArena;
     std::vector<IContainer*> mContainers;
     std::vector<int> mKeyFrames;
     bool mLoop = false;

@@ -116,6 +116,12 @@ SpriteSceneNode::SpriteSceneNode()
     createFrameTable();
 }
 
+SpriteSceneNode::SpriteSceneNode(std::nullptr_t)
+{
+    bindSpriteParameters(false);
+    createFrameTable();
+}
+
 SpriteSceneNode::SpriteSceneNode(const SpriteSceneNode& source, ISceneNode* parent)
     : ISceneNode(source, parent)
 {

@@ -4,6 +4,7 @@
 #include "rect.h"
 
 #include <string>
+#include <cstddef>
 #include <vector>
 
 namespace ZK {
@@ -58,6 +59,9 @@ class SpriteSceneNode : public ISceneNode
 {
 public:
     SpriteSceneNode();
+    // A node whose sprite comes next from loadSprite or setTexture (the scene
+    // loader): no placeholder sprite is made only to be given back.
+    explicit SpriteSceneNode(std::nullptr_t);
     // The copy clone() makes; a source without a sprite gives a clone without one.
     SpriteSceneNode(const SpriteSceneNode& source, ISceneNode* parent);
     ~SpriteSceneNode() override;

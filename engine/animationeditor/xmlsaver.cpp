@@ -350,8 +350,11 @@ bool SceneXmlLoader::load(const char* resourceName, ISceneNode** root)
         file->close();
         if (buffer == nullptr)
             return false;
-        result = mDocument.load_buffer(buffer, static_cast<size_t>(size), pugi::parse_default, pugi::encoding_auto);
-        delete[] buffer;
+        // Parsed in place: the document points into the buffer, which lives
+        // until the document is dropped below.
+        mBuffer.reset(buffer);
+        result = mDocument.load_buffer_inplace(buffer, static_cast<size_t>(size), pugi::parse_default,
+                                               pugi::encoding_auto);
     } else {
         result = mDocument.load_file(resourceName, pugi::parse_default, pugi::encoding_auto);
     }
@@ -367,6 +370,7 @@ bool SceneXmlLoader::load(const char* resourceName, ISceneNode** root)
     loadMarkers(sceneElement, scene);
     scene->update(0.0f);
     mDocument.reset();
+    mBuffer.reset();
     ISceneNode::addLoadedScene(scene);
     *root = scene;
     return true;
@@ -504,7 +508,7 @@ ISceneNode* SceneXmlLoader::createSpriteNode(const pugi::xml_node& element)
     const std::string file = readString(element, "filename");
     const std::string table = readString(element, "tablename");
 
-    auto* node = new SpriteSceneNode;
+    auto* node = new SpriteSceneNode(nullptr);
     const bool texture = table == "default";
     if (texture)
         node->setTexture(file.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 #include <pugixml.hpp>
 
+#include <memory>
 #include <string>
 
 namespace AE {
@@ -80,6 +81,8 @@ protected:
     static void applyPlacement(ISceneNode* node, const pugi::xml_node& element, const CommonParameters& c);
 
 private:
+    // The file's bytes while the document, parsed in place, points into them.
+    std::unique_ptr<char[]> mBuffer;
     pugi::xml_document mDocument;
     int mDepth = 0;
 };
