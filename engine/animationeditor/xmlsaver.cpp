@@ -38,13 +38,14 @@ constexpr std::string_view kAttributeNames[] = {
 };
 constexpr size_t kAttributeCount = std::size(kAttributeNames);
 
+constexpr uint32_t kHashStart = 2166136261u;
+constexpr uint32_t hashStep(uint32_t hash, char c) { return (hash ^ static_cast<unsigned char>(c)) * 16777619u; }
+
 constexpr uint32_t nameHash(std::string_view name)
 {
-    uint32_t hash = 2166136261u;
-    for (char c : name) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 16777619u;
-    }
+    uint32_t hash = kHashStart;
+    for (char c : name)
+        hash = hashStep(hash, c);
     return hash;
 }
 
@@ -53,6 +54,7 @@ constexpr size_t kNameSlots = 256;
 struct NameSlots
 {
     int16_t index[kNameSlots];
+    uint32_t hash[kNameSlots];
 };
 
 constexpr NameSlots buildNameSlots()
@@ -61,23 +63,33 @@ constexpr NameSlots buildNameSlots()
     for (int16_t& i : slots.index)
         i = -1;
     for (size_t n = 0; n < kAttributeCount; ++n) {
-        size_t slot = nameHash(kAttributeNames[n]) & (kNameSlots - 1);
+        const uint32_t hash = nameHash(kAttributeNames[n]);
+        size_t slot = hash & (kNameSlots - 1);
         while (slots.index[slot] >= 0)
             slot = (slot + 1) & (kNameSlots - 1);
         slots.index[slot] = static_cast<int16_t>(n);
+        slots.hash[slot] = hash;
     }
     return slots;
 }
 constexpr NameSlots kNameSlotTable = buildNameSlots();
 
-// The place of an attribute name in kAttributeNames, or -1.
+// The place of an attribute name in kAttributeNames, or -1: one pass over
+// the name for its hash and length, then the name compared where both match.
 int attributeIndex(const char* name)
 {
-    const std::string_view text(name);
-    size_t slot = nameHash(text) & (kNameSlots - 1);
+    uint32_t hash = kHashStart;
+    size_t length = 0;
+    for (const char* p = name; *p != '\0'; ++p, ++length)
+        hash = hashStep(hash, *p);
+    size_t slot = hash & (kNameSlots - 1);
     for (;;) {
         const int index = kNameSlotTable.index[slot];
-        if (index < 0 || kAttributeNames[index] == text)
+        if (index < 0)
+            return -1;
+        const std::string_view known = kAttributeNames[index];
+        if (kNameSlotTable.hash[slot] == hash && known.size() == length &&
+            std::memcmp(known.data(), name, length) == 0)
             return index;
         slot = (slot + 1) & (kNameSlots - 1);
     }
@@ -150,17 +162,20 @@ public:
     {
         for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
             const int index = attributeIndex(a.name());
-            if (index >= 0 && mValues[index] == nullptr)
-                mValues[index] = a.value();
+            if (index >= 0 && mEntry[index] == 0) {
+                mValues[mCount] = a.value();
+                mEntry[index] = static_cast<uint8_t>(++mCount);
+            }
         }
     }
 
-    bool has(AttributeName name) const { return mValues[name.index] != nullptr; }
+    bool has(AttributeName name) const { return mEntry[name.index] != 0; }
     float readFloat(AttributeName name) const
     {
-        const size_t i = name.index;
-        if (mValues[i] == nullptr)
+        const unsigned entry = mEntry[name.index];
+        if (entry == 0)
             return 0.0f;
+        const unsigned i = entry - 1;
         const uint64_t bit = uint64_t{1} << (i % 64);
         if ((mConverted[i / 64] & bit) == 0) {
             mFloats[i] = toFloat(mValues[i]);
@@ -170,29 +185,39 @@ public:
     }
     int readInt(AttributeName name) const
     {
-        const char* v = mValues[name.index];
+        const char* v = value(name);
         return v != nullptr ? ZK::parseInt32(v) : 0;
     }
     unsigned readUInt(AttributeName name) const
     {
-        const char* v = mValues[name.index];
+        const char* v = value(name);
         return v != nullptr ? ZK::parseUInt32(v) : 0u;
     }
     bool readBool(AttributeName name) const
     {
-        const char* v = mValues[name.index];
+        const char* v = value(name);
         return v != nullptr && ZK::parseBoolText(v);
     }
     std::string readString(AttributeName name) const
     {
-        const char* v = mValues[name.index];
+        const char* v = value(name);
         return v != nullptr ? std::string(v) : std::string();
     }
 
 private:
-    const char* mValues[kAttributeCount] = {};
-    mutable float mFloats[kAttributeCount];
+    const char* value(AttributeName name) const
+    {
+        const unsigned entry = mEntry[name.index];
+        return entry != 0 ? mValues[entry - 1] : nullptr;
+    }
+
+    // For each known name, 1 + its place in mValues; 0 when absent. Only
+    // this small table is cleared for each element.
+    uint8_t mEntry[kAttributeCount] = {};
+    unsigned mCount = 0;
     mutable uint64_t mConverted[(kAttributeCount + 63) / 64] = {};
+    const char* mValues[kAttributeCount];
+    mutable float mFloats[kAttributeCount];
 };
 
 namespace {
