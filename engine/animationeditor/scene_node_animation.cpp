@@ -451,7 +451,7 @@ void SceneNodeAnimation::bindLerpAnimation()
     mLerpAnimation->addParameter<float>("mLerpCoeff", &mLerpCoeff, true);
 }
 
-uint16_t SceneNodeAnimation::nameHash(const std::string& name)
+uint16_t SceneNodeAnimation::nameHash(std::string_view name)
 {
     uint32_t hash = 2166136261u;
     for (char c : name) {
@@ -461,7 +461,7 @@ uint16_t SceneNodeAnimation::nameHash(const std::string& name)
     return static_cast<uint16_t>(hash ^ (hash >> 16));
 }
 
-SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(const std::string& name) const
+SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(std::string_view name) const
 {
     const uint16_t hash = nameHash(name);
     for (IContainer* container : mContainers)
@@ -471,7 +471,7 @@ SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(const std::str
 }
 
 template <class T>
-SceneNodeAnimation::Container<T>* SceneNodeAnimation::createContainer(const std::string& name)
+SceneNodeAnimation::Container<T>* SceneNodeAnimation::createContainer(std::string_view name)
 {
     auto* container = new (mTrackArena->allocateTrack(sizeof(Container<T>))) Container<T>(name);
     mContainers.push_back(container);
@@ -493,7 +493,7 @@ SceneNodeAnimation::Container<T>* SceneNodeAnimation::requireContainer(const std
 }
 
 template <class T>
-SceneNodeAnimation::Container<T>* SceneNodeAnimation::addParameter(const std::string& name, T* target,
+SceneNodeAnimation::Container<T>* SceneNodeAnimation::addParameter(std::string_view name, T* target,
                                                                    bool interpolate)
 {
     IContainer* found = findContainer(name);
@@ -579,7 +579,7 @@ bool& SceneNodeAnimation::getBezierFlag(const std::string& name, unsigned index)
 }
 
 #define AE_ANIMATION_INSTANCES(T)                                                                  \
-    template SceneNodeAnimation::Container<T>* SceneNodeAnimation::addParameter<T>(const std::string&, T*, bool); \
+    template SceneNodeAnimation::Container<T>* SceneNodeAnimation::addParameter<T>(std::string_view, T*, bool); \
     template SceneNodeAnimation::KeyFrame<T>& SceneNodeAnimation::keyOf<T>(Container<T>*, unsigned);  \
     template void SceneNodeAnimation::removeParameter<T>(const std::string&, T*);                   \
     template T& SceneNodeAnimation::getValue<T>(const std::string&, unsigned);                      \

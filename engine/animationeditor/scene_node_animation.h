@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -229,7 +230,7 @@ public:
         static constexpr unsigned kInlineKeys = 4;
         using KeyList = InlineList<KeyFrame<T>, kInlineKeys>;
 
-        explicit Container(const std::string& name) : IContainer(kindOf()), mName(name)
+        explicit Container(std::string_view name) : IContainer(kindOf()), mName(name)
         {
             mNameHash = SceneNodeAnimation::nameHash(name);
         }
@@ -321,7 +322,7 @@ public:
     // and returns the track. A track of that name with another type is fatal
     // ("Bad type specified").
     template <class T>
-    Container<T>* addParameter(const std::string& name, T* target, bool interpolate);
+    Container<T>* addParameter(std::string_view name, T* target, bool interpolate);
     // Removes every binding of `target` from the track `name`.
     template <class T>
     void removeParameter(const std::string& name, T* target);
@@ -350,8 +351,8 @@ public:
     static KeyFrame<T>& keyOf(Container<T>* track, unsigned index);
 
     // The track of that name, or null.
-    IContainer* findContainer(const std::string& name) const;
-    static uint16_t nameHash(const std::string& name);
+    IContainer* findContainer(std::string_view name) const;
+    static uint16_t nameHash(std::string_view name);
     template <class T>
     Container<T>* findTypedContainer(const std::string& name) const
     {
@@ -407,7 +408,7 @@ private:
     SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn);
     // A new track of T appended to the list.
     template <class T>
-    Container<T>* createContainer(const std::string& name);
+    Container<T>* createContainer(std::string_view name);
     // The track of T, or a fatal error.
     template <class T>
     Container<T>* requireContainer(const std::string& name) const;
