@@ -317,7 +317,7 @@ void SceneNodeAnimation::Container<T>::copyFrom(const Container& other)
 template <class T>
 SceneNodeAnimation::IContainer* SceneNodeAnimation::Container<T>::clone() const
 {
-    auto* copy = new Container<T>(mName);
+    auto* copy = new Container<T>(mName, mNameHash);
     copy->copyFrom(*this);
     return copy;
 }
@@ -325,7 +325,7 @@ SceneNodeAnimation::IContainer* SceneNodeAnimation::Container<T>::clone() const
 template <class T>
 SceneNodeAnimation::IContainer* SceneNodeAnimation::Container<T>::cloneIn(TrackArena& arena) const
 {
-    auto* copy = new (arena.allocateTrack(sizeof(Container<T>))) Container<T>(mName);
+    auto* copy = new (arena.allocateTrack(sizeof(Container<T>))) Container<T>(mName, mNameHash);
     copy->copyFrom(*this);
     return copy;
 }
@@ -463,7 +463,11 @@ uint16_t SceneNodeAnimation::nameHash(std::string_view name)
 
 SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(std::string_view name) const
 {
-    const uint16_t hash = nameHash(name);
+    return findContainer(name, nameHash(name));
+}
+
+SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(std::string_view name, uint16_t hash) const
+{
     for (IContainer* container : mContainers)
         if (container->mNameHash == hash && container->getName() == name)
             return container;
@@ -471,9 +475,9 @@ SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(std::string_vi
 }
 
 template <class T>
-SceneNodeAnimation::Container<T>* SceneNodeAnimation::createContainer(std::string_view name)
+SceneNodeAnimation::Container<T>* SceneNodeAnimation::createContainer(std::string_view name, uint16_t hash)
 {
-    auto* container = new (mTrackArena->allocateTrack(sizeof(Container<T>))) Container<T>(name);
+    auto* container = new (mTrackArena->allocateTrack(sizeof(Container<T>))) Container<T>(name, hash);
     mContainers.push_back(container);
     return container;
 }
@@ -496,7 +500,8 @@ template <class T>
 SceneNodeAnimation::Container<T>* SceneNodeAnimation::addParameter(std::string_view name, T* target,
                                                                    bool interpolate)
 {
-    IContainer* found = findContainer(name);
+    const uint16_t hash = nameHash(name);
+    IContainer* found = findContainer(name, hash);
     if (found != nullptr) {
         auto* typed = dynamic_cast<Container<T>*>(found);
         if (typed == nullptr) {
@@ -506,7 +511,7 @@ SceneNodeAnimation::Container<T>* SceneNodeAnimation::addParameter(std::string_v
         typed->addTarget(target);
         return typed;
     }
-    Container<T>* created = createContainer<T>(name);
+    Container<T>* created = createContainer<T>(name, hash);
     created->setInterpolate(interpolate);
     created->addTarget(target);
     created->setSmooth(mSmooth);

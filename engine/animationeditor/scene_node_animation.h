@@ -225,14 +225,16 @@ public:
     class Container : public IContainer
     {
     public:
-        // Keys kept inside the track (the three of an in-out-back move and
-        // one more); more go to the heap.
-        static constexpr unsigned kInlineKeys = 4;
+        // Keys kept inside the track (the three of an out-and-back move);
+        // more go to the heap.
+        static constexpr unsigned kInlineKeys = 3;
         using KeyList = InlineList<KeyFrame<T>, kInlineKeys>;
 
-        explicit Container(std::string_view name) : IContainer(kindOf()), mName(name)
+        explicit Container(std::string_view name) : Container(name, SceneNodeAnimation::nameHash(name)) {}
+        // With the hash of the name already known.
+        Container(std::string_view name, uint16_t nameHash) : IContainer(kindOf()), mName(name)
         {
-            mNameHash = SceneNodeAnimation::nameHash(name);
+            mNameHash = nameHash;
         }
 
         void loadKeyFrame(ZK::LuaScript& table, int frame) override;
@@ -408,7 +410,8 @@ private:
     SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn);
     // A new track of T appended to the list.
     template <class T>
-    Container<T>* createContainer(std::string_view name);
+    Container<T>* createContainer(std::string_view name, uint16_t hash);
+    IContainer* findContainer(std::string_view name, uint16_t hash) const;
     // The track of T, or a fatal error.
     template <class T>
     Container<T>* requireContainer(const std::string& name) const;

@@ -178,12 +178,13 @@ void SpriteSceneNode::createFrameTable()
     delete mFrames;
     mFrames = ZK_NEW ZK::Animation;
     mFrames->addParameter<ZK::Rect>("srcRect", &mSrcRect, false);
+    mFrameRects = dynamic_cast<ZK::Animation::Container<ZK::Rect>*>(mFrames->findParameter("srcRect"));
 }
 
 void SpriteSceneNode::appendFrame(const ZK::Rect& rect)
 {
     mFrames->insertFrame(0.0f, -1);
-    mFrames->getKeyValue<ZK::Rect>("srcRect", mFrames->getFramesCount() - 1) = rect;
+    ZK::Animation::getKeyValue(*mFrameRects, mFrames->getFramesCount() - 1) = rect;
 }
 
 int SpriteSceneNode::getFramesCount() const
@@ -195,7 +196,7 @@ ZK::Rect SpriteSceneNode::getFrameRect(int index) const
 {
     if (index < 0 || index >= mFrames->getFramesCount())
         return ZK::Rect();
-    return mFrames->getKeyValue<ZK::Rect>("srcRect", index);
+    return ZK::Animation::getKeyValue(*mFrameRects, index);
 }
 
 ISceneNode* SpriteSceneNode::clone(ISceneNode* parent)
@@ -211,7 +212,7 @@ void SpriteSceneNode::updateDerived(float dt)
     if (mSprite == nullptr)
         return;
     if (mFrameIndex >= 0 && mFrameIndex < mFrames->getFramesCount())
-        mSrcRect = mFrames->getKeyValue<ZK::Rect>("srcRect", mFrameIndex);
+        mSrcRect = ZK::Animation::getKeyValue(*mFrameRects, mFrameIndex);
     mCurrentRect = ZK::Rect(mSrcRect.left + mTexPos.x, mSrcRect.top + mTexPos.y, mSrcRect.right + mTexPos.x,
                             mSrcRect.bottom + mTexPos.y);
     mSprite->setBlendMode(mBlendMode);
@@ -666,6 +667,11 @@ void SpriteSceneNode::applyFrameList(const std::vector<ZK::Rect>& rects, const F
     last = std::min(last, count - 1);
     const int step = std::max(1, range.step);
     mSrcRect = rects[static_cast<size_t>(first)];
+    if (last >= first) {
+        const size_t adding = static_cast<size_t>((last - first) / step + 1);
+        mFrames->reserveFrames(static_cast<size_t>(mFrames->getFramesCount()) + adding);
+        mFrameIds.reserve(mFrameIds.size() + adding);
+    }
     for (int k = first; k <= last; k += step) {
         appendFrame(rects[static_cast<size_t>(k)]);
         mFrameIds.push_back(k);

@@ -1,14 +1,14 @@
 #pragma once
+#include "animation.h"
 #include "animationeditor/frame_data.h"
 #include "animationeditor/scenenode.h"
 #include "rect.h"
 
-#include <string>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace ZK {
-class Animation;
 class LuaScript;
 class RenderSystem;
 class Sprite;
@@ -182,6 +182,8 @@ private:
     int mBlendMode = 0;
     bool mDistortion = false;
     ZK::Animation* mFrames = nullptr;
+    // The frame table's "srcRect" parameter, found once when the table is made.
+    ZK::Animation::Container<ZK::Rect>* mFrameRects = nullptr;
     int mFrameIndex = 0;
     ZK::Vector2 mTexPos;
     ZK::Rect mSrcRect;
