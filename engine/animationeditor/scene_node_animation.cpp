@@ -169,16 +169,19 @@ void sortByFrame(Key* keys, size_t count)
 // The room a track takes in a block (tracks start on 16 bytes).
 constexpr size_t slotBytes(size_t bytes) { return (bytes + 15) / 16 * 16; }
 
-// The first block holds the nested animation with its one track and the
-// tracks every node binds (eleven float tracks, the pivot and the colour);
-// the tracks a kind of node adds go into blocks of 1 KB.
-constexpr size_t kTrackBlockBytes = 16 + slotBytes(sizeof(SceneNodeAnimation)) +
+// Room in the track list for the tracks of every kind of node.
+constexpr size_t kTrackListRoom = 24;
+
+// The first block holds the track list, the nested animation with its list
+// and its one track, and the tracks every node binds (eleven float tracks,
+// the pivot and the colour); the tracks a kind of node adds (nine at most)
+// go into blocks of 1.5 KB.
+constexpr size_t kTrackBlockBytes = 16 + slotBytes(kTrackListRoom * sizeof(void*)) + 16 +
+                                    slotBytes(sizeof(SceneNodeAnimation)) +
                                     12 * slotBytes(sizeof(SceneNodeAnimation::Container<float>)) +
                                     slotBytes(sizeof(SceneNodeAnimation::Container<ZK::Vector2>)) +
                                     slotBytes(sizeof(SceneNodeAnimation::Container<ZK::Color>));
-constexpr size_t kLaterTrackBlockBytes = 1024;
-// Room in the track list for the tracks of every kind of node.
-constexpr size_t kTrackListRoom = 24;
+constexpr size_t kLaterTrackBlockBytes = 1536;
 
 } // namespace
 
@@ -397,14 +400,29 @@ template class SceneNodeAnimation::Container<bool>;
 
 // ---- SceneNodeAnimation ----
 
-SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation)
-    : mArena(withLerpAnimation ? kTrackBlockBytes : 0, withLerpAnimation ? kLaterTrackBlockBytes : 0)
+void SceneNodeAnimation::TrackList::reserve(size_t count, TrackArena& arena)
 {
-    mContainers.reserve(withLerpAnimation ? kTrackListRoom : 1);
+    if (count <= mCapacity)
+        return;
+    if (count > UINT32_MAX)
+        throw std::bad_alloc();
+    auto** moved = static_cast<IContainer**>(arena.allocate(count * sizeof(IContainer*), alignof(IContainer*)));
+    if (mSize > 0)
+        std::memcpy(static_cast<void*>(moved), mData, mSize * sizeof(IContainer*));
+    mData = moved;
+    mCapacity = static_cast<uint32_t>(count);
+}
+
+SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation) : SceneNodeAnimation(withLerpAnimation, nullptr) {}
+
+SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn)
+    : mArena(withLerpAnimation ? kTrackBlockBytes : 0, withLerpAnimation ? kLaterTrackBlockBytes : 0)
+    , mTrackArena(tracksIn != nullptr ? tracksIn : &mArena)
+{
+    mContainers.reserve(withLerpAnimation ? kTrackListRoom : 1, *mTrackArena);
     if (withLerpAnimation) {
         // The nested animation lives in this one's block, ahead of the tracks.
-        mLerpAnimation = new (mArena.allocateTrack(sizeof(SceneNodeAnimation))) SceneNodeAnimation(false);
-        mLerpAnimation->mTrackArena = &mArena;
+        mLerpAnimation = new (mArena.allocateTrack(sizeof(SceneNodeAnimation))) SceneNodeAnimation(false, &mArena);
         mLerpAnimation->mNested = true;
         mLerpAnimation->setSmooth(true);
         bindLerpAnimation();
@@ -432,9 +450,9 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackAre
             SceneNodeAnimation(*other.mLerpAnimation, &mArena);
         bindLerpAnimation();
     }
-    mContainers.reserve(std::max(other.mContainers.size(), other.mNested ? size_t{1} : kTrackListRoom));
+    mContainers.reserve(std::max(other.mContainers.size(), other.mNested ? size_t{1} : kTrackListRoom), *mTrackArena);
     for (const IContainer* container : other.mContainers)
-        mContainers.push_back(container->cloneIn(*mTrackArena));
+        mContainers.push_back(container->cloneIn(*mTrackArena), *mTrackArena);
 }
 
 SceneNodeAnimation::~SceneNodeAnimation()
@@ -478,7 +496,7 @@ template <class T>
 SceneNodeAnimation::Container<T>* SceneNodeAnimation::createContainer(std::string_view name, uint16_t hash)
 {
     auto* container = new (mTrackArena->allocateTrack(sizeof(Container<T>))) Container<T>(name, hash);
-    mContainers.push_back(container);
+    mContainers.push_back(container, *mTrackArena);
     return container;
 }
 

@@ -312,6 +312,29 @@ public:
         size_t mLaterBlockBytes;
     };
 
+    // The tracks in creation order: pointers kept in the animation's blocks.
+    class TrackList
+    {
+    public:
+        size_t size() const { return mSize; }
+        bool empty() const { return mSize == 0; }
+        IContainer* const* begin() const { return mData; }
+        IContainer* const* end() const { return mData + mSize; }
+        IContainer* operator[](size_t i) const { return mData[i]; }
+        void reserve(size_t count, TrackArena& arena);
+        void push_back(IContainer* track, TrackArena& arena)
+        {
+            if (mSize == mCapacity)
+                reserve(mCapacity < 4 ? 4 : static_cast<size_t>(mCapacity) * 2, arena);
+            mData[mSize++] = track;
+        }
+
+    private:
+        IContainer** mData = nullptr;
+        uint32_t mSize = 0;
+        uint32_t mCapacity = 0;
+    };
+
     // With a lerp animation: a nested animation whose float track
     // "mLerpCoeff" eases the interpolation fraction.
     explicit SceneNodeAnimation(bool withLerpAnimation);
@@ -360,7 +383,7 @@ public:
     {
         return dynamic_cast<Container<T>*>(findContainer(name));
     }
-    const std::vector<IContainer*>& getContainers() const { return mContainers; }
+    const TrackList& getContainers() const { return mContainers; }
 
     // Key frames.
     bool addKeyFrame(int frame, bool noSort = false);
@@ -406,6 +429,8 @@ public:
     void load(DataStream& stream);
 
 private:
+    // An animation whose tracks go into `tracksIn` (its own blocks when null).
+    SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn);
     // A copy whose tracks go into `tracksIn` (its own blocks when null).
     SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn);
     // A new track of T appended to the list.
@@ -424,7 +449,7 @@ private:
     // Where new tracks go: mArena, or for a nested animation made with its
     // owner, the owner's blocks.
     TrackArena* mTrackArena = &mArena;
-    std::vector<IContainer*> mContainers;
+    TrackList mContainers;
     std::vector<int> mKeyFrames;
     bool mLoop = false;
     bool mRunning = true;
