@@ -148,6 +148,30 @@ void readKey<bool>(DataStream& s, SceneNodeAnimation::KeyFrame<bool>& key)
 
 bool frameBefore(int a, int b) { return static_cast<unsigned>(a) < static_cast<unsigned>(b); }
 
+// Runs `f` on the track as its own type, chosen by its kind.
+template <class F>
+void withTrack(SceneNodeAnimation::IContainer* track, F&& f)
+{
+    using A = SceneNodeAnimation;
+    switch (track->getKind()) {
+    case A::ValueKind::Float:
+        f(*static_cast<A::Container<float>*>(track));
+        break;
+    case A::ValueKind::Vector2:
+        f(*static_cast<A::Container<ZK::Vector2>*>(track));
+        break;
+    case A::ValueKind::Color:
+        f(*static_cast<A::Container<ZK::Color>*>(track));
+        break;
+    case A::ValueKind::Int:
+        f(*static_cast<A::Container<int>*>(track));
+        break;
+    case A::ValueKind::Bool:
+        f(*static_cast<A::Container<bool>*>(track));
+        break;
+    }
+}
+
 // A stable sort by frame that needs no buffer: keys arrive nearly sorted (one
 // new key at the end), so this is one short pass.
 template <class Key>
@@ -290,13 +314,19 @@ void SceneNodeAnimation::Container<T>::applyKeys(int keyA, int keyB, float t)
 template <class T>
 void SceneNodeAnimation::Container<T>::addKeyFrame(int frame, bool noSort)
 {
+    addKeyFrameDirect(frame, noSort);
+}
+
+template <class T>
+void SceneNodeAnimation::Container<T>::addKeyFrameDirect(int frame, bool noSort)
+{
     KeyFrame<T> key;
     if (!mKeys.empty())
         key.value = mKeys.back().value;
     key.frame = frame;
     mKeys.push_back(key);
     if (!noSort)
-        sortKeyFrames();
+        Container<T>::sortKeyFrames();
 }
 
 template <class T>
@@ -622,7 +652,7 @@ bool SceneNodeAnimation::addKeyFrame(int frame, bool noSort)
     if (!noSort && findKeyFrame(frame, nullptr))
         return false;
     for (IContainer* container : mContainers)
-        container->addKeyFrame(frame, noSort);
+        withTrack(container, [&](auto& track) { track.addKeyFrameDirect(frame, noSort); });
     mKeyFrames.push_back(frame);
     if (!noSort)
         sortKeyFrames();
@@ -774,26 +804,9 @@ void SceneNodeAnimation::update(float dt)
 
 void SceneNodeAnimation::applyTracks(int k, int next, float t)
 {
-    // The same apply as the tracks' own, chosen by kind so that the common
-    // case is a direct call.
+    // The same apply as the tracks' own, without the virtual call.
     for (IContainer* container : mContainers) {
-        switch (container->getKind()) {
-        case ValueKind::Float:
-            static_cast<Container<float>*>(container)->applyKeys(k, next, t);
-            break;
-        case ValueKind::Vector2:
-            static_cast<Container<ZK::Vector2>*>(container)->applyKeys(k, next, t);
-            break;
-        case ValueKind::Color:
-            static_cast<Container<ZK::Color>*>(container)->applyKeys(k, next, t);
-            break;
-        case ValueKind::Int:
-            static_cast<Container<int>*>(container)->applyKeys(k, next, t);
-            break;
-        case ValueKind::Bool:
-            static_cast<Container<bool>*>(container)->applyKeys(k, next, t);
-            break;
-        }
+        withTrack(container, [&](auto& track) { track.applyKeys(k, next, t); });
         if (container->hasCallbacks())
             container->runCallbacks();
     }
@@ -802,25 +815,8 @@ void SceneNodeAnimation::applyTracks(int k, int next, float t)
 void SceneNodeAnimation::reserveKeyFrames(size_t count)
 {
     mKeyFrames.reserve(count);
-    for (IContainer* container : mContainers) {
-        switch (container->getKind()) {
-        case ValueKind::Float:
-            static_cast<Container<float>*>(container)->reserveKeys(count);
-            break;
-        case ValueKind::Vector2:
-            static_cast<Container<ZK::Vector2>*>(container)->reserveKeys(count);
-            break;
-        case ValueKind::Color:
-            static_cast<Container<ZK::Color>*>(container)->reserveKeys(count);
-            break;
-        case ValueKind::Int:
-            static_cast<Container<int>*>(container)->reserveKeys(count);
-            break;
-        case ValueKind::Bool:
-            static_cast<Container<bool>*>(container)->reserveKeys(count);
-            break;
-        }
-    }
+    for (IContainer* container : mContainers)
+        withTrack(container, [&](auto& track) { track.reserveKeys(count); });
 }
 
 void SceneNodeAnimation::save(DataStream& stream) const

@@ -251,8 +251,10 @@ public:
         size_t getKeyCount() const override { return mKeys.size(); }
         const std::string& getName() const override { return mName; }
 
-        // apply() without the virtual call, for the animation's own update.
+        // apply() and addKeyFrame() without the virtual call, for the
+        // animation's own loops.
         void applyKeys(int keyA, int keyB, float t);
+        void addKeyFrameDirect(int frame, bool noSort);
         void addTarget(T* target) { mTargets.push_back(target); }
         void removeTarget(T* target);
         const T* const* targetsBegin() const { return mTargets.begin(); }

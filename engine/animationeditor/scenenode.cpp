@@ -292,14 +292,15 @@ ISceneNode* ISceneNode::findChild(const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    std::vector<ISceneNode*> queue;
-    queue.reserve(32);
+    // The queue stays on the stack for subtrees of up to 32 nodes.
+    InlineList<ISceneNode*, 32> queue;
     queue.push_back(this);
     for (size_t head = 0; head < queue.size(); ++head) {
         ISceneNode* node = queue[head];
         if (node->mName == name)
             return node;
-        queue.insert(queue.end(), node->mChildren.begin(), node->mChildren.end());
+        for (ISceneNode* child : node->mChildren)
+            queue.push_back(child);
     }
     return nullptr;
 }
