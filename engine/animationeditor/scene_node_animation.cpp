@@ -1,5 +1,6 @@
 #include "animationeditor/scene_node_animation.h"
 
+#include "animationeditor/color_bytes.h"
 #include "animationeditor/vector_stream.h"
 #include "lua_script_2.h"
 #include "report_assert.h"
@@ -18,14 +19,11 @@ constexpr float kEpsilon = 1.1920929e-7f;
 // differences. Colours scale by the grey colour of the weight.
 float scaled(float v, float w) { return v * w; }
 ZK::Vector2 scaled(const ZK::Vector2& v, float w) { return v * w; }
-// The grey colour of a weight: the channel byte of Color(w), computed once
-// for the four channels (the common range without the general conversion).
+// The grey colour of a weight, Color(w): its channel byte made once for the
+// four channels.
 ZK::Color grey(float w)
 {
-    const float s = w * 255.0f;
-    if (s >= 0.0f && s < 2147483648.0f)
-        return ZK::Color(static_cast<unsigned char>(static_cast<uint32_t>(s) & 0xFFu));
-    return ZK::Color(ZK::Color::floatToByte(w));
+    return ZK::Color(colorChannelByte(w));
 }
 ZK::Color scaled(const ZK::Color& v, float w) { return v * grey(w); }
 
@@ -200,7 +198,7 @@ constexpr size_t kTrackListRoom = 24;
 // and its one track, and the tracks every node binds (eleven float tracks,
 // the pivot and the colour); the tracks a kind of node adds (nine at most)
 // go into blocks of 1.5 KB.
-constexpr size_t kTrackBlockBytes = 16 + slotBytes(kTrackListRoom * sizeof(void*)) + 16 +
+constexpr size_t kTrackBlockBytes = 16 + slotBytes(kTrackListRoom * (sizeof(void*) + sizeof(uint16_t))) + 32 +
                                     slotBytes(sizeof(SceneNodeAnimation)) +
                                     12 * slotBytes(sizeof(SceneNodeAnimation::Container<float>)) +
                                     slotBytes(sizeof(SceneNodeAnimation::Container<ZK::Vector2>)) +
@@ -437,9 +435,13 @@ void SceneNodeAnimation::TrackList::reserve(size_t count, TrackArena& arena)
     if (count > UINT32_MAX)
         throw std::bad_alloc();
     auto** moved = static_cast<IContainer**>(arena.allocate(count * sizeof(IContainer*), alignof(IContainer*)));
-    if (mSize > 0)
+    auto* hashes = static_cast<uint16_t*>(arena.allocate(count * sizeof(uint16_t), alignof(uint16_t)));
+    if (mSize > 0) {
         std::memcpy(static_cast<void*>(moved), mData, mSize * sizeof(IContainer*));
+        std::memcpy(hashes, mHashes, mSize * sizeof(uint16_t));
+    }
     mData = moved;
+    mHashes = hashes;
     mCapacity = static_cast<uint32_t>(count);
 }
 
@@ -516,9 +518,9 @@ SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(std::string_vi
 
 SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(std::string_view name, uint16_t hash) const
 {
-    for (IContainer* container : mContainers)
-        if (container->mNameHash == hash && container->getName() == name)
-            return container;
+    for (size_t i = 0; i < mContainers.size(); ++i)
+        if (mContainers.hashAt(i) == hash && mContainers[i]->getName() == name)
+            return mContainers[i];
     return nullptr;
 }
 

@@ -314,7 +314,9 @@ public:
         size_t mLaterBlockBytes;
     };
 
-    // The tracks in creation order: pointers kept in the animation's blocks.
+    // The tracks in creation order: pointers kept in the animation's blocks,
+    // with the short hashes of their names side by side for look-ups that
+    // touch no track until the hash matches.
     class TrackList
     {
     public:
@@ -323,16 +325,20 @@ public:
         IContainer* const* begin() const { return mData; }
         IContainer* const* end() const { return mData + mSize; }
         IContainer* operator[](size_t i) const { return mData[i]; }
+        uint16_t hashAt(size_t i) const { return mHashes[i]; }
         void reserve(size_t count, TrackArena& arena);
         void push_back(IContainer* track, TrackArena& arena)
         {
             if (mSize == mCapacity)
                 reserve(mCapacity < 4 ? 4 : static_cast<size_t>(mCapacity) * 2, arena);
-            mData[mSize++] = track;
+            mData[mSize] = track;
+            mHashes[mSize] = track->mNameHash;
+            ++mSize;
         }
 
     private:
         IContainer** mData = nullptr;
+        uint16_t* mHashes = nullptr;
         uint32_t mSize = 0;
         uint32_t mCapacity = 0;
     };

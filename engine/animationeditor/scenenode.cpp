@@ -1,6 +1,7 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
 
+#include "animationeditor/color_bytes.h"
 #include "animationeditor/frame_data.h"
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/moviecamera.h"
@@ -468,7 +469,7 @@ Matrix3 ISceneNode::getWorldMatrixAtFrame(int frame)
 
 void ISceneNode::setColor(float r, float g, float b, float a)
 {
-    mColor = ZK::Color(r, g, b, a);
+    mColor = colorFromFloats(r, g, b, a);
 }
 
 void ISceneNode::setColor(const ZK::Color& color)

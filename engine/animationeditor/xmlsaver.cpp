@@ -1,5 +1,6 @@
 #include "animationeditor/xmlsaver.h"
 
+#include "animationeditor/color_bytes.h"
 #include "animationeditor/frame_data.h"
 #include "animationeditor/markers/mappers/marker_mapper_xml.h"
 #include "animationeditor/particlescenenode.h"
@@ -13,6 +14,7 @@
 #include "number_text.h"
 #include "string_utils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -88,8 +90,7 @@ int attributeIndex(const char* name)
         if (index < 0)
             return -1;
         const std::string_view known = kAttributeNames[index];
-        if (kNameSlotTable.hash[slot] == hash && known.size() == length &&
-            std::memcmp(known.data(), name, length) == 0)
+        if (kNameSlotTable.hash[slot] == hash && known.size() == length && std::equal(known.begin(), known.end(), name))
             return index;
         slot = (slot + 1) & (kNameSlots - 1);
     }
@@ -290,7 +291,7 @@ Matrix3 readShearIfPresent(const Attributes& a)
 
 ZK::Color readColor(const Attributes& a)
 {
-    return ZK::Color(a.readFloat("R"), a.readFloat("G"), a.readFloat("B"), a.readFloat("A"));
+    return colorFromFloats(a.readFloat("R"), a.readFloat("G"), a.readFloat("B"), a.readFloat("A"));
 }
 
 // A key's base values but the shear: position, rotation and scale with their
