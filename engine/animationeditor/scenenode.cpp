@@ -1131,19 +1131,27 @@ void ISceneNode::renderTree()
     // Every tree draws its first mask again.
     SpriteSceneNode::resetStencilOwner();
     // One list reused from frame to frame; a draw that itself draws a tree
-    // takes it out meanwhile and gets a fresh one.
-    static std::vector<ISceneNode*> sDrawList;
-    std::vector<ISceneNode*> list;
+    // takes it out meanwhile and gets a fresh one. Each entry carries its
+    // node's depth, so the sort reads no node.
+    struct Entry
+    {
+        float z;
+        ISceneNode* node;
+    };
+    static std::vector<Entry> sDrawList;
+    std::vector<Entry> list;
     list.swap(sDrawList);
     list.clear();
     if (list.capacity() < 1024)
         list.reserve(1024);
-    // Pre-order: the node, then each child's subtree in child order.
-    std::vector<ISceneNode*> stack{this};
+    // Pre-order: the node, then each child's subtree in child order. The
+    // stack of pending subtrees stays small: siblings along one path.
+    InlineList<ISceneNode*, 64> stack;
+    stack.push_back(this);
     while (!stack.empty()) {
         ISceneNode* node = stack.back();
         stack.pop_back();
-        list.push_back(node);
+        list.push_back(Entry{node->mPosZ, node});
         for (auto it = node->mChildren.rbegin(); it != node->mChildren.rend(); ++it)
             stack.push_back(*it);
     }
@@ -1151,10 +1159,9 @@ void ISceneNode::renderTree()
     Transform2D saved;
     if (renderer != nullptr)
         saved = renderer->getTransform();
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ISceneNode* a, const ISceneNode* b) { return a->mPosZ < b->mPosZ; });
-    for (ISceneNode* node : list)
-        node->render();
+    std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.z < b.z; });
+    for (const Entry& entry : list)
+        entry.node->render();
     if (renderer != nullptr)
         renderer->setTransform(saved);
     list.swap(sDrawList);
