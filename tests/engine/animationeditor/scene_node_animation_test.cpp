@@ -453,4 +453,43 @@ TEST(SceneNodeAnimationTest, NestedAnimationRoundTripsAndBadBytesFailTheStream)
     }
 }
 
+// The list behind a track's keys and targets keeps a few values in place and
+// moves to the heap past them; in both states it must act as a vector does.
+TEST(SceneNodeAnimationTest, InlineListsActAsVectors)
+{
+    for (int count : {0, 1, 3, 4, 9}) {
+        AE::InlineList<int, 3> list;
+        std::vector<int> expected;
+        for (int i = 0; i < count; ++i) {
+            list.push_back(i * 10);
+            expected.push_back(i * 10);
+        }
+        auto same = [&](const AE::InlineList<int, 3>& l, const std::vector<int>& v) {
+            return std::vector<int>(l.begin(), l.end()) == v;
+        };
+        EXPECT_TRUE(same(list, expected)) << count;
+        const AE::InlineList<int, 3> copy(list);
+        AE::InlineList<int, 3> assigned;
+        assigned.push_back(-1);
+        assigned = list;
+        EXPECT_TRUE(same(copy, expected)) << count;
+        EXPECT_TRUE(same(assigned, expected)) << count;
+        if (count > 0) {
+            // A value of the list itself appended while the list grows.
+            list.push_back(list[0]);
+            expected.push_back(expected[0]);
+            list.erase(count / 2);
+            expected.erase(expected.begin() + count / 2);
+            EXPECT_TRUE(same(list, expected)) << count;
+            EXPECT_EQ(list.back(), expected.back());
+        }
+        list.reserve(20);
+        list.push_back(5);
+        expected.push_back(5);
+        EXPECT_TRUE(same(list, expected)) << count;
+        list.clear();
+        EXPECT_TRUE(list.empty());
+    }
+}
+
 } // namespace

@@ -272,4 +272,25 @@ TEST_F(SceneSnapshotTest, EditedKeysHoldAndPlayTheSameValues)
         std::printf("digests found:\n%s", found.c_str());
 }
 
+// An element that repeats an attribute name: the loader reads the first one,
+// in "Parameters" and in a key's "Attributes" alike.
+TEST_F(SceneSnapshotTest, ARepeatedAttributeReadsItsFirstValue)
+{
+    SceneObject o = plain("twice", 3, 4);
+    o.parameters.push_back({"X", "99"});
+    o.frames = {{0, visibleParameters(6, 8)}};
+    o.frames[0].attributes.push_back({"X", "77"});
+    o.frames[0].attributes.push_back({"bezierX", "1"});
+    o.frames[0].attributes.push_back({"bezierX", "2"});
+    root.write("twice.xml", ZKTest::writeScene({o}));
+    fileSystem->setFileLocation("twice_xml", "/twice.xml", "default");
+    std::unique_ptr<ISceneNode> scene(ISceneNode::loadScene("twice_xml"));
+    ASSERT_NE(scene, nullptr);
+    ISceneNode* node = scene->findChild("twice");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getFloatKey(0, "posX"), 6.0f);
+    EXPECT_EQ(node->getAnimation()->getTangent("posX", 0), 1.0f);
+    EXPECT_EQ(node->getPosition(), ZK::Vector2(6, 8));
+}
+
 } // namespace
