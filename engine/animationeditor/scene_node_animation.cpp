@@ -717,7 +717,9 @@ float SceneNodeAnimation::getKeyDuration(unsigned index) const
 {
     if (index + 1 >= mKeyFrames.size())
         return 0.0f;
-    return static_cast<float>(mKeyFrames[index + 1] - mKeyFrames[index]) * mFrameTime;
+    // In 64 bits: frames read from a damaged snapshot would overflow an int.
+    const int64_t frames = static_cast<int64_t>(mKeyFrames[index + 1]) - mKeyFrames[index];
+    return static_cast<float>(frames) * mFrameTime;
 }
 
 float SceneNodeAnimation::getLength() const

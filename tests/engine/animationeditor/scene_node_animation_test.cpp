@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -490,6 +491,18 @@ TEST(SceneNodeAnimationTest, InlineListsActAsVectors)
         list.clear();
         EXPECT_TRUE(list.empty());
     }
+}
+
+// Frames come from snapshot streams too, where a damaged one may hold any
+// int: keys far apart still give their true distance, not an overflow.
+TEST(SceneNodeAnimationTest, KeysAtFarApartFramesGiveTheirDistance)
+{
+    FloatTrack track({{63, 1.0f}, {INT_MIN, 2.0f}});
+    ASSERT_EQ(track.animation.getKeyFrames(), (std::vector<int>{63, INT_MIN}));
+    const double distance = static_cast<double>(INT_MIN) - 63.0;
+    EXPECT_EQ(track.animation.getKeyDuration(0), static_cast<float>(distance) * track.animation.getFrameTime());
+    track.animation.update(0.0f);
+    EXPECT_EQ(track.value, 1.0f);
 }
 
 } // namespace
