@@ -221,9 +221,70 @@ private:
     mutable float mFloats[kAttributeCount];
 };
 
+// The parts of an "Object" element, found in one pass over its attributes
+// and one over its children; each name takes its first match, as pugixml's
+// own look-ups do, and a missing attribute reads "".
+struct SceneXmlLoader::ObjectParts
+{
+    explicit ObjectParts(const pugi::xml_node& object)
+    {
+        for (pugi::xml_attribute a = object.first_attribute(); a; a = a.next_attribute()) {
+            const char* n = a.name();
+            const char** slot = nullptr;
+            if (std::strcmp(n, "type") == 0)
+                slot = &type;
+            else if (std::strcmp(n, "name") == 0)
+                slot = &name;
+            else if (std::strcmp(n, "filename") == 0)
+                slot = &filename;
+            else if (std::strcmp(n, "tablename") == 0)
+                slot = &tablename;
+            if (slot != nullptr && !*slot)
+                *slot = a.value();
+        }
+        for (pugi::xml_node c = object.first_child(); c; c = c.next_sibling()) {
+            const char* n = c.name();
+            pugi::xml_node* slot = nullptr;
+            switch (n[0]) {
+            case 'P':
+                slot = std::strcmp(n, "Parameters") == 0 ? &parameters : nullptr;
+                break;
+            case 'f':
+                slot = std::strcmp(n, "frames") == 0 ? &frames : nullptr;
+                break;
+            case 'C':
+                slot = std::strcmp(n, "Childs") == 0 ? &childs : nullptr;
+                break;
+            case 'm':
+                slot = std::strcmp(n, "markers") == 0 ? &markers : nullptr;
+                break;
+            case 'A':
+                slot = std::strcmp(n, "Activationframes") == 0 ? &activationFrames : nullptr;
+                break;
+            default:
+                break;
+            }
+            if (slot != nullptr && !*slot)
+                *slot = c;
+        }
+    }
+
+    const char* text(const char* value) const { return value != nullptr ? value : ""; }
+
+    const char* type = nullptr;
+    const char* name = nullptr;
+    const char* filename = nullptr;
+    const char* tablename = nullptr;
+    pugi::xml_node parameters;
+    pugi::xml_node frames;
+    pugi::xml_node childs;
+    pugi::xml_node markers;
+    pugi::xml_node activationFrames;
+};
+
 namespace {
 
-using CreateRoutine = ISceneNode* (SceneXmlLoader::*)(const pugi::xml_node&);
+using CreateRoutine = ISceneNode* (SceneXmlLoader::*)(const SceneXmlLoader::ObjectParts&);
 
 struct Kind
 {
@@ -393,7 +454,7 @@ bool SceneXmlLoader::load(const char* resourceName, ISceneNode** root)
     const pugi::xml_node sceneElement = mDocument.child("Scene");
     for (pugi::xml_node object = sceneElement.child("Object"); object; object = object.next_sibling("Object"))
         loadObject(object, scene);
-    loadMarkers(sceneElement, scene);
+    loadMarkers(sceneElement.child("markers"), scene);
     scene->update(0.0f);
     mDocument.reset();
     mBuffer.reset();
@@ -408,23 +469,23 @@ ISceneNode* SceneXmlLoader::loadObject(const pugi::xml_node& element, ISceneNode
         ZK::logMessage("Scene objects nested too deep; the rest is left out", 1);
         return nullptr;
     }
-    const CreateRoutine create = findKind(element.attribute("type").value());
-    ISceneNode* node = (this->*create)(element);
+    const ObjectParts object(element);
+    const CreateRoutine create = findKind(object.text(object.type));
+    ISceneNode* node = (this->*create)(object);
     if (node == nullptr)
         return nullptr;
     if (parent != nullptr)
         parent->addChild(node, true);
     ++mDepth;
-    for (pugi::xml_node child = firstChildObject(element.child("Childs")); child; child = nextElement(child))
+    for (pugi::xml_node child = firstChildObject(object.childs); child; child = nextElement(child))
         loadObject(child, node);
     --mDepth;
-    loadMarkers(element, node);
+    loadMarkers(object.markers, node);
     return node;
 }
 
-void SceneXmlLoader::loadMarkers(const pugi::xml_node& element, ISceneNode* node)
+void SceneXmlLoader::loadMarkers(const pugi::xml_node& markers, ISceneNode* node)
 {
-    const pugi::xml_node markers = element.child("markers");
     if (!markers || node == nullptr)
         return;
     MarkerMapperXml::read(markers, node);
@@ -444,9 +505,8 @@ void SceneXmlLoader::readKeyFrame(const Attributes& attributes, ISceneNode* node
 }
 
 template <class SecondPass>
-void SceneXmlLoader::loadKeyFrames(const pugi::xml_node& element, ISceneNode* node, SecondPass&& secondPass)
+void SceneXmlLoader::loadKeyFrames(const pugi::xml_node& frames, ISceneNode* node, SecondPass&& secondPass)
 {
-    const pugi::xml_node frames = element.child("frames");
     node->setLooped(readBool(frames, "loop"), false);
     node->getAnimation()->reserveKeyFrames(countFrames(frames));
     for (pugi::xml_node frame = frames.child("frame"); frame; frame = frame.next_sibling("frame")) {
@@ -486,9 +546,9 @@ SceneXmlLoader::CommonParameters SceneXmlLoader::readCommon(const Attributes& p)
     return c;
 }
 
-void SceneXmlLoader::applyPlacement(ISceneNode* node, const pugi::xml_node& element, const CommonParameters& c)
+void SceneXmlLoader::applyPlacement(ISceneNode* node, const ObjectParts& object, const CommonParameters& c)
 {
-    node->setName(readString(element, "name"));
+    node->setName(object.text(object.name));
     // Before the node has a parent these set the local position.
     node->setWorldPosX(c.x);
     node->setWorldPosY(c.y);
@@ -499,16 +559,16 @@ void SceneXmlLoader::applyPlacement(ISceneNode* node, const pugi::xml_node& elem
     node->setColor(c.r, c.g, c.b, c.a);
 }
 
-ISceneNode* SceneXmlLoader::createNode(const pugi::xml_node& element)
+ISceneNode* SceneXmlLoader::createNode(const ObjectParts& object)
 {
-    const CommonParameters c = readCommon(Attributes(element.child("Parameters")));
+    const CommonParameters c = readCommon(Attributes(object.parameters));
     auto* node = new ISceneNode;
-    applyPlacement(node, element, c);
+    applyPlacement(node, object, c);
     node->setPivotPoint(c.pivotX, c.pivotY);
     node->setVisible(c.enable);
     setShear(node, c.hasShear, c.shear);
     node->setParallax(c.parallax);
-    loadKeyFrames(element, node, [&](const Attributes& a, int frame) {
+    loadKeyFrames(object.frames, node, [&](const Attributes& a, int frame) {
         node->addKeyFrame(frame, ZK::Vector2(a.readFloat("X"), a.readFloat("Y")), a.readFloat("Z"),
                           a.readFloat("angle"), a.readFloat("scaleX"), a.readFloat("scaleY"), readColor(a),
                           ZK::Vector2(a.readFloat("PivotPointX"), a.readFloat("PivotPointY")), readShearIfPresent(a));
@@ -516,9 +576,9 @@ ISceneNode* SceneXmlLoader::createNode(const pugi::xml_node& element)
     return node;
 }
 
-ISceneNode* SceneXmlLoader::createSpriteNode(const pugi::xml_node& element)
+ISceneNode* SceneXmlLoader::createSpriteNode(const ObjectParts& object)
 {
-    const Attributes p(element.child("Parameters"));
+    const Attributes p(object.parameters);
     const CommonParameters c = readCommon(p);
     const int blendMode = p.readInt("BlendMode");
     const int stencilMode = p.readInt("UseStencil");
@@ -531,8 +591,8 @@ ISceneNode* SceneXmlLoader::createSpriteNode(const pugi::xml_node& element)
         clip = ZK::Rect(p.readFloat("clipRectL"), p.readFloat("clipRectT"), p.readFloat("clipRectR"),
                         p.readFloat("clipRectB"));
     }
-    const std::string file = readString(element, "filename");
-    const std::string table = readString(element, "tablename");
+    const std::string file = object.text(object.filename);
+    const std::string table = object.text(object.tablename);
 
     auto* node = new SpriteSceneNode(nullptr);
     const bool texture = table == "default";
@@ -548,7 +608,7 @@ ISceneNode* SceneXmlLoader::createSpriteNode(const pugi::xml_node& element)
             ZK::logMessage(ZK::formatString("Failed to create sprite from %s %s", file.c_str(), table.c_str()), 1);
         return nullptr;
     }
-    applyPlacement(node, element, c);
+    applyPlacement(node, object, c);
     node->setBlendMode(blendMode);
     node->setPivotPoint(c.pivotX, c.pivotY);
     node->setVisible(c.enable);
@@ -558,14 +618,14 @@ ISceneNode* SceneXmlLoader::createSpriteNode(const pugi::xml_node& element)
     node->setParallax(c.parallax);
     node->setClipEnabled(clipEnabled);
     node->setClipRect(clip);
-    node->setLooped(readBool(element.child("frames"), "loop"), false);
+    node->setLooped(readBool(object.frames, "loop"), false);
     if (!texture)
         node->loadFrames(node->getTableName().c_str(), 0, FrameRange{0, 0, 0.0f, 1});
 
     // Keys without clip values reuse the latest ones read.
     bool lastClipEnabled = clipEnabled;
     ZK::Rect lastClip = clip;
-    loadKeyFrames(element, node, [&](const Attributes& a, int frame) {
+    loadKeyFrames(object.frames, node, [&](const Attributes& a, int frame) {
         int frameIndex = a.readInt("frameIndex");
         if (frameIndex >= node->getFrameIdsCount())
             frameIndex = 0;
@@ -584,9 +644,9 @@ ISceneNode* SceneXmlLoader::createSpriteNode(const pugi::xml_node& element)
     return node;
 }
 
-ISceneNode* SceneXmlLoader::createParticleNode(const pugi::xml_node& element)
+ISceneNode* SceneXmlLoader::createParticleNode(const ObjectParts& object)
 {
-    const Attributes p(element.child("Parameters"));
+    const Attributes p(object.parameters);
     const CommonParameters c = readCommon(p);
     const float emitCoef = p.readFloat("emitCoef");
     const bool stencil = p.readBool("Stencil");
@@ -598,8 +658,8 @@ ISceneNode* SceneXmlLoader::createParticleNode(const pugi::xml_node& element)
 
     auto* node = new ParticleSceneNode;
     // A node without an effect stays in the scene.
-    node->setParticleFX(readString(element, "filename"));
-    node->setName(readString(element, "name"));
+    node->setParticleFX(object.text(object.filename));
+    node->setName(object.text(object.name));
     node->setWorldPosX(c.x);
     node->setWorldPosY(c.y);
     node->setPosZ(c.z);
@@ -609,7 +669,7 @@ ISceneNode* SceneXmlLoader::createParticleNode(const pugi::xml_node& element)
     node->setStencil(stencil);
     node->setDistortion(distortion);
     node->setParallax(c.parallax);
-    loadKeyFrames(element, node, [&](const Attributes& a, int frame) {
+    loadKeyFrames(object.frames, node, [&](const Attributes& a, int frame) {
         node->addKeyFrame(a.readFloat("X"), a.readFloat("Y"), a.readFloat("Z"), a.readFloat("emitCoef"),
                           ZK::Vector2(a.readFloat("PivotPointX"), a.readFloat("PivotPointY")), a.readInt("play"),
                           frame);
@@ -618,12 +678,12 @@ ISceneNode* SceneXmlLoader::createParticleNode(const pugi::xml_node& element)
     return node;
 }
 
-ISceneNode* SceneXmlLoader::createTextNode(const pugi::xml_node& element)
+ISceneNode* SceneXmlLoader::createTextNode(const ObjectParts& object)
 {
-    const Attributes p(element.child("Parameters"));
+    const Attributes p(object.parameters);
     const CommonParameters c = readCommon(p);
-    auto* node = new TextSceneNode(readString(element, "filename"), std::u16string());
-    applyPlacement(node, element, c);
+    auto* node = new TextSceneNode(object.text(object.filename), std::u16string());
+    applyPlacement(node, object, c);
     node->setPivotPoint(c.pivotX, c.pivotY);
     node->setVisible(c.enable);
     setShear(node, c.hasShear, c.shear);
@@ -649,7 +709,7 @@ ISceneNode* SceneXmlLoader::createTextNode(const pugi::xml_node& element)
 
     // No base pass: one running text record, whose values a frame does not
     // overwrite stay those of the frame before.
-    const pugi::xml_node frames = element.child("frames");
+    const pugi::xml_node& frames = object.frames;
     node->setLooped(readBool(frames, "loop"), false);
     TextFrameData record;
     node->getAnimation()->reserveKeyFrames(countFrames(frames));
@@ -672,9 +732,9 @@ ISceneNode* SceneXmlLoader::createTextNode(const pugi::xml_node& element)
     return node;
 }
 
-ISceneNode* SceneXmlLoader::createCameraNode(const pugi::xml_node& element)
+ISceneNode* SceneXmlLoader::createCameraNode(const ObjectParts& object)
 {
-    const Attributes p(element.child("Parameters"));
+    const Attributes p(object.parameters);
     const CommonParameters c = readCommon(p);
     // Without "ParallaxEnabled" a camera reads "parallaxEnable"; without both
     // its parallax is off.
@@ -684,7 +744,7 @@ ISceneNode* SceneXmlLoader::createCameraNode(const pugi::xml_node& element)
     else
         parallax = p.readBool("parallaxEnable");
     auto* camera = new MovieCamera;
-    camera->setName(readString(element, "name"));
+    camera->setName(object.text(object.name));
     camera->setWorldPosX(c.x);
     camera->setWorldPosY(c.y);
     camera->setPosZ(c.z);
@@ -695,30 +755,30 @@ ISceneNode* SceneXmlLoader::createCameraNode(const pugi::xml_node& element)
     camera->setScaleX(c.scaleX);
     camera->setScaleY(c.scaleY);
     camera->setParallax(parallax);
-    loadKeyFrames(element, camera, [&](const Attributes& a, int frame) {
+    loadKeyFrames(object.frames, camera, [&](const Attributes& a, int frame) {
         camera->addKeyFrame(ZK::Vector2(a.readFloat("X"), a.readFloat("Y")), a.readFloat("angle"),
                             ZK::Vector2(a.readFloat("scaleX"), a.readFloat("scaleY")), frame);
     });
     // Frames without a key are dropped by the camera.
-    for (pugi::xml_node activation = element.child("Activationframes").child("Attribute"); activation;
+    for (pugi::xml_node activation = object.activationFrames.child("Attribute"); activation;
          activation = activation.next_sibling("Attribute"))
         camera->addActivationFrame(readInt(activation, "startFrame"));
     return camera;
 }
 
-ISceneNode* SceneXmlLoader::createSoundNode(const pugi::xml_node& element)
+ISceneNode* SceneXmlLoader::createSoundNode(const ObjectParts& object)
 {
-    const Attributes p(element.child("Parameters"));
+    const Attributes p(object.parameters);
     const CommonParameters c = readCommon(p);
     auto* sound = new SoundSceneNode;
     sound->setWorldPosX(0.0f);
     sound->setWorldPosY(0.0f);
-    sound->setName(readString(element, "name"));
-    sound->setSound(readString(element, "filename"), p.readInt("SoundGroup"));
+    sound->setName(object.text(object.name));
+    sound->setSound(object.text(object.filename), p.readInt("SoundGroup"));
     sound->setVolume(p.readFloat("Volume"));
     sound->setPlay(p.readBool("Playing"));
     sound->setVisible(c.enable);
-    sound->setLooped(readBool(element.child("frames"), "loop"), false);
+    sound->setLooped(readBool(object.frames, "loop"), false);
     sound->setWorldPosX(c.x);
     sound->setWorldPosY(c.y);
     sound->setPosZ(c.z);
@@ -729,7 +789,7 @@ ISceneNode* SceneXmlLoader::createSoundNode(const pugi::xml_node& element)
     sound->setFading(p.readBool("fading"));
     sound->setPriority(p.readInt("priority"));
     sound->setParallax(c.parallax);
-    loadKeyFrames(element, sound, [&](const Attributes& a, int frame) {
+    loadKeyFrames(object.frames, sound, [&](const Attributes& a, int frame) {
         sound->addKeyFrame(a.readInt("playSound"), a.readFloat("Volume"), frame);
     });
     sound->setColor(c.r, c.g, c.b, c.a);

@@ -25,6 +25,8 @@ public:
     // The attribute values of one element by name (see xmlsaver.cpp).
     struct AttributeName;
     class Attributes;
+    // The attributes and child elements of one "Object" the loader reads.
+    struct ObjectParts;
 
     // Reads and parses the document (through the file system, else as a
     // path on disk) and builds the tree; false, with no node made, when the
@@ -35,16 +37,16 @@ public:
     // object was left out.
     ISceneNode* loadObject(const pugi::xml_node& element, ISceneNode* parent);
     // The kinds' create routines.
-    ISceneNode* createNode(const pugi::xml_node& element);
-    ISceneNode* createSpriteNode(const pugi::xml_node& element);
-    ISceneNode* createParticleNode(const pugi::xml_node& element);
-    ISceneNode* createTextNode(const pugi::xml_node& element);
-    ISceneNode* createCameraNode(const pugi::xml_node& element);
-    ISceneNode* createSoundNode(const pugi::xml_node& element);
+    ISceneNode* createNode(const ObjectParts& object);
+    ISceneNode* createSpriteNode(const ObjectParts& object);
+    ISceneNode* createParticleNode(const ObjectParts& object);
+    ISceneNode* createTextNode(const ObjectParts& object);
+    ISceneNode* createCameraNode(const ObjectParts& object);
+    ISceneNode* createSoundNode(const ObjectParts& object);
     // The base key-frame pass: a base record filled from one "Attributes".
     void readKeyFrame(const Attributes& attributes, ISceneNode* node, int frame);
-    // The markers of the element's "markers" child into `node`.
-    void loadMarkers(const pugi::xml_node& element, ISceneNode* node);
+    // The markers of a "markers" element (none when it is empty) into `node`.
+    void loadMarkers(const pugi::xml_node& markers, ISceneNode* node);
 
     // The conversion rules for attribute values (missing: 0, false, "").
     static float readFloat(const pugi::xml_node& element, const char* name);
@@ -57,10 +59,11 @@ public:
     static constexpr int kMaxDepth = 256;
 
 protected:
-    // The key frames of an object: the loop flag, then for each "frame" the
-    // base pass and the second pass `secondPass(attributes, frame)`.
+    // The key frames of an object from its "frames" element: the loop flag,
+    // then for each "frame" the base pass and the second pass
+    // `secondPass(attributes, frame)`.
     template <class SecondPass>
-    void loadKeyFrames(const pugi::xml_node& element, ISceneNode* node, SecondPass&& secondPass);
+    void loadKeyFrames(const pugi::xml_node& frames, ISceneNode* node, SecondPass&& secondPass);
 
     // The base values of "Parameters" that the kinds share (each kind takes
     // the ones it reads).
@@ -78,7 +81,7 @@ protected:
     };
     static CommonParameters readCommon(const Attributes& parameters);
     // Name, position, depth, rotation, scale and colour, in that order.
-    static void applyPlacement(ISceneNode* node, const pugi::xml_node& element, const CommonParameters& c);
+    static void applyPlacement(ISceneNode* node, const ObjectParts& object, const CommonParameters& c);
 
 private:
     // The file's bytes while the document, parsed in place, points into them.
