@@ -18,7 +18,9 @@ class SpriteSceneNode;
 // table does not name becomes a plain group node (createNode). A new kind
 // adds one create routine (a member of this class, reading "Parameters" in
 // the kind's order and ending with loadKeyFrames and the kind's second pass)
-// and one row of the table.
+// and one row of the table; the attribute names it reads through Attributes
+// join kAttributeNames in xmlsaver.cpp (a name missing there does not
+// compile).
 class SceneXmlLoader
 {
 public:
