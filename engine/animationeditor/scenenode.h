@@ -1,4 +1,5 @@
 #pragma once
+#include "animationeditor/scene_node_animation.h"
 #include "color.h"
 #include "matrix3.h"
 #include "vector2.h"
@@ -14,7 +15,6 @@ class ISceneNode;
 class ISceneNodeData;
 class Marker;
 class MovieCamera;
-class SceneNodeAnimation;
 
 // Told about each scene root the scene loader produced, in registration order.
 class ISceneLoadListener
@@ -34,6 +34,21 @@ public:
 class ISceneNode
 {
 public:
+    // The tracks of the 12 base parameters, found once when they are bound:
+    // the key operations write keys without looking tracks up by name.
+    struct BaseTracks
+    {
+        SceneNodeAnimation::Container<float>* posX = nullptr;
+        SceneNodeAnimation::Container<float>* posY = nullptr;
+        SceneNodeAnimation::Container<float>* rotation = nullptr;
+        SceneNodeAnimation::Container<float>* scaleX = nullptr;
+        SceneNodeAnimation::Container<float>* scaleY = nullptr;
+        SceneNodeAnimation::Container<ZK::Vector2>* pivot = nullptr;
+        SceneNodeAnimation::Container<float>* posZ = nullptr;
+        SceneNodeAnimation::Container<ZK::Color>* color = nullptr;
+        SceneNodeAnimation::Container<float>* shear[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    };
+
     // Named "default" in table "default", with the 12 base parameters bound.
     ISceneNode();
     // The copy that clone() makes: the fields, a clone of the animation bound
@@ -298,6 +313,7 @@ protected:
     Matrix3 mShear;
     std::vector<Marker*> mMarkers;
     bool mParallax = true;
+    BaseTracks mTracks;
 };
 
 } // namespace AE
