@@ -36,12 +36,17 @@ constexpr unsigned long long kMaxGridVertices = 65536;
 // bottom-right) in drawing order.
 constexpr unsigned kPlainCorners[4] = {0, 1, 3, 2};
 
+void giveVertices(RenderData& data, unsigned vertexCount)
+{
+    data.vertexBuffer = ZK_NEW VertexBuffer(vertexCount, configuredVertexFormat());
+    for (unsigned i = 0; i < vertexCount; ++i)
+        data.vertexBuffer->getPosition(i)[2] = 0.0f;
+}
+
 RenderData* newQuadData(unsigned vertexCount)
 {
     RenderData* data = ZK_NEW RenderData();
-    data->vertexBuffer = ZK_NEW VertexBuffer(vertexCount, configuredVertexFormat());
-    for (unsigned i = 0; i < vertexCount; ++i)
-        data->vertexBuffer->getPosition(i)[2] = 0.0f;
+    giveVertices(*data, vertexCount);
     return data;
 }
 
@@ -73,32 +78,36 @@ Sprite::Sprite(const Sprite& other)
     , mClipEnabled(other.mClipEnabled)
     , mMirrorH(other.mMirrorH)
     , mMirrorV(other.mMirrorV)
-    , mMeshDeclared(other.mMeshDeclared)
     , mSrcVertices(other.mSrcVertices)
     , mVertexUVs(other.mVertexUVs)
     , mClipRect(other.mClipRect)
     , mSize(other.mSize)
     , mSizeX(other.mSizeX)
     , mSizeY(other.mSizeY)
+    , mMeshDeclared(other.mMeshDeclared)
     , mSrcRects(other.mSrcRects)
 {
     if (other.mQuad != nullptr && other.mQuad->vertexBuffer != nullptr)
-        mQuad = ZK_NEW RenderData(*other.mQuad);
+        mQuad = new (mQuadData) RenderData(*other.mQuad);
     if (other.mMesh != nullptr && other.mMesh->vertexBuffer != nullptr) {
         // The vertex buffer copy carries every vertex's position and colour.
         mMesh = ZK_NEW RenderData(*other.mMesh);
     }
-    bindMeshVertices();
-    // The other's colours wherever it keeps them (its mesh may hold them as of its last draw only).
-    for (unsigned i = 0; i < mMeshVertexCount && i < other.mMeshVertexCount; ++i)
+    bindMesh(true);
+    // The other's world positions and colours wherever it keeps them (its
+    // mesh render data may hold them as of its last draw only, or not at all).
+    for (unsigned i = 0; i < mMeshVertexCount && i < other.mMeshVertexCount; ++i) {
+        std::memcpy(meshPosition(i), other.meshPosition(i), 3 * sizeof(float));
         *vertexColor(i) = *other.vertexColor(i);
+    }
     updateUV();
     updateTexelScale();
 }
 
 Sprite::~Sprite()
 {
-    delete mQuad;
+    if (mQuad != nullptr)
+        mQuad->~RenderData();
     delete mMesh;
 }
 
@@ -140,9 +149,11 @@ void Sprite::loadFromXml(XmlDataReader& xml)
 
 void Sprite::replaceQuad()
 {
-    delete mQuad;
+    if (mQuad != nullptr)
+        mQuad->~RenderData();
     mQuad = nullptr;
-    mQuad = newQuadData(4);
+    mQuad = new (mQuadData) RenderData();
+    giveVertices(*mQuad, 4);
     bindVertexAccess();
 }
 
@@ -228,7 +239,7 @@ void Sprite::readDescription(Reader& reader)
     delete mMesh;
     mMesh = nullptr;
     mMesh = newQuadData(getVertexCount());
-    bindMeshVertices();
+    bindMesh(true);
     setColor(colour);
     if (mMeshDeclared)
         setVertexColors(vertexColours.data());
@@ -289,7 +300,7 @@ void Sprite::setTexture(Texture* texture)
     delete mMesh;
     mMesh = nullptr;
     mMesh = newQuadData(4);
-    bindMeshVertices();
+    bindMesh(true);
     setColor(Color::fromValue(0xFFFFFFFFu));
     updateUV();
     copyStateToMesh();
@@ -469,57 +480,75 @@ void Sprite::drawCells()
     mQuadCurrent = false;
 }
 
-void Sprite::bindVertexAccess()
+void Sprite::bindVertexAccess(bool meshReplaced)
 {
     mQuadCurrent = false;
     mQuadVertices = nullptr;
-    mQuadBuffer = nullptr;
-    mQuadTextures = nullptr;
-    if (mQuad != nullptr && mQuad->vertexBuffer != nullptr) {
+    if (mQuad != nullptr && mQuad->vertexBuffer != nullptr)
         mQuadVertices = mQuad->vertexBuffer->getData();
-        mQuadBuffer = mQuad->vertexBuffer;
-        mQuadTextures = mQuad->textures.data();
-    }
+    VertexBuffer* mesh = mMesh != nullptr ? mMesh->vertexBuffer : nullptr;
     mPackedQuad = mSizeX == 1 && mSizeY == 1 && mMeshVertexCount == 4 && mSrcVertices.size() == 4 &&
                   mVertexUVs.size() == 4 && mQuadVertices != nullptr && mQuad->vertexBuffer->getCount() == 4 &&
-                  isPacked(mQuad->vertexBuffer->getLayout()) && mMesh != nullptr && mMesh->vertexBuffer != nullptr &&
-                  isPacked(mMesh->vertexBuffer->getLayout());
+                  isPacked(mQuad->vertexBuffer->getLayout()) && mesh != nullptr && isPacked(mesh->getLayout());
 
-    // The colours move to where the new layout keeps them.
-    auto* inside = reinterpret_cast<unsigned char*>(&mQuadDepthColours[0].colour);
-    const bool wereInside = mColourBase == inside;
+    // The positions and colours move to where the new layout keeps them.
+    const bool wereInside = mCornersInside;
     if (mPackedQuad) {
-        const auto* mesh = reinterpret_cast<const PackedVertex*>(mMeshVertices);
+        const auto* vertices = reinterpret_cast<const PackedVertex*>(mesh->getData());
         for (unsigned i = 0; i < 4; ++i) {
-            mQuadDepthColours[i].z = mesh[i].z;
+            QuadCorner& corner = mQuadCorners[i];
+            if (meshReplaced || !wereInside) {
+                corner.x = vertices[i].x;
+                corner.y = vertices[i].y;
+            }
+            corner.z = vertices[i].z;
             if (!wereInside)
-                mQuadDepthColours[i].colour = Color::fromValue(mesh[i].argb);
+                corner.colour = Color::fromValue(vertices[i].argb);
         }
-        mColourBase = inside;
-        mColourStride = sizeof(DepthColour);
+        mMeshVertices = reinterpret_cast<unsigned char*>(mQuadCorners);
+        mMeshStride = sizeof(QuadCorner);
+        mMeshPositionOffset = offsetof(QuadCorner, x);
+        mColourBase = mMeshVertices + offsetof(QuadCorner, colour);
+        mColourStride = sizeof(QuadCorner);
+        mCornersInside = true;
         return;
     }
-    unsigned char* meshColours = mMeshVertices != nullptr ? mMeshVertices + mMeshColorOffset : nullptr;
-    if (wereInside && meshColours != nullptr)
-        for (unsigned i = 0; i < 4 && i < mMeshVertexCount; ++i)
-            std::memcpy(meshColours + i * mMeshStride, &mQuadDepthColours[i].colour, sizeof(Color));
-    mColourBase = meshColours;
+    mCornersInside = false;
+    mMeshVertices = nullptr;
+    mMeshStride = 0;
+    mMeshPositionOffset = 0;
+    mColourBase = nullptr;
+    mColourStride = 0;
+    if (mesh == nullptr)
+        return;
+    mMeshVertices = mesh->getData();
+    mMeshStride = mesh->getLayout().stride;
+    mMeshPositionOffset = mesh->getLayout().positionOffset();
+    mColourBase = mMeshVertices + mesh->getLayout().colorOffset();
     mColourStride = mMeshStride;
+    if (!wereInside)
+        return;
+    for (unsigned i = 0; i < 4 && i < mMeshVertexCount; ++i) {
+        // A new mesh keeps its own positions.
+        if (!meshReplaced)
+            std::memcpy(meshPosition(i), &mQuadCorners[i].x, 3 * sizeof(float));
+        *vertexColor(i) = mQuadCorners[i].colour;
+    }
 }
 
 void Sprite::renderPackedQuad(const Matrix3* matrix)
 {
     // What the batch reads and what is written further on is fetched while the
     // corners are computed. Only hints: a stale address costs nothing.
-    __builtin_prefetch(mQuad);
-    __builtin_prefetch(mQuadBuffer);
-    __builtin_prefetch(static_cast<const char*>(mQuadBuffer) + sizeof(VertexBuffer) - 1);
-    __builtin_prefetch(mQuadTextures);
+    const VertexBuffer* quadBuffer = mQuad->vertexBuffer;
+    __builtin_prefetch(quadBuffer);
+    __builtin_prefetch(reinterpret_cast<const char*>(quadBuffer) + sizeof(VertexBuffer) - 1);
+    __builtin_prefetch(mQuad->textures.data());
     __builtin_prefetch(mQuadVertices, 1);
     __builtin_prefetch(mQuadVertices + 4 * sizeof(PackedVertex) - 1, 1);
-    __builtin_prefetch(mMeshVertices, 1);
-    __builtin_prefetch(mMeshVertices + 4 * sizeof(PackedVertex) - 1, 1);
-    unsigned char* mesh = mMeshVertices;
+    // The world positions and colours, one corner a run, in vertex order.
+    unsigned char* corners = reinterpret_cast<unsigned char*>(mQuadCorners);
+    constexpr size_t kCorner = sizeof(QuadCorner);
     // World positions of the four corners in drawing order.
     Lanes x;
     Lanes y;
@@ -556,10 +585,10 @@ void Sprite::renderPackedQuad(const Matrix3* matrix)
             RenderSystem::getInstance()->draw(mQuad);
             return;
         }
-        const Lanes d0 = loadLanes(mesh);
-        const Lanes d1 = loadLanes(mesh + sizeof(PackedVertex));
-        const Lanes d2 = loadLanes(mesh + 3 * sizeof(PackedVertex));
-        const Lanes d3 = loadLanes(mesh + 2 * sizeof(PackedVertex));
+        const Lanes d0 = loadLanes(corners);
+        const Lanes d1 = loadLanes(corners + kCorner);
+        const Lanes d2 = loadLanes(corners + 3 * kCorner);
+        const Lanes d3 = loadLanes(corners + 2 * kCorner);
         const Lanes d01 = __builtin_shufflevector(d0, d1, 0, 1, 4, 5);
         const Lanes d23 = __builtin_shufflevector(d2, d3, 0, 1, 4, 5);
         x = __builtin_shufflevector(d01, d23, 0, 2, 4, 6);
@@ -599,18 +628,18 @@ void Sprite::renderPackedQuad(const Matrix3* matrix)
         v = 1.0f - v;
 
     // Depth and colour of vertices 0, 1 and of vertices 2, 3.
-    const auto* depthColours = reinterpret_cast<const unsigned char*>(mQuadDepthColours);
-    const Lanes zc01 = loadLanes(depthColours);
-    const Lanes zc23 = loadLanes(depthColours + 2 * sizeof(DepthColour));
+    const Lanes zc01 = __builtin_shufflevector(loadLanes(corners), loadLanes(corners + kCorner), 2, 3, 6, 7);
+    const Lanes zc23 =
+        __builtin_shufflevector(loadLanes(corners + 2 * kCorner), loadLanes(corners + 3 * kCorner), 2, 3, 6, 7);
     const QuadRuns runs = packQuad(px, py, u, v, zc01, __builtin_shufflevector(zc23, zc23, 2, 3, 0, 1));
     storeRuns(mQuadVertices, runs);
-    // The mesh keeps the world positions and the colours as drawn.
+    // The corners keep the world positions and the colours as drawn.
     const Lanes wxy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5);
     const Lanes wxy23 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
-    storeLanes(mesh, __builtin_shufflevector(wxy01, zc01, 0, 1, 4, 5));
-    storeLanes(mesh + sizeof(PackedVertex), __builtin_shufflevector(wxy01, zc01, 2, 3, 6, 7));
-    storeLanes(mesh + 3 * sizeof(PackedVertex), __builtin_shufflevector(wxy23, zc23, 0, 1, 6, 7));
-    storeLanes(mesh + 2 * sizeof(PackedVertex), __builtin_shufflevector(wxy23, zc23, 2, 3, 4, 5));
+    storeLanes(corners, __builtin_shufflevector(wxy01, zc01, 0, 1, 4, 5));
+    storeLanes(corners + kCorner, __builtin_shufflevector(wxy01, zc01, 2, 3, 6, 7));
+    storeLanes(corners + 3 * kCorner, __builtin_shufflevector(wxy23, zc23, 0, 1, 6, 7));
+    storeLanes(corners + 2 * kCorner, __builtin_shufflevector(wxy23, zc23, 2, 3, 4, 5));
     std::memcpy(mQuadUVs, uvs, sizeof mQuadUVs);
     mQuadCurrent = true;
     if (unsigned char* place = renderer->drawInPlace(mQuad))
@@ -637,7 +666,7 @@ bool Sprite::quadIsCurrent() const
     // Colours are also written behind the setters (by a bound animation).
     const auto* quad = reinterpret_cast<const PackedVertex*>(mQuadVertices);
     for (unsigned i = 0; i < 4; ++i)
-        if (quad[i].argb != mQuadDepthColours[kPlainCorners[i]].colour.getValue())
+        if (quad[i].argb != mQuadCorners[kPlainCorners[i]].colour.getValue())
             return false;
     return true;
 }
@@ -864,21 +893,13 @@ void Sprite::resetVertexPositions()
 
 void Sprite::bindMeshVertices()
 {
-    mQuadCurrent = false;
-    mMeshVertices = nullptr;
-    mMeshVertexCount = 0;
-    mMeshStride = 0;
-    mMeshPositionOffset = 0;
-    mMeshColorOffset = 0;
-    if (mMesh != nullptr && mMesh->vertexBuffer != nullptr) {
-        VertexBuffer& vb = *mMesh->vertexBuffer;
-        mMeshVertices = vb.getData();
-        mMeshVertexCount = vb.getCount();
-        mMeshStride = vb.getLayout().stride;
-        mMeshPositionOffset = vb.getLayout().positionOffset();
-        mMeshColorOffset = vb.getLayout().colorOffset();
-    }
-    bindVertexAccess();
+    bindMesh(false);
+}
+
+void Sprite::bindMesh(bool replaced)
+{
+    mMeshVertexCount = mMesh != nullptr && mMesh->vertexBuffer != nullptr ? mMesh->vertexBuffer->getCount() : 0;
+    bindVertexAccess(replaced);
 }
 
 void Sprite::updateTexelScale()

@@ -2,6 +2,7 @@
 #include "color.h"
 #include "matrix3.h"
 #include "rect.h"
+#include "render_data.h"
 #include "vector2.h"
 
 #include <cmath>
@@ -15,7 +16,6 @@ namespace ZK {
 
 class Animation;
 class LuaScript;
-class RenderData;
 class Texture;
 class XmlDataReader;
 
@@ -214,8 +214,12 @@ private:
     // Where drawing writes the quad, and whether the sprite is one cell with
     // both vertex buffers in the engine's own format: then it is drawn by
     // renderPackedQuad, which queues the last filled quad again while
-    // nothing it was filled from has changed.
-    void bindVertexAccess();
+    // nothing it was filled from has changed. `meshReplaced`: the mesh
+    // render data is new, so the positions the corners held are gone with
+    // the old one.
+    void bindVertexAccess(bool meshReplaced = false);
+    // The mesh render data's vertices bound anew; `replaced` as above.
+    void bindMesh(bool replaced);
     void renderPackedQuad(const Matrix3* matrix);
     bool quadIsCurrent() const;
     unsigned checkedIndex(unsigned column, unsigned row) const;
@@ -225,22 +229,23 @@ private:
     }
     Color* vertexColor(size_t i) const { return reinterpret_cast<Color*>(mColourBase + i * mColourStride); }
 
-    // A packed plain quad's depth and colour of each vertex, in vertex order.
-    struct DepthColour
+    // A packed plain quad's world position and colour of each vertex, in
+    // vertex order: what the mesh render data would hold, kept inside the
+    // sprite while it is drawn as one packed quad.
+    struct QuadCorner
     {
+        float x = 0.0f;
+        float y = 0.0f;
         float z = 0.0f;
         Color colour;
     };
+    static_assert(sizeof(QuadCorner) == 16, "a quad corner is one run of four lanes");
 
-    // The members drawing reads, kept together.
+    // Drawing a one-cell sprite reads and writes the members from here to
+    // mQuadData and nothing else of the sprite (the clip values only while
+    // clipping), so they come first and in as few cache lines as they fit.
     RenderData* mQuad = nullptr;
-    // Where the mesh render data keeps each vertex's world position and
-    // colour (no vertices while it has no vertex buffer).
-    unsigned char* mMeshVertices = nullptr;
     unsigned char* mQuadVertices = nullptr;
-    // What queueing the quad reads: its vertex buffer and texture list.
-    const void* mQuadBuffer = nullptr;
-    const void* mQuadTextures = nullptr;
     Vector2 mPos{0.0f, 0.0f};
     Vector2 mRotCenter{0.0f, 0.0f};
     Vector2 mScale{1.0f, 1.0f};
@@ -259,28 +264,34 @@ private:
     // The quad render data holds the plain quad as `mQuadUVs` and the
     // current positions, colours and style give it.
     bool mQuadCurrent = false;
-    bool mMeshDeclared = false;
+    // The mesh vertices are the corners below (a packed quad), not the mesh
+    // render data's; the mesh's own then hold stale positions and colours.
+    bool mCornersInside = false;
     SpriteGridValues mSrcVertices;
     SpriteGridValues mVertexUVs;
-    // Where each vertex's colour is kept: in the mesh render data, or for a
-    // packed plain quad here, next to the other values drawing reads (the
-    // mesh then receives the colours with the positions whenever the quad is
-    // filled).
-    DepthColour mQuadDepthColours[4];
-    unsigned char* mColourBase = nullptr;
-    unsigned mColourStride = 0;
     Rect mClipRect;
+    QuadCorner mQuadCorners[4];
     Vector2 mQuadUVs[4];
     Vector2 mSize{0.0f, 0.0f};
+    Vector2 mTexelsPerUnit{0.0f, 0.0f};
+    bool mTexelsPerUnitKnown = false;
+    // The quad render data itself lives here (mQuad points at it while there
+    // is one), next to the values that fill it.
+    alignas(RenderData) unsigned char mQuadData[sizeof(RenderData)];
+
+    float mTexelsPerUnitKey[6] = {};
+    // The mesh vertices: in the mesh render data, or for a packed quad in
+    // mQuadCorners.
+    unsigned char* mMeshVertices = nullptr;
+    // Where each vertex's colour is kept.
+    unsigned char* mColourBase = nullptr;
+    unsigned mColourStride = 0;
     unsigned mSizeX = 1;
     unsigned mSizeY = 1;
     unsigned mMeshVertexCount = 0;
     unsigned mMeshStride = 0;
     unsigned mMeshPositionOffset = 0;
-    unsigned mMeshColorOffset = 0;
-    bool mTexelsPerUnitKnown = false;
-    float mTexelsPerUnitKey[6] = {};
-    Vector2 mTexelsPerUnit{0.0f, 0.0f};
+    bool mMeshDeclared = false;
     std::vector<Rect> mSrcRects;
     RenderData* mMesh = nullptr;
 };
