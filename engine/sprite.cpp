@@ -484,8 +484,13 @@ void Sprite::bindVertexAccess(bool meshReplaced)
 {
     mQuadCurrent = false;
     mQuadVertices = nullptr;
-    if (mQuad != nullptr && mQuad->vertexBuffer != nullptr)
+    mQuadBuffer = nullptr;
+    mQuadTextures = nullptr;
+    if (mQuad != nullptr && mQuad->vertexBuffer != nullptr) {
         mQuadVertices = mQuad->vertexBuffer->getData();
+        mQuadBuffer = mQuad->vertexBuffer;
+        mQuadTextures = mQuad->textures.data();
+    }
     VertexBuffer* mesh = mMesh != nullptr ? mMesh->vertexBuffer : nullptr;
     mPackedQuad = mSizeX == 1 && mSizeY == 1 && mMeshVertexCount == 4 && mSrcVertices.size() == 4 &&
                   mVertexUVs.size() == 4 && mQuadVertices != nullptr && mQuad->vertexBuffer->getCount() == 4 &&
@@ -540,10 +545,9 @@ void Sprite::renderPackedQuad(const Matrix3* matrix)
 {
     // What the batch reads and what is written further on is fetched while the
     // corners are computed. Only hints: a stale address costs nothing.
-    const VertexBuffer* quadBuffer = mQuad->vertexBuffer;
-    __builtin_prefetch(quadBuffer);
-    __builtin_prefetch(reinterpret_cast<const char*>(quadBuffer) + sizeof(VertexBuffer) - 1);
-    __builtin_prefetch(mQuad->textures.data());
+    __builtin_prefetch(mQuadBuffer);
+    __builtin_prefetch(static_cast<const char*>(mQuadBuffer) + sizeof(VertexBuffer) - 1);
+    __builtin_prefetch(mQuadTextures);
     __builtin_prefetch(mQuadVertices, 1);
     __builtin_prefetch(mQuadVertices + 4 * sizeof(PackedVertex) - 1, 1);
     // The world positions and colours, one corner a run, in vertex order.

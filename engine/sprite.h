@@ -246,6 +246,10 @@ private:
     // clipping), so they come first and in as few cache lines as they fit.
     RenderData* mQuad = nullptr;
     unsigned char* mQuadVertices = nullptr;
+    // What queueing the quad reads outside the sprite, its vertex buffer and
+    // texture list, reached from here without waiting for mQuadData.
+    const void* mQuadBuffer = nullptr;
+    const void* mQuadTextures = nullptr;
     Vector2 mPos{0.0f, 0.0f};
     Vector2 mRotCenter{0.0f, 0.0f};
     Vector2 mScale{1.0f, 1.0f};
