@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The four corners of a quad handled at once by the sprites' drawing: every
 // operation on Lanes is the same single-precision operation on each of the
@@ -26,22 +27,24 @@ inline bool isPacked(const VertexLayout& layout)
 }
 
 using Lanes = float __attribute__((vector_size(16)));
-// The same in memory of any alignment and type, as vertex buffers are.
-using LanesInMemory = float __attribute__((vector_size(16), aligned(4), may_alias));
 
 inline Lanes splat(float v)
 {
     return Lanes{v, v, v, v};
 }
 
+// Vertex buffers keep floats at any 4-byte boundary: copied bytewise, since
+// some compilers ignore a lowered alignment on vector types and fault there.
 inline Lanes loadLanes(const unsigned char* from)
 {
-    return *reinterpret_cast<const LanesInMemory*>(from);
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
 }
 
 inline void storeLanes(unsigned char* to, Lanes lanes)
 {
-    *reinterpret_cast<LanesInMemory*>(to) = lanes;
+    std::memcpy(to, &lanes, sizeof lanes);
 }
 
 // A quad of four packed vertices is six runs of four floats.

@@ -100,6 +100,35 @@ void writeClip(const SpriteSceneNode::SpriteTracks& s, unsigned k, const ZK::Rec
     valueIn(s.clip[3], k) = clip.bottom;
 }
 
+// The rectangles of `table`'s Animation Frames, one per entry; false when the
+// table has no such list.
+bool readXmlFrames(ZK::XmlDataReader& reader, const char* table, std::vector<ZK::Rect>& rects)
+{
+    if (!reader.openNode(table))
+        return false;
+    if (!reader.openNode("Animation")) {
+        reader.closeNode();
+        return false;
+    }
+    if (!reader.openNode("Frames")) {
+        reader.closeNode();
+        reader.closeNode();
+        return false;
+    }
+    for (auto it = reader.begin(); it != reader.end(); ++it) {
+        ZK::Rect rect;
+        float duration = 0.0f;
+        reader.getFloat("duration", &duration);
+        if (!reader.getRect("SrcRect0", &rect))
+            rect = ZK::Rect();
+        rects.push_back(rect);
+    }
+    reader.closeNode();
+    reader.closeNode();
+    reader.closeNode();
+    return true;
+}
+
 } // namespace
 
 int SpriteSceneNodeData::getSize() const
@@ -645,7 +674,17 @@ void SpriteSceneNode::loadFrames(const char* table, int startFrame, const FrameR
         const bool found = reader->openNode(table);
         if (found) {
             reader->closeNode();
-            readFrameList(*reader, table, startFrame, range);
+            SpriteXmlCache::FrameList* memo = SpriteXmlCache::frameList(reader, table);
+            if (memo == nullptr) {
+                readFrameList(*reader, table, startFrame, range);
+            } else {
+                if (!memo->read) {
+                    memo->found = readXmlFrames(*reader, table, memo->rects);
+                    memo->read = true;
+                }
+                if (memo->found)
+                    applyFrameList(memo->rects, range);
+            }
         }
         SpriteXmlCache::release(reader);
         if (found)
@@ -715,30 +754,9 @@ void SpriteSceneNode::readFrameList(ZK::XmlDataReader& reader, const char* table
                                     const FrameRange& range)
 {
     (void)startFrame;
-    if (!reader.openNode(table))
-        return;
-    if (!reader.openNode("Animation")) {
-        reader.closeNode();
-        return;
-    }
-    if (!reader.openNode("Frames")) {
-        reader.closeNode();
-        reader.closeNode();
-        return;
-    }
     std::vector<ZK::Rect> rects;
-    for (auto it = reader.begin(); it != reader.end(); ++it) {
-        ZK::Rect rect;
-        float duration = 0.0f;
-        reader.getFloat("duration", &duration);
-        if (!reader.getRect("SrcRect0", &rect))
-            rect = ZK::Rect();
-        rects.push_back(rect);
-    }
-    reader.closeNode();
-    reader.closeNode();
-    reader.closeNode();
-    applyFrameList(rects, range);
+    if (readXmlFrames(reader, table, rects))
+        applyFrameList(rects, range);
 }
 
 } // namespace AE
