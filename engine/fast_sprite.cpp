@@ -194,16 +194,6 @@ Texture* FastSprite::getTexture(int n) const
     return textureAt(mRenderData, n);
 }
 
-void FastSprite::turn()
-{
-    if (mTurnKnown && std::bit_cast<std::uint32_t>(mTurnAngle) == std::bit_cast<std::uint32_t>(mAngle))
-        return;
-    const float a = mAngle * DEG_TO_RAD;
-    mCos = std::cos(a);
-    mSin = std::sin(a);
-    mTurnAngle = mAngle;
-    mTurnKnown = true;
-}
 
 void FastSprite::render()
 {
@@ -227,24 +217,15 @@ void FastSprite::render()
     Lanes y = {pos.y, pos.y + 0.0f, pos.y + h, pos.y + h};
     if (std::fabs(mAngle) > 1.0f) {
         const Vector2 pivot = pos + mRotationCenter;
-        turn();
-        const float c = mCos;
-        const float s = mSin;
+        mTurn.update(mAngle);
+        const float c = mTurn.cos;
+        const float s = mTurn.sin;
         const Lanes dx = x - pivot.x;
         const Lanes dy = y - pivot.y;
         x = pivot.x + dx * c - dy * s;
         y = pivot.y + dx * s + dy * c;
     }
-    Vector2 texelsPerUnit(0.0f, 0.0f);
-    if (mClipEnabled) {
-        const Rect f = mFrames.empty() ? Rect() : mFrames[0];
-        // |span| / (size * scale), written with the guarded inverse scale; no size shifts nothing.
-        if (mSize.x != 0.0f)
-            texelsPerUnit.x = std::fabs(f.right - f.left) / mSize.x * inverseScale(mScale.x);
-        if (mSize.y != 0.0f)
-            texelsPerUnit.y = std::fabs(f.bottom - f.top) / mSize.y * inverseScale(mScale.y);
-    }
-    finishPacked(x, y, texelsPerUnit);
+    finishPacked(x, y, clipTexelsPerUnit());
     mQuadCurrent = true;
 }
 
@@ -334,6 +315,11 @@ void FastSprite::renderCorners()
         mCorners[i][0] = corners[i].x;
         mCorners[i][1] = corners[i].y;
     }
+    finish(clipTexelsPerUnit());
+}
+
+Vector2 FastSprite::clipTexelsPerUnit() const
+{
     Vector2 texelsPerUnit(0.0f, 0.0f);
     if (mClipEnabled) {
         const Rect f = mFrames.empty() ? Rect() : mFrames[0];
@@ -343,7 +329,7 @@ void FastSprite::renderCorners()
         if (mSize.y != 0.0f)
             texelsPerUnit.y = std::fabs(f.bottom - f.top) / mSize.y * inverseScale(mScale.y);
     }
-    finish(texelsPerUnit);
+    return texelsPerUnit;
 }
 
 void FastSprite::renderTransformedCorners(const Matrix3& matrix)

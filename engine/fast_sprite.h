@@ -1,4 +1,5 @@
 #pragma once
+#include "cached_turn.h"
 #include "color.h"
 #include "matrix3.h"
 #include "rect.h"
@@ -119,8 +120,8 @@ private:
     // are the corners' positions, before clipping.
     template <class Lanes>
     void finishPacked(Lanes x, Lanes y, const Vector2& texelsPerUnit);
-    // The cosine and sine of the angle, kept while the angle stays.
-    void turn();
+    // Texels per design unit of a clipped quad (zero when clipping is off).
+    Vector2 clipTexelsPerUnit() const;
 
     float mAngle = 0.0f;
     std::vector<Rect> mFrames;
@@ -141,10 +142,7 @@ private:
     bool mPacked = false;
     // The vertex buffer holds what render() gives for the current state.
     bool mQuadCurrent = false;
-    bool mTurnKnown = false;
-    float mTurnAngle = 0.0f;
-    float mCos = 1.0f;
-    float mSin = 0.0f;
+    CachedTurn mTurn;
 };
 
 } // namespace ZK

@@ -319,26 +319,14 @@ void Sprite::renderGrid(const Matrix3* matrix)
     drawCells();
 }
 
-void Sprite::turn()
-{
-    // Most sprites keep their angle while they move: the cosine and sine of
-    // the last angle serve again.
-    if (mTurnKnown && std::bit_cast<std::uint32_t>(mTurnAngle) == std::bit_cast<std::uint32_t>(mAngle))
-        return;
-    const float a = mAngle * DEG_TO_RAD;
-    mCos = std::cos(a);
-    mSin = std::sin(a);
-    mTurnAngle = mAngle;
-    mTurnKnown = true;
-}
 
 void Sprite::updateVertices()
 {
     if (!mDirty)
         return;
-    turn();
-    const float c = mCos;
-    const float s = mSin;
+    mTurn.update(mAngle);
+    const float c = mTurn.cos;
+    const float s = mTurn.sin;
     const Vector2 pos = mPos;
     const Vector2 scale = mScale;
     const Vector2 pivot = pos + mRotCenter;
@@ -568,14 +556,14 @@ void Sprite::renderPackedQuad(const Matrix3* matrix)
         y = m[0][1] * sx + m[1][1] * sy + m[2][1];
         mDirty = true;
     } else if (mDirty) {
-        turn();
+        mTurn.update(mAngle);
         const unsigned char* src = reinterpret_cast<const unsigned char*>(mSrcVertices.data());
         const Lanes a = loadLanes(src);
         const Lanes b = loadLanes(src + 2 * sizeof(Vector2));
         const Lanes sx = __builtin_shufflevector(a, b, 0, 2, 6, 4);
         const Lanes sy = __builtin_shufflevector(a, b, 1, 3, 7, 5);
-        const float c = mCos;
-        const float s = mSin;
+        const float c = mTurn.cos;
+        const float s = mTurn.sin;
         const Vector2 pos = mPos;
         const Vector2 scale = mScale;
         const Vector2 pivot = pos + mRotCenter;

@@ -1,4 +1,5 @@
 #pragma once
+#include "cached_turn.h"
 #include "color.h"
 #include "matrix3.h"
 #include "rect.h"
@@ -198,7 +199,6 @@ private:
     void replaceQuad();
     void copyStateToMesh();
     // The cosine and sine of the angle.
-    void turn();
     void updateVertices();
     void transformVertices(const Matrix3& matrix);
     void drawCells();
@@ -254,17 +254,13 @@ private:
     Vector2 mRotCenter{0.0f, 0.0f};
     Vector2 mScale{1.0f, 1.0f};
     float mAngle = 0.0f;
-    // The angle the cosine and sine were last taken of.
-    float mTurnAngle = 0.0f;
-    float mCos = 1.0f;
-    float mSin = 0.0f;
+    CachedTurn mTurn;
     Vector2 mTexelScale{0.0f, 0.0f};
     bool mDirty = true;
     bool mPackedQuad = false;
     bool mClipEnabled = false;
     bool mMirrorH = false;
     bool mMirrorV = false;
-    bool mTurnKnown = false;
     // The quad render data holds the plain quad as `mQuadUVs` and the
     // current positions, colours and style give it.
     bool mQuadCurrent = false;

@@ -181,3 +181,23 @@ inline void printRecorded(const char* name, const std::vector<QueuedVertex>& ver
     }
     std::printf("}},\n");
 }
+
+// Draws each case and compares its quads with those recorded under its name;
+// a case with nothing recorded prints what it drew, ready to be pasted in.
+template <typename Cases, typename Recorded>
+void expectAsRecorded(const Cases& cases, const Recorded& recorded)
+{
+    for (const auto& c : cases) {
+        const std::vector<QueuedVertex> got = c.draw();
+        const RecordedQuads* match = nullptr;
+        for (const RecordedQuads& r : recorded)
+            if (std::string(r.name) == c.name)
+                match = &r;
+        if (match == nullptr) {
+            printRecorded(c.name, got);
+            ADD_FAILURE() << "nothing recorded for " << c.name;
+            continue;
+        }
+        expectSameVertices(*match, got);
+    }
+}

@@ -1068,19 +1068,7 @@ tint = { Animation = { Frames = {
           {64.0f, 32.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
           {0.0f, 32.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
     };
-    for (const Case& c : cases) {
-        const Frames got = c.draw();
-        const RecordedQuads* match = nullptr;
-        for (const RecordedQuads& r : recorded)
-            if (std::string(r.name) == c.name)
-                match = &r;
-        if (match == nullptr) {
-            printRecorded(c.name, got);
-            ADD_FAILURE() << "nothing recorded for " << c.name;
-            continue;
-        }
-        expectSameVertices(*match, got);
-    }
+    expectAsRecorded(cases, recorded);
 }
 
 TEST_F(SpriteTest, TryLoadReportsAMissingTable)
