@@ -12,7 +12,7 @@
 #include "animationeditor/sprite_xml_cache_mode.h"
 #include "animationeditor/vector_stream.h"
 
-#include "engine/sprite_fixture.h"
+#include "scene_sprites_fixture.h"
 #include "support/scene_writer.h"
 
 #include <cinttypes>
@@ -129,25 +129,16 @@ uint64_t digest(ISceneNode* scene)
     return hash;
 }
 
-class SceneSnapshotTest : public SpriteFixture
+class SceneSnapshotTest : public SceneSpritesFixture
 {
 protected:
     void SetUp() override
     {
-        SpriteFixture::SetUp();
-        AE::SpriteXmlCache::purge();
-        AE::setSpriteXmlCacheMode(1);
-        texture("tex64", 64, 32)->addRef();
-        texture("tex128", 128, 64)->addRef();
-        addScript("things_sprites", ZKTest::spriteDescriptionLua(kTables));
-        root.write("things.xml", ZKTest::spriteDescriptionXml(kTables));
-        fileSystem->setFileLocation("things_sxml", "/things.xml", "default");
+        setUpSprites(kTables);
     }
     void TearDown() override
     {
-        AE::SpriteXmlCache::purge();
-        AE::setSpriteXmlCacheMode(0);
-        SpriteFixture::TearDown();
+        tearDownSprites();
     }
 };
 

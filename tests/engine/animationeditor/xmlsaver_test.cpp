@@ -6,7 +6,7 @@
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/xmlsaver.h"
 
-#include "engine/sprite_fixture.h"
+#include "scene_sprites_fixture.h"
 #include "support/scene_writer.h"
 
 #include <cstdlib>
@@ -47,26 +47,17 @@ SceneObject sprite(const std::string& name, const std::string& file, const std::
     return o;
 }
 
-class SceneXmlLoaderTest : public SpriteFixture
+class SceneXmlLoaderTest : public SceneSpritesFixture
 {
 protected:
     void SetUp() override
     {
-        SpriteFixture::SetUp();
-        AE::SpriteXmlCache::purge();
-        AE::setSpriteXmlCacheMode(1);
-        texture("tex64", 64, 32)->addRef();
-        texture("tex128", 128, 64)->addRef();
-        addScript("things_sprites", ZKTest::spriteDescriptionLua(kTables));
-        root.write("things.xml", ZKTest::spriteDescriptionXml(kTables));
-        fileSystem->setFileLocation("things_sxml", "/things.xml", "default");
+        setUpSprites(kTables);
     }
     void TearDown() override
     {
         loaded.clear();
-        AE::SpriteXmlCache::purge();
-        AE::setSpriteXmlCacheMode(0);
-        SpriteFixture::TearDown();
+        tearDownSprites();
     }
     // Writes the document as resource `id` and loads it.
     ISceneNode* load(const std::string& text, const std::string& id = "test_xml")
