@@ -165,10 +165,14 @@ GLDevice::GLDevice(SDL_Window* window) : mWindow(window)
                               version / 10, version % 10, renderer ? renderer : "?"));
     }
     mHasS3TC = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    // Turning the clip origin lets the window be rasterised exactly as a
+    // render texture is.
+    mHasClipControl = version >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     SDL_GL_SetSwapInterval(1);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glClearStencil(0);
     glGenVertexArrays(1, &mVertexArray);
     glBindVertexArray(mVertexArray);
     createProgram();
@@ -509,6 +513,11 @@ bool GLDevice::createDepthStencil(int width, int height)
 
 void GLDevice::setRenderTarget(TextureHandle target, bool withDepthStencil)
 {
+    auto it = mTextures.find(target);
+    if (target != 0 && (it == mTextures.end() || it->second.framebuffer == 0))
+        return;
+    if (mInWindow)
+        leaveWindow(target != 0);
     if (target == 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         int w = 0;
@@ -517,10 +526,8 @@ void GLDevice::setRenderTarget(TextureHandle target, bool withDepthStencil)
         glViewport(0, 0, w, h);
         mTarget = 0;
         mTargetFlipped = false;
+        mTargetDepthStencil = false;
     } else {
-        auto it = mTextures.find(target);
-        if (it == mTextures.end() || it->second.framebuffer == 0)
-            return;
         TextureInfo& info = it->second;
         glBindFramebuffer(GL_FRAMEBUFFER, info.framebuffer);
         const bool attach = withDepthStencil && mDepthStencil != 0;
@@ -534,10 +541,57 @@ void GLDevice::setRenderTarget(TextureHandle target, bool withDepthStencil)
         glViewport(0, 0, info.width, info.height);
         mTarget = target;
         mTargetFlipped = true;
+        mTargetDepthStencil = attach;
     }
     if (mFlipLocation >= 0)
         glUniform1f(mFlipLocation, mTargetFlipped ? -1.0f : 1.0f);
     applyCull();
+    applyColorMask();
+    applyPendingStencilClear();
+}
+
+bool GLDevice::setRenderTargetInWindow(TextureHandle target, bool withDepthStencil)
+{
+    auto it = mTextures.find(target);
+    int w = 0;
+    int h = 0;
+    getWindowSize(w, h);
+    if (!mHasClipControl || it == mTextures.end() || it->second.framebuffer == 0 || it->second.width != w ||
+        it->second.height != h)
+        return false;
+    if (mInWindow)
+        leaveWindow(false);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    // The shader's flip and the upper-left clip origin cancel out on screen,
+    // while the rasteriser sees the geometry, fill rule and facing it sees in
+    // a render texture.
+    glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    mTarget = target;
+    mTargetFlipped = true;
+    mTargetDepthStencil = false;
+    mInWindow = true;
+    mInWindowDepthStencil = withDepthStencil && mDepthStencil != 0;
+    if (mFlipLocation >= 0)
+        glUniform1f(mFlipLocation, -1.0f);
+    applyCull();
+    applyColorMask();
+    return true;
+}
+
+void GLDevice::leaveWindow(bool fill)
+{
+    if (fill) {
+        // The window's rows are bottom-up, the texture's top row first.
+        const TextureInfo& info = mTextures[mTarget];
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, info.framebuffer);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(0, 0, info.width, info.height, 0, info.height, info.width, 0, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    mInWindow = false;
 }
 
 void GLDevice::clear(std::uint32_t argb, bool colour, bool stencil)
@@ -550,13 +604,21 @@ void GLDevice::clear(std::uint32_t argb, bool colour, bool stencil)
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (stencil) {
-        glStencilMask(0xFF);
-        glClearStencil(0);
-        bits |= GL_STENCIL_BUFFER_BIT;
+        if (mInWindow ? mInWindowDepthStencil : mTargetDepthStencil) {
+            // Frames that use no stencil never pay for clearing it.
+            mStencilClearPending = true;
+        } else if (mTarget == 0) {
+            glStencilMask(0xFF);
+            bits |= GL_STENCIL_BUFFER_BIT;
+        }
     }
-    glClear(bits);
-    glColorMask(mColorMask[0], mColorMask[1], mColorMask[2], mColorMask[3]);
-    setStencilMode(mStencilMode);
+    if (bits != 0)
+        glClear(bits);
+    if (colour)
+        applyColorMask();
+    if ((bits & GL_STENCIL_BUFFER_BIT) != 0)
+        applyStencilState();
+    applyPendingStencilClear();
 }
 
 void GLDevice::setProjection(const float* matrix16)
@@ -601,13 +663,38 @@ void GLDevice::setColorWriteMask(bool red, bool green, bool blue, bool alpha)
     mColorMask[1] = green;
     mColorMask[2] = blue;
     mColorMask[3] = alpha;
-    glColorMask(red, green, blue, alpha);
+    applyColorMask();
+}
+
+void GLDevice::applyColorMask()
+{
+    // A window standing in for a render texture keeps the alpha of its clear,
+    // as the opaque copy of a texture would leave it.
+    glColorMask(mColorMask[0], mColorMask[1], mColorMask[2], mColorMask[3] && !mInWindow);
 }
 
 void GLDevice::setStencilMode(StencilMode mode)
 {
     mStencilMode = mode;
-    switch (mode) {
+    // The window has no stencil of the texture it stands in for.
+    if (mInWindow && mode != StencilMode::Off)
+        setRenderTarget(mTarget, mInWindowDepthStencil);
+    applyStencilState();
+    applyPendingStencilClear();
+}
+
+void GLDevice::applyPendingStencilClear()
+{
+    if (!mStencilClearPending || !mTargetDepthStencil || mInWindow || mStencilMode == StencilMode::Off)
+        return;
+    glStencilMask(0xFFFFFFFFu);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    mStencilClearPending = false;
+}
+
+void GLDevice::applyStencilState()
+{
+    switch (mStencilMode) {
     case StencilMode::Off:
         glDisable(GL_STENCIL_TEST);
         break;
@@ -697,7 +784,7 @@ std::vector<unsigned char> GLDevice::readPixels(int x, int y, int width, int hei
     if (width <= 0 || height <= 0)
         return pixels;
     int targetHeight = 0;
-    if (mTargetFlipped) {
+    if (mTarget != 0 && !mInWindow) {
         // Render textures keep their top row first.
         glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;

@@ -38,6 +38,8 @@ public:
     bool createDepthStencil(int width, int height) override;
 
     void setRenderTarget(TextureHandle target, bool withDepthStencil) override;
+    bool setRenderTargetInWindow(TextureHandle target, bool withDepthStencil) override;
+    bool isRenderTargetInWindow() const override { return mInWindow; }
     void clear(std::uint32_t argb, bool colour, bool stencil) override;
     void setProjection(const float* matrix16) override;
 
@@ -85,6 +87,14 @@ private:
     // Sends the projection and the flip to the program in use.
     void applyProgramUniforms();
     void applyCull();
+    void applyColorMask();
+    void applyStencilState();
+    // Clears the depth-stencil's stencil when a clear is pending and the
+    // current target uses it with a stencil mode on.
+    void applyPendingStencilClear();
+    // Ends the window's stand-in for mTarget; with `fill`, copies the
+    // window's picture into the texture first.
+    void leaveWindow(bool fill);
     void uploadVertices(const void* vertices, unsigned vertexCount);
 
     SDL_Window* mWindow = nullptr;
@@ -109,8 +119,16 @@ private:
     unsigned mDepthStencil = 0;
 
     std::unordered_map<unsigned, TextureInfo> mTextures;
-    unsigned mTarget = 0;
+    unsigned mTarget = 0; // while the window stands in: the texture it stands in for
     bool mTargetFlipped = false;
+    bool mTargetDepthStencil = false; // the bound framebuffer has the depth-stencil
+    // The window stands in for the render texture mTarget (the clip origin
+    // is then the upper left, and alpha is not written).
+    bool mInWindow = false;
+    bool mInWindowDepthStencil = false;
+    bool mHasClipControl = false;
+    // The stencil was cleared while unused: it is cleared when first used.
+    bool mStencilClearPending = false;
     int mCullMode = 0;
     bool mColorMask[4] = {true, true, true, true};
     StencilMode mStencilMode = StencilMode::Off;

@@ -262,6 +262,171 @@ TEST_F(GLRenderTest, ViewTransformMovesScalesAndAppliesItsMatrix)
     }
 }
 
+// A window of the design size shows the workspace 1:1: the frame is drawn
+// straight into the window instead of into the scene texture and copied.
+// Every scene must give exactly the pixels the copy gives (read here from the
+// pillarboxed window, whose workspace is copied 1:1 at an offset of 8),
+// including the frames that move into the scene texture midway because they
+// use a stencil mask or distortion.
+TEST_F(GLRenderTest, WorkspaceDrawnStraightIntoTheWindowGivesTheCopiedPixels)
+{
+    // 6x5 texels of every colour and alpha, filtered when scaled.
+    std::vector<unsigned char> texels;
+    for (int i = 0; i < 6 * 5; ++i)
+        texels.insert(texels.end(), {static_cast<unsigned char>(i * 37), static_cast<unsigned char>(255 - i * 11),
+                                     static_cast<unsigned char>(i * 91), static_cast<unsigned char>(i * 53 + 20)});
+    Texture* tex = texture(PixelFormat::RGBA8, 6, 5, texels);
+    Texture* opaque = texture(PixelFormat::RGBA8, 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255});
+    const auto background = [&] {
+        quad(0, 0, 64, 48, 0xFF406080);
+        quad(3, 2, 58, 43, 0xFFFFFFFF, opaque);
+    };
+    const auto line = [&](float x0, float y0, float x1, float y1, std::uint32_t argb) {
+        renderer->drawLine(ZK::Vector2(x0, y0), ZK::Vector2(x1, y1), ZK::Color::fromValue(argb));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> draws;
+        float fade = 1.0f;
+        bool wireframe = false;
+    } cases[] = {
+        {"edges on pixel centres and sub-pixel quads",
+         [&] {
+             background();
+             quad(10.5f, 5.5f, 13.0f, 7.0f, 0xFFFF0000);
+             quad(30.25f, 20.5f, 0.5f, 9.5f, 0xFF00FF00);
+             quad(40.5f, 30.5f, 1.0f, 1.0f, 0xFF0000FF);
+             quad(50.4f, 0.6f, 0.3f, 40.0f, 0xFFFFFF00);
+         }},
+        {"filtered texels in every blend mode, wrapped, mirrored and clamped",
+         [&] {
+             background();
+             quad(1.3f, 4.7f, 23.1f, 17.9f, 0xFFFFFFFF, tex, 0, 0);
+             quad(20.5f, 10.25f, 30.0f, 20.0f, 0xC0FFFFFF, tex, 1, 1);
+             quad(35.2f, 25.6f, 27.0f, 21.0f, 0x80FF8040, tex, 2, 2);
+             quad(5.0f, 30.0f, 12.0f, 12.0f, 0x60FFFFFF, tex, 3, 0);
+         }},
+        {"turned, scaled and moved view",
+         [&] {
+             background();
+             Transform2D t;
+             t.offset = ZK::Vector2(3.5f, -2.25f);
+             t.scale = ZK::Vector2(1.3f, 0.8f);
+             t.angle = 31.0f;
+             renderer->setTransform(t);
+             quad(12.0f, 9.0f, 30.0f, 20.0f, 0xE0FFFFFF, tex);
+             line(0.0f, 0.0f, 64.0f, 48.0f, 0xFFFF00FF);
+             renderer->setTransform(Transform2D());
+         }},
+        {"lines on and between pixel centres",
+         [&] {
+             background();
+             line(0.0f, 10.5f, 64.0f, 10.5f, 0xFF00FF00);
+             line(0.0f, 20.0f, 64.0f, 20.0f, 0xFFFF0000);
+             line(5.5f, 0.0f, 5.5f, 48.0f, 0xFF0000FF);
+             line(7.0f, 0.0f, 7.0f, 48.0f, 0xFFFFFF00);
+             line(2.0f, 45.0f, 61.0f, 3.0f, 0x80FFFFFF);
+         }},
+        {"culling either winding",
+         [&] {
+             background();
+             for (int mode : {1, 2}) {
+                 renderer->setCullMode(mode);
+                 const float y = mode == 1 ? 5.0f : 25.0f;
+                 quad(5.0f, y, 16.0f, 16.0f, 0xFFFF0000);         // clockwise on screen
+                 quad(46.0f, y, -16.0f, 16.0f, 0xFF00FF00, tex); // counter-clockwise
+                 renderer->flush();
+             }
+             renderer->setCullMode(0);
+         }},
+        {"colour write mask",
+         [&] {
+             background();
+             renderer->setColorWriteMask(false, true, true, true);
+             quad(10.0f, 10.0f, 30.0f, 30.0f, 0xFFFFFFFF);
+             renderer->setColorWriteMask(true, true, false, false);
+             quad(20.0f, 5.0f, 30.0f, 30.0f, 0x80FF00FF, tex);
+             renderer->setColorWriteMask(true, true, true, true);
+         }},
+        {"wireframe", [&] { background(); quad(10.5f, 10.0f, 40.0f, 25.0f, 0xFFFFFFFF, tex); }, 1.0f, true},
+        {"fade", [&] { background(); quad(10.0f, 10.0f, 40.0f, 25.0f, 0xA0FFFFFF, tex); }, 0.4f},
+        {"stencil mask",
+         [&] {
+             background();
+             renderer->beginStencilWrite();
+             quad(5.5f, 5.5f, 30.0f, 30.0f, 0xFFFFFFFF, tex);
+             renderer->endStencilWrite();
+             renderer->beginStencilTest();
+             quad(0.0f, 0.0f, 64.0f, 48.0f, 0xC0FF0000);
+             renderer->endStencilTest();
+             quad(40.0f, 30.0f, 20.0f, 10.0f, 0xFF00FF00);
+         }},
+        {"distortion",
+         [&] {
+             background();
+             renderer->beginDistortion();
+             quad(0.0f, 0.0f, 40.0f, 30.0f, 0xFFC04000);
+             renderer->endDistortion();
+             quad(30.0f, 20.0f, 20.0f, 20.0f, 0xC00000FF, tex);
+         }},
+    };
+    // The workspace part of the window's pixels, RGBA rows from the top.
+    const auto workspace = [&](int offsetX) {
+        std::vector<unsigned char> region;
+        for (int y = 0; y < 48; ++y) {
+            const auto row = pixels.begin() + (static_cast<std::ptrdiff_t>(y) * windowWidth + offsetX) * 4;
+            region.insert(region.end(), row, row + 64 * 4);
+        }
+        return region;
+    };
+    const auto firstDifference = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i])
+                return "pixel (" + std::to_string(i / 4 % 64) + ", " + std::to_string(i / 4 / 64) + ") channel " +
+                       std::to_string(i % 4) + ": " + std::to_string(a[i]) + " copied, " + std::to_string(b[i]) +
+                       " in the window";
+        return a.size() == b.size() ? std::string() : std::string("sizes differ");
+    };
+    const auto drawCase = [&](const Case& c, bool* startedInWindow) {
+        renderer->setFade(c.fade);
+        renderer->setWireframe(c.wireframe);
+        frame([&] {
+            if (startedInWindow != nullptr)
+                *startedInWindow = device->isRenderTargetInWindow();
+            c.draws();
+        });
+        renderer->setFade(1.0f);
+        renderer->setWireframe(false);
+    };
+
+    std::vector<std::vector<unsigned char>> copied;
+    for (const Case& c : cases) {
+        bool inWindow = true;
+        drawCase(c, &inWindow);
+        EXPECT_FALSE(inWindow) << c.name << ": pillarboxed, the scene texture is copied";
+        copied.push_back(workspace(kBar));
+    }
+
+    SDL_SetWindowSize(window, 64, 48);
+    renderer->reset();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        frame([] {}); // an empty frame first: the case's frame starts in the window
+        bool inWindow = false;
+        drawCase(c, &inWindow);
+        EXPECT_TRUE(inWindow) << c.name;
+        EXPECT_EQ(firstDifference(copied[i], workspace(0)), "") << c.name;
+        // The frame after one that needed the scene texture starts in it.
+        drawCase(c, &inWindow);
+        const bool neededTexture = i + 2 >= std::size(cases);
+        EXPECT_EQ(inWindow, !neededTexture) << c.name << ", drawn again";
+        EXPECT_EQ(firstDifference(copied[i], workspace(0)), "") << c.name << ", drawn again";
+    }
+    SDL_SetWindowSize(window, kWindowW, kWindowH);
+    renderer->reset();
+}
+
 // A driver offering less than OpenGL 3.3 core: the fatal error names what
 // the machine has.
 TEST(GLDeviceDeathTest, OlderOpenGLIsAClearFatalError)
