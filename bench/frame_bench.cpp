@@ -7,7 +7,7 @@
 // both the main thread's CPU ("main_cpu_ms") and the whole process's
 // ("process_cpu_ms") per frame. Frames are not waited for one by one, as in
 // the game; the last one is finished before the clocks are read.
-// bench/love/compare.sh sets the same frames beside LÖVE 11's.
+// bench/love/compare.py sets the same frames beside LÖVE 11's.
 #include "platform/gl_device.h"
 #include "quad_frame.h"
 #include "sprite.h"

@@ -1,4 +1,4 @@
--- LÖVE 11's side of the frame comparison (see compare.sh):
+-- LÖVE 11's side of the frame comparison (see compare.py):
 --   love bench/love empty   clear the window, draw nothing, present
 --   love bench/love quads   the same with 10,000 textured 16x16 quads, five
 --                           16x16 checkerboards in runs of 2,000, at the

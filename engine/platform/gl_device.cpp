@@ -341,7 +341,9 @@ void GLDevice::createBuffers(int vertexFormat, unsigned maxVertices)
     if (mVertexBuffer == 0)
         glGenBuffers(1, &mVertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mStride) * maxVertices, nullptr, GL_STREAM_DRAW);
+    mStreamVertices = maxVertices * kStreamBatches;
+    mStreamUsed = 0;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mStride) * mStreamVertices, nullptr, GL_STREAM_DRAW);
     if (glGetError() != GL_NO_ERROR)
         ZK_FATAL("Failed to create the vertex buffer");
 
@@ -738,12 +740,20 @@ void GLDevice::setWireframe(bool on)
     glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
 }
 
-void GLDevice::uploadVertices(const void* vertices, unsigned vertexCount)
+unsigned GLDevice::uploadVertices(const void* vertices, unsigned vertexCount)
 {
     glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    // Orphan the old storage so the driver need not wait for earlier draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mStride) * mMaxVertices, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(mStride) * vertexCount, vertices);
+    // Batches follow one another in the buffer, so no draw waits for an
+    // earlier one; only a full buffer is orphaned for fresh storage.
+    if (mStreamUsed + vertexCount > mStreamVertices) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mStride) * mStreamVertices, nullptr, GL_STREAM_DRAW);
+        mStreamUsed = 0;
+    }
+    const unsigned first = mStreamUsed;
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(mStride) * first,
+                    static_cast<GLsizeiptr>(mStride) * vertexCount, vertices);
+    mStreamUsed += vertexCount;
+    return first;
 }
 
 void GLDevice::drawQuads(const void* vertices, unsigned vertexCount)
@@ -753,8 +763,9 @@ void GLDevice::drawQuads(const void* vertices, unsigned vertexCount)
     const unsigned quads = vertexCount / 4;
     if (quads == 0)
         return;
-    uploadVertices(vertices, quads * 4);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+    const unsigned first = uploadVertices(vertices, quads * 4);
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr,
+                             static_cast<GLint>(first));
 }
 
 void GLDevice::drawLines(const void* vertices, unsigned vertexCount)
@@ -764,8 +775,8 @@ void GLDevice::drawLines(const void* vertices, unsigned vertexCount)
     vertexCount &= ~1u;
     if (vertexCount == 0)
         return;
-    uploadVertices(vertices, vertexCount);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertexCount));
+    const unsigned first = uploadVertices(vertices, vertexCount);
+    glDrawArrays(GL_LINES, static_cast<GLint>(first), static_cast<GLsizei>(vertexCount));
 }
 
 void GLDevice::present()

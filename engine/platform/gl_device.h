@@ -95,7 +95,8 @@ private:
     // Ends the window's stand-in for mTarget; with `fill`, copies the
     // window's picture into the texture first.
     void leaveWindow(bool fill);
-    void uploadVertices(const void* vertices, unsigned vertexCount);
+    // Appends the vertices to the stream buffer; the index of the first.
+    unsigned uploadVertices(const void* vertices, unsigned vertexCount);
 
     SDL_Window* mWindow = nullptr;
     void* mContext = nullptr;
@@ -106,6 +107,10 @@ private:
     unsigned mIndexBuffer = 0;
     unsigned mStride = 0;
     unsigned mMaxVertices = 0;
+    // The vertex buffer holds this many batches before it is orphaned.
+    static constexpr unsigned kStreamBatches = 16;
+    unsigned mStreamVertices = 0;
+    unsigned mStreamUsed = 0;
 
     unsigned mProgram = 0;       // the base program
     unsigned mBaseVertex = 0;    // its stages, shared by programs that lack one
