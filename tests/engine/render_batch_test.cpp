@@ -391,8 +391,9 @@ TEST_F(RenderBatchTest, WorkspaceShownOneToOneIsDrawnStraightIntoTheWindow)
         const auto window = std::find(device.calls.begin(), device.calls.end(), "target:window");
         ASSERT_NE(window, device.calls.end()) << c.name;
         EXPECT_EQ(window + 1 != device.calls.end() && window[1] == "clear:colour", !c.inWindow) << c.name;
-        if (!c.inWindow)
+        if (!c.inWindow) {
             EXPECT_EQ(device.draws[1].texture, renderer->getSceneTexture()->getHandle()) << c.name;
+        }
     }
     settings.fitType = 0;
     settings.zoom = 1.0f;
