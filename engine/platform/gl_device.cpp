@@ -121,6 +121,37 @@ GLFormat glFormatOf(PixelFormat format)
     return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false};
 }
 
+// Whether every texel of `count` in the format has alpha 255 (false when
+// that cannot be told cheaply: compressed blocks).
+bool allOpaque(PixelFormat format, const void* data, std::size_t count)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    switch (format) {
+    case PixelFormat::RGB8:
+    case PixelFormat::L8:
+        return true;
+    case PixelFormat::RGBA8:
+    case PixelFormat::A8L8: {
+        // Alpha is the last byte of each texel; pictures with transparent
+        // texels mostly show one soon.
+        const std::size_t size = format == PixelFormat::RGBA8 ? 4 : 2;
+        constexpr std::size_t kRun = 256;
+        for (std::size_t first = 0; first < count; first += kRun) {
+            const std::size_t end = std::min(count, first + kRun);
+            unsigned char all = 0xFF;
+            for (std::size_t i = first; i < end; ++i)
+                all &= bytes[i * size + size - 1];
+            if (all != 0xFF)
+                return false;
+        }
+        return true;
+    }
+    case PixelFormat::DXT5:
+        return false;
+    }
+    return false;
+}
+
 void clearErrors()
 {
     while (glGetError() != GL_NO_ERROR) {
@@ -180,7 +211,7 @@ GLDevice::GLDevice(SDL_Window* window) : mWindow(window)
     // The texture bound for draws without a texture: one white texel.
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &mWhiteTexture);
-    glBindTexture(GL_TEXTURE_2D, mWhiteTexture);
+    bindUnit0(mWhiteTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
 
@@ -322,10 +353,14 @@ void GLDevice::bindStageTexture(int stage, TextureHandle texture)
 {
     if (stage < 0 || stage > 7)
         return;
+    const GLuint name = texture != 0 && mTextures.count(texture) ? texture : (stage == 0 ? mWhiteTexture : 0);
+    if (stage == 0) {
+        bindUnit0(name);
+        return;
+    }
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
-    if (stage > 0)
-        glBindSampler(static_cast<GLuint>(stage), mSamplers[2]);
-    glBindTexture(GL_TEXTURE_2D, texture != 0 && mTextures.count(texture) ? texture : (stage == 0 ? mWhiteTexture : 0));
+    glBindSampler(static_cast<GLuint>(stage), mSamplers[2]);
+    glBindTexture(GL_TEXTURE_2D, name);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -368,6 +403,8 @@ void GLDevice::createBuffers(int vertexFormat, unsigned maxVertices)
     const auto stride = static_cast<GLsizei>(mStride);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(layout.positionOffset()));
+    mHasVertexColour = layout.has(VC_DIFFUSE);
+    mColourOffset = layout.colorOffset();
     if (layout.has(VC_DIFFUSE)) {
         // 0xAARRGGBB stored little-endian: the bytes are B, G, R, A.
         glEnableVertexAttribArray(1);
@@ -400,7 +437,8 @@ void GLDevice::setDefaultStates()
     glDepthMask(GL_FALSE);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    mBlendEnabled = true;
+    setBlendMode(0);
     setStencilMode(StencilMode::Off);
     setColorWriteMask(true, true, true, true);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -419,7 +457,7 @@ RenderDevice::TextureHandle GLDevice::createTexture(int width, int height, Pixel
     clearErrors();
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    bindUnit0(texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     if (gl.compressed) {
@@ -444,6 +482,8 @@ RenderDevice::TextureHandle GLDevice::createTexture(int width, int height, Pixel
     info.width = width;
     info.height = height;
     info.format = format;
+    // Without an alpha channel every texel is opaque from the start.
+    info.opaque = format == PixelFormat::RGB8 || format == PixelFormat::L8;
     mTextures[texture] = info;
     return texture;
 }
@@ -456,7 +496,11 @@ bool GLDevice::updateTexture(TextureHandle texture, int width, int height, Pixel
         return false;
     const GLFormat gl = glFormatOf(format);
     clearErrors();
-    glBindTexture(GL_TEXTURE_2D, texture);
+    bindUnit0(texture);
+    // Texels outside the updated rectangle keep what they had.
+    const bool whole = width == it->second.width && height == it->second.height;
+    const bool opaque = allOpaque(format, data, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    it->second.opaque = opaque && (whole || it->second.opaque);
     if (gl.compressed)
         glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, static_cast<GLenum>(gl.internalFormat),
                                   static_cast<GLsizei>(pixelDataSize(format, width, height)), data);
@@ -634,7 +678,13 @@ void GLDevice::setProjection(const float* matrix16)
 
 void GLDevice::bindTexture(TextureHandle texture)
 {
-    glBindTexture(GL_TEXTURE_2D, texture != 0 && mTextures.count(texture) ? texture : mWhiteTexture);
+    bindUnit0(texture != 0 && mTextures.count(texture) ? texture : mWhiteTexture);
+}
+
+void GLDevice::bindUnit0(unsigned name)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    mUnit0Texture = name;
 }
 
 void GLDevice::setBlendMode(int mode)
@@ -650,8 +700,37 @@ void GLDevice::setBlendMode(int mode)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         break;
     default:
-        break;
+        return;
     }
+    mBlendMode = mode;
+}
+
+void GLDevice::applyBlending(const void* vertices, unsigned vertexCount)
+{
+    // Alpha blending of a fragment whose alpha is exactly 1 writes the
+    // source unchanged, so it is left out (the renderer then need not read
+    // the target): with the base program, texture alpha times vertex alpha is
+    // 1 wherever both are, as filtering between texels of alpha 1 gives 1.
+    bool opaque = mBlendMode == 0 && mCurrentProgram == mProgram;
+    if (opaque && mUnit0Texture != mWhiteTexture) {
+        auto it = mTextures.find(mUnit0Texture);
+        opaque = it != mTextures.end() && it->second.opaque;
+    }
+    if (opaque && mHasVertexColour) {
+        const auto* colour = static_cast<const unsigned char*>(vertices) + mColourOffset;
+        for (unsigned i = 0; i < vertexCount && opaque; ++i, colour += mStride) {
+            std::uint32_t argb = 0;
+            std::memcpy(&argb, colour, sizeof(argb));
+            opaque = (argb >> 24) == 0xFFu;
+        }
+    }
+    if (opaque == !mBlendEnabled)
+        return;
+    mBlendEnabled = !opaque;
+    if (mBlendEnabled)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
 }
 
 void GLDevice::setAddressMode(int mode)
@@ -764,6 +843,7 @@ void GLDevice::drawQuads(const void* vertices, unsigned vertexCount)
     if (quads == 0)
         return;
     const unsigned first = uploadVertices(vertices, quads * 4);
+    applyBlending(vertices, quads * 4);
     glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr,
                              static_cast<GLint>(first));
 }
@@ -776,6 +856,7 @@ void GLDevice::drawLines(const void* vertices, unsigned vertexCount)
     if (vertexCount == 0)
         return;
     const unsigned first = uploadVertices(vertices, vertexCount);
+    applyBlending(vertices, vertexCount);
     glDrawArrays(GL_LINES, static_cast<GLint>(first), static_cast<GLsizei>(vertexCount));
 }
 

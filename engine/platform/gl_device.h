@@ -81,12 +81,17 @@ private:
         PixelFormat format = PixelFormat::RGBA8;
         unsigned framebuffer = 0; // render textures only
         bool depthStencilAttached = false;
+        bool opaque = false; // every texel's alpha is known to be 255
     };
 
     void createProgram();
     // Sends the projection and the flip to the program in use.
     void applyProgramUniforms();
     void applyCull();
+    // Binds a texture name to unit 0, the unit draws sample.
+    void bindUnit0(unsigned name);
+    // Switches blending off for draws that cannot change by it.
+    void applyBlending(const void* vertices, unsigned vertexCount);
     void applyColorMask();
     void applyStencilState();
     // Clears the depth-stencil's stencil when a clear is pending and the
@@ -106,6 +111,8 @@ private:
     unsigned mVertexBuffer = 0;
     unsigned mIndexBuffer = 0;
     unsigned mStride = 0;
+    bool mHasVertexColour = false;
+    unsigned mColourOffset = 0;
     unsigned mMaxVertices = 0;
     // The vertex buffer holds this many batches before it is orphaned.
     static constexpr unsigned kStreamBatches = 16;
@@ -135,6 +142,9 @@ private:
     // The stencil was cleared while unused: it is cleared when first used.
     bool mStencilClearPending = false;
     int mCullMode = 0;
+    unsigned mUnit0Texture = 0; // the texture name bound to unit 0
+    int mBlendMode = 0;         // the blend function set: 0 alpha, 1 colour, 2 additive
+    bool mBlendEnabled = true;
     bool mColorMask[4] = {true, true, true, true};
     StencilMode mStencilMode = StencilMode::Off;
 };

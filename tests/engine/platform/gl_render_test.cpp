@@ -3,6 +3,7 @@
 // OpenGL 3.3 context can be made.
 #include "support/gl_render_fixture.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,6 +260,64 @@ TEST_F(GLRenderTest, ViewTransformMovesScalesAndAppliesItsMatrix)
         });
         expectNear(ws(c.redX + 1, c.redY + 1), {255, 0, 0}, 0, c.name);
         expectNear(ws(c.redX - 2, c.redY - 2), {0, 0, 0}, 0, std::string(c.name) + " before");
+    }
+}
+
+// Alpha blending of a fragment whose alpha is exactly 1 writes the source as
+// it is, so draws of opaque texels in opaque vertex colours leave blending
+// out. Two textures of the same texels, one known opaque (filled whole) and
+// one not (its last fill covered part of it), must give the same pixels in
+// every address mode, at fractional places and scales, tinted or not.
+TEST_F(GLRenderTest, OpaqueDrawsLeaveBlendingOutWithTheSamePixels)
+{
+    std::vector<unsigned char> texels;
+    for (int i = 0; i < 5 * 3; ++i)
+        texels.insert(texels.end(), {static_cast<unsigned char>(i * 17), static_cast<unsigned char>(250 - i * 13),
+                                     static_cast<unsigned char>(i * 71), 255});
+    const auto filled = [&](bool inPieces) {
+        Texture* t = textures->createEmptyTexture(5, 3, 1);
+        textures->processUploads();
+        std::vector<unsigned char> first = texels;
+        if (inPieces)
+            first[3] = 0; // the top left texel transparent until the second fill
+        EXPECT_EQ(t->updatePixels(first.data(), 5, 3, 1), 0);
+        if (inPieces) {
+            EXPECT_EQ(t->updatePixels(texels.data(), 1, 1, 1), 0);
+        }
+        return t;
+    };
+    Texture* whole = filled(false);
+    Texture* pieced = filled(true);
+    struct Case
+    {
+        const char* name;
+        Texture* texture;
+        bool blended; // whether the textured draw blends
+    } cases[] = {{"known opaque", whole, false}, {"not known opaque", pieced, true}};
+    std::vector<unsigned char> first;
+    for (const Case& c : cases) {
+        bool blended = false;
+        frame([&] {
+            quad(0, 0, 64, 48, 0xFF336699);
+            quad(3.25f, 2.5f, 23.7f, 11.1f, 0xFFFFFFFF, c.texture, 0, 0);
+            quad(30.5f, 4.0f, 31.0f, 19.0f, 0xFF80C040, c.texture, 0, 1);
+            quad(6.0f, 20.3f, 17.0f, 25.5f, 0xFFFFFFFF, c.texture, 0, 2);
+            renderer->flush();
+            blended = glIsEnabled(GL_BLEND) == GL_TRUE;
+            quad(40.0f, 30.0f, 3.0f, 2.0f, 0xFFFFFFFF, c.texture, 3, 2); // keeps the alpha blend
+            renderer->drawLine(ZK::Vector2(0, 45.5f), ZK::Vector2(64, 40.0f), ZK::Color::fromValue(0xFFFFFF00));
+            // Translucent or additive: blended whatever the texels.
+            quad(50, 40, 10, 6, 0x80FFFFFF);
+            quad(26, 30, 6, 6, 0xFF202020, nullptr, 2);
+        });
+        EXPECT_EQ(blended, c.blended) << c.name;
+        const auto half = [](int d) { return d + (255 - d) * 128 / 255; };
+        expectNear(ws(55, 43), {half(0x33), half(0x66), half(0x99)}, 2, std::string(c.name) + ", translucent");
+        expectNear(ws(28, 32), {0x53, 0x86, 0xB9}, 1, std::string(c.name) + ", additive");
+        if (first.empty())
+            first = pixels;
+        else
+            EXPECT_TRUE(first == pixels) << c.name;
     }
 }
 
