@@ -50,6 +50,19 @@ void main()
 }
 )";
 
+// The same for draws whose alpha is exactly 1 throughout, where the alpha
+// test could never discard.
+const char* kOpaqueFragmentShader = R"(#version 330 core
+in vec4 vColor;
+in vec2 vTexCoord;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main()
+{
+    fragColor = texture(uTexture, vTexCoord) * vColor;
+}
+)";
+
 // Compiles one stage; 0 with the compiler's log on failure.
 GLuint compileStage(GLenum kind, const char* source, std::string& log)
 {
@@ -251,8 +264,10 @@ GLDevice::~GLDevice()
     glDeleteVertexArrays(1, &mVertexArray);
     glUseProgram(0);
     glDeleteProgram(mProgram);
+    glDeleteProgram(mOpaqueProgram);
     glDeleteShader(mBaseVertex);
     glDeleteShader(mBaseFragment);
+    glDeleteShader(mOpaqueFragment);
     SDL_GL_MakeCurrent(mWindow, nullptr);
     SDL_GL_DeleteContext(mContext);
 }
@@ -269,15 +284,23 @@ void GLDevice::createProgram()
     mProgram = linkStages(mBaseVertex, mBaseFragment, log);
     if (mProgram == 0)
         ZK_FATAL("Failed to link the built-in shader program: " + log);
-    glUseProgram(mProgram);
-    glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
+    mOpaqueFragment = compileStage(GL_FRAGMENT_SHADER, kOpaqueFragmentShader, log);
+    if (mOpaqueFragment == 0)
+        ZK_FATAL("Failed to compile the built-in shader: " + log);
+    mOpaqueProgram = linkStages(mBaseVertex, mOpaqueFragment, log);
+    if (mOpaqueProgram == 0)
+        ZK_FATAL("Failed to link the built-in shader program: " + log);
+    for (GLuint program : {mProgram, mOpaqueProgram}) {
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    }
     useProgram(0);
 }
 
 void GLDevice::applyProgramUniforms()
 {
-    mProjectionLocation = glGetUniformLocation(mCurrentProgram, "uProjection");
-    mFlipLocation = glGetUniformLocation(mCurrentProgram, "uFlipY");
+    mProjectionLocation = glGetUniformLocation(mBoundProgram, "uProjection");
+    mFlipLocation = glGetUniformLocation(mBoundProgram, "uFlipY");
     if (mProjectionLocation >= 0)
         glUniformMatrix4fv(mProjectionLocation, 1, GL_FALSE, mProjection);
     if (mFlipLocation >= 0)
@@ -315,7 +338,7 @@ RenderDevice::ProgramHandle GLDevice::linkProgram(ShaderHandle vertex, ShaderHan
         glUniform1i(stage0Alias, 0);
     if (stage1 >= 0)
         glUniform1i(stage1, 1);
-    glUseProgram(mCurrentProgram);
+    glUseProgram(mBoundProgram);
     return program;
 }
 
@@ -331,7 +354,8 @@ void GLDevice::deleteProgram(ProgramHandle program)
 void GLDevice::useProgram(ProgramHandle program)
 {
     mCurrentProgram = program != 0 ? program : mProgram;
-    glUseProgram(mCurrentProgram);
+    mBoundProgram = mCurrentProgram;
+    glUseProgram(mBoundProgram);
     applyProgramUniforms();
 }
 
@@ -705,7 +729,7 @@ void GLDevice::setBlendMode(int mode)
     mBlendMode = mode;
 }
 
-void GLDevice::applyBlending(const void* vertices, unsigned vertexCount)
+void GLDevice::applyOpacity(const void* vertices, unsigned vertexCount)
 {
     // Alpha blending of a fragment whose alpha is exactly 1 writes the
     // source unchanged, so it is left out (the renderer then need not read
@@ -723,6 +747,14 @@ void GLDevice::applyBlending(const void* vertices, unsigned vertexCount)
             std::memcpy(&argb, colour, sizeof(argb));
             opaque = (argb >> 24) == 0xFFu;
         }
+    }
+    // The base program's variant without the alpha test, which could never
+    // discard such a draw.
+    const GLuint variant = opaque ? mOpaqueProgram : mProgram;
+    if (mCurrentProgram == mProgram && mBoundProgram != variant) {
+        glUseProgram(variant);
+        mBoundProgram = variant;
+        applyProgramUniforms();
     }
     if (opaque == !mBlendEnabled)
         return;
@@ -843,7 +875,7 @@ void GLDevice::drawQuads(const void* vertices, unsigned vertexCount)
     if (quads == 0)
         return;
     const unsigned first = uploadVertices(vertices, quads * 4);
-    applyBlending(vertices, quads * 4);
+    applyOpacity(vertices, quads * 4);
     glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr,
                              static_cast<GLint>(first));
 }
@@ -856,7 +888,7 @@ void GLDevice::drawLines(const void* vertices, unsigned vertexCount)
     if (vertexCount == 0)
         return;
     const unsigned first = uploadVertices(vertices, vertexCount);
-    applyBlending(vertices, vertexCount);
+    applyOpacity(vertices, vertexCount);
     glDrawArrays(GL_LINES, static_cast<GLint>(first), static_cast<GLsizei>(vertexCount));
 }
 

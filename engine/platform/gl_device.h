@@ -90,8 +90,9 @@ private:
     void applyCull();
     // Binds a texture name to unit 0, the unit draws sample.
     void bindUnit0(unsigned name);
-    // Switches blending off for draws that cannot change by it.
-    void applyBlending(const void* vertices, unsigned vertexCount);
+    // Switches blending and the alpha test off for draws that cannot change
+    // by them.
+    void applyOpacity(const void* vertices, unsigned vertexCount);
     void applyColorMask();
     void applyStencilState();
     // Clears the depth-stencil's stencil when a clear is pending and the
@@ -122,8 +123,11 @@ private:
     unsigned mProgram = 0;       // the base program
     unsigned mBaseVertex = 0;    // its stages, shared by programs that lack one
     unsigned mBaseFragment = 0;
+    unsigned mOpaqueFragment = 0; // the base fragment stage without the alpha test
+    unsigned mOpaqueProgram = 0;  // the base program with it, for opaque draws
     unsigned mCurrentProgram = 0; // the program in use
-    int mProjectionLocation = -1; // of the program in use
+    unsigned mBoundProgram = 0;   // the program bound: the program in use, or the opaque base
+    int mProjectionLocation = -1; // of the program bound
     int mFlipLocation = -1;
     float mProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     unsigned mWhiteTexture = 0;
