@@ -306,10 +306,17 @@ void RenderSystemGL::endFrame()
     RenderSystem::getScreenFit(width, height, size, offset, scale);
 
     // A frame drawn straight into the window is already where the fit
-    // would copy it, and covers the whole window.
+    // would copy it, and covers the whole window. The copy is opaque (the
+    // scene texture has no alpha), so where it covers every pixel centre of
+    // the window, what was there before does not show either.
     const bool inWindow = mDevice->isRenderTargetInWindow();
+    const bool copyCoversWindow = width > 0 && height > 0 && mSceneSprite != nullptr &&
+                                  mSceneSprite->getColor().getAlphaByte() == 255 &&
+                                  offset.x <= 0.0f && offset.y <= 0.0f &&
+                                  offset.x + size.x >= static_cast<float>(width) &&
+                                  offset.y + size.y >= static_cast<float>(height);
     mDevice->setRenderTarget(0, false);
-    if (!inWindow)
+    if (!inWindow && !copyCoversWindow)
         mDevice->clear(0x00000000u, true, false);
 
     const Transform2D kept = mTransform;

@@ -362,13 +362,15 @@ TEST_F(RenderBatchTest, WorkspaceShownOneToOneIsDrawnStraightIntoTheWindow)
         float zoom;
         bool deviceCan;
         bool inWindow;
+        bool cleared; // the window, before the scene is copied into it
     } cases[] = {
-        {"1:1", 64, 48, 0, 1.0f, true, true},
-        {"1:1, the height fitted", 64, 48, 1, 1.0f, true, true},
-        {"device cannot", 64, 48, 0, 1.0f, false, false},
-        {"pillarboxed", 80, 48, 0, 1.0f, true, false},
-        {"scaled down", 32, 24, 0, 1.0f, true, false},
-        {"zoomed", 64, 48, 2, 1.1f, true, false},
+        {"1:1", 64, 48, 0, 1.0f, true, true, false},
+        {"1:1, the height fitted", 64, 48, 1, 1.0f, true, true, false},
+        {"device cannot", 64, 48, 0, 1.0f, false, false, false},
+        {"pillarboxed", 80, 48, 0, 1.0f, true, false, true},
+        {"letterboxed", 64, 96, 0, 1.0f, true, false, true},
+        {"scaled down", 32, 24, 0, 1.0f, true, false, false},
+        {"zoomed, the sides cut", 64, 48, 2, 1.1f, true, false, false},
     };
     for (const Case& c : cases) {
         device.windowWidth = c.windowW;
@@ -386,11 +388,12 @@ TEST_F(RenderBatchTest, WorkspaceShownOneToOneIsDrawnStraightIntoTheWindow)
         renderer->draw(quads(1, nullptr));
         renderer->endFrame();
         // Only the drawn quad reaches the window when it was drawn there;
-        // else the scene texture follows it, cleared around.
+        // else the scene texture follows it, on a cleared window where it
+        // leaves bars.
         ASSERT_EQ(device.draws.size(), c.inWindow ? 1u : 2u) << c.name;
         const auto window = std::find(device.calls.begin(), device.calls.end(), "target:window");
         ASSERT_NE(window, device.calls.end()) << c.name;
-        EXPECT_EQ(window + 1 != device.calls.end() && window[1] == "clear:colour", !c.inWindow) << c.name;
+        EXPECT_EQ(window + 1 != device.calls.end() && window[1] == "clear:colour", c.cleared) << c.name;
         if (!c.inWindow) {
             EXPECT_EQ(device.draws[1].texture, renderer->getSceneTexture()->getHandle()) << c.name;
         }

@@ -223,6 +223,16 @@ TEST_F(GLRenderTest, FrameStaysRightAfterAResize)
     expectNear(at(8, 4), {255, 0, 0}, 8, "top-left quarter");
     expectNear(at(30, 18), {255, 255, 255}, 8, "rest of the workspace");
 
+    // A workspace scaled down to fill the window exactly: the copy covers
+    // every pixel, so nothing of the frame before shows.
+    SDL_SetWindowSize(window, 32, 24);
+    renderer->reset();
+    frame([&] { quad(0, 0, 64, 48, 0xFFFF0000); });
+    frame([&] { quad(0, 0, 64, 48, 0xFF0000FF); });
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x)
+            expectNear(at(x, y), {0, 0, 255}, 0, "scaled, pixel " + std::to_string(x) + "," + std::to_string(y));
+
     // Back to the first size (the offscreen driver cannot grow a window
     // beyond the size it was made with).
     SDL_SetWindowSize(window, kWindowW, kWindowH);
