@@ -1,12 +1,16 @@
 // The cost of whole frames through the application's renderer on OpenGL
-// (begin, drawing, end, present), at 1024x768 with the workspace at the
-// design size: an empty frame, one full-screen sprite, and 10,000 textured
-// quads. Run with SDL_VIDEODRIVER=offscreen on a machine without a display.
+// (begin, drawing, end, present) in a 1024x768 window with the workspace at
+// the design size: an empty frame, one full-screen sprite, and 10,000
+// textured quads; and an empty frame of an 800x600 workspace, which is drawn
+// into the scene texture and copied into the window scaled. Run with
+// SDL_VIDEODRIVER=offscreen on a machine without a display.
 //
 // Mesa's software renderer draws on threads of its own, so the counters give
 // both the main thread's CPU ("main_cpu_ms") and the whole process's
 // ("process_cpu_ms") per frame. Frames are not waited for one by one, as in
-// the game; the last one is finished before the clocks are read.
+// the game; the last one is finished before the clocks are read. A window's
+// swap hands each frame to the renderer; the offscreen driver's swap does
+// not, so every frame is flushed after it, or frames would pile up unseen.
 // bench/love/compare.py sets the same frames beside LÖVE 11's.
 #include "platform/gl_device.h"
 #include "quad_frame.h"
@@ -24,7 +28,8 @@ using namespace ZKBench;
 
 // Frames of `draw` on the OpenGL device in a fresh window.
 void frames(benchmark::State& state, const std::function<void(QuadFrame&)>& setUp,
-            const std::function<void(QuadFrame&)>& draw, const std::function<void()>& tearDown = {})
+            const std::function<void(QuadFrame&)>& draw, const std::function<void()>& tearDown = {},
+            int designWidth = kWidth, int designHeight = kHeight)
 {
     SDL_Window* window = makeWindow();
     if (window == nullptr) {
@@ -33,7 +38,7 @@ void frames(benchmark::State& state, const std::function<void(QuadFrame&)>& setU
     }
     {
         ZK::Platform::GLDevice device(window);
-        QuadFrame scene(&device);
+        QuadFrame scene(&device, designWidth, designHeight);
         setUp(scene);
         // One frame before the clocks start: the shaders are compiled then.
         scene.renderer().beginFrame();
@@ -49,6 +54,7 @@ void frames(benchmark::State& state, const std::function<void(QuadFrame&)>& setU
             drawCalls = scene.renderer().getDrawCallCount();
             scene.renderer().endFrame();
             scene.renderer().present();
+            glFlush();
         }
         glFinish();
         cpu.report(state);
@@ -64,6 +70,12 @@ void BM_EmptyFrame(benchmark::State& state)
     frames(state, [](QuadFrame&) {}, [](QuadFrame&) {});
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EmptyScaledFrame(benchmark::State& state)
+{
+    frames(state, [](QuadFrame&) {}, [](QuadFrame&) {}, {}, 800, 600);
+}
+BENCHMARK(BM_EmptyScaledFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One sprite of a 1024x768 opaque texture over the whole workspace.
 void BM_FullScreenSpriteFrame(benchmark::State& state)

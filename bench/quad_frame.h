@@ -63,14 +63,14 @@ inline SDL_Window* makeWindow()
 }
 
 // The renderer and its services on a device, the workspace at the window's
-// size, and the quads' render data built once.
+// size unless told, and the quads' render data built once.
 class QuadFrame
 {
 public:
-    explicit QuadFrame(ZK::Platform::RenderDevice* device)
+    explicit QuadFrame(ZK::Platform::RenderDevice* device, int designWidth = kWidth, int designHeight = kHeight)
     {
-        mSettings.designWidth = kWidth;
-        mSettings.designHeight = kHeight;
+        mSettings.designWidth = designWidth;
+        mSettings.designHeight = designHeight;
         ZK::RenderSystem::setScreenFitOverride(&mSettings);
         mTextureManager = std::make_unique<ZK::TextureManager>();
         mSprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();

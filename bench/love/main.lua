@@ -3,8 +3,10 @@
 --   love bench/love quads   the same with 10,000 textured 16x16 quads, five
 --                           16x16 checkerboards in runs of 2,000, at the
 --                           places the engine's frame benchmark uses
--- After 30 frames to warm up, 300 counted frames; the last one is finished,
--- then one line is printed:
+-- After 30 frames to warm up, 300 counted frames, each flushed after its
+-- present as the engine's benchmark does (the offscreen driver's swap hands
+-- nothing to the renderer); the last one is finished, then one line is
+-- printed:
 --   love <scene> frames=300 main_cpu_ms=<per frame> process_cpu_ms=<per frame> wall_ms=<per frame>
 -- Process CPU is os.clock (every thread of the process, Mesa's included),
 -- main thread CPU is CLOCK_THREAD_CPUTIME_ID.
@@ -15,6 +17,7 @@ typedef long time_t;
 struct timespec { time_t tv_sec; long tv_nsec; };
 int clock_gettime(int clock, struct timespec* t);
 void glFinish(void);
+void glFlush(void);
 ]]
 
 local CLOCK_THREAD_CPUTIME_ID = 3
@@ -30,15 +33,15 @@ local function threadSeconds()
     return tonumber(t.tv_sec) + tonumber(t.tv_nsec) * 1e-9
 end
 
--- glFinish through the process's OpenGL dispatch.
-local function finish()
+-- The process's OpenGL dispatch, for glFlush and glFinish.
+local function openGL()
     for _, name in ipairs({"libOpenGL.so.0", "libGL.so.1"}) do
         local ok, gl = pcall(ffi.load, name)
         if ok then
-            gl.glFinish()
-            return
+            return gl
         end
     end
+    error("no OpenGL library to call glFinish through")
 end
 
 -- The same pseudo-random spread as bench/quad_frame.h.
@@ -86,24 +89,26 @@ function love.run()
         return function() return 1 end
     end
 
+    local gl = openGL()
     local function frame()
         love.event.pump()
         love.graphics.origin()
         love.graphics.clear(0, 0, 0, 1)
         draw()
         love.graphics.present()
+        gl.glFlush()
     end
 
     return function()
         for _ = 1, WARM_UP do
             frame()
         end
-        finish()
+        gl.glFinish()
         local wall0, process0, thread0 = love.timer.getTime(), os.clock(), threadSeconds()
         for _ = 1, COUNTED do
             frame()
         end
-        finish()
+        gl.glFinish()
         local wall = love.timer.getTime() - wall0
         local process = os.clock() - process0
         local thread = threadSeconds() - thread0
