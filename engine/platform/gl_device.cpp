@@ -35,33 +35,28 @@ void main()
 )";
 
 // Texture times vertex colour; fragments whose alpha is below 1/255 are
-// discarded, so they neither colour the target nor mark the stencil.
-const char* kFragmentShader = R"(#version 330 core
-in vec4 vColor;
-in vec2 vTexCoord;
-uniform sampler2D uTexture;
-out vec4 fragColor;
-void main()
+// discarded, so they neither colour the target nor mark the stencil. The
+// variants leave out a step that cannot change a draw's result: the vertex
+// colour where every vertex is opaque white (x * 1 is x), the alpha test where
+// alpha is exactly 1 throughout.
+std::string fragmentShader(bool tinted, bool alphaTest)
 {
-    vec4 c = texture(uTexture, vTexCoord) * vColor;
-    if (c.a < 0.5 / 255.0)
-        discard;
-    fragColor = c;
+    std::string source = "#version 330 core\n"
+                         "in vec4 vColor;\n"
+                         "in vec2 vTexCoord;\n"
+                         "uniform sampler2D uTexture;\n"
+                         "out vec4 fragColor;\n"
+                         "void main()\n"
+                         "{\n";
+    source += tinted ? "    vec4 c = texture(uTexture, vTexCoord) * vColor;\n"
+                     : "    vec4 c = texture(uTexture, vTexCoord);\n";
+    if (alphaTest)
+        source += "    if (c.a < 0.5 / 255.0)\n"
+                  "        discard;\n";
+    source += "    fragColor = c;\n"
+              "}\n";
+    return source;
 }
-)";
-
-// The same for draws whose alpha is exactly 1 throughout, where the alpha
-// test could never discard.
-const char* kOpaqueFragmentShader = R"(#version 330 core
-in vec4 vColor;
-in vec2 vTexCoord;
-uniform sampler2D uTexture;
-out vec4 fragColor;
-void main()
-{
-    fragColor = texture(uTexture, vTexCoord) * vColor;
-}
-)";
 
 // Compiles one stage; 0 with the compiler's log on failure.
 GLuint compileStage(GLenum kind, const char* source, std::string& log)
@@ -263,11 +258,11 @@ GLDevice::~GLDevice()
     glDeleteBuffers(1, &mIndexBuffer);
     glDeleteVertexArrays(1, &mVertexArray);
     glUseProgram(0);
-    glDeleteProgram(mProgram);
-    glDeleteProgram(mOpaqueProgram);
+    for (int i = 0; i < kVariants; ++i) {
+        glDeleteProgram(mVariants[i]);
+        glDeleteShader(mVariantFragments[i]);
+    }
     glDeleteShader(mBaseVertex);
-    glDeleteShader(mBaseFragment);
-    glDeleteShader(mOpaqueFragment);
     SDL_GL_MakeCurrent(mWindow, nullptr);
     SDL_GL_DeleteContext(mContext);
 }
@@ -278,22 +273,19 @@ void GLDevice::createProgram()
     mBaseVertex = compileStage(GL_VERTEX_SHADER, kVertexShader, log);
     if (mBaseVertex == 0)
         ZK_FATAL("Failed to compile the built-in shader: " + log);
-    mBaseFragment = compileStage(GL_FRAGMENT_SHADER, kFragmentShader, log);
-    if (mBaseFragment == 0)
-        ZK_FATAL("Failed to compile the built-in shader: " + log);
-    mProgram = linkStages(mBaseVertex, mBaseFragment, log);
-    if (mProgram == 0)
-        ZK_FATAL("Failed to link the built-in shader program: " + log);
-    mOpaqueFragment = compileStage(GL_FRAGMENT_SHADER, kOpaqueFragmentShader, log);
-    if (mOpaqueFragment == 0)
-        ZK_FATAL("Failed to compile the built-in shader: " + log);
-    mOpaqueProgram = linkStages(mBaseVertex, mOpaqueFragment, log);
-    if (mOpaqueProgram == 0)
-        ZK_FATAL("Failed to link the built-in shader program: " + log);
-    for (GLuint program : {mProgram, mOpaqueProgram}) {
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    for (int i = 0; i < kVariants; ++i) {
+        const std::string source = fragmentShader((i & kWhiteVariant) == 0, (i & kOpaqueVariant) == 0);
+        mVariantFragments[i] = compileStage(GL_FRAGMENT_SHADER, source.c_str(), log);
+        if (mVariantFragments[i] == 0)
+            ZK_FATAL("Failed to compile the built-in shader: " + log);
+        mVariants[i] = linkStages(mBaseVertex, mVariantFragments[i], log);
+        if (mVariants[i] == 0)
+            ZK_FATAL("Failed to link the built-in shader program: " + log);
+        glUseProgram(mVariants[i]);
+        glUniform1i(glGetUniformLocation(mVariants[i], "uTexture"), 0);
     }
+    mBaseFragment = mVariantFragments[0];
+    mProgram = mVariants[0];
     useProgram(0);
 }
 
@@ -729,32 +721,37 @@ void GLDevice::setBlendMode(int mode)
     mBlendMode = mode;
 }
 
-void GLDevice::applyOpacity(const void* vertices, unsigned vertexCount)
+void GLDevice::applyDrawVariant(const void* vertices, unsigned vertexCount)
 {
     // Alpha blending of a fragment whose alpha is exactly 1 writes the
     // source unchanged, so it is left out (the renderer then need not read
     // the target): with the base program, texture alpha times vertex alpha is
     // 1 wherever both are, as filtering between texels of alpha 1 gives 1.
-    bool opaque = mBlendMode == 0 && mCurrentProgram == mProgram;
-    if (opaque && mUnit0Texture != mWhiteTexture) {
-        auto it = mTextures.find(mUnit0Texture);
-        opaque = it != mTextures.end() && it->second.opaque;
-    }
-    if (opaque && mHasVertexColour) {
-        const auto* colour = static_cast<const unsigned char*>(vertices) + mColourOffset;
-        for (unsigned i = 0; i < vertexCount && opaque; ++i, colour += mStride) {
-            std::uint32_t argb = 0;
-            std::memcpy(&argb, colour, sizeof(argb));
-            opaque = (argb >> 24) == 0xFFu;
+    bool opaque = false;
+    bool white = false;
+    if (mCurrentProgram == mProgram) {
+        bool textureOpaque = mUnit0Texture == mWhiteTexture;
+        if (!textureOpaque) {
+            auto it = mTextures.find(mUnit0Texture);
+            textureOpaque = it != mTextures.end() && it->second.opaque;
         }
-    }
-    // The base program's variant without the alpha test, which could never
-    // discard such a draw.
-    const GLuint variant = opaque ? mOpaqueProgram : mProgram;
-    if (mCurrentProgram == mProgram && mBoundProgram != variant) {
-        glUseProgram(variant);
-        mBoundProgram = variant;
-        applyProgramUniforms();
+        opaque = mBlendMode == 0 && textureOpaque;
+        white = true;
+        if (mHasVertexColour) {
+            const auto* colour = static_cast<const unsigned char*>(vertices) + mColourOffset;
+            for (unsigned i = 0; i < vertexCount && (opaque || white); ++i, colour += mStride) {
+                std::uint32_t argb = 0;
+                std::memcpy(&argb, colour, sizeof(argb));
+                opaque = opaque && (argb >> 24) == 0xFFu;
+                white = white && argb == 0xFFFFFFFFu;
+            }
+        }
+        const GLuint variant = mVariants[(white ? kWhiteVariant : 0) | (opaque ? kOpaqueVariant : 0)];
+        if (mBoundProgram != variant) {
+            glUseProgram(variant);
+            mBoundProgram = variant;
+            applyProgramUniforms();
+        }
     }
     if (opaque == !mBlendEnabled)
         return;
@@ -875,7 +872,7 @@ void GLDevice::drawQuads(const void* vertices, unsigned vertexCount)
     if (quads == 0)
         return;
     const unsigned first = uploadVertices(vertices, quads * 4);
-    applyOpacity(vertices, quads * 4);
+    applyDrawVariant(vertices, quads * 4);
     glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr,
                              static_cast<GLint>(first));
 }
@@ -888,7 +885,7 @@ void GLDevice::drawLines(const void* vertices, unsigned vertexCount)
     if (vertexCount == 0)
         return;
     const unsigned first = uploadVertices(vertices, vertexCount);
-    applyOpacity(vertices, vertexCount);
+    applyDrawVariant(vertices, vertexCount);
     glDrawArrays(GL_LINES, static_cast<GLint>(first), static_cast<GLsizei>(vertexCount));
 }
 

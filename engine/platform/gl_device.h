@@ -90,9 +90,9 @@ private:
     void applyCull();
     // Binds a texture name to unit 0, the unit draws sample.
     void bindUnit0(unsigned name);
-    // Switches blending and the alpha test off for draws that cannot change
-    // by them.
-    void applyOpacity(const void* vertices, unsigned vertexCount);
+    // Switches blending, the alpha test and the vertex colour off for draws
+    // that cannot change by them.
+    void applyDrawVariant(const void* vertices, unsigned vertexCount);
     void applyColorMask();
     void applyStencilState();
     // Clears the depth-stencil's stencil when a clear is pending and the
@@ -123,10 +123,16 @@ private:
     unsigned mProgram = 0;       // the base program
     unsigned mBaseVertex = 0;    // its stages, shared by programs that lack one
     unsigned mBaseFragment = 0;
-    unsigned mOpaqueFragment = 0; // the base fragment stage without the alpha test
-    unsigned mOpaqueProgram = 0;  // the base program with it, for opaque draws
+    // The base program and its variants for draws a step cannot change:
+    // without the vertex colour (all white), without the alpha test (all
+    // opaque), or both. Variant 0 is the base program.
+    static constexpr int kWhiteVariant = 2;
+    static constexpr int kOpaqueVariant = 1;
+    static constexpr int kVariants = 4;
+    unsigned mVariants[kVariants] = {};
+    unsigned mVariantFragments[kVariants] = {};
     unsigned mCurrentProgram = 0; // the program in use
-    unsigned mBoundProgram = 0;   // the program bound: the program in use, or the opaque base
+    unsigned mBoundProgram = 0;   // the program bound: the program in use, or a variant of the base
     int mProjectionLocation = -1; // of the program bound
     int mFlipLocation = -1;
     float mProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -331,6 +331,52 @@ TEST_F(GLRenderTest, OpaqueDrawsLeaveBlendingOutWithTheSamePixels)
     }
 }
 
+// A batch whose vertices are all opaque white draws without the vertex
+// colour (texel times 1 is the texel): the white quad drawn in a batch of its
+// own must give the pixels it gives in a batch with a tinted quad, for
+// translucent texels (blended, alpha-tested) and opaque ones alike.
+TEST_F(GLRenderTest, WhiteVerticesLeaveTheColourOutWithTheSamePixels)
+{
+    std::vector<unsigned char> translucent;
+    for (int i = 0; i < 4 * 4; ++i)
+        translucent.insert(translucent.end(), {static_cast<unsigned char>(i * 16), static_cast<unsigned char>(200 - i * 9),
+                                               static_cast<unsigned char>(i * 61), static_cast<unsigned char>(i * 17)});
+    std::vector<unsigned char> opaque = translucent;
+    for (std::size_t i = 3; i < opaque.size(); i += 4)
+        opaque[i] = 255;
+    struct Case
+    {
+        const char* name;
+        Texture* texture;
+    } cases[] = {
+        {"translucent texels", texture(PixelFormat::RGBA8, 4, 4, translucent)},
+        {"opaque texels", texture(PixelFormat::RGBA8, 4, 4, opaque)},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> together;
+        GLint programs[2] = {};
+        for (int alone = 0; alone < 2; ++alone) {
+            frame([&] {
+                quad(0, 0, 64, 48, 0xFF406080);
+                quad(2.5f, 3.25f, 27.3f, 19.9f, 0xFFFFFFFF, c.texture);
+                if (alone) {
+                    renderer->flush();
+                    glGetIntegerv(GL_CURRENT_PROGRAM, &programs[alone]);
+                }
+                quad(33.0f, 20.5f, 25.0f, 21.0f, 0xFFC08040, c.texture);
+                if (!alone) {
+                    renderer->flush();
+                    glGetIntegerv(GL_CURRENT_PROGRAM, &programs[alone]);
+                }
+            });
+            if (!alone)
+                together = pixels;
+        }
+        EXPECT_NE(programs[0], programs[1]) << c.name << ": the white batch draws without the colour";
+        EXPECT_TRUE(together == pixels) << c.name;
+    }
+}
+
 // A window of the design size shows the workspace 1:1: the frame is drawn
 // straight into the window instead of into the scene texture and copied.
 // Every scene must give exactly the pixels the copy gives (read here from the
