@@ -44,22 +44,13 @@ bool hasVisibleVertex(const RenderData& data)
     const VertexBuffer* vb = data.vertexBuffer;
     if (vb == nullptr)
         return false;
-    const VertexLayout& layout = vb->getLayout();
-    if (!layout.has(VC_DIFFUSE))
+    if (!vb->getLayout().has(VC_DIFFUSE))
         return true;
-    const unsigned char* colour = vb->getData() + layout.colorOffset();
-    for (unsigned i = vb->getCount(); i > 0; --i, colour += layout.stride) {
-        std::uint32_t argb = 0;
-        std::memcpy(&argb, colour, sizeof(argb));
-        if ((argb >> 24) > 0)
+    for (unsigned i = 0; i < vb->getCount(); ++i)
+        if ((*vb->getColor(i) >> 24) > 0)
             return true;
-    }
     return false;
 }
-
-// One quad in the engine's vertex format: the batch's most common append,
-// copied with a size the compiler knows.
-constexpr std::size_t kDefaultQuadBytes = 4 * 24;
 } // namespace
 
 void RenderSystemBase::draw(const RenderData* data)
@@ -114,12 +105,8 @@ void RenderSystemBase::queue(const RenderData& data, const unsigned char* vertic
             mBatchAddressMode = data.addressMode;
         }
     }
-    unsigned char* to = mBatchVertices.data() + static_cast<std::size_t>(mBatchVertexCount) * mBatchStride;
-    const std::size_t bytes = static_cast<std::size_t>(count) * mBatchStride;
-    if (bytes == kDefaultQuadBytes)
-        std::memcpy(to, vertices, kDefaultQuadBytes);
-    else
-        std::memcpy(to, vertices, bytes);
+    std::memcpy(mBatchVertices.data() + static_cast<std::size_t>(mBatchVertexCount) * mBatchStride, vertices,
+                static_cast<std::size_t>(count) * mBatchStride);
     mBatchVertexCount += count;
     mBatchPrimitiveCount += data.primitiveKind == RenderData::PK_QUADS ? count / 4 : count - 1;
 }

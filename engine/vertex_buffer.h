@@ -57,22 +57,7 @@ public:
     }
 
     // Sets position (z = 0), colour and texture coordinates of vertex i.
-    void setVertex(unsigned i, float x, float y, std::uint32_t argb, float u, float v)
-    {
-        if (mLayout.has(VC_POSITION)) {
-            float* p = getPosition(i);
-            p[0] = x;
-            p[1] = y;
-            p[2] = 0.0f;
-        }
-        if (mLayout.has(VC_DIFFUSE))
-            *getColor(i) = argb;
-        if (mLayout.has(VC_TEXCOORD0)) {
-            float* t = getTexCoord(i);
-            t[0] = u;
-            t[1] = v;
-        }
-    }
+    void setVertex(unsigned i, float x, float y, std::uint32_t argb, float u, float v);
 
     unsigned getCount() const { return mCount; }
     unsigned char* getData() { return mData; }
