@@ -1,9 +1,12 @@
 // Loading a generated scene file of 5,000 objects (plain and sprite nodes in
 // groups of eight, three key frames each, one marker per group) with
 // ISceneNode::loadScene, against pugixml's own parse of the same file as the
-// floor. Counters: the file size, the bytes the loaded tree keeps, the peak
-// bytes of the pugixml document, and the growth of the process's peak
-// resident size during the first load.
+// floor. The load benchmark also parses the file with pugixml between its
+// loads, so the two times come from the same run under the same machine load:
+// parse_ms is that parse's CPU time and load_per_parse the loads' CPU time
+// over the parses'. Counters besides: the file size, the bytes the loaded tree
+// keeps on the heap, the peak bytes of the pugixml document, and the growth of
+// the process's peak resident size during the first load.
 #include "null_render_device.h"
 
 #include "animationeditor/scenenode.h"
@@ -21,6 +24,7 @@
 #include <malloc.h>
 #include <pugixml.hpp>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <fstream>
@@ -87,6 +91,13 @@ std::string sceneText()
         groups.push_back(group);
     }
     return ZKTest::writeScene(groups);
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
 long rssKb()
@@ -177,13 +188,27 @@ void BM_LoadScene(benchmark::State& state)
         return;
     }
     first.reset();
+    const std::string& text = services.text();
+    double loadMs = 0.0;
+    double parseMs = 0.0;
     for (auto _ : state) {
+        const double loadStart = threadCpuMs();
         std::unique_ptr<AE::ISceneNode> scene(AE::ISceneNode::loadScene("bench_scene_xml"));
         benchmark::DoNotOptimize(scene.get());
+        loadMs += threadCpuMs() - loadStart;
         state.PauseTiming();
         scene.reset();
+        // The floor between two loads: pugixml's parse of the same text.
+        const double parseStart = threadCpuMs();
+        {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size()));
+        }
+        parseMs += threadCpuMs() - parseStart;
         state.ResumeTiming();
     }
+    state.counters["parse_ms"] = parseMs / static_cast<double>(state.iterations());
+    state.counters["load_per_parse"] = parseMs > 0.0 ? loadMs / parseMs : 0.0;
     state.counters["file_kb"] = static_cast<double>(services.text().size()) / 1024.0;
     state.counters["tree_kb"] = static_cast<double>(heapAfter - heapBefore) / 1024.0;
     state.counters["peak_rss_growth_kb"] = static_cast<double>(std::max(0L, peakAfter - std::max(peakBefore, rssBefore)));

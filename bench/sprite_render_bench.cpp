@@ -1,8 +1,13 @@
 // 10,000 sprites a frame with mixed rotation, clipping and mirroring, through
 // Sprite::render and through FastSprite::render, on a device that only takes
-// the vertices: the engine's CPU cost per frame.
+// the vertices: the engine's CPU cost per frame. The batch's own work for the
+// same 10,000 quads (ready render data, only queued) is measured alongside:
+// BM_BatchAlone on its own, and inside each sprite benchmark one batch-only
+// frame after every sprite frame (not counted in its time), so "batch_ms" and
+// "x_batch" (sprite CPU over batch CPU) compare the two under the same load.
 #include "fast_sprite.h"
 #include "null_render_device.h"
+#include "render_data.h"
 #include "render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
@@ -10,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,6 +80,52 @@ float place(int i, int span)
     return static_cast<float>((i * 7919) % span);
 }
 
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The batch's own work: kSprites ready 16 x 16 quads of the sprites' texture,
+// at the sprites' places, only queued.
+struct ReadyQuads
+{
+    explicit ReadyQuads(ZK::Texture* texture)
+    {
+        for (int i = 0; i < kSprites; ++i) {
+            auto d = std::make_unique<ZK::RenderData>();
+            d->vertexBuffer = new ZK::VertexBuffer(4, ZK::configuredVertexFormat());
+            const float x = place(i, 1000), y = place(i + 1, 750);
+            d->vertexBuffer->setVertex(0, x, y, 0xFFFFFFFF, 0, 0);
+            d->vertexBuffer->setVertex(1, x + 16, y, 0xFFFFFFFF, 1, 0);
+            d->vertexBuffer->setVertex(2, x + 16, y + 16, 0xFFFFFFFF, 1, 1);
+            d->vertexBuffer->setVertex(3, x, y + 16, 0xFFFFFFFF, 0, 1);
+            d->addTexture(texture);
+            items.push_back(std::move(d));
+        }
+    }
+    void frame(Scene& scene) const
+    {
+        scene.frame([&] {
+            for (const auto& d : items)
+                scene.renderer->draw(d.get());
+        });
+    }
+    std::vector<std::unique_ptr<ZK::RenderData>> items;
+};
+
+void BM_BatchAlone(benchmark::State& state)
+{
+    Scene scene;
+    {
+        const ReadyQuads quads(scene.texture);
+        for (auto _ : state)
+            quads.frame(scene);
+    }
+}
+BENCHMARK(BM_BatchAlone)->Unit(benchmark::kMillisecond);
+
 // Frames of kSprites moving items, made by `create`, placed by `place`.
 template <class T, class Create, class Move>
 void renderFrames(benchmark::State& state, Scene& scene, Create&& create, Move&& move)
@@ -84,10 +136,14 @@ void renderFrames(benchmark::State& state, Scene& scene, Create&& create, Move&&
         Scene::vary(*s, i);
         items.push_back(s);
     }
+    const ReadyQuads quads(scene.texture);
+    double spriteSeconds = 0.0;
+    double batchSeconds = 0.0;
     int frameIndex = 0;
     for (auto _ : state) {
         // Moving items: every frame recomputes their vertices.
         const float shift = static_cast<float>(frameIndex++ % 2);
+        const double start = threadSeconds();
         scene.frame([&] {
             for (int i = 0; i < kSprites; ++i) {
                 T* item = items[static_cast<size_t>(i)];
@@ -95,6 +151,17 @@ void renderFrames(benchmark::State& state, Scene& scene, Create&& create, Move&&
                 item->render();
             }
         });
+        const double drawn = threadSeconds();
+        state.PauseTiming();
+        const double batchStart = threadSeconds();
+        quads.frame(scene);
+        batchSeconds += threadSeconds() - batchStart;
+        spriteSeconds += drawn - start;
+        state.ResumeTiming();
+    }
+    if (frameIndex > 0 && batchSeconds > 0.0) {
+        state.counters["batch_ms"] = batchSeconds * 1e3 / frameIndex;
+        state.counters["x_batch"] = spriteSeconds / batchSeconds;
     }
 }
 

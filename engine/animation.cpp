@@ -362,6 +362,14 @@ void Animation::insertFrame(float duration, int index)
         p->addKey(index);
 }
 
+void Animation::reserveFrames(size_t count)
+{
+    mDurations.reserve(count);
+    mLoopCoeffs.reserve(count);
+    for (IContainer* p : mParameters)
+        p->reserve(count);
+}
+
 void Animation::clearFrames()
 {
     mDurations.clear();

@@ -44,6 +44,8 @@ public:
         virtual void addKey(int index) = 0;
         virtual void clear() = 0;
         virtual void removeKey(unsigned index) = 0;
+        // Room for `count` values without moving them again.
+        virtual void reserve(size_t count) = 0;
         // A copy of the name, flags and values, without targets or callbacks.
         virtual IContainer* clone() const = 0;
 
@@ -68,6 +70,7 @@ public:
         void apply(int frame, unsigned next, float t) override;
         void addKey(int index) override;
         void clear() override { values.clear(); }
+        void reserve(size_t count) override { values.reserve(count); }
         void removeKey(unsigned index) override
         {
             if (index < values.size())
@@ -107,6 +110,9 @@ public:
     {
         return getKeyValue<T>(name, frame);
     }
+    // The same for a parameter already found (a bad frame is fatal as above).
+    template <class T>
+    static T& getKeyValue(Container<T>& parameter, int frame);
 
     // The first parameter of that name takes ownership of the callback; with
     // no such parameter the callback is deleted.
@@ -126,6 +132,8 @@ public:
     float getLength() const { return mLength; }
     // A negative index, or one at or past the frame count, appends.
     void insertFrame(float duration, int index);
+    // Room for `count` frames in the frame list and every parameter.
+    void reserveFrames(size_t count);
     void clearFrames();
     void setSmooth(bool on);
     void setLoop(bool on) { mLoop = on; }
@@ -185,9 +193,15 @@ T& Animation::getKeyValue(const std::string& name, int frame)
     auto* typed = dynamic_cast<Container<T>*>(found);
     if (typed == nullptr)
         ZK_FATAL("Bad type specified");
-    if (frame < 0 || static_cast<size_t>(frame) >= typed->values.size())
+    return getKeyValue(*typed, frame);
+}
+
+template <class T>
+T& Animation::getKeyValue(Container<T>& parameter, int frame)
+{
+    if (frame < 0 || static_cast<size_t>(frame) >= parameter.values.size())
         ZK_FATAL("Bad frameid specified");
-    return typed->values[static_cast<size_t>(frame)];
+    return parameter.values[static_cast<size_t>(frame)];
 }
 
 } // namespace ZK

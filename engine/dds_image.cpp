@@ -63,10 +63,9 @@ int DDSImage::loadFrom(ImageSource& source, const std::string& name)
                   (width > 0 && height > 0 && width <= 0x7fffffff && height <= 0x7fffffff &&
                    needed <= static_cast<uint64_t>(rest));
     std::vector<unsigned char> data;
-    if (sizeOk) {
-        data.resize(static_cast<size_t>(rest));
-        sizeOk = readFully(source, data.data(), rest) == rest;
-    }
+    // The rest may be only what a zip record claims: it is read as it arrives.
+    if (sizeOk)
+        sizeOk = readExactly(source, rest, data);
     if (!sizeOk) {
         logImageFailure("DDS", name);
         std::memset(mHeader, 0, sizeof mHeader);

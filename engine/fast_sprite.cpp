@@ -6,12 +6,15 @@
 #include "render_system.h"
 #include "report_assert.h"
 #include "sprite_description.h"
+#include "sprite_lanes.h"
 #include "string_utils.h"
 #include "texture_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace ZK {
 
@@ -36,8 +39,12 @@ void FastSprite::newRenderData()
 
 void FastSprite::bindCorners()
 {
+    VertexBuffer& vb = *mRenderData->vertexBuffer;
     for (unsigned i = 0; i < 4; ++i)
-        mCorners[i] = mRenderData->vertexBuffer->getPosition(i);
+        mCorners[i] = vb.getPosition(i);
+    mVertices = vb.getData();
+    mPacked = vb.getCount() == 4 && SpriteLanes::isPacked(vb.getLayout());
+    mQuadCurrent = false;
 }
 
 void FastSprite::load(const std::string& scriptId, const std::string& package, const std::string& table)
@@ -121,6 +128,7 @@ void FastSprite::updateTexelScale()
 
 void FastSprite::updateTexCoords()
 {
+    mQuadCurrent = false;
     if (mRenderData == nullptr || mFrames.empty())
         return;
     const Rect& f = mFrames[0];
@@ -140,6 +148,7 @@ FastSprite& FastSprite::setClipEnabled(bool on)
     if (on == mClipEnabled)
         return *this;
     mClipEnabled = on;
+    mQuadCurrent = false;
     if (!on)
         updateTexCoords();
     return *this;
@@ -185,10 +194,127 @@ Texture* FastSprite::getTexture(int n) const
     return textureAt(mRenderData, n);
 }
 
+void FastSprite::turn()
+{
+    if (mTurnKnown && std::bit_cast<std::uint32_t>(mTurnAngle) == std::bit_cast<std::uint32_t>(mAngle))
+        return;
+    const float a = mAngle * DEG_TO_RAD;
+    mCos = std::cos(a);
+    mSin = std::sin(a);
+    mTurnAngle = mAngle;
+    mTurnKnown = true;
+}
+
 void FastSprite::render()
 {
+    using SpriteLanes::Lanes;
     if (mRenderData == nullptr)
         return;
+    if (!mPacked) {
+        renderCorners();
+        return;
+    }
+    // Nothing the quad is made from has changed since it was last made.
+    if (mQuadCurrent) {
+        RenderSystem::getInstance()->draw(mRenderData);
+        return;
+    }
+    const float w = mSize.x * mScale.x;
+    const float h = mSize.y * mScale.y;
+    const Vector2 pos = mPosition;
+    // Corners 0 = position, 1 = position + (w, 0), 2 = position + (w, h), 3 = position + (0, h).
+    Lanes x = {pos.x, pos.x + w, pos.x + w, pos.x + 0.0f};
+    Lanes y = {pos.y, pos.y + 0.0f, pos.y + h, pos.y + h};
+    if (std::fabs(mAngle) > 1.0f) {
+        const Vector2 pivot = pos + mRotationCenter;
+        turn();
+        const float c = mCos;
+        const float s = mSin;
+        const Lanes dx = x - pivot.x;
+        const Lanes dy = y - pivot.y;
+        x = pivot.x + dx * c - dy * s;
+        y = pivot.y + dx * s + dy * c;
+    }
+    Vector2 texelsPerUnit(0.0f, 0.0f);
+    if (mClipEnabled) {
+        const Rect f = mFrames.empty() ? Rect() : mFrames[0];
+        // |span| / (size * scale), written with the guarded inverse scale; no size shifts nothing.
+        if (mSize.x != 0.0f)
+            texelsPerUnit.x = std::fabs(f.right - f.left) / mSize.x * inverseScale(mScale.x);
+        if (mSize.y != 0.0f)
+            texelsPerUnit.y = std::fabs(f.bottom - f.top) / mSize.y * inverseScale(mScale.y);
+    }
+    finishPacked(x, y, texelsPerUnit);
+    mQuadCurrent = true;
+}
+
+void FastSprite::renderTransformed(const Matrix3& matrix)
+{
+    using SpriteLanes::Lanes;
+    if (mRenderData == nullptr)
+        return;
+    if (!mPacked) {
+        renderTransformedCorners(matrix);
+        return;
+    }
+    const float w = mSize.x * mScale.x;
+    const float h = mSize.y * mScale.y;
+    const Vector2 pos = mPosition;
+    const Lanes cx = {pos.x, pos.x + w, pos.x + w, pos.x + 0.0f};
+    const Lanes cy = {pos.y, pos.y + 0.0f, pos.y + h, pos.y + h};
+    // Matrix3::transformPoint, term for term.
+    const Lanes x = matrix[0][0] * cx + matrix[1][0] * cy + matrix[2][0];
+    const Lanes y = matrix[0][1] * cx + matrix[1][1] * cy + matrix[2][1];
+    // One texel per design unit.
+    finishPacked(x, y, Vector2(inverseScale(mScale.x) * mScale.x, inverseScale(mScale.y) * mScale.y));
+    // The quad no longer is the one render() makes.
+    mQuadCurrent = false;
+}
+
+template <class Lanes>
+void FastSprite::finishPacked(Lanes x, Lanes y, const Vector2& texelsPerUnit)
+{
+    using namespace SpriteLanes;
+    // The quad as it stands: z, colour and texture coordinates are kept unless clipping moves them.
+    const QuadRuns old = loadRuns(mVertices);
+    const Lanes zc01 = __builtin_shufflevector(old.run[0], old.run[2], 2, 3, 4, 5);
+    const Lanes zc23 = __builtin_shufflevector(old.run[3], old.run[5], 2, 3, 4, 5);
+    const Lanes uv01 = __builtin_shufflevector(old.run[1], old.run[2], 0, 1, 6, 7);
+    const Lanes uv23 = __builtin_shufflevector(old.run[4], old.run[5], 0, 1, 6, 7);
+    Lanes u = __builtin_shufflevector(uv01, uv23, 0, 2, 4, 6);
+    Lanes v = __builtin_shufflevector(uv01, uv23, 1, 3, 5, 7);
+    if (mClipEnabled) {
+        // The texture coordinates from frame 0 (corners 0 .. 3 at columns 0, 1, 1, 0 and rows 0, 0, 1, 1).
+        if (!mFrames.empty()) {
+            const Rect& f = mFrames[0];
+            const Lanes column = {0.0f, 1.0f, 1.0f, 0.0f};
+            const Lanes row = {0.0f, 0.0f, 1.0f, 1.0f};
+            u = (f.left + column * (f.right - f.left)) * mTextureScale.x;
+            v = (f.top + row * (f.bottom - f.top)) * mTextureScale.y;
+        }
+        const bool horizontalEdge = std::fabs(x[1] - x[0]) > 1e-10f;
+        const bool verticalEdge = std::fabs(y[3] - y[0]) > 1e-10f;
+        const Lanes cx = middleOf(x, mClipRect.left, mClipRect.right);
+        const Lanes cy = middleOf(y, mClipRect.top, mClipRect.bottom);
+        if (horizontalEdge)
+            u += -(x - cx) * mTextureScale.x * texelsPerUnit.x;
+        if (verticalEdge)
+            v += -(y - cy) * mTextureScale.y * texelsPerUnit.y;
+        x = cx;
+        y = cy;
+        if (mMirrorH)
+            u = 1.0f - u;
+        if (mMirrorV)
+            v = 1.0f - v;
+    }
+    const QuadRuns quad = packQuad(x, y, u, v, zc01, zc23);
+    storeRuns(mVertices, quad);
+    if (unsigned char* place = RenderSystem::getInstance()->drawInPlace(mRenderData))
+        storeRuns(place, quad);
+}
+
+void FastSprite::renderCorners()
+{
     const float w = mSize.x * mScale.x;
     const float h = mSize.y * mScale.y;
     Vector2 corners[4] = {mPosition, mPosition + Vector2(w, 0.0f), mPosition + Vector2(w, h),
@@ -220,10 +346,8 @@ void FastSprite::render()
     finish(texelsPerUnit);
 }
 
-void FastSprite::renderTransformed(const Matrix3& matrix)
+void FastSprite::renderTransformedCorners(const Matrix3& matrix)
 {
-    if (mRenderData == nullptr)
-        return;
     const float w = mSize.x * mScale.x;
     const float h = mSize.y * mScale.y;
     const Vector2 corners[4] = {mPosition, mPosition + Vector2(w, 0.0f), mPosition + Vector2(w, h),

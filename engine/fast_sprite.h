@@ -34,39 +34,46 @@ public:
     FastSprite& setPosition(const Vector2& pos)
     {
         mPosition = pos;
+        mQuadCurrent = false;
         return *this;
     }
     FastSprite& setPosition(float x, float y) { return setPosition(Vector2(x, y)); }
     FastSprite& setRotationCenter(const Vector2& center)
     {
         mRotationCenter = center;
+        mQuadCurrent = false;
         return *this;
     }
     FastSprite& setScale(const Vector2& scale)
     {
         mScale = scale;
+        mQuadCurrent = false;
         return *this;
     }
     FastSprite& setScale(float x, float y) { return setScale(Vector2(x, y)); }
     FastSprite& setSize(const Vector2& size)
     {
         mSize = size;
+        mQuadCurrent = false;
         return *this;
     }
     FastSprite& setAngle(float degrees)
     {
         mAngle = degrees;
+        mQuadCurrent = false;
         return *this;
     }
     FastSprite& setClipRect(const Rect& clip)
     {
         mClipRect = clip;
+        mQuadCurrent = false;
         return *this;
     }
     FastSprite& setMirror(bool horizontal, bool vertical)
     {
         mMirrorH = horizontal;
         mMirrorV = vertical;
+        mQuadCurrent = false;
         return *this;
     }
     // Switching clipping off rewrites the texture coordinates from frame 0.
@@ -102,8 +109,18 @@ private:
     void bindCorners();
     void updateTexelScale();
     void updateTexCoords();
+    // Corner by corner, for a vertex buffer in another format than the
+    // engine's own.
+    void renderCorners();
+    void renderTransformedCorners(const Matrix3& matrix);
     // Clips the corners when clipping is on, then queues the quad.
     void finish(const Vector2& texelsPerUnit);
+    // The four corners at once, for the engine's own format. `x` and `y`
+    // are the corners' positions, before clipping.
+    template <class Lanes>
+    void finishPacked(Lanes x, Lanes y, const Vector2& texelsPerUnit);
+    // The cosine and sine of the angle, kept while the angle stays.
+    void turn();
 
     float mAngle = 0.0f;
     std::vector<Rect> mFrames;
@@ -118,6 +135,16 @@ private:
     Vector2 mTextureScale{0.0f, 0.0f};
     RenderData* mRenderData = nullptr;
     float* mCorners[4] = {nullptr, nullptr, nullptr, nullptr};
+    // The vertex buffer's bytes, and whether they are in the engine's own
+    // format.
+    unsigned char* mVertices = nullptr;
+    bool mPacked = false;
+    // The vertex buffer holds what render() gives for the current state.
+    bool mQuadCurrent = false;
+    bool mTurnKnown = false;
+    float mTurnAngle = 0.0f;
+    float mCos = 1.0f;
+    float mSin = 0.0f;
 };
 
 } // namespace ZK

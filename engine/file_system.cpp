@@ -11,6 +11,8 @@
 #include "zip_reader.h"
 #include "zkp_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 
@@ -83,16 +85,35 @@ int FileSystem::readFile(char** buffer, const std::string& resourceId)
     return 0;
 }
 
+namespace {
+
+// The first buffer of a whole-file read whose size is only claimed; it
+// doubles whenever it fills, up to the claimed size.
+constexpr int kFirstUncheckedBlock = 1 << 20;
+
+} // namespace
+
 char* readWholeFile(File* file)
 {
     const int size = file->getSize();
     if (size < 0)
         return nullptr;
-    char* data = ZK_NEW char[static_cast<size_t>(size) + 1];
+    // Prevents a damaged zip record that claims 2 GB from allocating 2 GB
+    // before the first byte arrives.
+    int capacity = file->hasCheckedSize() ? size : std::min(size, kFirstUncheckedBlock);
+    char* data = ZK_NEW char[static_cast<size_t>(capacity) + 1];
     // The whole file or nothing: a short read (a damaged entry) is a failure.
     int total = 0;
     while (total < size) {
-        const int got = file->read(data + total, size - total);
+        if (total == capacity) {
+            const int grown = capacity > size / 2 ? size : capacity * 2;
+            char* bigger = ZK_NEW char[static_cast<size_t>(grown) + 1];
+            std::memcpy(bigger, data, static_cast<size_t>(total));
+            delete[] data;
+            data = bigger;
+            capacity = grown;
+        }
+        const int got = file->read(data + total, capacity - total);
         if (got <= 0)
             break;
         total += got;

@@ -22,6 +22,11 @@ public:
     virtual int getSize() = 0;
     virtual int tell() = 0;
     virtual bool open(const std::string& path) = 0;
+    // Whether getSize() has been checked against the bytes that hold the file
+    // (a loose file's length, an entry found to lie inside its archive), so
+    // that a buffer of that size may be allocated before reading. A size that
+    // is only claimed, such as a zip entry's directory record, is not.
+    virtual bool hasCheckedSize() { return false; }
 };
 
 // Turns a path of the content index into an open file.
@@ -98,7 +103,9 @@ private:
 
 // Reads the rest of `file` (from a fresh file: all of it) into a new buffer of
 // getSize() + 1 bytes ending in a 0 byte, freed with delete[]. Null when the
-// size is negative or the file gives fewer bytes than its size.
+// size is negative or the file gives fewer bytes than its size. A size the
+// file has not checked is not allocated up front: the buffer grows with the
+// bytes that arrive, so a claim the data does not back fails cheaply.
 char* readWholeFile(File* file);
 
 } // namespace ZK

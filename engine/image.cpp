@@ -51,6 +51,41 @@ int readFully(ImageSource& source, void* destination, int count)
 
 namespace {
 
+// The first buffer of a read whose size is only claimed; it doubles whenever
+// it fills, up to the claimed size.
+constexpr int kFirstUncheckedBlock = 1 << 20;
+
+} // namespace
+
+bool readExactly(ImageSource& source, int count, std::vector<unsigned char>& out)
+{
+    out.clear();
+    if (count < 0)
+        return false;
+    // Prevents a damaged zip record that claims 2 GB from committing 2 GB
+    // before the first byte arrives.
+    int capacity = source.hasCheckedSize() ? count : std::min(count, kFirstUncheckedBlock);
+    out.resize(static_cast<std::size_t>(capacity));
+    int total = 0;
+    while (total < count) {
+        if (total == capacity) {
+            capacity = capacity > count / 2 ? count : capacity * 2;
+            out.resize(static_cast<std::size_t>(capacity));
+        }
+        const int got = source.read(out.data() + total, capacity - total);
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    if (total != count) {
+        std::vector<unsigned char>().swap(out);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
 // A content file of the file system; closed when the source goes.
 class FileImageSource : public ImageSource
 {
@@ -59,6 +94,7 @@ public:
     int read(void* destination, int count) override { return mFile->read(destination, count); }
     int getSize() override { return mFile->getSize(); }
     int tell() override { return mFile->tell(); }
+    bool hasCheckedSize() override { return mFile->hasCheckedSize(); }
 
 private:
     std::unique_ptr<File> mFile;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ZK {
 
@@ -32,6 +33,10 @@ public:
     virtual int read(void* destination, int count) = 0;
     virtual int getSize() = 0;
     virtual int tell() = 0;
+    // Whether getSize() has been checked against the bytes that back it (see
+    // File::hasCheckedSize): only then may a buffer of that size be taken
+    // before the bytes arrive.
+    virtual bool hasCheckedSize() { return false; }
 };
 
 // A source over bytes owned by the caller.
@@ -42,6 +47,7 @@ public:
     int read(void* destination, int count) override;
     int getSize() override;
     int tell() override;
+    bool hasCheckedSize() override { return true; }
 
 private:
     const unsigned char* mData;
@@ -52,6 +58,11 @@ private:
 // Reads exactly count bytes unless the source ends or fails first; returns
 // the number of bytes read.
 int readFully(ImageSource& source, void* destination, int count);
+
+// Reads exactly count bytes into out; false (out empty) when the source ends
+// or fails first. A size the source has not checked is not allocated up
+// front: the buffer grows with the bytes that arrive, as whole-file reads do.
+bool readExactly(ImageSource& source, int count, std::vector<unsigned char>& out);
 
 // Opens a content file for reading; null when the file system does not have it.
 std::unique_ptr<ImageSource> openImageSource(const std::string& name, const std::string& package);

@@ -21,6 +21,8 @@ public:
     int close() override;
     int getSize() override;
     int tell() override;
+    // The size is the file's own length.
+    bool hasCheckedSize() override { return true; }
     // Absolute position from the start. Returns 0.
     int seek(int position);
 

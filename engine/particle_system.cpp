@@ -80,7 +80,9 @@ ParticleFX* ParticleSystem::createParticleFX(const std::string& name, bool fatal
             ParticleFX* fx = cached->second;
             mReleasedFX.erase(cached);
             mActiveFX.push_back(fx);
+            countOut(fx);
             fx->reset();
+            startAsCopy(fx);
             return fx;
         }
         auto prototype = mPrototypes.find(name);
@@ -123,11 +125,46 @@ ParticleFX* ParticleSystem::cloneParticleFX(const ParticleFX* source)
     return copy;
 }
 
+void ParticleSystem::startAsCopy(ParticleFX* fx) const
+{
+    // Its last user may have faded it, scaled its emission or moved it, and
+    // the layer pass may have stopped its looping and dropped its animation:
+    // the next user gets it as a new copy of the prototype would start.
+    fx->setEmitCoef(1.0f);
+    fx->setAlpha(1.0f);
+    auto prototype = mPrototypes.find(fx->mName);
+    if (prototype != mPrototypes.end()) {
+        const ParticleFX& source = *prototype->second;
+        fx->mPosition = source.mPosition;
+        const size_t count = std::min(fx->mParticleEmitters.size(), source.mParticleEmitters.size());
+        for (size_t i = 0; i < count; ++i)
+            fx->mParticleEmitters[i]->mLooped = source.mParticleEmitters[i]->mLooped;
+    }
+    if (fx->mAnimation == nullptr && !fx->mAnimationFilename.empty())
+        fx->loadAnimation();
+}
+
 void ParticleSystem::addActiveParticleFX(ParticleFX* fx)
 {
     ScopedLock lock(&mMutex);
-    if (std::find(mActiveFX.begin(), mActiveFX.end(), fx) == mActiveFX.end())
+    if (std::find(mActiveFX.begin(), mActiveFX.end(), fx) == mActiveFX.end()) {
         mActiveFX.push_back(fx);
+        countOut(fx);
+    }
+}
+
+void ParticleSystem::countOut(const ParticleFX* fx)
+{
+    OutCount& count = mOutCounts[fx->mName];
+    ++count.now;
+    count.most = std::max(count.most, count.now);
+}
+
+void ParticleSystem::countBack(const ParticleFX* fx)
+{
+    auto it = mOutCounts.find(fx->mName);
+    if (it != mOutCounts.end() && it->second.now > 0)
+        --it->second.now;
 }
 
 bool ParticleSystem::hasLayerEntry(const ParticleFX* fx) const
@@ -154,9 +191,16 @@ void ParticleSystem::releaseParticleFX(ParticleFX* fx)
     if (isCached(fx) || isPrototype(fx) || hasLayerEntry(fx))
         return;
     auto active = std::find(mActiveFX.begin(), mActiveFX.end(), fx);
-    if (active != mActiveFX.end())
+    if (active != mActiveFX.end()) {
         mActiveFX.erase(active);
-    if (mCacheLimit >= 0 && mReleasedFX.count(fx->mName) >= static_cast<size_t>(mCacheLimit)) {
+        countBack(fx);
+    }
+    const size_t cached = mReleasedFX.count(fx->mName);
+    // More would never be asked for at once: without this bound every clone
+    // given back (clones never come out of the cache) would stay until shutdown.
+    auto out = mOutCounts.find(fx->mName);
+    const size_t most = out != mOutCounts.end() ? out->second.most : 0;
+    if (cached >= std::max<size_t>(most, 1) || (mCacheLimit >= 0 && cached >= static_cast<size_t>(mCacheLimit))) {
         delete fx;
         return;
     }
@@ -181,6 +225,7 @@ void ParticleSystem::update()
         fx->update(dt);
         if (fx->isFinished() && fx->mDestroyIfDead) {
             mActiveFX.erase(mActiveFX.begin() + static_cast<std::ptrdiff_t>(i));
+            countBack(fx);
             delete fx;
             continue;
         }
@@ -236,6 +281,12 @@ size_t ParticleSystem::getReleasedCount() const
 {
     ScopedLock lock(&mMutex);
     return mReleasedFX.size();
+}
+
+size_t ParticleSystem::getReleasedCount(const std::string& name) const
+{
+    ScopedLock lock(&mMutex);
+    return mReleasedFX.count(name);
 }
 
 size_t ParticleSystem::getLayerCount() const

@@ -31,15 +31,18 @@ public:
     ~ParticleSystem() override;
 
     // An effect of that name, ready to use: the earliest released one
-    // (reset), else a copy of the prototype, else one read from the file in
-    // the package "default". Null only when the file is missing and
+    // (reset, and set up as a new copy of the prototype would start), else a
+    // copy of the prototype, else one read from the file in the package
+    // "default". Null only when the file is missing and
     // fatalIfMissing is false (the next call tries again).
     ParticleFX* createParticleFX(const std::string& name, bool fatalIfMissing);
     // A new copy of any effect, reset and out.
     ParticleFX* cloneParticleFX(const ParticleFX* source);
-    // Gives an effect back to the cache of its name. Null, an effect already
-    // cached, a prototype and an effect that still has a layer entry are
-    // left alone.
+    // Gives an effect back to the cache of its name. The cache keeps no more
+    // effects of one name than were ever out at once (at least one): one
+    // given back beyond that is deleted, so clones given back all session
+    // long do not pile up. Null, an effect already cached, a prototype and
+    // an effect that still has a layer entry are left alone.
     void releaseParticleFX(ParticleFX* fx);
     // Puts an effect among those that are out unless it is there.
     void addActiveParticleFX(ParticleFX* fx);
@@ -63,6 +66,7 @@ public:
     // Read-only views for tests and tools.
     size_t getActiveCount() const;
     size_t getReleasedCount() const;
+    size_t getReleasedCount(const std::string& name) const;
     size_t getLayerCount() const;
     bool isActive(const ParticleFX* fx) const;
     const ParticleFX* getPrototype(const std::string& name) const;
@@ -74,6 +78,19 @@ private:
     bool hasLayerEntry(const ParticleFX* fx) const;
     bool isCached(const ParticleFX* fx) const;
     bool isPrototype(const ParticleFX* fx) const;
+    // Puts back what a new copy of the prototype starts with: emission
+    // coefficient and alpha 1, the prototype's position and looping, the
+    // position animation.
+    void startAsCopy(ParticleFX* fx) const;
+    // Bookkeeping of the effects of each name that are out.
+    void countOut(const ParticleFX* fx);
+    void countBack(const ParticleFX* fx);
+
+    struct OutCount
+    {
+        size_t now = 0;   // effects of the name in mActiveFX
+        size_t most = 0;  // the most there ever were at once
+    };
 
     std::multimap<std::string, ParticleFX*> mReleasedFX;  // owned
     std::vector<ParticleFX*> mActiveFX;                   // owned
@@ -81,6 +98,7 @@ private:
     std::vector<std::pair<ParticleFX*, int>> mLayerFX;
     std::atomic<bool> mUpdateEnabled{true};
     int mCacheLimit = -1;
+    std::map<std::string, OutCount> mOutCounts;
     mutable Mutex mMutex;
 };
 

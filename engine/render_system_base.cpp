@@ -53,23 +53,30 @@ bool hasVisibleVertex(const RenderData& data)
 }
 } // namespace
 
-void RenderSystemBase::draw(const RenderData* data)
+bool RenderSystemBase::accepts(const RenderData* data)
 {
     if (data == nullptr || !mFrameOpen || mDevice == nullptr)
-        return;
+        return false;
     if (mOverdrawStatistics)
         accumulateOverdraw(*data);
     for (Texture* texture : data->textures)
         if (texture != nullptr && !texture->isReady())
-            return;
+            return false;
     if (!hasVisibleVertex(*data))
-        return;
-    const VertexBuffer* vb = data->vertexBuffer;
-    if (vb->getLayout().stride != mBatchStride) {
+        return false;
+    if (data->vertexBuffer->getLayout().stride != mBatchStride) {
         logMessage("Render data in another vertex format than the batch's was not drawn");
-        return;
+        return false;
     }
+    return true;
+}
+
+void RenderSystemBase::draw(const RenderData* data)
+{
+    if (!accepts(data))
+        return;
     // Larger than one batch: pieces of whole primitives, each at most a batch.
+    const VertexBuffer* vb = data->vertexBuffer;
     const unsigned count = vb->getCount();
     const unsigned piece = kMaxBatchVertices;
     for (unsigned first = 0; first < count; first += piece) {
@@ -78,7 +85,23 @@ void RenderSystemBase::draw(const RenderData* data)
     }
 }
 
+unsigned char* RenderSystemBase::drawInPlace(const RenderData* data)
+{
+    if (data != nullptr && data->vertexBuffer != nullptr && data->vertexBuffer->getCount() > kMaxBatchVertices) {
+        draw(data);
+        return nullptr;
+    }
+    if (!accepts(data))
+        return nullptr;
+    return reserve(*data, data->vertexBuffer->getCount());
+}
+
 void RenderSystemBase::queue(const RenderData& data, const unsigned char* vertices, unsigned count)
+{
+    std::memcpy(reserve(data, count), vertices, static_cast<std::size_t>(count) * mBatchStride);
+}
+
+unsigned char* RenderSystemBase::reserve(const RenderData& data, unsigned count)
 {
     Texture* texture0 = data.textures.empty() ? nullptr : data.textures[0];
     const bool noTextures = data.textures.empty();
@@ -105,10 +128,10 @@ void RenderSystemBase::queue(const RenderData& data, const unsigned char* vertic
             mBatchAddressMode = data.addressMode;
         }
     }
-    std::memcpy(mBatchVertices.data() + static_cast<std::size_t>(mBatchVertexCount) * mBatchStride, vertices,
-                static_cast<std::size_t>(count) * mBatchStride);
+    unsigned char* place = mBatchVertices.data() + static_cast<std::size_t>(mBatchVertexCount) * mBatchStride;
     mBatchVertexCount += count;
     mBatchPrimitiveCount += data.primitiveKind == RenderData::PK_QUADS ? count / 4 : count - 1;
+    return place;
 }
 
 void RenderSystemBase::flush()

@@ -52,6 +52,14 @@ public:
     // skipped. Data larger than the batch is drawn in pieces of whole
     // primitives. Nothing is drawn while no frame is open.
     void draw(const RenderData* data);
+    // draw for render data whose vertices the caller has just written: the
+    // same checks, flush and state changes, but the vertices are not copied.
+    // The caller writes the same vertices, in the batch's format, to the
+    // returned place; null when there is nothing to write (draw would queue
+    // nothing, or data larger than one batch was queued by draw itself).
+    // Values that are still in the caller's registers go straight into the
+    // batch instead of being read back from memory written a moment ago.
+    unsigned char* drawInPlace(const RenderData* data);
     // Sends the batch to the device.
     void flush();
     void drawLine(const Vector2& from, const Vector2& to, const Color& colour);
@@ -90,7 +98,13 @@ protected:
     // After every frame: the next draw sets every state again.
     void resetBatchState();
     void accumulateOverdraw(const RenderData& data);
+    // The checks draw makes before queueing (statistics included): false
+    // when the data is not drawn.
+    bool accepts(const RenderData* data);
     void queue(const RenderData& data, const unsigned char* vertices, unsigned count);
+    // Flushes and sets the states `count` vertices of `data` need, counts
+    // them and returns where in the batch they go.
+    unsigned char* reserve(const RenderData& data, unsigned count);
     // Stride of the batch's vertex format (set when the buffers are made).
     void setBatchFormat(int vertexFormat);
 

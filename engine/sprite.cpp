@@ -9,28 +9,32 @@
 #include "render_system.h"
 #include "report_assert.h"
 #include "sprite_description.h"
+#include "sprite_lanes.h"
 #include "string_utils.h"
 #include "texture_manager.h"
 #include "xml_data_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace ZK {
 
 static_assert(sizeof(Color) == sizeof(std::uint32_t), "vertex colours are addressed as Color");
 
+using namespace SpriteLanes;
+
 namespace {
 
 // The most vertices a grid may have: a 255 x 255 cell mesh.
 constexpr unsigned long long kMaxGridVertices = 65536;
-constexpr float kDirtyThreshold = 0.001f;
 
-bool movedEnough(float a, float b)
-{
-    return std::fabs(a - b) >= kDirtyThreshold;
-}
 
+// A plain quad's vertices (0 top-left, 1 top-right, 2 bottom-left, 3
+// bottom-right) in drawing order.
+constexpr unsigned kPlainCorners[4] = {0, 1, 3, 2};
 
 RenderData* newQuadData(unsigned vertexCount)
 {
@@ -43,33 +47,51 @@ RenderData* newQuadData(unsigned vertexCount)
 
 } // namespace
 
+SpriteGridValues::SpriteGridValues(const SpriteGridValues& other)
+{
+    assign(other.mCount, Vector2());
+    std::copy(other.data(), other.data() + other.mCount, data());
+}
+
+void SpriteGridValues::assign(size_t count, const Vector2& value)
+{
+    mHeap.reset();
+    if (count > kInline)
+        mHeap.reset(new Vector2[count]);
+    mCount = count;
+    std::fill(data(), data() + count, value);
+}
+
 Sprite::Sprite() = default;
 
 Sprite::Sprite(const Sprite& other)
-    : mAngle(other.mAngle)
-    , mSrcRects(other.mSrcRects)
-    , mPos(other.mPos)
+    : mPos(other.mPos)
     , mRotCenter(other.mRotCenter)
     , mScale(other.mScale)
-    , mSize(other.mSize)
-    , mClipRect(other.mClipRect)
+    , mAngle(other.mAngle)
+    , mDirty(other.mDirty)
     , mClipEnabled(other.mClipEnabled)
     , mMirrorH(other.mMirrorH)
     , mMirrorV(other.mMirrorV)
+    , mMeshDeclared(other.mMeshDeclared)
     , mSrcVertices(other.mSrcVertices)
+    , mVertexUVs(other.mVertexUVs)
+    , mClipRect(other.mClipRect)
+    , mSize(other.mSize)
     , mSizeX(other.mSizeX)
     , mSizeY(other.mSizeY)
-    , mDirty(other.mDirty)
-    , mMeshDeclared(other.mMeshDeclared)
-    , mVertexUVs(other.mVertexUVs)
+    , mSrcRects(other.mSrcRects)
 {
     if (other.mQuad != nullptr && other.mQuad->vertexBuffer != nullptr)
         mQuad = ZK_NEW RenderData(*other.mQuad);
     if (other.mMesh != nullptr && other.mMesh->vertexBuffer != nullptr) {
         // The vertex buffer copy carries every vertex's position and colour.
         mMesh = ZK_NEW RenderData(*other.mMesh);
-        bindMeshVertices();
     }
+    bindMeshVertices();
+    // The other's colours wherever it keeps them (its mesh may hold them as of its last draw only).
+    for (unsigned i = 0; i < mMeshVertexCount && i < other.mMeshVertexCount; ++i)
+        *vertexColor(i) = *other.vertexColor(i);
     updateUV();
     updateTexelScale();
 }
@@ -121,6 +143,7 @@ void Sprite::replaceQuad()
     delete mQuad;
     mQuad = nullptr;
     mQuad = newQuadData(4);
+    bindVertexAccess();
 }
 
 template <class Reader>
@@ -274,123 +297,349 @@ void Sprite::setTexture(Texture* texture)
     mDirty = true;
 }
 
-void Sprite::render()
+void Sprite::renderGrid(const Matrix3* matrix)
 {
     if (mMesh == nullptr || mQuad == nullptr)
         return;
-    updateVertices();
+    if (matrix != nullptr)
+        transformVertices(*matrix);
+    else
+        updateVertices();
     drawCells();
 }
 
-void Sprite::render(const Matrix3& matrix)
+void Sprite::turn()
 {
-    if (mMesh == nullptr || mQuad == nullptr)
+    // Most sprites keep their angle while they move: the cosine and sine of
+    // the last angle serve again.
+    if (mTurnKnown && std::bit_cast<std::uint32_t>(mTurnAngle) == std::bit_cast<std::uint32_t>(mAngle))
         return;
-    transformVertices(matrix);
-    drawCells();
+    const float a = mAngle * DEG_TO_RAD;
+    mCos = std::cos(a);
+    mSin = std::sin(a);
+    mTurnAngle = mAngle;
+    mTurnKnown = true;
 }
 
 void Sprite::updateVertices()
 {
     if (!mDirty)
         return;
-    const Vector2 pivot = mPos + mRotCenter;
-    const float a = mAngle * DEG_TO_RAD;
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    const size_t count = mSrcVertices.size();
+    turn();
+    const float c = mCos;
+    const float s = mSin;
+    const Vector2 pos = mPos;
+    const Vector2 scale = mScale;
+    const Vector2 pivot = pos + mRotCenter;
+    const Vector2* src = mSrcVertices.data();
+    const size_t count = std::min<size_t>(mSrcVertices.size(), mMeshVertexCount);
     for (size_t i = 0; i < count; ++i) {
-        const Vector2& src = mSrcVertices[i];
-        const float dx = src.x * mScale.x + mPos.x - pivot.x;
-        const float dy = src.y * mScale.y + mPos.y - pivot.y;
-        float* out = mVertexPositions[i];
-        out[0] = pivot.x + dx * c - dy * s;
-        out[1] = pivot.y + dx * s + dy * c;
+        const float dx = src[i].x * scale.x + pos.x - pivot.x;
+        const float dy = src[i].y * scale.y + pos.y - pivot.y;
+        const float world[2] = {pivot.x + dx * c - dy * s, pivot.y + dx * s + dy * c};
+        std::memcpy(meshPosition(i), world, sizeof world);
     }
     mDirty = false;
 }
 
 void Sprite::transformVertices(const Matrix3& m)
 {
-    const size_t count = mSrcVertices.size();
+    const float m00 = m[0][0], m01 = m[0][1], m10 = m[1][0], m11 = m[1][1], m20 = m[2][0], m21 = m[2][1];
+    const Vector2* src = mSrcVertices.data();
+    const size_t count = std::min<size_t>(mSrcVertices.size(), mMeshVertexCount);
     for (size_t i = 0; i < count; ++i) {
-        const Vector2 p = m.transformPoint(mSrcVertices[i]);
-        mVertexPositions[i][0] = p.x;
-        mVertexPositions[i][1] = p.y;
+        // Matrix3::transformPoint, term for term.
+        const float world[2] = {m00 * src[i].x + m10 * src[i].y + m20, m01 * src[i].x + m11 * src[i].y + m21};
+        std::memcpy(meshPosition(i), world, sizeof world);
     }
     mDirty = true;
 }
 
-void Sprite::drawCells()
+Sprite::CellStyle Sprite::cellStyle() const
+{
+    CellStyle style;
+    style.clipped = mClipEnabled;
+    style.mirrorH = mMirrorH;
+    style.mirrorV = mMirrorV;
+    style.texelScale = mTexelScale;
+    if (!mClipEnabled)
+        return style;
+    style.clip = mClipRect;
+    style.texelsPerUnit = computeTexelsPerUnit();
+    return style;
+}
+
+Vector2 Sprite::computeTexelsPerUnit() const
 {
     const Vector2 inverse(inverseScale(mScale.x), inverseScale(mScale.y));
     const Rect r0 = mSrcRects.empty() ? Rect() : mSrcRects[0];
     // Texels per unit; an axis without extent (no size or an empty rectangle) shifts nothing.
     const float spanX = std::fabs(r0.right - r0.left);
     const float spanY = std::fabs(r0.bottom - r0.top);
-    const Vector2 k(mSize.x != 0.0f && spanX != 0.0f ? inverse.x / (mSize.x / spanX) : 0.0f,
-                    mSize.y != 0.0f && spanY != 0.0f ? inverse.y / (mSize.y / spanY) : 0.0f);
+    return Vector2(mSize.x != 0.0f && spanX != 0.0f ? inverse.x / (mSize.x / spanX) : 0.0f,
+                   mSize.y != 0.0f && spanY != 0.0f ? inverse.y / (mSize.y / spanY) : 0.0f);
+}
 
-    RenderSystem* renderer = RenderSystem::getInstance();
-    VertexBuffer& quad = *mQuad->vertexBuffer;
-    const unsigned stride = mSizeX + 1;
-    for (unsigned row = 0; row < mSizeY; ++row) {
-        for (unsigned column = 0; column < mSizeX; ++column) {
-            const unsigned topLeft = column + row * stride;
-            const unsigned corners[4] = {topLeft, topLeft + 1, topLeft + stride + 1, topLeft + stride};
-            float su = 0.0f;
-            float sv = 0.0f;
-            float sx = 0.0f;
-            float sy = 0.0f;
-            if (mClipEnabled) {
-                su = mVertexUVs[corners[1]].x - mVertexUVs[corners[0]].x;
-                sv = mVertexUVs[corners[3]].y - mVertexUVs[corners[0]].y;
-                sx = mVertexPositions[corners[1]][0] - mVertexPositions[corners[0]][0];
-                sy = mVertexPositions[corners[3]][1] - mVertexPositions[corners[0]][1];
-            }
-            for (unsigned i = 0; i < 4; ++i) {
-                const unsigned v = corners[i];
-                float x = mVertexPositions[v][0];
-                float y = mVertexPositions[v][1];
-                const float z = mVertexPositions[v][2];
-                float du = 0.0f;
-                float dv = 0.0f;
-                if (mClipEnabled) {
-                    const float cx = middleOf(x, mClipRect.left, mClipRect.right);
-                    const float cy = middleOf(y, mClipRect.top, mClipRect.bottom);
-                    if (std::fabs(sx) > 1e-10f)
-                        du = -su * ((x - cx) * k.x) / sx;
-                    if (std::fabs(sy) > 1e-10f)
-                        dv = -sv * ((y - cy) * k.y) / sy;
-                    x = cx;
-                    y = cy;
-                }
-                float u = (mVertexUVs[v].x + du) * mTexelScale.x;
-                float tv = (mVertexUVs[v].y + dv) * mTexelScale.y;
-                if (mMirrorH)
-                    u = 1.0f - u;
-                if (mMirrorV)
-                    tv = 1.0f - tv;
-                float* position = quad.getPosition(i);
-                position[0] = x;
-                position[1] = y;
-                position[2] = z;
-                *quad.getColor(i) = mVertexColors[v]->getValue();
-                float* uv = quad.getTexCoord(i);
-                uv[0] = u;
-                uv[1] = tv;
-            }
-            renderer->draw(mQuad);
+void Sprite::shadeCorners(const CellStyle& style, CellCorners& q)
+{
+    const Vector2 texel = style.texelScale;
+    if (style.clipped) {
+        // Texel and world spans of the cell's top and left edges.
+        const float su = q.u[1] - q.u[0];
+        const float sv = q.v[3] - q.v[0];
+        const float sx = q.x[1] - q.x[0];
+        const float sy = q.y[3] - q.y[0];
+        const Rect clip = style.clip;
+        const Vector2 k = style.texelsPerUnit;
+        for (unsigned i = 0; i < 4; ++i) {
+            const float cx = middleOf(q.x[i], clip.left, clip.right);
+            const float cy = middleOf(q.y[i], clip.top, clip.bottom);
+            float du = 0.0f;
+            float dv = 0.0f;
+            if (std::fabs(sx) > 1e-10f)
+                du = -su * ((q.x[i] - cx) * k.x) / sx;
+            if (std::fabs(sy) > 1e-10f)
+                dv = -sv * ((q.y[i] - cy) * k.y) / sy;
+            q.x[i] = cx;
+            q.y[i] = cy;
+            q.u[i] = (q.u[i] + du) * texel.x;
+            q.v[i] = (q.v[i] + dv) * texel.y;
         }
+    } else {
+        for (unsigned i = 0; i < 4; ++i) {
+            // Adding 0 as the clipped form does turns -0 into 0.
+            q.u[i] = (q.u[i] + 0.0f) * texel.x;
+            q.v[i] = (q.v[i] + 0.0f) * texel.y;
+        }
+    }
+    if (style.mirrorH)
+        for (float& value : q.u)
+            value = 1.0f - value;
+    if (style.mirrorV)
+        for (float& value : q.v)
+            value = 1.0f - value;
+}
+
+void Sprite::fillCell(const CellStyle& style, unsigned topLeft)
+{
+    const unsigned stride = mSizeX + 1;
+    const unsigned corners[4] = {topLeft, topLeft + 1, topLeft + stride + 1, topLeft + stride};
+    // Everything is read before the quad is written, so that no write can
+    // make a value be read again.
+    CellCorners q;
+    for (unsigned i = 0; i < 4; ++i) {
+        const float* p = meshPosition(corners[i]);
+        q.x[i] = p[0];
+        q.y[i] = p[1];
+        q.z[i] = p[2];
+        q.colour[i] = vertexColor(corners[i])->getValue();
+        q.u[i] = mVertexUVs[corners[i]].x;
+        q.v[i] = mVertexUVs[corners[i]].y;
+    }
+    shadeCorners(style, q);
+
+    VertexBuffer& quad = *mQuad->vertexBuffer;
+    const VertexLayout& layout = quad.getLayout();
+    const unsigned quadStride = layout.stride;
+    const unsigned positionOffset = layout.positionOffset();
+    const unsigned colorOffset = layout.colorOffset();
+    const unsigned texCoordOffset = layout.texCoordOffset();
+    unsigned char* out = quad.getData();
+    for (unsigned i = 0; i < 4; ++i) {
+        const float position[3] = {q.x[i], q.y[i], q.z[i]};
+        const float uv[2] = {q.u[i], q.v[i]};
+        unsigned char* vertex = out + static_cast<size_t>(i) * quadStride;
+        std::memcpy(vertex + positionOffset, position, sizeof position);
+        std::memcpy(vertex + colorOffset, &q.colour[i], sizeof q.colour[i]);
+        std::memcpy(vertex + texCoordOffset, uv, sizeof uv);
     }
 }
 
-Sprite& Sprite::setPos(const Vector2& pos)
+void Sprite::drawCells()
 {
-    if (movedEnough(pos.x, mPos.x) || movedEnough(pos.y, mPos.y))
+    const CellStyle style = cellStyle();
+    RenderSystem* renderer = RenderSystem::getInstance();
+    const unsigned stride = mSizeX + 1;
+    for (unsigned row = 0; row < mSizeY; ++row) {
+        for (unsigned column = 0; column < mSizeX; ++column) {
+            fillCell(style, column + row * stride);
+            renderer->draw(mQuad);
+        }
+    }
+    mQuadCurrent = false;
+}
+
+void Sprite::bindVertexAccess()
+{
+    mQuadCurrent = false;
+    mQuadVertices = nullptr;
+    mQuadBuffer = nullptr;
+    mQuadTextures = nullptr;
+    if (mQuad != nullptr && mQuad->vertexBuffer != nullptr) {
+        mQuadVertices = mQuad->vertexBuffer->getData();
+        mQuadBuffer = mQuad->vertexBuffer;
+        mQuadTextures = mQuad->textures.data();
+    }
+    mPackedQuad = mSizeX == 1 && mSizeY == 1 && mMeshVertexCount == 4 && mSrcVertices.size() == 4 &&
+                  mVertexUVs.size() == 4 && mQuadVertices != nullptr && mQuad->vertexBuffer->getCount() == 4 &&
+                  isPacked(mQuad->vertexBuffer->getLayout()) && mMesh != nullptr && mMesh->vertexBuffer != nullptr &&
+                  isPacked(mMesh->vertexBuffer->getLayout());
+
+    // The colours move to where the new layout keeps them.
+    auto* inside = reinterpret_cast<unsigned char*>(&mQuadDepthColours[0].colour);
+    const bool wereInside = mColourBase == inside;
+    if (mPackedQuad) {
+        const auto* mesh = reinterpret_cast<const PackedVertex*>(mMeshVertices);
+        for (unsigned i = 0; i < 4; ++i) {
+            mQuadDepthColours[i].z = mesh[i].z;
+            if (!wereInside)
+                mQuadDepthColours[i].colour = Color::fromValue(mesh[i].argb);
+        }
+        mColourBase = inside;
+        mColourStride = sizeof(DepthColour);
+        return;
+    }
+    unsigned char* meshColours = mMeshVertices != nullptr ? mMeshVertices + mMeshColorOffset : nullptr;
+    if (wereInside && meshColours != nullptr)
+        for (unsigned i = 0; i < 4 && i < mMeshVertexCount; ++i)
+            std::memcpy(meshColours + i * mMeshStride, &mQuadDepthColours[i].colour, sizeof(Color));
+    mColourBase = meshColours;
+    mColourStride = mMeshStride;
+}
+
+void Sprite::renderPackedQuad(const Matrix3* matrix)
+{
+    // What the batch reads and what is written further on is fetched while the
+    // corners are computed. Only hints: a stale address costs nothing.
+    __builtin_prefetch(mQuad);
+    __builtin_prefetch(mQuadBuffer);
+    __builtin_prefetch(static_cast<const char*>(mQuadBuffer) + sizeof(VertexBuffer) - 1);
+    __builtin_prefetch(mQuadTextures);
+    __builtin_prefetch(mQuadVertices, 1);
+    __builtin_prefetch(mQuadVertices + 4 * sizeof(PackedVertex) - 1, 1);
+    __builtin_prefetch(mMeshVertices, 1);
+    __builtin_prefetch(mMeshVertices + 4 * sizeof(PackedVertex) - 1, 1);
+    unsigned char* mesh = mMeshVertices;
+    // World positions of the four corners in drawing order.
+    Lanes x;
+    Lanes y;
+    if (matrix != nullptr) {
+        const unsigned char* src = reinterpret_cast<const unsigned char*>(mSrcVertices.data());
+        const Lanes a = loadLanes(src);
+        const Lanes b = loadLanes(src + 2 * sizeof(Vector2));
+        const Lanes sx = __builtin_shufflevector(a, b, 0, 2, 6, 4);
+        const Lanes sy = __builtin_shufflevector(a, b, 1, 3, 7, 5);
+        const Matrix3& m = *matrix;
+        // Matrix3::transformPoint, term for term.
+        x = m[0][0] * sx + m[1][0] * sy + m[2][0];
+        y = m[0][1] * sx + m[1][1] * sy + m[2][1];
         mDirty = true;
-    mPos = pos;
-    return *this;
+    } else if (mDirty) {
+        turn();
+        const unsigned char* src = reinterpret_cast<const unsigned char*>(mSrcVertices.data());
+        const Lanes a = loadLanes(src);
+        const Lanes b = loadLanes(src + 2 * sizeof(Vector2));
+        const Lanes sx = __builtin_shufflevector(a, b, 0, 2, 6, 4);
+        const Lanes sy = __builtin_shufflevector(a, b, 1, 3, 7, 5);
+        const float c = mCos;
+        const float s = mSin;
+        const Vector2 pos = mPos;
+        const Vector2 scale = mScale;
+        const Vector2 pivot = pos + mRotCenter;
+        const Lanes dx = sx * scale.x + pos.x - pivot.x;
+        const Lanes dy = sy * scale.y + pos.y - pivot.y;
+        x = pivot.x + dx * c - dy * s;
+        y = pivot.y + dx * s + dy * c;
+        mDirty = false;
+    } else {
+        if (quadIsCurrent()) {
+            RenderSystem::getInstance()->draw(mQuad);
+            return;
+        }
+        const Lanes d0 = loadLanes(mesh);
+        const Lanes d1 = loadLanes(mesh + sizeof(PackedVertex));
+        const Lanes d2 = loadLanes(mesh + 3 * sizeof(PackedVertex));
+        const Lanes d3 = loadLanes(mesh + 2 * sizeof(PackedVertex));
+        const Lanes d01 = __builtin_shufflevector(d0, d1, 0, 1, 4, 5);
+        const Lanes d23 = __builtin_shufflevector(d2, d3, 0, 1, 4, 5);
+        x = __builtin_shufflevector(d01, d23, 0, 2, 4, 6);
+        y = __builtin_shufflevector(d01, d23, 1, 3, 5, 7);
+    }
+    RenderSystem* renderer = RenderSystem::getInstance();
+    const unsigned char* uvs = reinterpret_cast<const unsigned char*>(mVertexUVs.data());
+    const Lanes uvA = loadLanes(uvs);
+    const Lanes uvB = loadLanes(uvs + 2 * sizeof(Vector2));
+    Lanes u = __builtin_shufflevector(uvA, uvB, 0, 2, 6, 4);
+    Lanes v = __builtin_shufflevector(uvA, uvB, 1, 3, 7, 5);
+    // The drawn positions: the world positions, clipped.
+    Lanes px = x;
+    Lanes py = y;
+    Lanes du = {0.0f, 0.0f, 0.0f, 0.0f};
+    Lanes dv = du;
+    if (mClipEnabled) {
+        const Vector2 k = texelsPerUnit();
+        // Texel and world spans of the top and left edges.
+        const float su = u[1] - u[0];
+        const float sv = v[3] - v[0];
+        const float sx = x[1] - x[0];
+        const float sy = y[3] - y[0];
+        px = middleOf(x, mClipRect.left, mClipRect.right);
+        py = middleOf(y, mClipRect.top, mClipRect.bottom);
+        if (std::fabs(sx) > 1e-10f)
+            du = -su * ((x - px) * k.x) / sx;
+        if (std::fabs(sy) > 1e-10f)
+            dv = -sv * ((y - py) * k.y) / sy;
+    }
+    // Unclipped, adding 0 as the clipped form does turns -0 into 0.
+    u = (u + du) * mTexelScale.x;
+    v = (v + dv) * mTexelScale.y;
+    if (mMirrorH)
+        u = 1.0f - u;
+    if (mMirrorV)
+        v = 1.0f - v;
+
+    // Depth and colour of vertices 0, 1 and of vertices 2, 3.
+    const auto* depthColours = reinterpret_cast<const unsigned char*>(mQuadDepthColours);
+    const Lanes zc01 = loadLanes(depthColours);
+    const Lanes zc23 = loadLanes(depthColours + 2 * sizeof(DepthColour));
+    const QuadRuns runs = packQuad(px, py, u, v, zc01, __builtin_shufflevector(zc23, zc23, 2, 3, 0, 1));
+    storeRuns(mQuadVertices, runs);
+    // The mesh keeps the world positions and the colours as drawn.
+    const Lanes wxy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+    const Lanes wxy23 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+    storeLanes(mesh, __builtin_shufflevector(wxy01, zc01, 0, 1, 4, 5));
+    storeLanes(mesh + sizeof(PackedVertex), __builtin_shufflevector(wxy01, zc01, 2, 3, 6, 7));
+    storeLanes(mesh + 3 * sizeof(PackedVertex), __builtin_shufflevector(wxy23, zc23, 0, 1, 6, 7));
+    storeLanes(mesh + 2 * sizeof(PackedVertex), __builtin_shufflevector(wxy23, zc23, 2, 3, 4, 5));
+    std::memcpy(mQuadUVs, uvs, sizeof mQuadUVs);
+    mQuadCurrent = true;
+    if (unsigned char* place = renderer->drawInPlace(mQuad))
+        storeRuns(place, runs);
+}
+
+Vector2 Sprite::texelsPerUnit()
+{
+    const Rect r0 = mSrcRects.empty() ? Rect() : mSrcRects[0];
+    // Computed again only when the scale, the size or rectangle 0 differ from those it was computed from.
+    const float key[6] = {mScale.x, mScale.y, mSize.x, mSize.y, r0.right - r0.left, r0.bottom - r0.top};
+    if (mTexelsPerUnitKnown && std::memcmp(key, mTexelsPerUnitKey, sizeof key) == 0)
+        return mTexelsPerUnit;
+    std::memcpy(mTexelsPerUnitKey, key, sizeof key);
+    mTexelsPerUnitKnown = true;
+    mTexelsPerUnit = computeTexelsPerUnit();
+    return mTexelsPerUnit;
+}
+
+bool Sprite::quadIsCurrent() const
+{
+    if (!mQuadCurrent || std::memcmp(mQuadUVs, mVertexUVs.data(), sizeof mQuadUVs) != 0)
+        return false;
+    // Colours are also written behind the setters (by a bound animation).
+    const auto* quad = reinterpret_cast<const PackedVertex*>(mQuadVertices);
+    for (unsigned i = 0; i < 4; ++i)
+        if (quad[i].argb != mQuadDepthColours[kPlainCorners[i]].colour.getValue())
+            return false;
+    return true;
 }
 
 Sprite& Sprite::setScale(const Vector2& scale)
@@ -398,6 +647,8 @@ Sprite& Sprite::setScale(const Vector2& scale)
     if (movedEnough(scale.x, mScale.x) || movedEnough(scale.y, mScale.y))
         mDirty = true;
     mScale = scale;
+    // The texels clipping shifts follow the scale even below the threshold.
+    mQuadCurrent = false;
     return *this;
 }
 
@@ -414,6 +665,7 @@ Sprite& Sprite::setSize(const Vector2& size)
     if (movedEnough(size.x, mSize.x) || movedEnough(size.y, mSize.y))
         mDirty = true;
     mSize = size;
+    mQuadCurrent = false;
     resetVertexPositions();
     return *this;
 }
@@ -428,12 +680,14 @@ Sprite& Sprite::setMirror(bool horizontal, bool vertical)
 {
     mMirrorH = horizontal;
     mMirrorV = vertical;
+    mQuadCurrent = false;
     return *this;
 }
 
 Sprite& Sprite::setClipRect(const Rect& clip)
 {
     mClipRect = clip;
+    mQuadCurrent = false;
     return *this;
 }
 
@@ -442,6 +696,7 @@ Sprite& Sprite::setClipEnabled(bool on)
     if (on != mClipEnabled)
         mDirty = true;
     mClipEnabled = on;
+    mQuadCurrent = false;
     return *this;
 }
 
@@ -468,34 +723,34 @@ int Sprite::getBlendMode() const
 
 Sprite& Sprite::setColor(const Color& colour)
 {
-    for (Color* c : mVertexColors)
-        *c = colour;
+    for (unsigned i = 0; i < mMeshVertexCount; ++i)
+        *vertexColor(i) = colour;
     return *this;
 }
 
 Color Sprite::getColor() const
 {
-    return mVertexColors.empty() ? Color::fromValue(0xFFFFFFFFu) : *mVertexColors[0];
+    return mMeshVertexCount == 0 ? Color::fromValue(0xFFFFFFFFu) : *vertexColor(0);
 }
 
 Sprite& Sprite::setVertexColor(const Color& colour, unsigned column, unsigned row)
 {
     // A vertex outside the grid is ignored.
     const unsigned long long index = column + static_cast<unsigned long long>(row) * (mSizeX + 1);
-    if (column <= mSizeX && index < mVertexColors.size())
-        *mVertexColors[static_cast<size_t>(index)] = colour;
+    if (column <= mSizeX && index < mMeshVertexCount)
+        *vertexColor(static_cast<size_t>(index)) = colour;
     return *this;
 }
 
 Color Sprite::getVertexColor(unsigned column, unsigned row) const
 {
-    return *mVertexColors[checkedIndex(column, row)];
+    return *vertexColor(checkedIndex(column, row));
 }
 
 Sprite& Sprite::setVertexColors(const Color* colours)
 {
-    for (size_t i = 0; i < mVertexColors.size(); ++i)
-        *mVertexColors[i] = colours[i];
+    for (unsigned i = 0; i < mMeshVertexCount; ++i)
+        *vertexColor(i) = colours[i];
     return *this;
 }
 
@@ -528,14 +783,17 @@ Vector2& Sprite::getVertexUV(unsigned column, unsigned row)
 
 Vector2 Sprite::getWorldVertex(unsigned index) const
 {
-    if (index >= mVertexPositions.size())
+    if (index >= mMeshVertexCount)
         return Vector2();
-    return Vector2(mVertexPositions[index][0], mVertexPositions[index][1]);
+    const float* p = meshPosition(index);
+    return Vector2(p[0], p[1]);
 }
 
 Sprite& Sprite::setSrcRect(const Rect& rect, int n, bool update)
 {
     storeRect(mSrcRects, rect, n);
+    // Rectangle 0 sets the texels clipping shifts by.
+    mQuadCurrent = false;
     if (update)
         updateUV();
     return *this;
@@ -564,6 +822,8 @@ Texture* Sprite::getTexture(int n) const
 
 void Sprite::updateUV()
 {
+    // Also the callback of an animated rectangle 0, written behind the setters.
+    mQuadCurrent = false;
     if (mSrcRects.empty())
         return;
     const Rect& r0 = mSrcRects[0];
@@ -604,22 +864,26 @@ void Sprite::resetVertexPositions()
 
 void Sprite::bindMeshVertices()
 {
-    mVertexPositions.clear();
-    mVertexColors.clear();
-    if (mMesh == nullptr || mMesh->vertexBuffer == nullptr)
-        return;
-    VertexBuffer& vb = *mMesh->vertexBuffer;
-    const unsigned count = vb.getCount();
-    mVertexPositions.reserve(count);
-    mVertexColors.reserve(count);
-    for (unsigned i = 0; i < count; ++i) {
-        mVertexPositions.push_back(vb.getPosition(i));
-        mVertexColors.push_back(reinterpret_cast<Color*>(vb.getColor(i)));
+    mQuadCurrent = false;
+    mMeshVertices = nullptr;
+    mMeshVertexCount = 0;
+    mMeshStride = 0;
+    mMeshPositionOffset = 0;
+    mMeshColorOffset = 0;
+    if (mMesh != nullptr && mMesh->vertexBuffer != nullptr) {
+        VertexBuffer& vb = *mMesh->vertexBuffer;
+        mMeshVertices = vb.getData();
+        mMeshVertexCount = vb.getCount();
+        mMeshStride = vb.getLayout().stride;
+        mMeshPositionOffset = vb.getLayout().positionOffset();
+        mMeshColorOffset = vb.getLayout().colorOffset();
     }
+    bindVertexAccess();
 }
 
 void Sprite::updateTexelScale()
 {
+    mQuadCurrent = false;
     mTexelScale = texelScaleOf(textureAt(mMesh, 0));
 }
 
@@ -629,8 +893,8 @@ void Sprite::bindAnimation(Animation& animation)
     animation.addParameter<float>("angle", &mAngle, true);
     animation.addParameter<Vector2>("scale", &mScale, true);
     animation.addParameter<Vector2>("rotCenter", &mRotCenter, true);
-    for (Color* c : mVertexColors)
-        animation.addParameter<Color>("color", c, true);
+    for (unsigned i = 0; i < mMeshVertexCount; ++i)
+        animation.addParameter<Color>("color", vertexColor(i), true);
     // Without source rectangle 0 there is nothing to bind "SrcRect0" to.
     if (!mSrcRects.empty()) {
         animation.addParameter<Rect>("SrcRect0", &mSrcRects[0], true);
@@ -647,7 +911,7 @@ void Sprite::bindAnimation(Animation& animation)
         std::snprintf(name, sizeof name, "p%zu", i);
         animation.addParameter<Vector2>(name, &mSrcVertices[i], true);
         std::snprintf(name, sizeof name, "c%zu", i);
-        animation.addParameter<Color>(name, mVertexColors[i], true);
+        animation.addParameter<Color>(name, vertexColor(i), true);
         std::snprintf(name, sizeof name, "uv%zu", i);
         animation.addParameter<Vector2>(name, &mVertexUVs[i], true);
     }

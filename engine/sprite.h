@@ -4,7 +4,10 @@
 #include "rect.h"
 #include "vector2.h"
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,31 @@ class LuaScript;
 class RenderData;
 class Texture;
 class XmlDataReader;
+
+// Per-vertex values of a sprite's grid. A plain quad's four live inside the
+// sprite itself, next to the rest of what drawing reads; a mesh's are on the
+// heap. Element addresses stay valid until the next assign.
+class SpriteGridValues
+{
+public:
+    SpriteGridValues() = default;
+    SpriteGridValues(const SpriteGridValues& other);
+    SpriteGridValues& operator=(const SpriteGridValues&) = delete;
+
+    // `count` copies of `value`, replacing every element.
+    void assign(size_t count, const Vector2& value);
+    size_t size() const { return mCount; }
+    Vector2* data() { return mCount <= kInline ? mInline : mHeap.get(); }
+    const Vector2* data() const { return mCount <= kInline ? mInline : mHeap.get(); }
+    Vector2& operator[](size_t i) { return data()[i]; }
+    const Vector2& operator[](size_t i) const { return data()[i]; }
+
+private:
+    static constexpr size_t kInline = 4;
+    size_t mCount = 0;
+    Vector2 mInline[kInline];
+    std::unique_ptr<Vector2[]> mHeap;
+};
 
 // The engine's general drawable picture: a rectangle of a texture, or a grid
 // of such rectangles (a mesh) whose vertices can be moved, coloured and
@@ -50,13 +78,31 @@ public:
     void setTexture(Texture* texture);
 
     // Draws with the sprite's own transform.
-    void render();
+    void render()
+    {
+        if (mPackedQuad)
+            renderPackedQuad(nullptr);
+        else
+            renderGrid(nullptr);
+    }
     // Draws with every source vertex put through `matrix`.
-    void render(const Matrix3& matrix);
+    void render(const Matrix3& matrix)
+    {
+        if (mPackedQuad)
+            renderPackedQuad(&matrix);
+        else
+            renderGrid(&matrix);
+    }
 
     // Position, scale, angle and size mark the sprite dirty only when a
     // component moves by 0.001 or more.
-    Sprite& setPos(const Vector2& pos);
+    Sprite& setPos(const Vector2& pos)
+    {
+        if (movedEnough(pos.x, mPos.x) || movedEnough(pos.y, mPos.y))
+            mDirty = true;
+        mPos = pos;
+        return *this;
+    }
     Sprite& setPos(float x, float y) { return setPos(Vector2(x, y)); }
     Sprite& setScale(const Vector2& scale);
     Sprite& setScale(float x, float y) { return setScale(Vector2(x, y)); }
@@ -123,38 +169,120 @@ public:
     void bindAnimation(Animation& animation);
 
 private:
+    // What every cell's corners share while drawing: the clip rectangle and
+    // texels per unit (only read while clipping), the texel scale and the
+    // mirror flags.
+    struct CellStyle
+    {
+        Rect clip;
+        Vector2 texelsPerUnit{0.0f, 0.0f};
+        Vector2 texelScale{0.0f, 0.0f};
+        bool clipped = false;
+        bool mirrorH = false;
+        bool mirrorV = false;
+    };
+    // One cell's four corners in drawing order.
+    struct CellCorners
+    {
+        float x[4], y[4], z[4], u[4], v[4];
+        std::uint32_t colour[4];
+    };
+
+    static bool movedEnough(float a, float b) { return std::fabs(a - b) >= 0.001f; }
     template <class Reader>
     void readDescription(Reader& reader);
+    // Drawing of any grid, through `matrix` when it is given.
+    void renderGrid(const Matrix3* matrix);
     // New vertex arrays and mesh render data for the current grid size.
     void allocateGrid();
     void replaceQuad();
     void copyStateToMesh();
+    // The cosine and sine of the angle.
+    void turn();
     void updateVertices();
     void transformVertices(const Matrix3& matrix);
     void drawCells();
+    CellStyle cellStyle() const;
+    Vector2 computeTexelsPerUnit() const;
+    // The same, kept while its inputs stay.
+    Vector2 texelsPerUnit();
+    // Clipping, texel scale and mirroring of one cell's corners.
+    static void shadeCorners(const CellStyle& style, CellCorners& corners);
+    // Fills the quad render data from the cell whose top-left vertex is
+    // `topLeft`.
+    void fillCell(const CellStyle& style, unsigned topLeft);
+    // Where drawing writes the quad, and whether the sprite is one cell with
+    // both vertex buffers in the engine's own format: then it is drawn by
+    // renderPackedQuad, which queues the last filled quad again while
+    // nothing it was filled from has changed.
+    void bindVertexAccess();
+    void renderPackedQuad(const Matrix3* matrix);
+    bool quadIsCurrent() const;
     unsigned checkedIndex(unsigned column, unsigned row) const;
+    float* meshPosition(size_t i) const
+    {
+        return reinterpret_cast<float*>(mMeshVertices + i * mMeshStride + mMeshPositionOffset);
+    }
+    Color* vertexColor(size_t i) const { return reinterpret_cast<Color*>(mColourBase + i * mColourStride); }
 
+    // A packed plain quad's depth and colour of each vertex, in vertex order.
+    struct DepthColour
+    {
+        float z = 0.0f;
+        Color colour;
+    };
+
+    // The members drawing reads, kept together.
     RenderData* mQuad = nullptr;
-    RenderData* mMesh = nullptr;
-    float mAngle = 0.0f;
-    std::vector<Rect> mSrcRects;
+    // Where the mesh render data keeps each vertex's world position and
+    // colour (no vertices while it has no vertex buffer).
+    unsigned char* mMeshVertices = nullptr;
+    unsigned char* mQuadVertices = nullptr;
+    // What queueing the quad reads: its vertex buffer and texture list.
+    const void* mQuadBuffer = nullptr;
+    const void* mQuadTextures = nullptr;
     Vector2 mPos{0.0f, 0.0f};
     Vector2 mRotCenter{0.0f, 0.0f};
     Vector2 mScale{1.0f, 1.0f};
-    Vector2 mSize{0.0f, 0.0f};
-    Rect mClipRect;
+    float mAngle = 0.0f;
+    // The angle the cosine and sine were last taken of.
+    float mTurnAngle = 0.0f;
+    float mCos = 1.0f;
+    float mSin = 0.0f;
+    Vector2 mTexelScale{0.0f, 0.0f};
+    bool mDirty = true;
+    bool mPackedQuad = false;
     bool mClipEnabled = false;
     bool mMirrorH = false;
     bool mMirrorV = false;
-    std::vector<Vector2> mSrcVertices;
+    bool mTurnKnown = false;
+    // The quad render data holds the plain quad as `mQuadUVs` and the
+    // current positions, colours and style give it.
+    bool mQuadCurrent = false;
+    bool mMeshDeclared = false;
+    SpriteGridValues mSrcVertices;
+    SpriteGridValues mVertexUVs;
+    // Where each vertex's colour is kept: in the mesh render data, or for a
+    // packed plain quad here, next to the other values drawing reads (the
+    // mesh then receives the colours with the positions whenever the quad is
+    // filled).
+    DepthColour mQuadDepthColours[4];
+    unsigned char* mColourBase = nullptr;
+    unsigned mColourStride = 0;
+    Rect mClipRect;
+    Vector2 mQuadUVs[4];
+    Vector2 mSize{0.0f, 0.0f};
     unsigned mSizeX = 1;
     unsigned mSizeY = 1;
-    std::vector<float*> mVertexPositions;
-    std::vector<Color*> mVertexColors;
-    bool mDirty = true;
-    bool mMeshDeclared = false;
-    std::vector<Vector2> mVertexUVs;
-    Vector2 mTexelScale{0.0f, 0.0f};
+    unsigned mMeshVertexCount = 0;
+    unsigned mMeshStride = 0;
+    unsigned mMeshPositionOffset = 0;
+    unsigned mMeshColorOffset = 0;
+    bool mTexelsPerUnitKnown = false;
+    float mTexelsPerUnitKey[6] = {};
+    Vector2 mTexelsPerUnit{0.0f, 0.0f};
+    std::vector<Rect> mSrcRects;
+    RenderData* mMesh = nullptr;
 };
 
 } // namespace ZK

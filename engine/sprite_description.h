@@ -11,8 +11,10 @@
 #include "xml_data_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 #include <string>
 
@@ -106,6 +108,16 @@ void readPlacement(Reader& reader, Vector2& pos, bool& mirrorH, bool& mirrorV, f
     }
 }
 
+// `prefix` followed by n in decimal, into `key` (big enough for any prefix
+// below and any int).
+inline const char* numberedKey(char (&key)[32], const char* prefix, int n)
+{
+    const size_t length = std::strlen(prefix);
+    std::memcpy(key, prefix, length);
+    *std::to_chars(key + length, key + sizeof key - 1, n).ptr = '\0';
+    return key;
+}
+
 // "Image<n>", "Package<n>" and "SrcRect<n>" for n = 0, 1, ... up to the first
 // missing image: each texture is added to `data` and its rectangle (image 0:
 // the whole texture; image n: rectangle 0) handed to setRect(rect, n).
@@ -115,11 +127,11 @@ void readImages(Reader& reader, RenderData& data, SetRect&& setRect)
     Rect first;
     for (int n = 0;; ++n) {
         char key[32];
-        std::snprintf(key, sizeof key, "Image%d", n);
+        numberedKey(key, "Image", n);
         std::string image;
         if (!reader.getString(key, &image))
             break;
-        std::snprintf(key, sizeof key, "Package%d", n);
+        numberedKey(key, "Package", n);
         std::string package;
         if (!reader.getString(key, &package))
             package = "default";
@@ -127,7 +139,7 @@ void readImages(Reader& reader, RenderData& data, SetRect&& setRect)
         if (texture == nullptr)
             ZK_FATAL("Failed to load texture");
         data.addTexture(texture);
-        std::snprintf(key, sizeof key, "SrcRect%d", n);
+        numberedKey(key, "SrcRect", n);
         Rect rect;
         if (!reader.getRect(key, &rect))
             rect = n == 0 ? Rect(0.0f, 0.0f, static_cast<float>(texture->getWidth()),

@@ -39,7 +39,10 @@ TextureManager::~TextureManager()
             ScopedLock uploadLock(&mUploadMutex);
             mUploadQueue.clear();
         }
-        deleteScheduled();
+        // Every texture goes, also those taken up again after their release.
+        for (const Scheduled& entry : mDeletionList)
+            delete entry.texture;
+        mDeletionList.clear();
     }
     mUploadMutex.destroy();
     mMapMutex.destroy();
@@ -183,9 +186,9 @@ bool TextureManager::eraseEntry(Texture* texture, bool countDown)
                 continue;
             if (countDown && texture->releaseRef() > 0)
                 return true;
-            removeFromUploadQueue(texture);
+            const bool awaitedUpload = removeFromUploadQueue(texture);
             subtractBytes(texture->getDataSize());
-            scheduleDeletion(texture);
+            scheduleDeletion(texture, awaitedUpload);
             textures.erase(it);
             return true;
         }
@@ -198,7 +201,18 @@ void TextureManager::releaseTexture(Texture* texture)
     if (texture == nullptr)
         return;
     ScopedLock lock(&mMapMutex);
-    eraseEntry(texture, true);
+    if (eraseEntry(texture, true))
+        return;
+    // A texture taken up again after its release waits in the deletion list:
+    // this gives that reference back, and the next pass deletes it at 0.
+    ScopedLock deletionLock(&mDeletionMutex);
+    for (const Scheduled& entry : mDeletionList) {
+        if (entry.texture == texture) {
+            if (texture->getRefCount() > 0)
+                texture->releaseRef();
+            return;
+        }
+    }
 }
 
 void TextureManager::removeTexture(Texture* texture)
@@ -230,11 +244,14 @@ bool TextureManager::removeFromUploadQueue(Texture* texture)
     return true;
 }
 
-void TextureManager::scheduleDeletion(Texture* texture)
+void TextureManager::scheduleDeletion(Texture* texture, bool awaitedUpload)
 {
     ScopedLock lock(&mDeletionMutex);
-    texture->freePixels();
-    mDeletionList.push_back(texture);
+    // The pixels of a texture still waiting for its upload stay until the
+    // pass, in case it is taken up again before then.
+    if (!awaitedUpload)
+        texture->freePixels();
+    mDeletionList.push_back(Scheduled{texture, awaitedUpload, false});
 }
 
 void TextureManager::processUploads()
@@ -255,10 +272,35 @@ void TextureManager::processUploads()
 
 void TextureManager::deleteScheduled()
 {
-    ScopedLock lock(&mDeletionMutex);
-    for (Texture* texture : mDeletionList)
-        delete texture;
-    mDeletionList.clear();
+    std::vector<Texture*> upload;
+    std::vector<Scheduled> doomed;
+    {
+        ScopedLock lock(&mDeletionMutex);
+        auto kept = mDeletionList.begin();
+        for (Scheduled& entry : mDeletionList) {
+            // A holder of the pointer took it up again after its release (a
+            // sprite made from it): deleting it now would leave that sprite
+            // on freed memory, drawing nothing. It waits for its last release.
+            if (entry.texture->getRefCount() > 0) {
+                // Taken up again before its first upload: it still needs one.
+                if (entry.awaitedUpload && !entry.requeued) {
+                    upload.push_back(entry.texture);
+                    entry.requeued = true;
+                }
+                *kept++ = entry;
+                continue;
+            }
+            doomed.push_back(entry);
+        }
+        mDeletionList.erase(kept, mDeletionList.end());
+    }
+    for (const Scheduled& entry : doomed) {
+        if (entry.requeued)
+            removeFromUploadQueue(entry.texture);
+        delete entry.texture;
+    }
+    for (Texture* texture : upload)
+        queueUpload(texture);
 }
 
 void TextureManager::forEachRenderTexture(void (Texture::*operation)())

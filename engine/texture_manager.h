@@ -42,13 +42,15 @@ public:
     Texture* createEmptyTexture(int width, int height, int format);
 
     // One reference less; at 0 the texture leaves the map and the upload
-    // queue and is deleted at the next processUploads.
+    // queue and is deleted at the next processUploads, unless a holder of
+    // the pointer has taken it up again by then (addRef): it is then kept
+    // until its count is back at 0 (its releases come here too).
     void releaseTexture(Texture* texture);
     // The same without the count.
     void removeTexture(Texture* texture);
 
-    // Main thread, once per frame: deletes the scheduled textures, then
-    // uploads the queue in order. A texture that cannot be made leaves the
+    // Main thread, once per frame: deletes the scheduled textures that
+    // nobody has taken up again, then uploads the queue in order. A texture that cannot be made leaves the
     // queue (and stays not ready).
     void processUploads();
     void deleteScheduled();
@@ -64,7 +66,8 @@ private:
     Texture* insert(Texture* texture, const std::string& name, const std::string& package);
     void queueUpload(Texture* texture);
     bool removeFromUploadQueue(Texture* texture);
-    void scheduleDeletion(Texture* texture);
+    // awaitedUpload: it was taken out of the upload queue by this release.
+    void scheduleDeletion(Texture* texture, bool awaitedUpload);
     // Takes the texture out of the map (map lock held); false when no entry holds it.
     bool eraseEntry(Texture* texture, bool countDown);
     void subtractBytes(unsigned bytes);
@@ -74,7 +77,13 @@ private:
     unsigned mTotalBytes = 0;
     unsigned mPeakBytes = 0;
     std::vector<Texture*> mUploadQueue;
-    std::vector<Texture*> mDeletionList;
+    struct Scheduled
+    {
+        Texture* texture;
+        bool awaitedUpload;  // released before its first upload
+        bool requeued;       // queued again when it was taken up again
+    };
+    std::vector<Scheduled> mDeletionList;
     Mutex mUploadMutex;
     Mutex mMapMutex;
     Mutex mDeletionMutex;

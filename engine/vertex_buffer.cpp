@@ -18,9 +18,8 @@ unsigned componentSize(unsigned bit)
         return 8; // texture coordinate sets 0..7
     return 0;
 }
-} // namespace
 
-VertexLayout VertexLayout::compute(int format)
+VertexLayout computeLayout(int format)
 {
     VertexLayout layout;
     layout.format = format;
@@ -32,6 +31,17 @@ VertexLayout VertexLayout::compute(int format)
     }
     layout.stride = offset;
     return layout;
+}
+
+} // namespace
+
+VertexLayout VertexLayout::compute(int format)
+{
+    // Buffers are made over and over in one format: the last layout is kept.
+    thread_local VertexLayout last = computeLayout(0);
+    if (last.format != format)
+        last = computeLayout(format);
+    return last;
 }
 
 VertexBuffer::VertexBuffer(unsigned count, int format) : mLayout(VertexLayout::compute(format)), mCount(count)

@@ -27,6 +27,9 @@ public:
     int close() override;
     int getSize() override;
     int tell() override;
+    // Only a stored entry found to lie inside the archive has a checked size;
+    // any other entry's size is what its directory record claims.
+    bool hasCheckedSize() override { return mDirectOffset >= 0; }
 
 private:
     void releaseHandle();

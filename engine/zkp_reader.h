@@ -21,6 +21,8 @@ public:
     int close() override;
     int getSize() override;
     int tell() override;
+    // The reader opens only entries that lie inside the archive.
+    bool hasCheckedSize() override { return true; }
     // Marks the view open; the reader has already placed it.
     bool open(const std::string& path) override;
     // The position becomes `position` clamped to 0 .. size - 1. Returns 0.

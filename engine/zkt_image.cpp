@@ -65,8 +65,10 @@ int ZKTImage::loadFrom(ImageSource& source, const std::string& name)
         return 1;
     }
 
-    std::vector<unsigned char> in(static_cast<size_t>(needed));
-    if (readFully(source, in.data(), static_cast<int>(needed)) != static_cast<int>(needed)) {
+    // Read as it arrives: the available size may be only what a zip record
+    // claims. needed <= dataSize <= available, so it fits an int.
+    std::vector<unsigned char> in;
+    if (!readExactly(source, static_cast<int>(needed), in)) {
         logImageFailure("ZKT", name);
         return 1;
     }

@@ -6,7 +6,6 @@
 #include "facebook_data_saver.h"
 #include "game_properties.h"
 #include "particle_system.h"
-#include "platform_config.h"
 #include "render_system.h"
 #include "string_utils.h"
 #include "ui/text_manager.h"
@@ -38,7 +37,8 @@ void GameApplication::destroy()
     AE::SpriteSceneNode::clearXmlCache();
     FacebookDataSaver::destroyInstance();
     GameProperties::destroyInstance();
-    PlatformConfig::destroyInstance();
+    // The platform configuration is main's: it was made before the window and
+    // the save-file tag reads it until the process ends.
 }
 
 void GameApplication::onRender()

@@ -6,6 +6,8 @@
 #include "platform/window_events.h"
 #include "platform_config.h"
 
+#include <memory>
+
 int main()
 {
     ZK::Platform::installQuitSignalHandlers();
@@ -20,7 +22,10 @@ int main()
     GameApplication* application = ZK_NEW GameApplication();
     gApplication = application;
     application->setRunning(false);
-    PlatformConfig::createInstance();
+    // Main's from before the window until the process ends: the application's
+    // exit ends the process after its shutdown, and the configuration goes
+    // then, with the statics.
+    static const std::unique_ptr<PlatformConfig> platformConfig(ZK_NEW PlatformConfig());
     createAppWindow();
     application->createDevices();
     // The memory manager starts here: allocations before this are not tracked.

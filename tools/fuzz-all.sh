@@ -20,7 +20,12 @@ case "$SECONDS_EACH$PARALLEL" in
 esac
 [ "$PARALLEL" -ge 1 ] || PARALLEL=1
 
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON >/dev/null
+# ccache, when installed, keeps the objects of earlier builds.
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON "${LAUNCHER[@]}" >/dev/null
 cmake --build "$BUILD" -j"$PARALLEL" >/dev/null
 
 OUT=${ZK_FUZZ_OUT:-$(mktemp -d /tmp/zk-fuzz-XXXXXX)}

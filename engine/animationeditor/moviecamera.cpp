@@ -45,6 +45,26 @@ MovieCamera::MovieCamera()
     mParallax = false;
 }
 
+MovieCamera::MovieCamera(const MovieCamera& source, ISceneNode* parent)
+    : ISceneNode(source, parent)
+    , mTransform(source.mTransform)
+    , mCameraTime(source.mCameraTime)
+    , mNextActivationTime(source.mNextActivationTime)
+    , mNextActivationIndex(source.mNextActivationIndex)
+    , mLastActivationTime(source.mLastActivationTime)
+    , mActivationFrames(source.mActivationFrames)
+    , mParallaxCoefficient(source.mParallaxCoefficient)
+{
+    // A camera that is its own tree's camera stays so in the copy.
+    if (source.mActiveCamera == &source)
+        mActiveCamera = this;
+}
+
+ISceneNode* MovieCamera::clone(ISceneNode* parent)
+{
+    return new MovieCamera(*this, parent);
+}
+
 float MovieCamera::activationTime(size_t index) const
 {
     return static_cast<float>(mActivationFrames[index]) / mAnimation->getFps();

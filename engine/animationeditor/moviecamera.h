@@ -32,6 +32,9 @@ class MovieCamera : public ISceneNode
 public:
     // A camera's own parallax flag starts off.
     MovieCamera();
+    // The copy that clone() makes: the base copy, then the view, clock,
+    // activations and parallax coefficient.
+    MovieCamera(const MovieCamera& source, ISceneNode* parent);
     ~MovieCamera() override = default;
 
     int getType() const override { return 5; }
@@ -55,6 +58,7 @@ public:
     // camera becomes the one whose latest activation at or before this time
     // is nearest; then the last and next activations are found again.
     void setTime(float seconds, bool recursive) override;
+    ISceneNode* clone(ISceneNode* parent) override;
     void setData(const ISceneNodeData* data) override;
     ISceneNodeData* createData(bool worldSpace) override;
     void getData(ISceneNodeData* data, bool worldSpace) override;

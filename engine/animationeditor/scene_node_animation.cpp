@@ -1,5 +1,6 @@
 #include "animationeditor/scene_node_animation.h"
 
+#include "animationeditor/color_bytes.h"
 #include "animationeditor/vector_stream.h"
 #include "lua_script_2.h"
 #include "report_assert.h"
@@ -18,7 +19,13 @@ constexpr float kEpsilon = 1.1920929e-7f;
 // differences. Colours scale by the grey colour of the weight.
 float scaled(float v, float w) { return v * w; }
 ZK::Vector2 scaled(const ZK::Vector2& v, float w) { return v * w; }
-ZK::Color scaled(const ZK::Color& v, float w) { return v * ZK::Color(w); }
+// The grey colour of a weight, Color(w): its channel byte made once for the
+// four channels.
+ZK::Color grey(float w)
+{
+    return ZK::Color(colorChannelByte(w));
+}
+ZK::Color scaled(const ZK::Color& v, float w) { return v * grey(w); }
 
 template <class T>
 T linear(const T& a, const T& b, float t)
@@ -57,7 +64,10 @@ int64_t thousandths(float t)
 }
 
 template <class T>
-T blend(const std::vector<SceneNodeAnimation::KeyFrame<T>>& keys, int keyA, int keyB, float t)
+using KeyList = typename SceneNodeAnimation::Container<T>::KeyList;
+
+template <class T>
+T blend(const KeyList<T>& keys, int keyA, int keyB, float t)
 {
     const auto& a = keys[static_cast<size_t>(keyA)];
     const auto& b = keys[static_cast<size_t>(keyB)];
@@ -67,7 +77,7 @@ T blend(const std::vector<SceneNodeAnimation::KeyFrame<T>>& keys, int keyA, int 
 }
 
 template <>
-int blend<int>(const std::vector<SceneNodeAnimation::KeyFrame<int>>& keys, int keyA, int keyB, float t)
+int blend<int>(const KeyList<int>& keys, int keyA, int keyB, float t)
 {
     // Linear by thousandths, in 64 bits so large values do not overflow.
     const int64_t n = thousandths(t);
@@ -77,7 +87,7 @@ int blend<int>(const std::vector<SceneNodeAnimation::KeyFrame<int>>& keys, int k
 }
 
 template <>
-bool blend<bool>(const std::vector<SceneNodeAnimation::KeyFrame<bool>>& keys, int keyA, int keyB, float t)
+bool blend<bool>(const KeyList<bool>& keys, int keyA, int keyB, float t)
 {
     const float a = keys[static_cast<size_t>(keyA)].value ? 1.0f : 0.0f;
     const float b = keys[static_cast<size_t>(keyB)].value ? 1.0f : 0.0f;
@@ -136,30 +146,133 @@ void readKey<bool>(DataStream& s, SceneNodeAnimation::KeyFrame<bool>& key)
 
 bool frameBefore(int a, int b) { return static_cast<unsigned>(a) < static_cast<unsigned>(b); }
 
+// Runs `f` on the track as its own type, chosen by its kind.
+template <class F>
+void withTrack(SceneNodeAnimation::IContainer* track, F&& f)
+{
+    using A = SceneNodeAnimation;
+    switch (track->getKind()) {
+    case A::ValueKind::Float:
+        f(*static_cast<A::Container<float>*>(track));
+        break;
+    case A::ValueKind::Vector2:
+        f(*static_cast<A::Container<ZK::Vector2>*>(track));
+        break;
+    case A::ValueKind::Color:
+        f(*static_cast<A::Container<ZK::Color>*>(track));
+        break;
+    case A::ValueKind::Int:
+        f(*static_cast<A::Container<int>*>(track));
+        break;
+    case A::ValueKind::Bool:
+        f(*static_cast<A::Container<bool>*>(track));
+        break;
+    }
+}
+
+// A stable sort by frame that needs no buffer: keys arrive nearly sorted (one
+// new key at the end), so this is one short pass.
+template <class Key>
+void sortByFrame(Key* keys, size_t count)
+{
+    for (size_t i = 1; i < count; ++i) {
+        if (!frameBefore(keys[i].frame, keys[i - 1].frame))
+            continue;
+        const Key moving = keys[i];
+        size_t j = i;
+        while (j > 0 && frameBefore(moving.frame, keys[j - 1].frame)) {
+            keys[j] = keys[j - 1];
+            --j;
+        }
+        keys[j] = moving;
+    }
+}
+
+// The room a track takes in a block (tracks start on 16 bytes).
+constexpr size_t slotBytes(size_t bytes) { return (bytes + 15) / 16 * 16; }
+
+// Room in the track list for the tracks of every kind of node.
+constexpr size_t kTrackListRoom = 24;
+
+// The first block holds the track list, the nested animation with its list
+// and its one track, and the tracks every node binds (eleven float tracks,
+// the pivot and the colour); the tracks a kind of node adds (nine at most)
+// go into blocks of 1.5 KB.
+constexpr size_t kTrackBlockBytes = 16 + slotBytes(kTrackListRoom * (sizeof(void*) + sizeof(uint16_t))) + 32 +
+                                    slotBytes(sizeof(SceneNodeAnimation)) +
+                                    12 * slotBytes(sizeof(SceneNodeAnimation::Container<float>)) +
+                                    slotBytes(sizeof(SceneNodeAnimation::Container<ZK::Vector2>)) +
+                                    slotBytes(sizeof(SceneNodeAnimation::Container<ZK::Color>));
+constexpr size_t kLaterTrackBlockBytes = 1536;
+
 } // namespace
+
+// ---- TrackArena ----
+
+SceneNodeAnimation::TrackArena::~TrackArena()
+{
+    while (mBlocks != nullptr) {
+        Block* next = mBlocks->next;
+        std::free(mBlocks);
+        mBlocks = next;
+    }
+}
+
+void* SceneNodeAnimation::TrackArena::allocate(size_t bytes, size_t alignment)
+{
+    auto aligned = [alignment](unsigned char* p) {
+        const uintptr_t v = reinterpret_cast<uintptr_t>(p);
+        return reinterpret_cast<unsigned char*>((v + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1));
+    };
+    unsigned char* at = mNext != nullptr ? aligned(mNext) : nullptr;
+    if (at == nullptr || at + bytes > mEnd) {
+        const size_t header = (sizeof(Block) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        const size_t size = header + std::max(bytes + alignment, mBlockBytes);
+        mBlockBytes = mLaterBlockBytes;
+        auto* block = static_cast<Block*>(std::malloc(size));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        block->next = mBlocks;
+        mBlocks = block;
+        mNext = reinterpret_cast<unsigned char*>(block) + header;
+        mEnd = reinterpret_cast<unsigned char*>(block) + size;
+        at = aligned(mNext);
+    }
+    mNext = at + bytes;
+    return at;
+}
 
 // ---- IContainer ----
 
 SceneNodeAnimation::IContainer::~IContainer()
 {
-    for (ZK::IFunction* callback : mCallbacks)
-        delete callback;
+    if (mCallbacks != nullptr)
+        for (ZK::IFunction* callback : *mCallbacks)
+            delete callback;
+}
+
+void SceneNodeAnimation::IContainer::addCallback(ZK::IFunction* callback)
+{
+    if (mCallbacks == nullptr)
+        mCallbacks = std::make_unique<std::vector<ZK::IFunction*>>();
+    mCallbacks->push_back(callback);
 }
 
 void SceneNodeAnimation::IContainer::runCallbacks()
 {
-    for (ZK::IFunction* callback : mCallbacks)
-        callback->call();
+    if (mCallbacks != nullptr)
+        for (ZK::IFunction* callback : *mCallbacks)
+            callback->call();
 }
 
 void SceneNodeAnimation::IContainer::copyBaseFrom(const IContainer& other)
 {
-    mName = other.mName;
     mSmooth = other.mSmooth;
     mInterpolate = other.mInterpolate;
 }
 
 // ---- Container<T> ----
+
 
 template <class T>
 void SceneNodeAnimation::Container<T>::loadKeyFrame(ZK::LuaScript& table, int frame)
@@ -182,7 +295,7 @@ void SceneNodeAnimation::Container<T>::loadKeyFrame(ZK::LuaScript& table, int fr
 }
 
 template <class T>
-void SceneNodeAnimation::Container<T>::apply(int keyA, int keyB, float t)
+void SceneNodeAnimation::Container<T>::applyKeys(int keyA, int keyB, float t)
 {
     if (!mEnabled)
         return;
@@ -199,31 +312,52 @@ void SceneNodeAnimation::Container<T>::apply(int keyA, int keyB, float t)
 template <class T>
 void SceneNodeAnimation::Container<T>::addKeyFrame(int frame, bool noSort)
 {
+    addKeyFrameDirect(frame, noSort);
+}
+
+template <class T>
+void SceneNodeAnimation::Container<T>::addKeyFrameDirect(int frame, bool noSort)
+{
     KeyFrame<T> key;
     if (!mKeys.empty())
         key.value = mKeys.back().value;
     key.frame = frame;
     mKeys.push_back(key);
     if (!noSort)
-        sortKeyFrames();
+        Container<T>::sortKeyFrames();
 }
 
 template <class T>
 void SceneNodeAnimation::Container<T>::removeKeyFrame(unsigned index)
 {
     if (index < mKeys.size())
-        mKeys.erase(mKeys.begin() + index);
+        mKeys.erase(index);
     sortKeyFrames();
+}
+
+template <class T>
+void SceneNodeAnimation::Container<T>::copyFrom(const Container& other)
+{
+    copyBaseFrom(other);
+    mName = other.mName;
+    mKeys = other.mKeys;
+    mEnabled = other.mEnabled;
+    mFirstKey = other.mFirstKey;
 }
 
 template <class T>
 SceneNodeAnimation::IContainer* SceneNodeAnimation::Container<T>::clone() const
 {
-    auto* copy = new Container<T>(mName);
-    copy->copyBaseFrom(*this);
-    copy->mKeys = mKeys;
-    copy->mEnabled = mEnabled;
-    copy->mFirstKey = mFirstKey;
+    auto* copy = new Container<T>(mName, mNameHash);
+    copy->copyFrom(*this);
+    return copy;
+}
+
+template <class T>
+SceneNodeAnimation::IContainer* SceneNodeAnimation::Container<T>::cloneIn(TrackArena& arena) const
+{
+    auto* copy = new (arena.allocateTrack(sizeof(Container<T>))) Container<T>(mName, mNameHash);
+    copy->copyFrom(*this);
     return copy;
 }
 
@@ -243,8 +377,7 @@ bool SceneNodeAnimation::Container<T>::moveKeyFrame(int from, int to)
 template <class T>
 void SceneNodeAnimation::Container<T>::sortKeyFrames()
 {
-    std::stable_sort(mKeys.begin(), mKeys.end(),
-                     [](const KeyFrame<T>& a, const KeyFrame<T>& b) { return frameBefore(a.frame, b.frame); });
+    sortByFrame(mKeys.data(), mKeys.size());
 }
 
 template <class T>
@@ -295,18 +428,45 @@ template class SceneNodeAnimation::Container<bool>;
 
 // ---- SceneNodeAnimation ----
 
-SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation)
+void SceneNodeAnimation::TrackList::reserve(size_t count, TrackArena& arena)
 {
+    if (count <= mCapacity)
+        return;
+    if (count > UINT32_MAX)
+        throw std::bad_alloc();
+    auto** moved = static_cast<IContainer**>(arena.allocate(count * sizeof(IContainer*), alignof(IContainer*)));
+    auto* hashes = static_cast<uint16_t*>(arena.allocate(count * sizeof(uint16_t), alignof(uint16_t)));
+    if (mSize > 0) {
+        std::memcpy(static_cast<void*>(moved), mData, mSize * sizeof(IContainer*));
+        std::memcpy(hashes, mHashes, mSize * sizeof(uint16_t));
+    }
+    mData = moved;
+    mHashes = hashes;
+    mCapacity = static_cast<uint32_t>(count);
+}
+
+SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation) : SceneNodeAnimation(withLerpAnimation, nullptr) {}
+
+SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn)
+    : mArena(withLerpAnimation ? kTrackBlockBytes : 0, withLerpAnimation ? kLaterTrackBlockBytes : 0)
+    , mTrackArena(tracksIn != nullptr ? tracksIn : &mArena)
+{
+    mContainers.reserve(withLerpAnimation ? kTrackListRoom : 1, *mTrackArena);
     if (withLerpAnimation) {
-        mLerpAnimation = new SceneNodeAnimation(false);
+        // The nested animation lives in this one's block, ahead of the tracks.
+        mLerpAnimation = new (mArena.allocateTrack(sizeof(SceneNodeAnimation))) SceneNodeAnimation(false, &mArena);
         mLerpAnimation->mNested = true;
         mLerpAnimation->setSmooth(true);
         bindLerpAnimation();
     }
 }
 
-SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
-    : mKeyFrames(other.mKeyFrames)
+SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other) : SceneNodeAnimation(other, nullptr) {}
+
+SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn)
+    : mArena(other.mNested ? 0 : kTrackBlockBytes, other.mNested ? 0 : kLaterTrackBlockBytes)
+    , mTrackArena(tracksIn != nullptr ? tracksIn : &mArena)
+    , mKeyFrames(other.mKeyFrames)
     , mLoop(other.mLoop)
     , mRunning(other.mRunning)
     , mFps(other.mFps)
@@ -317,20 +477,23 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
     , mFrameTime(other.mFrameTime)
     , mNested(other.mNested)
 {
-    mContainers.reserve(other.mContainers.size());
-    for (const IContainer* container : other.mContainers)
-        mContainers.push_back(container->clone());
     if (other.mLerpAnimation != nullptr) {
-        mLerpAnimation = new SceneNodeAnimation(*other.mLerpAnimation);
+        mLerpAnimation = new (mArena.allocateTrack(sizeof(SceneNodeAnimation)))
+            SceneNodeAnimation(*other.mLerpAnimation, &mArena);
         bindLerpAnimation();
     }
+    mContainers.reserve(std::max(other.mContainers.size(), other.mNested ? size_t{1} : kTrackListRoom), *mTrackArena);
+    for (const IContainer* container : other.mContainers)
+        mContainers.push_back(container->cloneIn(*mTrackArena), *mTrackArena);
 }
 
 SceneNodeAnimation::~SceneNodeAnimation()
 {
+    // The tracks live in the arena: destroyed here, their memory freed with it.
     for (IContainer* container : mContainers)
-        delete container;
-    delete mLerpAnimation;
+        container->~IContainer();
+    if (mLerpAnimation != nullptr)
+        mLerpAnimation->~SceneNodeAnimation();
 }
 
 void SceneNodeAnimation::bindLerpAnimation()
@@ -338,19 +501,34 @@ void SceneNodeAnimation::bindLerpAnimation()
     mLerpAnimation->addParameter<float>("mLerpCoeff", &mLerpCoeff, true);
 }
 
-SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(const std::string& name) const
+uint16_t SceneNodeAnimation::nameHash(std::string_view name)
 {
-    for (IContainer* container : mContainers)
-        if (container->getName() == name)
-            return container;
+    uint32_t hash = 2166136261u;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return static_cast<uint16_t>(hash ^ (hash >> 16));
+}
+
+SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(std::string_view name) const
+{
+    return findContainer(name, nameHash(name));
+}
+
+SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(std::string_view name, uint16_t hash) const
+{
+    for (size_t i = 0; i < mContainers.size(); ++i)
+        if (mContainers.hashAt(i) == hash && mContainers[i]->getName() == name)
+            return mContainers[i];
     return nullptr;
 }
 
 template <class T>
-SceneNodeAnimation::Container<T>* SceneNodeAnimation::createContainer(const std::string& name)
+SceneNodeAnimation::Container<T>* SceneNodeAnimation::createContainer(std::string_view name, uint16_t hash)
 {
-    auto* container = new Container<T>(name);
-    mContainers.push_back(container);
+    auto* container = new (mTrackArena->allocateTrack(sizeof(Container<T>))) Container<T>(name, hash);
+    mContainers.push_back(container, *mTrackArena);
     return container;
 }
 
@@ -369,9 +547,11 @@ SceneNodeAnimation::Container<T>* SceneNodeAnimation::requireContainer(const std
 }
 
 template <class T>
-void SceneNodeAnimation::addParameter(const std::string& name, T* target, bool interpolate)
+SceneNodeAnimation::Container<T>* SceneNodeAnimation::addParameter(std::string_view name, T* target,
+                                                                   bool interpolate)
 {
-    IContainer* found = findContainer(name);
+    const uint16_t hash = nameHash(name);
+    IContainer* found = findContainer(name, hash);
     if (found != nullptr) {
         auto* typed = dynamic_cast<Container<T>*>(found);
         if (typed == nullptr) {
@@ -379,12 +559,13 @@ void SceneNodeAnimation::addParameter(const std::string& name, T* target, bool i
         }
         typed->setInterpolate(interpolate);
         typed->addTarget(target);
-        return;
+        return typed;
     }
-    Container<T>* created = createContainer<T>(name);
+    Container<T>* created = createContainer<T>(name, hash);
     created->setInterpolate(interpolate);
     created->addTarget(target);
     created->setSmooth(mSmooth);
+    return created;
 }
 
 template <class T>
@@ -409,15 +590,21 @@ bool& SceneNodeAnimation::getInterpolateFlag(const std::string& name)
     return found->interpolateFlag();
 }
 
+template <class T>
+SceneNodeAnimation::KeyFrame<T>& SceneNodeAnimation::keyOf(Container<T>* track, unsigned index)
+{
+    if (index >= track->getKeys().size()) {
+        ZK_FATAL("Bad frameIndex specified");
+    }
+    return track->getKeys()[index];
+}
+
 namespace {
 
 template <class T>
 SceneNodeAnimation::KeyFrame<T>& keyAt(SceneNodeAnimation::Container<T>* container, unsigned index)
 {
-    if (index >= container->getKeys().size()) {
-        ZK_FATAL("Bad frameIndex specified");
-    }
-    return container->getKeys()[index];
+    return SceneNodeAnimation::keyOf(container, index);
 }
 
 } // namespace
@@ -447,7 +634,8 @@ bool& SceneNodeAnimation::getBezierFlag(const std::string& name, unsigned index)
 }
 
 #define AE_ANIMATION_INSTANCES(T)                                                                  \
-    template void SceneNodeAnimation::addParameter<T>(const std::string&, T*, bool);                \
+    template SceneNodeAnimation::Container<T>* SceneNodeAnimation::addParameter<T>(std::string_view, T*, bool); \
+    template SceneNodeAnimation::KeyFrame<T>& SceneNodeAnimation::keyOf<T>(Container<T>*, unsigned);  \
     template void SceneNodeAnimation::removeParameter<T>(const std::string&, T*);                   \
     template T& SceneNodeAnimation::getValue<T>(const std::string&, unsigned);                      \
     template T& SceneNodeAnimation::getTangent<T>(const std::string&, unsigned);                    \
@@ -466,7 +654,7 @@ bool SceneNodeAnimation::addKeyFrame(int frame, bool noSort)
     if (!noSort && findKeyFrame(frame, nullptr))
         return false;
     for (IContainer* container : mContainers)
-        container->addKeyFrame(frame, noSort);
+        withTrack(container, [&](auto& track) { track.addKeyFrameDirect(frame, noSort); });
     mKeyFrames.push_back(frame);
     if (!noSort)
         sortKeyFrames();
@@ -529,7 +717,9 @@ float SceneNodeAnimation::getKeyDuration(unsigned index) const
 {
     if (index + 1 >= mKeyFrames.size())
         return 0.0f;
-    return static_cast<float>(mKeyFrames[index + 1] - mKeyFrames[index]) * mFrameTime;
+    // In 64 bits: frames read from a damaged snapshot would overflow an int.
+    const int64_t frames = static_cast<int64_t>(mKeyFrames[index + 1]) - mKeyFrames[index];
+    return static_cast<float>(frames) * mFrameTime;
 }
 
 float SceneNodeAnimation::getLength() const
@@ -613,10 +803,24 @@ void SceneNodeAnimation::update(float dt)
     k = std::max(0, k);
     mCurrentFrame = mKeyFrames[static_cast<size_t>(k)];
     const float t = getInterpolationFactor(k, before);
+    applyTracks(k, next, t);
+}
+
+void SceneNodeAnimation::applyTracks(int k, int next, float t)
+{
+    // The same apply as the tracks' own, without the virtual call.
     for (IContainer* container : mContainers) {
-        container->apply(k, next, t);
-        container->runCallbacks();
+        withTrack(container, [&](auto& track) { track.applyKeys(k, next, t); });
+        if (container->hasCallbacks())
+            container->runCallbacks();
     }
+}
+
+void SceneNodeAnimation::reserveKeyFrames(size_t count)
+{
+    mKeyFrames.reserve(count);
+    for (IContainer* container : mContainers)
+        withTrack(container, [&](auto& track) { track.reserveKeys(count); });
 }
 
 void SceneNodeAnimation::save(DataStream& stream) const
@@ -662,8 +866,13 @@ void SceneNodeAnimation::load(DataStream& stream)
         stream.markFailed();
         return;
     }
-    delete mLerpAnimation;
-    mLerpAnimation = new SceneNodeAnimation(false);
+    // A new nested animation, in the place of the old one when there is one.
+    void* place = mLerpAnimation;
+    if (mLerpAnimation != nullptr)
+        mLerpAnimation->~SceneNodeAnimation();
+    else
+        place = mArena.allocateTrack(sizeof(SceneNodeAnimation));
+    mLerpAnimation = new (place) SceneNodeAnimation(false);
     mLerpAnimation->mNested = true;
     mLerpAnimation->setSmooth(true);
     bindLerpAnimation();

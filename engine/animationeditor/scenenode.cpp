@@ -1,6 +1,7 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
 
+#include "animationeditor/color_bytes.h"
 #include "animationeditor/frame_data.h"
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/moviecamera.h"
@@ -62,6 +63,34 @@ std::vector<ISceneLoadListener*>& sceneLoadListeners()
 
 const char* const kShearNames[2][2] = {{"shear00", "shear01"}, {"shear10", "shear11"}};
 
+// The child indices leading from `from` down to `target`. Pointers are only
+// compared, so `target` may already be gone.
+bool pathTo(const ISceneNode* from, const ISceneNode* target, std::vector<int>& path)
+{
+    if (from == target)
+        return true;
+    for (int i = 0; i < from->getChildrenCount(); ++i) {
+        path.push_back(i);
+        if (pathTo(from->getChild(i), target, path))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+bool holds(const ISceneNode* subtree, const ISceneNode* target)
+{
+    std::vector<int> path;
+    return pathTo(subtree, target, path);
+}
+
+// Key `k` of a bound track (a bad index is the animation's fatal error).
+template <class T>
+SceneNodeAnimation::KeyFrame<T>& keyIn(SceneNodeAnimation::Container<T>* track, unsigned k)
+{
+    return SceneNodeAnimation::keyOf(track, k);
+}
+
 } // namespace
 
 // ---- construction ----
@@ -86,7 +115,6 @@ ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* parent)
     , mScaleY(source.mScaleY)
     , mColor(source.mColor)
     , mEffectiveColor(source.mEffectiveColor)
-    , mActiveCamera(source.mActiveCamera)
     , mVisible(source.mVisible)
     , mLooped(source.mLooped)
     , mReversed(source.mReversed)
@@ -106,6 +134,17 @@ ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* parent)
         child->clone(this);
     for (const Marker* marker : source.mMarkers)
         addMarker(marker->clone(this));
+    // The copy's camera is the copy of the source's when that lies in the
+    // copied subtree; a camera elsewhere belongs to a tree the copy may
+    // outlive. A node that is its own camera is left to the camera's copy.
+    std::vector<int> path;
+    if (source.mActiveCamera != nullptr && pathTo(&source, source.mActiveCamera, path) && !path.empty()) {
+        ISceneNode* node = this;
+        for (int index : path)
+            node = node != nullptr ? node->getChild(index) : nullptr;
+        if (node != nullptr && node->getType() == 5)
+            mActiveCamera = dynamic_cast<MovieCamera*>(node);
+    }
 }
 
 ISceneNode::~ISceneNode()
@@ -128,17 +167,17 @@ ISceneNode::~ISceneNode()
 
 void ISceneNode::bindParameters()
 {
-    mAnimation->addParameter<float>("posX", &mPosition.x, true);
-    mAnimation->addParameter<float>("posY", &mPosition.y, true);
-    mAnimation->addParameter<float>("rotation", &mRotation, true);
-    mAnimation->addParameter<float>("scaleX", &mScaleX, true);
-    mAnimation->addParameter<float>("scaleY", &mScaleY, true);
-    mAnimation->addParameter<ZK::Vector2>("pivotPoint", &mPivot, true);
-    mAnimation->addParameter<float>("posZ", &mPosZ, true);
-    mAnimation->addParameter<ZK::Color>("color", &mColor, true);
+    mTracks.posX = mAnimation->addParameter<float>("posX", &mPosition.x, true);
+    mTracks.posY = mAnimation->addParameter<float>("posY", &mPosition.y, true);
+    mTracks.rotation = mAnimation->addParameter<float>("rotation", &mRotation, true);
+    mTracks.scaleX = mAnimation->addParameter<float>("scaleX", &mScaleX, true);
+    mTracks.scaleY = mAnimation->addParameter<float>("scaleY", &mScaleY, true);
+    mTracks.pivot = mAnimation->addParameter<ZK::Vector2>("pivotPoint", &mPivot, true);
+    mTracks.posZ = mAnimation->addParameter<float>("posZ", &mPosZ, true);
+    mTracks.color = mAnimation->addParameter<ZK::Color>("color", &mColor, true);
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)
-            mAnimation->addParameter<float>(kShearNames[r][c], &mShear.m[r][c], true);
+            mTracks.shear[r][c] = mAnimation->addParameter<float>(kShearNames[r][c], &mShear.m[r][c], true);
 }
 
 ISceneNode* ISceneNode::clone(ISceneNode* parent)
@@ -181,7 +220,27 @@ void ISceneNode::removeChild(ISceneNode* child, bool keepLocal)
         return;
     mChildren.erase(it);
     removeTracksFromAncestors(child);
+    dropCamerasAcross(child);
     child->mParent = nullptr;
+}
+
+void ISceneNode::dropCamerasAcross(ISceneNode* child)
+{
+    // Neither tree keeps a camera of the other: either may be deleted first.
+    const ISceneNode* checked = nullptr;
+    bool inside = false;
+    for (ISceneNode* node = this; node != nullptr; node = node->mParent) {
+        if (node->mActiveCamera == nullptr)
+            continue;
+        if (node->mActiveCamera != checked) {
+            checked = node->mActiveCamera;
+            inside = holds(child, checked);
+        }
+        if (inside)
+            node->mActiveCamera = nullptr;
+    }
+    if (child->mActiveCamera != nullptr && !holds(child, child->mActiveCamera))
+        child->mActiveCamera = nullptr;
 }
 
 void ISceneNode::removeTracksFromAncestors(ISceneNode* child)
@@ -234,14 +293,15 @@ ISceneNode* ISceneNode::findChild(const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    std::vector<ISceneNode*> queue;
-    queue.reserve(32);
+    // The queue stays on the stack for subtrees of up to 32 nodes.
+    InlineList<ISceneNode*, 32> queue;
     queue.push_back(this);
     for (size_t head = 0; head < queue.size(); ++head) {
         ISceneNode* node = queue[head];
         if (node->mName == name)
             return node;
-        queue.insert(queue.end(), node->mChildren.begin(), node->mChildren.end());
+        for (ISceneNode* child : node->mChildren)
+            queue.push_back(child);
     }
     return nullptr;
 }
@@ -409,7 +469,7 @@ Matrix3 ISceneNode::getWorldMatrixAtFrame(int frame)
 
 void ISceneNode::setColor(float r, float g, float b, float a)
 {
-    mColor = ZK::Color(r, g, b, a);
+    mColor = colorFromFloats(r, g, b, a);
 }
 
 void ISceneNode::setColor(const ZK::Color& color)
@@ -476,6 +536,8 @@ void ISceneNode::updateDerivedTree(float dt)
 {
     if (mVisible)
         updateDerived(dt);
+    else
+        updateHidden();
     for (size_t i = 0; i < mChildren.size(); ++i)
         mChildren[i]->updateDerivedTree(dt);
 }
@@ -583,17 +645,17 @@ void ISceneNode::addKeyFrame(int frame, const ZK::Vector2& position, float posZ,
         mAnimation->findKeyFrame(frame, &index);
     }
     const unsigned k = static_cast<unsigned>(index);
-    mAnimation->getValue<float>("posX", k) = p.x;
-    mAnimation->getValue<float>("posY", k) = p.y;
-    mAnimation->getValue<float>("rotation", k) = rotation;
-    mAnimation->getValue<float>("scaleX", k) = scaleX;
-    mAnimation->getValue<float>("scaleY", k) = scaleY;
-    mAnimation->getValue<ZK::Vector2>("pivotPoint", k) = v;
-    mAnimation->getValue<float>("posZ", k) = posZ;
-    mAnimation->getValue<ZK::Color>("color", k) = c;
+    keyIn(mTracks.posX, k).value = p.x;
+    keyIn(mTracks.posY, k).value = p.y;
+    keyIn(mTracks.rotation, k).value = rotation;
+    keyIn(mTracks.scaleX, k).value = scaleX;
+    keyIn(mTracks.scaleY, k).value = scaleY;
+    keyIn(mTracks.pivot, k).value = v;
+    keyIn(mTracks.posZ, k).value = posZ;
+    keyIn(mTracks.color, k).value = c;
     for (int r = 0; r < 2; ++r)
         for (int col = 0; col < 2; ++col)
-            mAnimation->getValue<float>(kShearNames[r][col], k) = s.m[r][col];
+            keyIn(mTracks.shear[r][col], k).value = s.m[r][col];
 }
 
 void ISceneNode::captureKeyFrame(int frame)
@@ -704,33 +766,27 @@ void ISceneNode::setKeyFrameData(int frame, IFrameData* data)
     if (!mAnimation->findKeyFrame(frame, &index))
         return;
     const unsigned k = static_cast<unsigned>(index);
-    SceneNodeAnimation& a = *mAnimation;
-    a.getValue<float>("posX", k) = data->mPosition.x;
-    a.getValue<float>("posY", k) = data->mPosition.y;
-    a.getTangent("posX", k) = data->mPositionTangent.x;
-    a.getTangent("posY", k) = data->mPositionTangent.y;
-    a.getCoefficient("posX", k) = data->mPositionCoeff.x;
-    a.getCoefficient("posY", k) = data->mPositionCoeff.y;
-    a.getBezierFlag("posX", k) = data->mPositionBezier;
-    a.getBezierFlag("posY", k) = data->mPositionBezier;
-    a.getValue<float>("rotation", k) = data->mRotation;
-    a.getTangent("rotation", k) = data->mRotationTangent;
-    a.getCoefficient("rotation", k) = data->mRotationCoeff;
-    a.getBezierFlag("rotation", k) = data->mRotationBezier;
-    a.getValue<float>("scaleX", k) = data->mScaleX;
-    a.getValue<float>("scaleY", k) = data->mScaleY;
-    a.getTangent("scaleX", k) = data->mScaleTangent.x;
-    a.getTangent("scaleY", k) = data->mScaleTangent.y;
-    a.getCoefficient("scaleX", k) = data->mScaleCoeff.x;
-    a.getCoefficient("scaleY", k) = data->mScaleCoeff.y;
-    a.getBezierFlag("scaleX", k) = data->mScaleBezier;
-    a.getBezierFlag("scaleY", k) = data->mScaleBezier;
-    a.getValue<ZK::Vector2>("pivotPoint", k) = data->mPivot;
-    a.getValue<float>("posZ", k) = data->mPosZ;
-    a.getValue<ZK::Color>("color", k) = data->mColor;
+    // Each track's key is checked and written in turn, value before tangent,
+    // coefficient and flag.
+    auto moving = [k](SceneNodeAnimation::Container<float>* track, float value, float tangent, float coeff,
+                      bool bezier) {
+        SceneNodeAnimation::KeyFrame<float>& key = keyIn(track, k);
+        key.value = value;
+        key.tangent = tangent;
+        key.coeff = coeff;
+        key.bezier = bezier;
+    };
+    moving(mTracks.posX, data->mPosition.x, data->mPositionTangent.x, data->mPositionCoeff.x, data->mPositionBezier);
+    moving(mTracks.posY, data->mPosition.y, data->mPositionTangent.y, data->mPositionCoeff.y, data->mPositionBezier);
+    moving(mTracks.rotation, data->mRotation, data->mRotationTangent, data->mRotationCoeff, data->mRotationBezier);
+    moving(mTracks.scaleX, data->mScaleX, data->mScaleTangent.x, data->mScaleCoeff.x, data->mScaleBezier);
+    moving(mTracks.scaleY, data->mScaleY, data->mScaleTangent.y, data->mScaleCoeff.y, data->mScaleBezier);
+    keyIn(mTracks.pivot, k).value = data->mPivot;
+    keyIn(mTracks.posZ, k).value = data->mPosZ;
+    keyIn(mTracks.color, k).value = data->mColor;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c)
-            a.getValue<float>(kShearNames[r][c], k) = data->mShear.m[r][c];
+            keyIn(mTracks.shear[r][c], k).value = data->mShear.m[r][c];
 }
 
 // ---- records and snapshots ----
@@ -1075,19 +1131,27 @@ void ISceneNode::renderTree()
     // Every tree draws its first mask again.
     SpriteSceneNode::resetStencilOwner();
     // One list reused from frame to frame; a draw that itself draws a tree
-    // takes it out meanwhile and gets a fresh one.
-    static std::vector<ISceneNode*> sDrawList;
-    std::vector<ISceneNode*> list;
+    // takes it out meanwhile and gets a fresh one. Each entry carries its
+    // node's depth, so the sort reads no node.
+    struct Entry
+    {
+        float z;
+        ISceneNode* node;
+    };
+    static std::vector<Entry> sDrawList;
+    std::vector<Entry> list;
     list.swap(sDrawList);
     list.clear();
     if (list.capacity() < 1024)
         list.reserve(1024);
-    // Pre-order: the node, then each child's subtree in child order.
-    std::vector<ISceneNode*> stack{this};
+    // Pre-order: the node, then each child's subtree in child order. The
+    // stack of pending subtrees stays small: siblings along one path.
+    InlineList<ISceneNode*, 64> stack;
+    stack.push_back(this);
     while (!stack.empty()) {
         ISceneNode* node = stack.back();
         stack.pop_back();
-        list.push_back(node);
+        list.push_back(Entry{node->mPosZ, node});
         for (auto it = node->mChildren.rbegin(); it != node->mChildren.rend(); ++it)
             stack.push_back(*it);
     }
@@ -1095,10 +1159,9 @@ void ISceneNode::renderTree()
     Transform2D saved;
     if (renderer != nullptr)
         saved = renderer->getTransform();
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ISceneNode* a, const ISceneNode* b) { return a->mPosZ < b->mPosZ; });
-    for (ISceneNode* node : list)
-        node->render();
+    std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.z < b.z; });
+    for (const Entry& entry : list)
+        entry.node->render();
     if (renderer != nullptr)
         renderer->setTransform(saved);
     list.swap(sDrawList);

@@ -1,4 +1,5 @@
 #pragma once
+#include "animationeditor/scene_node_animation.h"
 #include "color.h"
 #include "matrix3.h"
 #include "vector2.h"
@@ -14,7 +15,6 @@ class ISceneNode;
 class ISceneNodeData;
 class Marker;
 class MovieCamera;
-class SceneNodeAnimation;
 
 // Told about each scene root the scene loader produced, in registration order.
 class ISceneLoadListener
@@ -34,11 +34,28 @@ public:
 class ISceneNode
 {
 public:
+    // The tracks of the 12 base parameters, found once when they are bound:
+    // the key operations write keys without looking tracks up by name.
+    struct BaseTracks
+    {
+        SceneNodeAnimation::Container<float>* posX = nullptr;
+        SceneNodeAnimation::Container<float>* posY = nullptr;
+        SceneNodeAnimation::Container<float>* rotation = nullptr;
+        SceneNodeAnimation::Container<float>* scaleX = nullptr;
+        SceneNodeAnimation::Container<float>* scaleY = nullptr;
+        SceneNodeAnimation::Container<ZK::Vector2>* pivot = nullptr;
+        SceneNodeAnimation::Container<float>* posZ = nullptr;
+        SceneNodeAnimation::Container<ZK::Color>* color = nullptr;
+        SceneNodeAnimation::Container<float>* shear[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    };
+
     // Named "default" in table "default", with the 12 base parameters bound.
     ISceneNode();
     // The copy that clone() makes: the fields, a clone of the animation bound
     // to this node, the children cloned in order and the markers cloned
     // against the copy; attached under `parent` keeping its local values.
+    // Its active camera is the copy of the source's when that camera lies in
+    // the copied subtree, else none until an update selects one.
     ISceneNode(const ISceneNode& source, ISceneNode* parent);
     ISceneNode(const ISceneNode&) = delete;
     ISceneNode& operator=(const ISceneNode&) = delete;
@@ -50,6 +67,9 @@ public:
     virtual void reservedA() {}
     // Effective colour, then every marker's update.
     virtual void updateDerived(float dt);
+    // Runs in the frame update in place of updateDerived while the node is
+    // hidden; nothing for most kinds (a sound node ends its voice here).
+    virtual void updateHidden() {}
     // The world translation of the first child, else of this node.
     virtual ZK::Vector2 getWorldOrigin() const;
     virtual void setRotation(float degrees);
@@ -251,6 +271,9 @@ protected:
     void updatePlayWindows(float dt);
     void updateDerivedTree(float dt);
     void removeTracksFromAncestors(ISceneNode* child);
+    // `child` is leaving this tree: the nodes from here up drop a camera of
+    // the child's subtree, and the child drops one from outside it.
+    void dropCamerasAcross(ISceneNode* child);
 
     std::string mFileName;
     std::string mName = "default";
@@ -290,6 +313,7 @@ protected:
     Matrix3 mShear;
     std::vector<Marker*> mMarkers;
     bool mParallax = true;
+    BaseTracks mTracks;
 };
 
 } // namespace AE

@@ -112,13 +112,7 @@ void SoundSceneNode::updateDerived(float dt)
         volume *= static_cast<float>(mEffectiveColor.getAlphaByte()) / 255.0f;
     const unsigned handle = static_cast<unsigned>(mHandle);
     if (!mPlaying || !mVisible) {
-        // A voice that ended by itself keeps its handle.
-        if (mHandle != 0 && sound->isPlaying(handle)) {
-            ZK::logMessage(ZK::formatString("SoundSceneNode::updateDerived, stop(mHandle %i); C ", mHandle));
-            sound->stop(handle);
-            mPlay = 0;
-            mHandle = 0;
-        }
+        stopSilencedVoice();
         return;
     }
     if (mHandle != 0)
@@ -132,6 +126,27 @@ void SoundSceneNode::updateDerived(float dt)
     } else if (mPlay == 0 && mHandle != 0) {
         ZK::logMessage(ZK::formatString("SoundSceneNode::updateDerived, stop(mHandle %i); A", mHandle));
         stopVoice();
+    }
+}
+
+void SoundSceneNode::updateHidden()
+{
+    // The tree skips updateDerived for hidden nodes; without this a hidden
+    // node's voice (a looped one forever) would go on sounding.
+    stopSilencedVoice();
+}
+
+void SoundSceneNode::stopSilencedVoice()
+{
+    ZK::SoundManager* sound = soundManager();
+    if (sound == nullptr || mHandle == 0)
+        return;
+    const unsigned handle = static_cast<unsigned>(mHandle);
+    if (sound->isPlaying(handle)) {
+        ZK::logMessage(ZK::formatString("SoundSceneNode::updateDerived, stop(mHandle %i); C ", mHandle));
+        sound->stop(handle);
+        mPlay = 0;
+        mHandle = 0;
     }
 }
 

@@ -25,6 +25,8 @@ public:
 
     int getType() const override { return 3; }
     void updateDerived(float dt) override;
+    // Hidden in a tree: a voice still sounding stops, as in updateDerived.
+    void updateHidden() override;
     // Stopping ends the voice.
     void setPlaying(bool playing, bool recursive) override;
     // Play value and volume into the key at `frame`, with the node's own
@@ -78,6 +80,9 @@ private:
     // `priority`.
     void acquireSound(int priority);
     void releaseSound();
+    // Not playing or hidden: a voice still sounding stops and the play value
+    // drops to 0; a voice that ended by itself keeps its handle.
+    void stopSilencedVoice();
     void stopVoice();
 
     int mPlay = 0;

@@ -6,6 +6,7 @@
 #include "string_utils.h"
 #include "xml_data_reader.h"
 
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct Entry
     ZK::XmlDataReader* mReader = nullptr;
     ZK::Mutex mMutex;
     bool mBusy = false;
+    std::map<std::string, SpriteXmlCache::FrameList, std::less<>> mFrameLists;
 };
 
 std::mutex& listMutex()
@@ -96,6 +98,24 @@ void SpriteXmlCache::release(ZK::XmlDataReader* reader)
         entry->mBusy = false;
         entry->mMutex.unlock();
     }
+}
+
+SpriteXmlCache::FrameList* SpriteXmlCache::frameList(ZK::XmlDataReader* reader, const std::string& table)
+{
+    Entry* holder = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(listMutex());
+        for (Entry* entry : entries()) {
+            if (entry->mReader == reader && entry->mBusy) {
+                holder = entry;
+                break;
+            }
+        }
+    }
+    // The holder's own lock keeps every other user off the entry's lists.
+    if (holder == nullptr)
+        return nullptr;
+    return &holder->mFrameLists[table];
 }
 
 void SpriteXmlCache::purge()

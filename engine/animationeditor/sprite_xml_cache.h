@@ -1,5 +1,8 @@
 #pragma once
+#include "rect.h"
+
 #include <string>
+#include <vector>
 
 namespace ZK {
 class XmlDataReader;
@@ -21,6 +24,17 @@ public:
     static ZK::XmlDataReader* acquire(const std::string& name, const std::string& package);
     // Gives back every entry holding `reader`.
     static void release(ZK::XmlDataReader* reader);
+    // A table's frame rectangles as read from a held reader's twin, kept with
+    // its entry so that the nodes naming one table read its frames once.
+    struct FrameList
+    {
+        bool read = false;  // filled in by the first reader
+        bool found = false; // the table had an Animation with Frames
+        std::vector<ZK::Rect> rects;
+    };
+    // The slot for `table` in the entry holding `reader`; null for a reader
+    // the cache does not hold. Only its holder touches it.
+    static FrameList* frameList(ZK::XmlDataReader* reader, const std::string& table);
     // Deletes every entry that is not held.
     static void purge();
 

@@ -60,38 +60,73 @@ struct SpriteKey
     ZK::Rect clip;
 };
 
-SpriteKey readKey(SceneNodeAnimation& a, unsigned k)
+template <class T>
+T& valueIn(SceneNodeAnimation::Container<T>* track, unsigned k)
+{
+    return SceneNodeAnimation::keyOf(track, k).value;
+}
+
+SpriteKey readKey(const ISceneNode::BaseTracks& b, const SpriteSceneNode::SpriteTracks& s, unsigned k)
 {
     SpriteKey key;
-    key.position.set(a.getValue<float>("posX", k), a.getValue<float>("posY", k));
-    key.posZ = a.getValue<float>("posZ", k);
-    key.rotation = a.getValue<float>("rotation", k);
-    key.scaleX = a.getValue<float>("scaleX", k);
-    key.scaleY = a.getValue<float>("scaleY", k);
-    key.color = a.getValue<ZK::Color>("color", k);
-    key.blendMode = a.getValue<int>("blendMode", k);
-    key.pivot = a.getValue<ZK::Vector2>("pivotPoint", k);
-    key.frameIndex = a.getValue<int>("frameIndex", k);
-    key.texPos = a.getValue<ZK::Vector2>("texPos", k);
-    key.shear.m[0][0] = a.getValue<float>("shear00", k);
-    key.shear.m[0][1] = a.getValue<float>("shear01", k);
-    key.shear.m[1][0] = a.getValue<float>("shear10", k);
-    key.shear.m[1][1] = a.getValue<float>("shear11", k);
-    key.animFrameIndex = a.getValue<bool>("animFrameIndex", k);
-    key.clipEnabled = a.getValue<bool>("clipEnabled", k);
-    key.clip.left = a.getValue<float>("clipRectL", k);
-    key.clip.right = a.getValue<float>("clipRectR", k);
-    key.clip.top = a.getValue<float>("clipRectT", k);
-    key.clip.bottom = a.getValue<float>("clipRectB", k);
+    key.position.set(valueIn(b.posX, k), valueIn(b.posY, k));
+    key.posZ = valueIn(b.posZ, k);
+    key.rotation = valueIn(b.rotation, k);
+    key.scaleX = valueIn(b.scaleX, k);
+    key.scaleY = valueIn(b.scaleY, k);
+    key.color = valueIn(b.color, k);
+    key.blendMode = valueIn(s.blendMode, k);
+    key.pivot = valueIn(b.pivot, k);
+    key.frameIndex = valueIn(s.frameIndex, k);
+    key.texPos = valueIn(s.texPos, k);
+    key.shear.m[0][0] = valueIn(b.shear[0][0], k);
+    key.shear.m[0][1] = valueIn(b.shear[0][1], k);
+    key.shear.m[1][0] = valueIn(b.shear[1][0], k);
+    key.shear.m[1][1] = valueIn(b.shear[1][1], k);
+    key.animFrameIndex = valueIn(s.animFrameIndex, k);
+    key.clipEnabled = valueIn(s.clipEnabled, k);
+    key.clip.left = valueIn(s.clip[0], k);
+    key.clip.right = valueIn(s.clip[1], k);
+    key.clip.top = valueIn(s.clip[2], k);
+    key.clip.bottom = valueIn(s.clip[3], k);
     return key;
 }
 
-void writeClip(SceneNodeAnimation& a, unsigned k, const ZK::Rect& clip)
+void writeClip(const SpriteSceneNode::SpriteTracks& s, unsigned k, const ZK::Rect& clip)
 {
-    a.getValue<float>("clipRectL", k) = clip.left;
-    a.getValue<float>("clipRectR", k) = clip.right;
-    a.getValue<float>("clipRectT", k) = clip.top;
-    a.getValue<float>("clipRectB", k) = clip.bottom;
+    valueIn(s.clip[0], k) = clip.left;
+    valueIn(s.clip[1], k) = clip.right;
+    valueIn(s.clip[2], k) = clip.top;
+    valueIn(s.clip[3], k) = clip.bottom;
+}
+
+// The rectangles of `table`'s Animation Frames, one per entry; false when the
+// table has no such list.
+bool readXmlFrames(ZK::XmlDataReader& reader, const char* table, std::vector<ZK::Rect>& rects)
+{
+    if (!reader.openNode(table))
+        return false;
+    if (!reader.openNode("Animation")) {
+        reader.closeNode();
+        return false;
+    }
+    if (!reader.openNode("Frames")) {
+        reader.closeNode();
+        reader.closeNode();
+        return false;
+    }
+    for (auto it = reader.begin(); it != reader.end(); ++it) {
+        ZK::Rect rect;
+        float duration = 0.0f;
+        reader.getFloat("duration", &duration);
+        if (!reader.getRect("SrcRect0", &rect))
+            rect = ZK::Rect();
+        rects.push_back(rect);
+    }
+    reader.closeNode();
+    reader.closeNode();
+    reader.closeNode();
+    return true;
 }
 
 } // namespace
@@ -106,6 +141,12 @@ int SpriteSceneNodeData::getSize() const
 SpriteSceneNode::SpriteSceneNode()
 {
     mSprite = spriteManager()->createFromTexture(nullptr);
+    bindSpriteParameters(false);
+    createFrameTable();
+}
+
+SpriteSceneNode::SpriteSceneNode(std::nullptr_t)
+{
     bindSpriteParameters(false);
     createFrameTable();
 }
@@ -148,15 +189,16 @@ SpriteSceneNode::~SpriteSceneNode()
 
 void SpriteSceneNode::bindSpriteParameters(bool animFrameIndexSwitch)
 {
-    mAnimation->addParameter<int>("blendMode", &mBlendMode, false);
-    mAnimation->addParameter<int>("frameIndex", &mFrameIndex, animFrameIndexSwitch);
-    mAnimation->addParameter<bool>("animFrameIndex", &mAnimFrameIndex, false);
-    mAnimation->addParameter<ZK::Vector2>("texPos", &mTexPos, true);
-    mAnimation->addParameter<bool>("clipEnabled", &mClipEnabled, false);
-    mAnimation->addParameter<float>(kClipNames[0], &mClipRect.left, true);
-    mAnimation->addParameter<float>(kClipNames[1], &mClipRect.right, true);
-    mAnimation->addParameter<float>(kClipNames[2], &mClipRect.top, true);
-    mAnimation->addParameter<float>(kClipNames[3], &mClipRect.bottom, true);
+    SpriteTracks& t = mSpriteTracks;
+    t.blendMode = mAnimation->addParameter<int>("blendMode", &mBlendMode, false);
+    t.frameIndex = mAnimation->addParameter<int>("frameIndex", &mFrameIndex, animFrameIndexSwitch);
+    t.animFrameIndex = mAnimation->addParameter<bool>("animFrameIndex", &mAnimFrameIndex, false);
+    t.texPos = mAnimation->addParameter<ZK::Vector2>("texPos", &mTexPos, true);
+    t.clipEnabled = mAnimation->addParameter<bool>("clipEnabled", &mClipEnabled, false);
+    t.clip[0] = mAnimation->addParameter<float>(kClipNames[0], &mClipRect.left, true);
+    t.clip[1] = mAnimation->addParameter<float>(kClipNames[1], &mClipRect.right, true);
+    t.clip[2] = mAnimation->addParameter<float>(kClipNames[2], &mClipRect.top, true);
+    t.clip[3] = mAnimation->addParameter<float>(kClipNames[3], &mClipRect.bottom, true);
     mFrameIndexSwitch = &mAnimation->getInterpolateFlag("frameIndex");
 }
 
@@ -165,12 +207,13 @@ void SpriteSceneNode::createFrameTable()
     delete mFrames;
     mFrames = ZK_NEW ZK::Animation;
     mFrames->addParameter<ZK::Rect>("srcRect", &mSrcRect, false);
+    mFrameRects = dynamic_cast<ZK::Animation::Container<ZK::Rect>*>(mFrames->findParameter("srcRect"));
 }
 
 void SpriteSceneNode::appendFrame(const ZK::Rect& rect)
 {
     mFrames->insertFrame(0.0f, -1);
-    mFrames->getKeyValue<ZK::Rect>("srcRect", mFrames->getFramesCount() - 1) = rect;
+    ZK::Animation::getKeyValue(*mFrameRects, mFrames->getFramesCount() - 1) = rect;
 }
 
 int SpriteSceneNode::getFramesCount() const
@@ -182,7 +225,7 @@ ZK::Rect SpriteSceneNode::getFrameRect(int index) const
 {
     if (index < 0 || index >= mFrames->getFramesCount())
         return ZK::Rect();
-    return mFrames->getKeyValue<ZK::Rect>("srcRect", index);
+    return ZK::Animation::getKeyValue(*mFrameRects, index);
 }
 
 ISceneNode* SpriteSceneNode::clone(ISceneNode* parent)
@@ -198,7 +241,7 @@ void SpriteSceneNode::updateDerived(float dt)
     if (mSprite == nullptr)
         return;
     if (mFrameIndex >= 0 && mFrameIndex < mFrames->getFramesCount())
-        mSrcRect = mFrames->getKeyValue<ZK::Rect>("srcRect", mFrameIndex);
+        mSrcRect = ZK::Animation::getKeyValue(*mFrameRects, mFrameIndex);
     mCurrentRect = ZK::Rect(mSrcRect.left + mTexPos.x, mSrcRect.top + mTexPos.y, mSrcRect.right + mTexPos.x,
                             mSrcRect.bottom + mTexPos.y);
     mSprite->setBlendMode(mBlendMode);
@@ -345,25 +388,26 @@ void SpriteSceneNode::addKeyFrame(float posX, float posY, float posZ, float rota
         mAnimation->findKeyFrame(frame, &index);
     }
     const unsigned k = static_cast<unsigned>(index);
-    SceneNodeAnimation& a = *mAnimation;
-    a.getValue<float>("posX", k) = posX;
-    a.getValue<float>("posY", k) = posY;
-    a.getValue<float>("rotation", k) = rotation;
-    a.getValue<float>("scaleX", k) = scaleX;
-    a.getValue<float>("scaleY", k) = scaleY;
-    a.getValue<ZK::Color>("color", k) = c;
-    a.getValue<int>("blendMode", k) = blendMode;
-    a.getValue<ZK::Vector2>("pivotPoint", k) = v;
-    a.getValue<float>("posZ", k) = posZ;
-    a.getValue<int>("frameIndex", k) = frameIndex;
-    a.getValue<ZK::Vector2>("texPos", k) = t;
-    a.getValue<bool>("animFrameIndex", k) = animFrameIndex;
-    a.getValue<float>("shear00", k) = s.m[0][0];
-    a.getValue<float>("shear01", k) = s.m[0][1];
-    a.getValue<float>("shear10", k) = s.m[1][0];
-    a.getValue<float>("shear11", k) = s.m[1][1];
-    a.getValue<bool>("clipEnabled", k) = clipEnabled;
-    writeClip(a, k, clip);
+    const BaseTracks& b = mTracks;
+    const SpriteTracks& st = mSpriteTracks;
+    valueIn(b.posX, k) = posX;
+    valueIn(b.posY, k) = posY;
+    valueIn(b.rotation, k) = rotation;
+    valueIn(b.scaleX, k) = scaleX;
+    valueIn(b.scaleY, k) = scaleY;
+    valueIn(b.color, k) = c;
+    valueIn(st.blendMode, k) = blendMode;
+    valueIn(b.pivot, k) = v;
+    valueIn(b.posZ, k) = posZ;
+    valueIn(st.frameIndex, k) = frameIndex;
+    valueIn(st.texPos, k) = t;
+    valueIn(st.animFrameIndex, k) = animFrameIndex;
+    valueIn(b.shear[0][0], k) = s.m[0][0];
+    valueIn(b.shear[0][1], k) = s.m[0][1];
+    valueIn(b.shear[1][0], k) = s.m[1][0];
+    valueIn(b.shear[1][1], k) = s.m[1][1];
+    valueIn(st.clipEnabled, k) = clipEnabled;
+    writeClip(st, k, clip);
 }
 
 void SpriteSceneNode::captureKeyFrame(int frame)
@@ -381,7 +425,6 @@ void SpriteSceneNode::setKeyFrameData(int frame, IFrameData* data)
     if (!mAnimation->findKeyFrame(frame, &index))
         return;
     const unsigned k = static_cast<unsigned>(index);
-    SceneNodeAnimation& a = *mAnimation;
     int blendMode = mBlendMode;
     int frameIndex = mFrameIndex;
     ZK::Vector2 texPos = mTexPos;
@@ -394,18 +437,18 @@ void SpriteSceneNode::setKeyFrameData(int frame, IFrameData* data)
         clipEnabled = sprite->mClipEnabled;
         clip = sprite->mClipRect;
     } else if (index > 0) {
-        const SpriteKey before = readKey(a, k - 1);
+        const SpriteKey before = readKey(mTracks, mSpriteTracks, k - 1);
         blendMode = before.blendMode;
         frameIndex = before.frameIndex;
         texPos = before.texPos;
         clipEnabled = before.clipEnabled;
         clip = before.clip;
     }
-    a.getValue<int>("blendMode", k) = blendMode;
-    a.getValue<int>("frameIndex", k) = frameIndex;
-    a.getValue<ZK::Vector2>("texPos", k) = texPos;
-    a.getValue<bool>("clipEnabled", k) = clipEnabled;
-    writeClip(a, k, clip);
+    valueIn(mSpriteTracks.blendMode, k) = blendMode;
+    valueIn(mSpriteTracks.frameIndex, k) = frameIndex;
+    valueIn(mSpriteTracks.texPos, k) = texPos;
+    valueIn(mSpriteTracks.clipEnabled, k) = clipEnabled;
+    writeClip(mSpriteTracks, k, clip);
 }
 
 void SpriteSceneNode::copyKeyFrame(int from, int to)
@@ -413,7 +456,7 @@ void SpriteSceneNode::copyKeyFrame(int from, int to)
     int index = 0;
     if (isKeyFrame(to) || !mAnimation->findKeyFrame(from, &index))
         return;
-    const SpriteKey key = readKey(*mAnimation, static_cast<unsigned>(index));
+    const SpriteKey key = readKey(mTracks, mSpriteTracks, static_cast<unsigned>(index));
     addKeyFrame(key.position.x, key.position.y, key.posZ, key.rotation, key.scaleX, key.scaleY, key.color,
                 key.blendMode, key.pivot, key.frameIndex, key.texPos, &key.shear, key.animFrameIndex,
                 key.clipEnabled, &key.clip, to);
@@ -424,7 +467,7 @@ void SpriteSceneNode::insertKeyFrame(int frame)
     if (isKeyFrame(frame) || mAnimation->getKeyFramesCount() == 0)
         return;
     const int current = std::max(0, mAnimation->getCurrentKeyIndex());
-    const SpriteKey key = readKey(*mAnimation, static_cast<unsigned>(current));
+    const SpriteKey key = readKey(mTracks, mSpriteTracks, static_cast<unsigned>(current));
     addKeyFrame(key.position.x, key.position.y, key.posZ, key.rotation, key.scaleX, key.scaleY, key.color,
                 key.blendMode, key.pivot, key.frameIndex, key.texPos, &key.shear, key.animFrameIndex,
                 key.clipEnabled, &key.clip, frame);
@@ -436,7 +479,7 @@ IFrameData* SpriteSceneNode::createFrameData(int frame, bool worldSpace)
     data->read(this, frame, worldSpace);
     const int key = mAnimation->getKeyIndexAtFrame(frame);
     if (key >= 0) {
-        const SpriteKey values = readKey(*mAnimation, static_cast<unsigned>(key));
+        const SpriteKey values = readKey(mTracks, mSpriteTracks, static_cast<unsigned>(key));
         data->mBlendMode = values.blendMode;
         data->mFrameIndex = values.frameIndex;
         data->mAnimFrameIndex = values.animFrameIndex;
@@ -631,7 +674,17 @@ void SpriteSceneNode::loadFrames(const char* table, int startFrame, const FrameR
         const bool found = reader->openNode(table);
         if (found) {
             reader->closeNode();
-            readFrameList(*reader, table, startFrame, range);
+            SpriteXmlCache::FrameList* memo = SpriteXmlCache::frameList(reader, table);
+            if (memo == nullptr) {
+                readFrameList(*reader, table, startFrame, range);
+            } else {
+                if (!memo->read) {
+                    memo->found = readXmlFrames(*reader, table, memo->rects);
+                    memo->read = true;
+                }
+                if (memo->found)
+                    applyFrameList(memo->rects, range);
+            }
         }
         SpriteXmlCache::release(reader);
         if (found)
@@ -653,6 +706,11 @@ void SpriteSceneNode::applyFrameList(const std::vector<ZK::Rect>& rects, const F
     last = std::min(last, count - 1);
     const int step = std::max(1, range.step);
     mSrcRect = rects[static_cast<size_t>(first)];
+    if (last >= first) {
+        const size_t adding = static_cast<size_t>((last - first) / step + 1);
+        mFrames->reserveFrames(static_cast<size_t>(mFrames->getFramesCount()) + adding);
+        mFrameIds.reserve(mFrameIds.size() + adding);
+    }
     for (int k = first; k <= last; k += step) {
         appendFrame(rects[static_cast<size_t>(k)]);
         mFrameIds.push_back(k);
@@ -696,30 +754,9 @@ void SpriteSceneNode::readFrameList(ZK::XmlDataReader& reader, const char* table
                                     const FrameRange& range)
 {
     (void)startFrame;
-    if (!reader.openNode(table))
-        return;
-    if (!reader.openNode("Animation")) {
-        reader.closeNode();
-        return;
-    }
-    if (!reader.openNode("Frames")) {
-        reader.closeNode();
-        reader.closeNode();
-        return;
-    }
     std::vector<ZK::Rect> rects;
-    for (auto it = reader.begin(); it != reader.end(); ++it) {
-        ZK::Rect rect;
-        float duration = 0.0f;
-        reader.getFloat("duration", &duration);
-        if (!reader.getRect("SrcRect0", &rect))
-            rect = ZK::Rect();
-        rects.push_back(rect);
-    }
-    reader.closeNode();
-    reader.closeNode();
-    reader.closeNode();
-    applyFrameList(rects, range);
+    if (readXmlFrames(reader, table, rects))
+        applyFrameList(rects, range);
 }
 
 } // namespace AE

@@ -1,13 +1,14 @@
 #pragma once
+#include "animation.h"
 #include "animationeditor/frame_data.h"
 #include "animationeditor/scenenode.h"
 #include "rect.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace ZK {
-class Animation;
 class LuaScript;
 class RenderSystem;
 class Sprite;
@@ -58,6 +59,9 @@ class SpriteSceneNode : public ISceneNode
 {
 public:
     SpriteSceneNode();
+    // A node whose sprite comes next from loadSprite or setTexture (the scene
+    // loader): no placeholder sprite is made only to be given back.
+    explicit SpriteSceneNode(std::nullptr_t);
     // The copy clone() makes; a source without a sprite gives a clone without one.
     SpriteSceneNode(const SpriteSceneNode& source, ISceneNode* parent);
     ~SpriteSceneNode() override;
@@ -154,6 +158,18 @@ public:
     void setSrcRect(const ZK::Rect& rect) { mSrcRect = rect; }
     const ZK::Rect& getCurrentRect() const { return mCurrentRect; }
 
+    // The sprite's own tracks, found once when they are bound.
+    struct SpriteTracks
+    {
+        SceneNodeAnimation::Container<int>* blendMode = nullptr;
+        SceneNodeAnimation::Container<int>* frameIndex = nullptr;
+        SceneNodeAnimation::Container<bool>* animFrameIndex = nullptr;
+        SceneNodeAnimation::Container<ZK::Vector2>* texPos = nullptr;
+        SceneNodeAnimation::Container<bool>* clipEnabled = nullptr;
+        // Left, right, top, bottom.
+        SceneNodeAnimation::Container<float>* clip[4] = {nullptr, nullptr, nullptr, nullptr};
+    };
+
 private:
     void bindSpriteParameters(bool animFrameIndexSwitch);
     void createFrameTable();
@@ -166,6 +182,8 @@ private:
     int mBlendMode = 0;
     bool mDistortion = false;
     ZK::Animation* mFrames = nullptr;
+    // The frame table's "srcRect" parameter, found once when the table is made.
+    ZK::Animation::Container<ZK::Rect>* mFrameRects = nullptr;
     int mFrameIndex = 0;
     ZK::Vector2 mTexPos;
     ZK::Rect mSrcRect;
@@ -176,6 +194,7 @@ private:
     bool mClipEnabled = false;
     ZK::Rect mClipRect;
     int mStencilMode = 0;
+    SpriteTracks mSpriteTracks;
 };
 
 } // namespace AE

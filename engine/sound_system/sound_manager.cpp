@@ -11,6 +11,8 @@
 
 namespace ZK {
 
+static_assert(SoundManager::kMaxSounds == 1u << SoundManager::kSlotBits, "a handle keeps its slot in its low bits");
+
 // Holds the manager's lock for one operation and counts how deeply the owning
 // thread holds it, so that loadResource knows whether it may let it go.
 class SoundManager::OperationLock
@@ -60,9 +62,9 @@ SoundManager::~SoundManager()
 {
     {
         OperationLock lock(this);
-        for (unsigned handle = 1; handle < kMaxSounds; ++handle)
-            if (mSounds[handle] != nullptr)
-                destroySound(handle);
+        for (unsigned slot = 1; slot < kMaxSounds; ++slot)
+            if (mSounds[slot] != nullptr)
+                destroySound(slot);
         mPrioritySounds.clear();
         for (unsigned id = 1; id < kMaxResources; ++id) {
             delete mResources[id];
@@ -140,9 +142,9 @@ void SoundManager::releaseResource(unsigned id)
     resource->setReferenceCount(resource->getReferenceCount() - 1);
     if (resource->getReferenceCount() > 0)
         return;
-    for (unsigned handle = 1; handle < kMaxSounds; ++handle)
-        if (mSounds[handle] != nullptr && mSounds[handle]->getResource() == resource)
-            destroySound(handle);
+    for (unsigned slot = 1; slot < kMaxSounds; ++slot)
+        if (mSounds[slot] != nullptr && mSounds[slot]->getResource() == resource)
+            destroySound(slot);
     for (auto it = mResourceIds.begin(); it != mResourceIds.end();) {
         if (it->second == id)
             it = mResourceIds.erase(it);
@@ -225,9 +227,24 @@ unsigned SoundManager::createAndPlay(const char* fileName)
     return createAndPlay(std::string(fileName));
 }
 
+unsigned SoundManager::slotOf(unsigned handle) const
+{
+    const unsigned slot = handle & (kMaxSounds - 1);
+    // The generation must match too: a freed voice's handle must not reach the
+    // voice that took its slot since.
+    if (slot == 0 || mSounds[slot] == nullptr || mGenerations[slot] != handle >> kSlotBits)
+        return 0;
+    return slot;
+}
+
+unsigned SoundManager::handleOf(unsigned slot) const
+{
+    return mGenerations[slot] << kSlotBits | slot;
+}
+
 SoundOal* SoundManager::liveSound(unsigned handle) const
 {
-    return mEnabled && handle != 0 && handle < kMaxSounds ? mSounds[handle] : nullptr;
+    return mEnabled ? mSounds[slotOf(handle)] : nullptr;
 }
 
 SoundResourceOal* SoundManager::liveResource(unsigned id) const
@@ -253,28 +270,28 @@ unsigned SoundManager::createSound(SoundResourceOal* resource)
             return 0;
         }
     }
-    unsigned handle = 0;
+    unsigned slot = 0;
     for (unsigned i = 1; i <= kMaxSounds; ++i) {
-        const unsigned candidate = (mLastHandle + i) % kMaxSounds;
+        const unsigned candidate = (mLastSlot + i) % kMaxSounds;
         if (candidate != 0 && mSounds[candidate] == nullptr) {
-            handle = candidate;
+            slot = candidate;
             break;
         }
     }
-    if (handle == 0) {
+    if (slot == 0) {
         log("ERROR: SoundManager::createSound Can't play sound");
         return 0;
     }
-    void* slot = mSoundPool.get();
-    if (slot == nullptr)
+    void* memory = mSoundPool.get();
+    if (memory == nullptr)
         ZK_FATAL("Failed to allocate Sound object on pool");
-    SoundOal* sound = new (slot) SoundOal(resource);
-    mSounds[handle] = sound;
+    SoundOal* sound = new (memory) SoundOal(resource);
+    mSounds[slot] = sound;
     sound->play();
-    mLastHandle = handle;
+    mLastSlot = slot;
     if (resource->getGroup() == 0)
         addToPriorityList(sound);
-    return handle;
+    return handleOf(slot);
 }
 
 void SoundManager::addToPriorityList(SoundOal* sound)
@@ -299,15 +316,17 @@ void SoundManager::removeFromPriorityList(SoundOal* sound)
     mPrioritySounds.erase(std::remove(mPrioritySounds.begin(), mPrioritySounds.end(), sound), mPrioritySounds.end());
 }
 
-void SoundManager::destroySound(unsigned handle)
+void SoundManager::destroySound(unsigned slot)
 {
-    SoundOal* sound = mSounds[handle];
+    SoundOal* sound = mSounds[slot];
     if (sound == nullptr)
         return;
     removeFromPriorityList(sound);
     sound->~SoundOal();
     mSoundPool.put(sound);
-    mSounds[handle] = nullptr;
+    mSounds[slot] = nullptr;
+    // The next voice of this slot gets a number of its own.
+    mGenerations[slot] = (mGenerations[slot] + 1) % kGenerations;
 }
 
 int SoundManager::stop(unsigned handle)
@@ -342,16 +361,16 @@ void SoundManager::stopAll()
     OperationLock lock(this);
     if (!mEnabled)
         return;
-    for (unsigned handle = 1; handle < kMaxSounds; ++handle)
-        if (mSounds[handle] != nullptr)
-            mSounds[handle]->stop();
+    for (unsigned slot = 1; slot < kMaxSounds; ++slot)
+        if (mSounds[slot] != nullptr)
+            mSounds[slot]->stop();
 }
 
 void SoundManager::applyAllVolumes()
 {
-    for (unsigned handle = 1; handle < kMaxSounds; ++handle)
-        if (mSounds[handle] != nullptr)
-            mSounds[handle]->setVolume(mSounds[handle]->getVolume());
+    for (unsigned slot = 1; slot < kMaxSounds; ++slot)
+        if (mSounds[slot] != nullptr)
+            mSounds[slot]->setVolume(mSounds[slot]->getVolume());
 }
 
 void SoundManager::setGroupVolume(int group, float volume)
@@ -398,15 +417,15 @@ void SoundManager::update()
     if (!mEnabled)
         return;
     mDevice.updateListenerGain();
-    for (unsigned handle = 1; handle < kMaxSounds; ++handle) {
-        SoundOal* sound = mSounds[handle];
+    for (unsigned slot = 1; slot < kMaxSounds; ++slot) {
+        SoundOal* sound = mSounds[slot];
         if (sound == nullptr)
             continue;
         if (sound->getAge() < kMinimumAge || sound->isPlaying()) {
             sound->update();
             sound->setAge(std::min(sound->getAge() + 1, kMaximumAge));
         } else {
-            destroySound(handle);
+            destroySound(slot);
         }
     }
 }
@@ -425,7 +444,7 @@ void SoundManager::refreshListener()
 SoundOal* SoundManager::findSound(unsigned handle)
 {
     OperationLock lock(this);
-    return handle < kMaxSounds ? mSounds[handle] : nullptr;
+    return mSounds[slotOf(handle)];
 }
 
 SoundResourceOal* SoundManager::findResource(unsigned id)
@@ -438,6 +457,16 @@ std::size_t SoundManager::getPrioritySoundCount()
 {
     OperationLock lock(this);
     return mPrioritySounds.size();
+}
+
+std::vector<unsigned> SoundManager::getSoundHandles()
+{
+    OperationLock lock(this);
+    std::vector<unsigned> handles;
+    for (unsigned slot = 1; slot < kMaxSounds; ++slot)
+        if (mSounds[slot] != nullptr)
+            handles.push_back(handleOf(slot));
+    return handles;
 }
 
 } // namespace ZK

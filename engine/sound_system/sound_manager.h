@@ -40,8 +40,11 @@ struct SoundDescription
 namespace ZK {
 
 // The one interface of the game and the engine to sound. Resources (Ogg Vorbis
-// files) are known by ids 1 to 1023 and voices by handles 1 to 63; 0 means
-// none. At most five sound effects (group 0) sound at once, ranked by priority;
+// files) are known by ids 1 to 1023; 0 means none. Voices live in slots 1 to
+// 63 and are known by handles: the slot in the low six bits and the slot's
+// generation above them, so the first voices get 1, 2, 3, ... and a handle
+// whose voice was freed names no voice, even when a later voice took its
+// slot. 0 means no voice. At most five sound effects (group 0) sound at once, ranked by priority;
 // every voice is scaled by its group's volume and everything is silent while the
 // application is inactive. Without a sound device every call does nothing and
 // returns 0, 1 or false.
@@ -52,6 +55,9 @@ class SoundManager : public Singleton<SoundManager>
 {
 public:
     static constexpr unsigned kMaxSounds = 64;
+    static constexpr unsigned kSlotBits = 6;
+    // Handles stay within a positive int, as holders keep them.
+    static constexpr unsigned kGenerations = 1u << (31 - kSlotBits);
     static constexpr unsigned kMaxResources = 1024;
     static constexpr std::size_t kMaxPrioritySounds = 5;
     static constexpr int kGroupCount = 3;
@@ -80,12 +86,15 @@ public:
 
     // Voices.
     // Starts a voice of the resource: its handle, or 0 when none was started.
+    // A handle is not given out again while its slot has generations left
+    // (2^25 voices in one slot).
     unsigned createAndPlay(unsigned resourceId);
     // Same by sound name, loading the name on first use (group 0, volume 1, not
     // looped, priority 0; the reference is kept).
     unsigned createAndPlay(const std::string& fileName);
     // The same; a null name plays nothing and returns 0.
     unsigned createAndPlay(const char* fileName);
+    // Calls with a handle whose voice was freed answer as for no voice.
     // 0 when the handle names a voice, which stops at once; 1 otherwise.
     int stop(unsigned handle);
     // Sets the voice's own volume factor: 0, or 1 for a handle naming no voice.
@@ -113,18 +122,24 @@ public:
     SoundOal* findSound(unsigned handle);
     SoundResourceOal* findResource(unsigned id);
     std::size_t getPrioritySoundCount();
+    // The handles of the voices alive, in slot order.
+    std::vector<unsigned> getSoundHandles();
 
 private:
     class OperationLock;
 
+    // The slot of the voice a handle names, 0 when it names none (0, a freed
+    // voice, an empty slot).
+    unsigned slotOf(unsigned handle) const;
+    unsigned handleOf(unsigned slot) const;
     // The voice of a handle / the resource of an id while the manager is
-    // enabled; null for 0, an id out of range or an empty slot.
+    // enabled; null for 0, an id out of range, an empty slot or a freed voice.
     SoundOal* liveSound(unsigned handle) const;
     SoundResourceOal* liveResource(unsigned id) const;
     unsigned createSound(SoundResourceOal* resource);
     void addToPriorityList(SoundOal* sound);
     void removeFromPriorityList(SoundOal* sound);
-    void destroySound(unsigned handle);
+    void destroySound(unsigned slot);
     void applyAllVolumes();
     static float priorityScore(const SoundOal* sound);
 
@@ -134,10 +149,12 @@ private:
     SoundDeviceOal mDevice;
     bool mEnabled = false;
     std::array<SoundOal*, kMaxSounds> mSounds{};
+    // Per slot, the generation of the voice in it or of the next one.
+    std::array<unsigned, kMaxSounds> mGenerations{};
     std::array<SoundResourceOal*, kMaxResources> mResources{};
     // Ids chosen by loads that are still reading their file.
     std::array<bool, kMaxResources> mReservedIds{};
-    unsigned mLastHandle = 0;
+    unsigned mLastSlot = 0;
     unsigned mLastResourceId = 0;
     std::map<std::string, unsigned> mResourceIds;
     // Names of the loads that are still reading their file.

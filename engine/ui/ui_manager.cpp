@@ -36,8 +36,6 @@ namespace ZK {
 
 namespace {
 
-const char* const kCommandNames[] = {"hide", "hideForcibly", "show", "showForcibly"};
-
 // Widget tables nested deeper than this (children, instances and related
 // layouts together) are taken for a layout that names itself.
 constexpr int kMaxLayoutDepth = 64;
@@ -87,18 +85,18 @@ const UIManager::WidgetClass UIManager::kClasses[12] = {
 UIManager::UIManager() : mClickSoundName("button_clicked_sound")
 {
     mController = ZK_NEW UIPCController(this);
-    if (LexBindedFunctionManager::hasInstance()) {
-        LexBindedFunctionManager* commands = LexBindedFunctionManager::getInstance();
-        commands->registerFunction("hide", ZK_NEW LexBinder1<UIManager>(this, &UIManager::hide));
-        commands->registerFunction("hideForcibly", ZK_NEW LexBinder1<UIManager>(this, &UIManager::hideForcibly));
-        commands->registerFunction("show", ZK_NEW LexBinder1<UIManager>(this, &UIManager::show));
-        commands->registerFunction("showForcibly", ZK_NEW LexBinder1<UIManager>(this, &UIManager::showForcibly));
-    }
+    mCommands.add("hide", ZK_NEW LexBinder1<UIManager>(this, &UIManager::hide));
+    mCommands.add("hideForcibly", ZK_NEW LexBinder1<UIManager>(this, &UIManager::hideForcibly));
+    mCommands.add("show", ZK_NEW LexBinder1<UIManager>(this, &UIManager::show));
+    mCommands.add("showForcibly", ZK_NEW LexBinder1<UIManager>(this, &UIManager::showForcibly));
     mLock.initialize(1);
 }
 
 UIManager::~UIManager()
 {
+    // The registry outlives the manager: its commands go first, so nothing
+    // reaches a manager being taken down (those of another manager stay).
+    mCommands.clear();
     {
         ScopedLock lock(&mLock);
         for (UIWidget* widget : mTopLevelWidgets)
@@ -112,16 +110,6 @@ UIManager::~UIManager()
         mDeferredTrees.clear();
         delete mController;
         mController = nullptr;
-    }
-    // The registry outlives the manager: its commands must not reach a deleted
-    // one (those of another manager stay).
-    if (LexBindedFunctionManager::hasInstance()) {
-        LexBindedFunctionManager* commands = LexBindedFunctionManager::getInstance();
-        for (const char* name : kCommandNames) {
-            auto* binder = dynamic_cast<LexBinder1<UIManager>*>(commands->findFunction(name));
-            if (binder != nullptr && binder->getOwner() == this)
-                commands->unregisterFunction(name);
-        }
     }
     mLock.destroy();
 }
@@ -510,10 +498,12 @@ void UIManager::bindCommand(UIWidget* widget, const std::string& element, const 
     UIWidget* target = widget->findChild(element);
     if (target == nullptr)
         return;
-    ILexBinder* bound = LexBindedFunctionManager::getInstance()->bindCommand(command);
-    if (bound == nullptr)
+    // The function looks the command up whenever it runs: the widget may
+    // outlive the command's owner.
+    LexBindedFunction* function = LexBindedFunctionManager::getInstance()->bindFunction(command);
+    if (function == nullptr)
         return;
-    target->bindEvent(slot, ZK_NEW LexBindedFunction(bound));
+    target->bindEvent(slot, function);
 }
 
 template <class Operation>

@@ -1,4 +1,5 @@
 #pragma once
+#include "lex_binder.h"
 #include "mutex.h"
 #include "singleton.h"
 #include "vector2.h"
@@ -253,6 +254,7 @@ private:
     bool mExclusiveCapture = true;
     std::string mClickSoundName;
     Mutex mLock;
+    LexCommandHolder mCommands;
 };
 
 } // namespace ZK

@@ -6,12 +6,17 @@
 #include "support/fatal_answer.h"
 #include "support/image_writers.h"
 #include "support/media_root.h"
+#include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -504,4 +509,127 @@ TEST_F(ImageFilesConcurrencyTest, LoadingThreadsDecodeAtTheSameTime)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(0, failures.load());
+}
+
+namespace {
+
+// Lets this process map no more than `headroom` bytes beyond what it maps
+// now, so that an allocation of a size nobody checked fails at once instead
+// of taking the machine's memory.
+void limitAddressSpaceGrowth(std::size_t headroom)
+{
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit bound{limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+}
+
+std::string pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i % 251 + i / 65536);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ImageZipDeathTest, EntriesClaimingMoreThanTheyHoldFailWithoutAllocatingTheClaim)
+{
+    // What a damaged directory record can claim: the largest size a read takes.
+    constexpr std::uint32_t kClaim = 2147483393u;
+    // Far below any claim here, well above what the honest images need.
+    constexpr std::size_t kHeadroom = 256u << 20;
+
+    const std::string smallDds = ZKTest::writeDds(4, 4, 4, "DXT5", std::string(16, '\x5a'));
+    // Larger than the first block a claimed size gets, so the buffer grows.
+    const std::string largeDds = ZKTest::writeDds(1024, 1024, 4, "DXT5", pattern((3u << 20) + 5), 11);
+    const std::string smallZkt = ZKTest::writeZktTexels(4, 8, Bytes(4 * 8 * 4, 200));
+    const std::string largeZktData = pattern(1024 * 512 * 4);
+    const std::string largeZkt = ZKTest::writeZktTexels(1024, 512, Bytes(largeZktData.begin(), largeZktData.end()));
+    // A header asking for 1 GB of texels over 128 bytes of them.
+    std::string lyingZkt = "ZKT.";
+    ZKTest::appendLE32(lyingZkt, 2);
+    ZKTest::appendLE32(lyingZkt, 16384);
+    ZKTest::appendLE32(lyingZkt, 16384);
+    ZKTest::appendLE32(lyingZkt, 16384u * 16384u * 4u);
+    lyingZkt.append(128, '\x11');
+
+    using ZKTest::deflatedEntry;
+    using ZKTest::RawZipEntry;
+    using ZKTest::storedEntry;
+    auto claimingBoth = [](RawZipEntry entry) {
+        entry.compressedSize = entry.uncompressedSize = kClaim;
+        return entry;
+    };
+    auto claimingUncompressed = [](RawZipEntry entry) {
+        entry.uncompressedSize = kClaim;
+        return entry;
+    };
+    struct Case
+    {
+        RawZipEntry entry;
+        const std::string* loadsAs; // the file whose image the entry gives; null: refused
+    } cases[] = {
+        {storedEntry("small.dds", smallDds), &smallDds},
+        {deflatedEntry("large.dds", largeDds), &largeDds},
+        {storedEntry("small.zkt", smallZkt), &smallZkt},
+        {deflatedEntry("large.zkt", largeZkt), &largeZkt},
+        {claimingUncompressed(storedEntry("stored_claims_uncompressed.dds", smallDds)), nullptr},
+        {claimingUncompressed(deflatedEntry("deflated_claims_uncompressed.dds", smallDds)), nullptr},
+        // Its data ends before the first read is served.
+        {claimingBoth(deflatedEntry("deflated_claims_both.dds", smallDds)), nullptr},
+        {claimingUncompressed(storedEntry("stored_claims_uncompressed.zkt", lyingZkt)), nullptr},
+        {claimingUncompressed(deflatedEntry("deflated_claims_uncompressed.zkt", lyingZkt)), nullptr},
+        // The texels its header names are all there: the rest of the claim is never asked for.
+        {claimingUncompressed(deflatedEntry("honest_header.zkt", smallZkt)), &smallZkt},
+    };
+    std::vector<RawZipEntry> entries;
+    for (const Case& c : cases)
+        entries.push_back(c.entry);
+    ZKTest::TempMediaRoot root;
+    root.write("data.zip", ZKTest::buildZip(entries));
+    ZK::FileSystem fileSystem;
+
+    for (const Case& c : cases) {
+        const std::string& name = c.entry.name;
+        SCOPED_TRACE(name);
+        fileSystem.setFileLocation(name, "/" + name, "default");
+        const bool dds = name.ends_with(".dds");
+        auto makeImage = [dds]() -> std::unique_ptr<ZK::Image> {
+            if (dds)
+                return std::make_unique<ZK::DDSImage>();
+            return std::make_unique<ZK::ZKTImage>();
+        };
+        // An entry that loads gives what its file gives from memory.
+        std::unique_ptr<ZK::Image> expected = makeImage();
+        if (c.loadsAs != nullptr) {
+            ASSERT_EQ(expected->loadFromMemory(c.loadsAs->data(), c.loadsAs->size(), name), 0);
+        }
+
+        // Run in a child whose memory cannot grow by the claim. It ends with
+        // 0 only for the expected outcome: an allocation the limit refuses
+        // ends it otherwise (an exception, or the sanitizer's exit code 1).
+        EXPECT_EXIT(
+            {
+                limitAddressSpaceGrowth(kHeadroom);
+                std::unique_ptr<ZK::Image> image = makeImage();
+                const int result = image->load(name, "default");
+                const bool expectedImage = result == 0 && image->getFormat() == expected->getFormat() &&
+                                           image->getWidth() == expected->getWidth() &&
+                                           image->getHeight() == expected->getHeight() &&
+                                           dataOf(*image) == dataOf(*expected);
+                const bool cleanRefusal = result == 1 && image->getData() == nullptr && image->getDataSize() == 0;
+                if (c.loadsAs != nullptr ? expectedImage : cleanRefusal)
+                    _exit(0);
+                std::fprintf(stderr, "load gave %d, %s\n", result,
+                             expectedImage  ? "the expected image"
+                             : cleanRefusal ? "no image"
+                                            : "another image");
+                _exit(2);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }

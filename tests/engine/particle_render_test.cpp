@@ -3,12 +3,15 @@
 #include "particle_emitter.h"
 #include "particle_fx.h"
 #include "particle_system.h"
+#include "random.h"
 #include "sprite_fixture.h"
 #include "support/particle_setup.h"
+#include "xml_iarchive.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,6 +66,48 @@ protected:
     std::vector<QueuedVertex> draw(ZK::ParticleEmitter* e)
     {
         return queued([&] { e->render(fx->mPosition); });
+    }
+
+    // An effect read from its file, as the particle system reads one.
+    static std::unique_ptr<ZK::ParticleFX> readEffect(const std::string& text)
+    {
+        ZK::XmlIArchive archive(text.data(), text.size(), "test_fx");
+        ZK::ParticleFX* read = nullptr;
+        archive & ZK::nvp("ParticleFX", &read);
+        return std::unique_ptr<ZK::ParticleFX>(read);
+    }
+
+    // An effect of one emitter read from its file, drawn with a sprite made
+    // from `texture`; `extra` adds members to the emitter.
+    std::unique_ptr<ZK::ParticleFX> effectOn(ZK::Texture* texture, int maxParticles, const std::string& extra = "")
+    {
+        std::string text = ZKTest::pointEmitterEffect(maxParticles, 10, 100, "", "");
+        text.insert(text.find("<mEmitterLifeTime"), extra);
+        std::unique_ptr<ZK::ParticleFX> effect = readEffect(text);
+        effect->mParticleEmitters.at(0)->mSprite = sprites->createFromTexture(texture);
+        effect->init();
+        return effect;
+    }
+
+    // One particle that lives for ever, its trail drawn with a sprite made
+    // from `texture`: the effect is moved from (100, 200) to (300, 200) in 18
+    // steps, a segment each, so the ribbon has 21 segments.
+    std::vector<QueuedVertex> drawRibbon(ZK::Texture* texture)
+    {
+        std::unique_ptr<ZK::ParticleFX> ribbon =
+            effectOn(texture, 1,
+                     "<mUseTails v=\"1\"/><mMaxSegments v=\"40\"/><mHeadSize v=\"8\"/>"
+                     "<mHeadSizeTex v=\"8\"/><mMinDistSegments v=\"2\"/>");
+        ribbon->setPosition(ZK::Vector2(100.0f, 200.0f));
+        ribbon->update(0.15f);
+        for (int i = 1; i <= 18; ++i) {
+            ribbon->setPosition(ZK::Vector2(100.0f + 200.0f * static_cast<float>(i) / 18.0f, 200.0f));
+            ribbon->update(0.05f);
+        }
+        const ZK::ParticleEmitter* e = ribbon->mParticleEmitters[0];
+        EXPECT_EQ(e->mAliveCount, 1);
+        EXPECT_EQ(e->mParticles[0].mTail->mCount, 21);
+        return queued([&] { ribbon->render(); });
     }
 
     std::unique_ptr<ZK::ObjectFactory> factory;
@@ -277,6 +322,133 @@ TEST_F(ParticleRenderTest, TrailIsOneQuadPerSegmentAlongThePath)
     EXPECT_NEAR(v[head - 4 + 1].u, 48.0f / 64.0f, 1e-4f);
     EXPECT_NEAR(v[head].u, 48.0f / 64.0f, 1e-4f);
     EXPECT_NEAR(v[head + 1].u, 1.0f, 1e-4f);
+}
+
+// A texture that no one else holds is given back by every effect whose sprite
+// was made from it, and taken up again by the next one: each effect must
+// still draw, the ribbon as on fresh services.
+TEST_F(ParticleRenderTest, EffectsDrawAfterOthersGaveBackTheirTexture)
+{
+    ZK::Texture* shared = texture("shared", 16, 16);
+    for (int round = 0; round < 3; ++round) {
+        std::unique_ptr<ZK::ParticleFX> sparks = effectOn(shared, 8);
+        for (int i = 0; i < 5; ++i)
+            sparks->update(0.1f);
+        ASSERT_EQ(sparks->mParticleEmitters[0]->mAliveCount, 4);
+        EXPECT_EQ(queued([&] { sparks->render(); }).size(), 16u) << "sprite effect " << round;
+    }
+    const auto ribbon = drawRibbon(shared);
+    ASSERT_EQ(ribbon.size(), 84u);
+    // It lies on the path: 2 x 16 x 1 wide about y = 200.
+    for (const QueuedVertex& v : ribbon) {
+        EXPECT_NEAR(v.y, 200.0f, 16.01f);
+        EXPECT_GE(v.x, 99.0f);
+        EXPECT_LE(v.x, 304.01f);
+    }
+}
+
+// Many effects come and go on every kind of sprite (a texture given back and
+// taken up again, textures of their own, a sprite description) and as clones
+// that the particle system hands out and takes back; every ribbon drawn in
+// between is the same as the first.
+TEST_F(ParticleRenderTest, RibbonsDrawTheSameAfterManyEffectsCameAndWent)
+{
+    ZK::ParticleSystem system;
+    ZK::Texture* shared = texture("shared", 16, 16);
+    const auto first = drawRibbon(shared);
+    ASSERT_EQ(first.size(), 84u);
+    for (int round = 0; round < 24; ++round) {
+        std::unique_ptr<ZK::ParticleFX> effect;
+        switch (round % 4) {
+        case 0:
+            effect = effectOn(shared, 8);
+            break;
+        case 1:
+            effect = effectOn(texture("own" + std::to_string(round), 8, 8), 8);
+            break;
+        case 2:
+            effect = readEffect(ZKTest::pointEmitterEffect(8, 10, 100, "sparks_lua", "spark"));
+            effect->init();
+            break;
+        default:
+            effect = effectOn(nullptr, 8);
+            break;
+        }
+        ZK::ParticleFX* clone = system.cloneParticleFX(effect.get());
+        for (int i = 0; i < 5; ++i) {
+            effect->update(0.1f);
+            clone->update(0.1f);
+        }
+        EXPECT_EQ(queued([&] { effect->render(); }).size(), 16u) << "round " << round;
+        EXPECT_EQ(queued([&] { clone->render(); }).size(), 16u) << "round " << round;
+        system.releaseParticleFX(clone);
+        effect.reset();
+
+        const auto ribbon = drawRibbon(shared);
+        ASSERT_EQ(ribbon.size(), first.size()) << "round " << round;
+        for (size_t i = 0; i < ribbon.size(); ++i) {
+            EXPECT_EQ(ribbon[i].x, first[i].x) << "round " << round << " vertex " << i;
+            EXPECT_EQ(ribbon[i].y, first[i].y) << "round " << round << " vertex " << i;
+            EXPECT_EQ(ribbon[i].u, first[i].u) << "round " << round << " vertex " << i;
+            EXPECT_EQ(ribbon[i].argb, first[i].argb) << "round " << round << " vertex " << i;
+        }
+    }
+}
+
+// An effect given back after its user faded it, scaled its emission and had
+// it in a layer until its path ended (the layer pass stops its looping and
+// drops its animation) comes out of the cache drawing its first frames
+// exactly as a new copy of the prototype draws them.
+TEST_F(ParticleRenderTest, EffectTakenFromTheCacheDrawsAsANewCopy)
+{
+    addScript("path_anim", "Animation = { Frames = { { duration = 1, pos = {0, 0} }, "
+                           "{ duration = 1, pos = {10, 20} } } }\n");
+    std::string text = ZKTest::pointEmitterEffect(8, 10, 100, "sparks_lua", "spark");
+    text.replace(text.find("ParticlePointEmitter"), 20, "ParticleCircleEmitter");
+    text.insert(text.find("<mMaxParticlesCount"), "<mRadius v=\"6\"/>");
+    text.insert(text.find("</ParticleFX>"),
+                "<mPosition x=\"30\" y=\"5\"/><mAnimationFilename v=\"path_anim\"/><mLoopedAnimation v=\"0\"/>");
+    root.write("walk_fx.xml", text);
+    fileSystem->setFileLocation("walk_fx", "/walk_fx.xml", "default");
+    ZK::ParticleSystem system;
+    system.setUpdateEnabled(false);
+
+    // The position before the first update, then four frames.
+    auto firstFrames = [&](ZK::ParticleFX* effect) {
+        std::vector<std::vector<QueuedVertex>> frames;
+        EXPECT_EQ(effect->mPosition, ZK::Vector2(30.0f, 5.0f));
+        ZK::srand(7);
+        for (int i = 0; i < 4; ++i) {
+            effect->update(0.1f);
+            frames.push_back(queued([&] { effect->render(); }));
+        }
+        return frames;
+    };
+    const auto expected = firstFrames(system.createParticleFX("walk_fx", true));
+    ASSERT_EQ(expected.back().size(), 12u);
+
+    ZK::ParticleFX* used = system.createParticleFX("walk_fx", true);
+    used->setAlpha(0.25f)->setPosition(ZK::Vector2(400.0f, 10.0f));
+    used->setEmitCoef(3.0f);
+    system.addToLayer(used, 0);
+    for (int i = 0; i < 30 && system.getLayerCount() > 0; ++i)
+        system.updateLayers(0.1f);
+    ASSERT_EQ(system.getReleasedCount("walk_fx"), 1u);
+    ASSERT_FALSE(used->mParticleEmitters[0]->mLooped);
+    ASSERT_EQ(used->mAnimation, nullptr);
+
+    ZK::ParticleFX* reused = system.createParticleFX("walk_fx", true);
+    ASSERT_EQ(reused, used);
+    const auto frames = firstFrames(reused);
+    ASSERT_EQ(frames.size(), expected.size());
+    for (size_t f = 0; f < frames.size(); ++f) {
+        ASSERT_EQ(frames[f].size(), expected[f].size()) << "frame " << f;
+        for (size_t i = 0; i < frames[f].size(); ++i) {
+            EXPECT_EQ(frames[f][i].x, expected[f][i].x) << "frame " << f << " vertex " << i;
+            EXPECT_EQ(frames[f][i].y, expected[f][i].y) << "frame " << f << " vertex " << i;
+            EXPECT_EQ(frames[f][i].argb, expected[f][i].argb) << "frame " << f << " vertex " << i;
+        }
+    }
 }
 
 } // namespace

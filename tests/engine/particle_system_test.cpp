@@ -223,6 +223,38 @@ TEST_F(ParticleSystemTest, ReleasedEffectsComeBackInOrderAndReset)
     mSystem->releaseParticleFX(nullptr);
 }
 
+// Clones never come out of the cache, so without a bound every clone given
+// back would stay there until shutdown.
+TEST_F(ParticleSystemTest, CacheKeepsNoMoreOfANameThanWereEverOutAtOnce)
+{
+    ParticleFX* source = mSystem->createParticleFX("looped_fx", true);
+    std::vector<ParticleFX*> clones;
+    for (int i = 0; i < 3; ++i)
+        clones.push_back(mSystem->cloneParticleFX(source));
+    for (ParticleFX* clone : clones)
+        mSystem->releaseParticleFX(clone);
+    EXPECT_EQ(mSystem->getReleasedCount("looped_fx"), 3u);
+    // Four were out at once: the cache fills up to four and stays there.
+    for (int i = 0; i < 50; ++i)
+        mSystem->releaseParticleFX(mSystem->cloneParticleFX(source));
+    EXPECT_EQ(mSystem->getReleasedCount("looped_fx"), 4u);
+    // The earliest given back still come out first.
+    EXPECT_EQ(mSystem->createParticleFX("looped_fx", true), clones[0]);
+    EXPECT_EQ(mSystem->createParticleFX("looped_fx", true), clones[1]);
+    EXPECT_EQ(mSystem->getReleasedCount("looped_fx"), 2u);
+
+    // Other names keep their own count; an effect that was never out is
+    // still kept when its name has none cached.
+    ParticleFX* empty = mSystem->createParticleFX("empty_fx", true);
+    mSystem->releaseParticleFX(empty);
+    auto* handMade = new ParticleFX();
+    handMade->mName = "hand_made";
+    mSystem->releaseParticleFX(handMade);
+    EXPECT_EQ(mSystem->getReleasedCount("empty_fx"), 1u);
+    EXPECT_EQ(mSystem->getReleasedCount("hand_made"), 1u);
+    EXPECT_EQ(mSystem->getReleasedCount("looped_fx"), 2u);
+}
+
 TEST_F(ParticleSystemTest, PrototypeCopyIsNotResetButACloneIs)
 {
     ParticleFX* fx = mSystem->createParticleFX("looped_fx", true);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -618,6 +619,125 @@ TEST(RenderShaderDeathTest, VertexShaderForAnotherVertexFormatIsFatal)
             renderer.createVertexShader(&shader, "void main() {}");
         },
         testing::ExitedWithCode(255), "Unknown vertex shader declaration!");
+}
+
+} // namespace
+
+namespace {
+
+// Queueing render data in place, then writing its own vertices where the
+// batch says, must give the device exactly what draw gives it, skips
+// included.
+TEST_F(RenderBatchTest, DrawingInPlaceQueuesWhatDrawQueues)
+{
+    Texture* a = uploadedTexture("a");
+    Texture* b = uploadedTexture("b");
+    int marks = 0;
+    auto marked = [&](RenderData* d) {
+        const float m = static_cast<float>(++marks);
+        d->vertexBuffer->setVertex(0, m, m + 0.5f, 0xFF102030u + static_cast<std::uint32_t>(marks), 0.25f, 0.75f);
+        return d;
+    };
+    int pendings = 0;
+    auto pending = [&] {
+        return textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 1, 1, {1, 2, 3, 4},
+                                       "pending" + std::to_string(++pendings), "default");
+    };
+    auto lines = [&] {
+        RenderData* d = quads(1, a);
+        d->primitiveKind = RenderData::PK_LINES;
+        return d;
+    };
+    auto otherFormat = [&] {
+        auto* d = new RenderData();
+        d->vertexBuffer = new ZK::VertexBuffer(4, ZK::VC_POSITION | ZK::VC_DIFFUSE);
+        d->vertexBuffer->setVertex(0, 1, 1, 0xFFFFFFFFu, 0, 0);
+        d->addTexture(a);
+        owned.push_back(d);
+        return d;
+    };
+    using Sequence = std::vector<RenderData*>;
+    struct Case
+    {
+        const char* name;
+        std::function<Sequence()> sequence;
+        bool inFrame = true;
+        bool overdraw = false;
+    } cases[] = {
+        {"one texture", [&] { return Sequence{marked(quads(1, a)), marked(quads(1, a))}; }},
+        {"texture, blend and address changes",
+         [&] {
+             return Sequence{marked(quads(1, a)), marked(quads(1, b)), marked(quads(1, b, 2)),
+                             marked(quads(1, b, 2, 1))};
+         }},
+        {"no textures", [&] { return Sequence{marked(quads(1, nullptr)), marked(quads(2, nullptr))}; }},
+        {"transparent between",
+         [&] { return Sequence{marked(quads(1, a)), quads(1, b, 0, 0, 0x00FFFFFF), marked(quads(1, a))}; }},
+        {"texture not uploaded yet",
+         [&] { return Sequence{marked(quads(1, a)), marked(quads(1, pending())), marked(quads(1, b))}; }},
+        {"null", [&] { return Sequence{marked(quads(1, a)), nullptr, marked(quads(1, b))}; }},
+        {"larger than one batch",
+         [&] { return Sequence{marked(quads(1, a)), marked(quads(1001, a)), marked(quads(1, a))}; }},
+        {"lines", [&] { return Sequence{marked(quads(1, a)), marked(lines()), marked(quads(1, a))}; }},
+        {"another vertex format", [&] { return Sequence{marked(quads(1, a)), otherFormat(), marked(quads(1, b))}; }},
+        {"outside a frame", [&] { return Sequence{marked(quads(1, a))}; }, false},
+        {"with overdraw statistics", [&] { return Sequence{marked(quads(1, a)), marked(quads(3, b))}; }, true, true},
+    };
+    struct Outcome
+    {
+        std::vector<RecordingRenderDevice::Draw> draws;
+        std::vector<std::string> calls;
+        int triangles = 0;
+        int drawCalls = 0;
+        float area = 0.0f;
+    };
+    auto run = [&](const Case& c, bool inPlace) {
+        marks = 0;
+        const Sequence sequence = c.sequence();
+        renderer->setOverdrawStatistics(c.overdraw);
+        if (c.inFrame) {
+            EXPECT_TRUE(renderer->beginFrame());
+        }
+        device.draws.clear();
+        device.calls.clear();
+        for (RenderData* d : sequence) {
+            if (!inPlace) {
+                renderer->draw(d);
+                continue;
+            }
+            if (unsigned char* place = renderer->drawInPlace(d))
+                std::memcpy(place, d->vertexBuffer->getData(),
+                            static_cast<std::size_t>(d->vertexBuffer->getCount()) * d->vertexBuffer->getLayout().stride);
+        }
+        renderer->flush();
+        Outcome o{device.draws, device.calls, renderer->getTriangleCount(), renderer->getDrawCallCount(),
+                  renderer->getRasterizedArea()};
+        if (c.inFrame)
+            renderer->endFrame();
+        renderer->setOverdrawStatistics(false);
+        return o;
+    };
+    for (const Case& c : cases) {
+        const Outcome drawn = run(c, false);
+        const Outcome inPlace = run(c, true);
+        // Every case queues something in a frame: an empty device on both sides would prove nothing.
+        EXPECT_EQ(drawn.draws.empty(), !c.inFrame) << c.name;
+        ASSERT_EQ(inPlace.draws.size(), drawn.draws.size()) << c.name;
+        for (size_t i = 0; i < drawn.draws.size(); ++i) {
+            const auto& x = inPlace.draws[i];
+            const auto& y = drawn.draws[i];
+            EXPECT_EQ(x.lines, y.lines) << c.name << " draw " << i;
+            EXPECT_EQ(x.vertexCount, y.vertexCount) << c.name << " draw " << i;
+            EXPECT_EQ(x.texture, y.texture) << c.name << " draw " << i;
+            EXPECT_EQ(x.blendMode, y.blendMode) << c.name << " draw " << i;
+            EXPECT_EQ(x.addressMode, y.addressMode) << c.name << " draw " << i;
+            EXPECT_TRUE(x.vertices == y.vertices) << c.name << " draw " << i;
+        }
+        EXPECT_EQ(inPlace.calls, drawn.calls) << c.name;
+        EXPECT_EQ(inPlace.triangles, drawn.triangles) << c.name;
+        EXPECT_EQ(inPlace.drawCalls, drawn.drawCalls) << c.name;
+        EXPECT_EQ(inPlace.area, drawn.area) << c.name;
+    }
 }
 
 } // namespace

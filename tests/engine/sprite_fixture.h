@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -127,4 +129,55 @@ inline void expectVertex(const QueuedVertex& v, float x, float y, float u, float
     EXPECT_NEAR(v.y, y, 1e-4f) << what;
     EXPECT_NEAR(v.u, u, 1e-5f) << what;
     EXPECT_NEAR(v.v, tv, 1e-5f) << what;
+}
+
+// The vertices a drawing sequence queued, kept as they were before the
+// sprites' drawing was made cheaper: every field must match bit for bit.
+struct RecordedQuads
+{
+    const char* name;
+    std::vector<QueuedVertex> vertices;
+};
+
+inline bool sameBits(float a, float b)
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+inline void expectSameVertices(const RecordedQuads& expected, const std::vector<QueuedVertex>& actual)
+{
+    ASSERT_EQ(actual.size(), expected.vertices.size()) << expected.name;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        const QueuedVertex& a = actual[i];
+        const QueuedVertex& e = expected.vertices[i];
+        const bool same = sameBits(a.x, e.x) && sameBits(a.y, e.y) && sameBits(a.z, e.z) && a.argb == e.argb &&
+                          sameBits(a.u, e.u) && sameBits(a.v, e.v);
+        EXPECT_TRUE(same) << expected.name << " vertex " << i << ": got (" << a.x << ", " << a.y << ", " << a.z
+                          << ", " << std::hex << a.argb << std::dec << ", " << a.u << ", " << a.v << "), recorded ("
+                          << e.x << ", " << e.y << ", " << e.z << ", " << std::hex << e.argb << std::dec << ", "
+                          << e.u << ", " << e.v << ")";
+    }
+}
+
+// A float as a C++ literal that reads back to the same bits.
+inline std::string floatLiteral(float f)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(f));
+    std::string out = text;
+    if (out.find_first_of(".en") == std::string::npos)
+        out += ".0";
+    return out + "f";
+}
+
+inline void printRecorded(const char* name, const std::vector<QueuedVertex>& vertices)
+{
+    std::printf("        {\"%s\",\n         {", name);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const QueuedVertex& v = vertices[i];
+        std::printf("%s{%s, %s, %s, 0x%08Xu, %s, %s}", i == 0 ? "" : ",\n          ", floatLiteral(v.x).c_str(),
+                    floatLiteral(v.y).c_str(), floatLiteral(v.z).c_str(), v.argb, floatLiteral(v.u).c_str(),
+                    floatLiteral(v.v).c_str());
+    }
+    std::printf("}},\n");
 }

@@ -6,6 +6,8 @@
 #include "xml_data_reader.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -372,6 +374,713 @@ TEST_F(SpriteTest, DrawingLoadedSpritesAllocatesNothing)
     const unsigned after = ZK::MemoryManager::getInstance()->getAllocationCount();
     ZK::MemoryManager::destroyInstance();
     EXPECT_EQ(after, before);
+}
+
+// Every drawing path through a table of sprite states: turned, clipped,
+// mirrored, scaled, coloured, on another source rectangle, meshes, the matrix
+// form, and one sprite redrawn after each change of a property and twice
+// without one. The quads are compared with those recorded from the plain
+// per-vertex implementation, so any cached or shortened path must give the
+// same bits in the same order.
+TEST_F(SpriteTest, QuadsMatchTheRecordedOnes)
+{
+    addScript("quadAnims", R"(
+move = { Animation = { Frames = {
+  { duration = 1, pos = {0, 0}, angle = 0, SrcRect0 = {0, 0, 64, 32} },
+  { duration = 1, pos = {100, 10}, angle = 40, SrcRect0 = {32, 0, 64, 32} } } } }
+tint = { Animation = { Frames = {
+  { duration = 1, color = {255, 0, 0, 255} },
+  { duration = 1, color = {0, 0, 255, 128} } } } }
+)");
+    using Frames = std::vector<QueuedVertex>;
+    // Appends the quads of one frame that runs `draws`.
+    auto frame = [&](Frames& out, auto&& draws) {
+        const auto v = queued(draws);
+        out.insert(out.end(), v.begin(), v.end());
+    };
+    auto once = [&](Sprite* s) {
+        Frames out;
+        frame(out, [&] { s->render(); });
+        return out;
+    };
+    const ZK::Color tint = ZK::Color::fromValue(0x80402010u);
+    struct Case
+    {
+        const char* name;
+        std::function<Frames()> draw;
+    } cases[] = {
+        {"plain", [&] { return once(make("plain")); }},
+        {"turned", [&] { return once(&make("plain")->setAngle(30)); }},
+        {"turned about a new centre", [&] { return once(&make("plain")->setRotCenter(0, 0).setAngle(90)); }},
+        {"clipped on the left",
+         [&] { return once(&make("square")->setClipRect(Rect(50, 0, 150, 100)).setClipEnabled(true)); }},
+        {"clipped on every side",
+         [&] {
+             return once(&make("square")->setPos(10, 10).setScale(1.5f, 0.75f).setClipRect(Rect(20, 30, 70, 80))
+                              .setClipEnabled(true));
+         }},
+        {"clipped by a reversed rectangle",
+         [&] { return once(&make("square")->setClipRect(Rect(150, 60, 50, 20)).setClipEnabled(true)); }},
+        {"mirrored across", [&] { return once(&make("plain")->setMirror(true, false)); }},
+        {"mirrored down", [&] { return once(&make("plain")->setMirror(false, true)); }},
+        {"mirrored both ways", [&] { return once(&make("plain")->setMirror(true, true)); }},
+        {"scaled", [&] { return once(&make("plain")->setPos(3, 4).setScale(2, 0.5f)); }},
+        {"scaled to nothing across and clipped",
+         [&] {
+             return once(&make("square")->setScale(0, 1).setClipRect(Rect(50, 0, 150, 100)).setClipEnabled(true));
+         }},
+        {"turned, clipped, mirrored and scaled",
+         [&] {
+             return once(&make("square")
+                              ->setPos(12, 7)
+                              .setAngle(33)
+                              .setScale(1.25f, 0.8f)
+                              .setClipRect(Rect(30, 20, 90, 100))
+                              .setClipEnabled(true)
+                              .setMirror(true, true));
+         }},
+        {"turned against the clock and clipped",
+         [&] {
+             return once(&make("plain")->setAngle(-137.5f).setClipRect(Rect(0, 0, 60, 45)).setClipEnabled(true));
+         }},
+        {"coloured",
+         [&] {
+             Sprite* s = make("plain");
+             s->setColor(tint).setVertexColor(ZK::Color::fromValue(0xFF00FF00u), 1, 1);
+             return once(s);
+         }},
+        {"on another source rectangle",
+         [&] {
+             Sprite* s = make("plain");
+             s->setSrcRect(Rect(16, 8, 48, 24), 0, true);
+             Frames out = once(s);
+             s->setSrcRectRelative(Rect(0.25f, 0.5f, 0.75f, 1.0f), 0);
+             s->setClipRect(Rect(20, 25, 60, 45)).setClipEnabled(true);
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"every key of the description", [&] { return once(make("full")); }},
+        {"every key of the description, clipped", [&] { return once(&make("full")->setClipEnabled(true)); }},
+        {"two images", [&] { return once(&make("two")->setClipRect(Rect(0, 0, 10, 10)).setClipEnabled(true)); }},
+        {"mesh", [&] { return once(make("mesh")); }},
+        {"mesh turned, clipped and mirrored",
+         [&] {
+             return once(&make("mesh")
+                              ->setAngle(20)
+                              .setPos(5, -3)
+                              .setClipRect(Rect(10, 0, 60, 30))
+                              .setClipEnabled(true)
+                              .setMirror(true, false));
+         }},
+        {"mesh with a moved vertex and its own texture coordinate",
+         [&] {
+             Sprite* s = make("mesh");
+             s->setVertexPos(Vector2(40, -5), 1, 0).setVertexUV(Vector2(20, 2), 1, 1);
+             s->setVertexColor(ZK::Color::fromValue(0xFF0000FFu), 1, 0);
+             return once(s);
+         }},
+        {"through a matrix",
+         [&] {
+             Sprite* s = make("plain");
+             s->setClipRect(Rect(0, 0, 50, 40)).setClipEnabled(true).setMirror(false, true);
+             Frames out;
+             frame(out, [&] {
+                 s->render(Matrix3::makeRotation(0.3f) * Matrix3::makeScale(1.5f, 0.5f) *
+                           Matrix3::makeTranslation(4, 9));
+             });
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"without a texture", [&] { return once(&sprites->createFromTexture(nullptr)->setPos(4, 4).setAngle(10)); }},
+        {"without images, clipped",
+         [&] { return once(&make("bare")->setClipRect(Rect(0, 0, 1, 1)).setClipEnabled(true).setPos(5, 5)); }},
+        {"animated frame",
+         [&] {
+             Sprite* s = make("plain");
+             ZK::Animation a;
+             s->bindAnimation(a);
+             EXPECT_TRUE(a.load("quadAnims", "move", "default"));
+             Frames out;
+             for (float step : {0.0f, 0.25f, 0.5f, 0.75f}) {
+                 a.update(step);
+                 frame(out, [&] { s->render(); });
+             }
+             return out;
+         }},
+        {"copy",
+         [&] {
+             Sprite* s = make("mesh");
+             s->setAngle(15).setClipRect(Rect(0, 0, 50, 50)).setClipEnabled(true);
+             Frames out = once(s);
+             Sprite* copy = sprites->clone(*s);
+             copy->setPos(7, 8);
+             frame(out, [&] { copy->render(); });
+             return out;
+         }},
+        {"transparent draws nothing until coloured again",
+         [&] {
+             Sprite* s = make("plain");
+             s->setColor(ZK::Color::fromValue(0x00FFFFFFu));
+             Frames out = once(s);
+             s->setVertexColor(ZK::Color::fromValue(0x01FFFFFFu), 0, 1);
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"drawn twice without a change",
+         [&] {
+             Sprite* s = make("square");
+             s->setPos(-10, 5).setAngle(12).setClipRect(Rect(0, 0, 80, 90)).setClipEnabled(true).setMirror(true,
+                                                                                                           false);
+             Frames out;
+             frame(out, [&] {
+                 s->render();
+                 s->render();
+             });
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"colour animated through the bound colours",
+         [&] {
+             Sprite* s = make("plain");
+             ZK::Animation a;
+             s->bindAnimation(a);
+             EXPECT_TRUE(a.load("quadAnims", "tint", "default"));
+             Frames out;
+             for (float step : {0.0f, 0.5f, 0.5f}) {
+                 a.update(step);
+                 frame(out, [&] { s->render(); });
+             }
+             return out;
+         }},
+        {"texture coordinate written through a kept reference",
+         [&] {
+             Sprite* s = make("plain");
+             Vector2& uv = s->getVertexUV(1, 1);
+             Frames out = once(s);
+             uv = Vector2(40, 20);
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"clipped, after changes below the threshold and of rectangle 0 alone",
+         [&] {
+             Sprite* s = make("square");
+             s->setClipRect(Rect(30, 20, 70, 90)).setClipEnabled(true);
+             Frames out = once(s);
+             auto step = [&](auto&& change) {
+                 change();
+                 frame(out, [&] { s->render(); });
+             };
+             step([&] { s->setScale(1.0004f, 0.9996f); });
+             step([&] { s->setSize(Vector2(100.0005f, 99.9995f)); });
+             step([&] { s->setSrcRect(Rect(0, 0, 50, 100), 0, false); });
+             step([&] { s->setRotCenter(1, 1); });
+             step([&] { s->setPos(0.0004f, 0.0f); });
+             return out;
+         }},
+        {"through a matrix twice, then by its own transform twice",
+         [&] {
+             Sprite* s = make("plain");
+             s->setAngle(45).setMirror(true, false);
+             Frames out;
+             const Matrix3 m = Matrix3::makeScale(0.5f, 2) * Matrix3::makeTranslation(-3, 7);
+             frame(out, [&] { s->render(m); });
+             frame(out, [&] { s->render(m); });
+             frame(out, [&] { s->render(); });
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"copy of a sprite coloured since it was drawn",
+         [&] {
+             Sprite* s = make("plain");
+             Frames out = once(s);
+             s->setColor(ZK::Color::fromValue(0xFF336699u)).setVertexColor(ZK::Color::fromValue(0x80FFFFFFu), 0, 1);
+             Sprite* copy = sprites->clone(*s);
+             frame(out, [&] { copy->render(); });
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"loaded again as a mesh and as a quad",
+         [&] {
+             Sprite* s = make("plain");
+             s->setAngle(10);
+             Frames out = once(s);
+             s->load("sprites", "default", "mesh");
+             frame(out, [&] { s->render(); });
+             s->setColor(ZK::Color::fromValue(0xFF00FFFFu));
+             s->load("sprites", "default", "square");
+             frame(out, [&] { s->render(); });
+             s->setTexture(textures->loadTexture("tex64", "default"));
+             frame(out, [&] { s->render(); });
+             return out;
+         }},
+        {"after each change of a property",
+         [&] {
+             Sprite* s = make("plain");
+             Frames out;
+             auto step = [&](auto&& change) {
+                 change();
+                 frame(out, [&] { s->render(); });
+             };
+             step([] {});
+             step([&] { s->setPos(10.0005f, 20); });
+             step([&] { s->setPos(14, 22); });
+             step([&] { s->setAngle(25); });
+             step([&] { s->setAngle(25.0004f); });
+             step([&] { s->setScale(1.5f, 2); });
+             step([&] { s->setRotCenter(5, 5); });
+             step([&] { s->setAngle(50); });
+             step([&] { s->setSize(Vector2(40, 30)); });
+             step([&] { s->setMirror(true, false); });
+             step([&] { s->setClipRect(Rect(20, 20, 60, 60)); });
+             step([&] { s->setClipEnabled(true); });
+             step([&] { s->setClipRect(Rect(0, 30, 45, 70)); });
+             step([&] { s->setMirror(false, true); });
+             step([&] { s->setColor(tint); });
+             step([&] { s->setVertexColor(ZK::Color::fromValue(0xFF123456u), 0, 0); });
+             step([&] { s->setSrcRect(Rect(8, 4, 40, 28), 0, true); });
+             step([&] { s->getVertexUV(1, 0) = Vector2(48, 0); });
+             step([&] { s->setVertexPos(Vector2(2, 3), 0, 0); });
+             step([&] { s->setVertexUV(Vector2(1, 30), 0, 1); });
+             step([&] { s->setBlendMode(2); });
+             step([&] { s->setAngle(0); });
+             step([&] { s->setScale(1, 1); });
+             step([&] { s->setClipEnabled(false); });
+             step([&] { s->setMirror(false, false); });
+             step([&] { s->setTexture(textures->loadTexture("tex100", "default")); });
+             step([&] { s->setPos(1, 2); });
+             step([&] { s->render(Matrix3::makeTranslation(30, 0)); });
+             step([] {});
+             step([] {});
+             return out;
+         }},
+    };
+    // Recorded before the cheaper drawing.
+    const RecordedQuads recorded[] = {
+        {"plain",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+        {"turned",
+         {{22.2871876f, 6.14359379f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {77.7128143f, 38.1435928f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {61.7128143f, 65.8564072f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {6.28718758f, 33.8564072f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+        {"turned about a new centre",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {9.99999714f, 84.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {-22.0000038f, 84.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {-22.0f, 19.9999981f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+        {"clipped on the left",
+         {{50.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.5f, 0.0f},
+          {100.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {100.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {50.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 0.5f, 1.0f}}},
+        {"clipped on every side",
+         {{20.0f, 30.0f, 0.0f, 0xFFFFFFFFu, 0.0444444455f, 0.355555564f},
+          {70.0f, 30.0f, 0.0f, 0xFFFFFFFFu, 0.599999964f, 0.355555564f},
+          {70.0f, 80.0f, 0.0f, 0xFFFFFFFFu, 0.599999964f, 0.911111116f},
+          {20.0f, 80.0f, 0.0f, 0xFFFFFFFFu, 0.0444444455f, 0.911111116f}}},
+        {"clipped by a reversed rectangle",
+         {{50.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.5f, 0.199999988f},
+          {100.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.199999988f},
+          {100.0f, 60.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.599999964f},
+          {50.0f, 60.0f, 0.0f, 0xFFFFFFFFu, 0.5f, 0.599999964f}}},
+        {"mirrored across",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f}}},
+        {"mirrored down",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f}}},
+        {"mirrored both ways",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f}}},
+        {"scaled",
+         {{3.0f, 4.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {131.0f, 4.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {131.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {3.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+        {"scaled to nothing across and clipped",
+         {{50.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {50.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {50.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {50.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+        {"turned, clipped, mirrored and scaled",
+         {{47.2984238f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.400735319f},
+          {90.0f, 55.914402f, 0.0f, 0xFFFFFFFFu, 0.474138975f, 1.0f},
+          {90.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 0.141642272f, 0.428655505f},
+          {30.0f, 54.9281616f, 0.0f, 0xFFFFFFFFu, 0.799509764f, 0.0f}}},
+        {"turned against the clock and clipped",
+         {{54.7834282f, 45.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.03486025f},
+          {7.597682f, 26.1775513f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {29.216568f, 2.58467579f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {60.0f, 45.0f, 0.0f, 0xFFFFFFFFu, 0.347611606f, 1.03486025f}}},
+        {"coloured",
+         {{10.0f, 20.0f, 0.0f, 0x80402010u, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0x80402010u, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFF00FF00u, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0x80402010u, 0.0f, 1.0f}}},
+        {"on another source rectangle",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.25f, 0.25f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.75f, 0.25f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.75f, 0.75f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.25f, 0.75f},
+          {20.0f, 25.0f, 0.0f, 0xFFFFFFFFu, 0.2890625f, 0.5390625f},
+          {60.0f, 25.0f, 0.0f, 0xFFFFFFFFu, 0.6953125f, 0.5390625f},
+          {60.0f, 45.0f, 0.0f, 0xFFFFFFFFu, 0.6953125f, 0.9453125f},
+          {20.0f, 45.0f, 0.0f, 0xFFFFFFFFu, 0.2890625f, 0.9453125f}}},
+        {"every key of the description",
+         {{7.2679491f, 5.53589821f, 0.0f, 0x280A141Eu, 1.0f, 0.0f},
+          {41.9089661f, 25.5358982f, 0.0f, 0x280A141Eu, 0.5f, 0.0f},
+          {31.9089661f, 42.8564072f, 0.0f, 0x280A141Eu, 0.5f, 1.0f},
+          {-2.7320509f, 22.8564072f, 0.0f, 0x280A141Eu, 1.0f, 1.0f}}},
+        {"every key of the description, clipped",
+         {{7.2679491f, 5.53589821f, 0.0f, 0x280A141Eu, 1.0f, 0.0f},
+          {41.9089661f, 25.5358982f, 0.0f, 0x280A141Eu, 0.5f, 0.0f},
+          {31.9089661f, 42.8564072f, 0.0f, 0x280A141Eu, 0.5f, 1.0f},
+          {1.0f, 22.8564072f, 0.0f, 0x280A141Eu, 0.956905961f, 1.0f}}},
+        {"two images",
+         {{0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.125f, 0.0f},
+          {10.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.28125f, 0.0f},
+          {10.0f, 10.0f, 0.0f, 0xFFFFFFFFu, 0.28125f, 0.3125f},
+          {0.0f, 10.0f, 0.0f, 0xFFFFFFFFu, 0.125f, 0.3125f}}},
+        {"mesh",
+         {{0.0f, 0.0f, 0.0f, 0xFFFF0000u, 0.0f, 0.0f},
+          {0.0f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.0f},
+          {32.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f},
+          {0.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.0f, 1.0f},
+          {0.0f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.0f},
+          {64.0f, 0.0f, 0.0f, 0xFFFF0000u, 1.0f, 0.0f},
+          {70.0f, 40.0f, 0.0f, 0xFF00FF00u, 1.0f, 1.0f},
+          {32.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f}}},
+        {"mesh turned, clipped and mirrored",
+         {{12.4021587f, 0.0f, 0.0f, 0xFFFF0000u, 1.0f, 0.431647986f},
+          {12.4021587f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.431647986f},
+          {31.5276775f, 28.0350819f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f},
+          {10.0f, 17.0904388f, 0.0f, 0xFFFF0000u, 1.0f, 1.0f},
+          {12.4021587f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.316464365f},
+          {60.0f, 8.90956306f, 0.0f, 0xFFFF0000u, 0.104276776f, 0.0f},
+          {60.0f, 30.0f, 0.0f, 0xFF00FF00u, 0.0374111533f, 0.547739267f},
+          {31.5276775f, 28.0350819f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f}}},
+        {"mesh with a moved vertex and its own texture coordinate",
+         {{0.0f, 0.0f, 0.0f, 0xFFFF0000u, 0.0f, 0.0f},
+          {40.0f, -5.0f, 0.0f, 0xFF0000FFu, 0.5f, 0.0f},
+          {32.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.3125f, 0.0625f},
+          {0.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.0f, 1.0f},
+          {40.0f, -5.0f, 0.0f, 0xFF0000FFu, 0.5f, 0.0f},
+          {64.0f, 0.0f, 0.0f, 0xFFFF0000u, 1.0f, 0.0f},
+          {70.0f, 40.0f, 0.0f, 0xFF00FF00u, 1.0f, 1.0f},
+          {32.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.3125f, 0.0625f}}},
+        {"through a matrix",
+         {{4.0f, 9.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {50.0f, 18.456646f, 0.0f, 0xFFFFFFFFu, 0.501568437f, 1.0f},
+          {50.0f, 33.7420311f, 0.0f, 0xFFFFFFFFu, 0.656236649f, 0.0f},
+          {0.0f, 24.2853851f, 0.0f, 0xFFFFFFFFu, 0.111053482f, 0.0f},
+          {10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {50.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.625f, 1.0f},
+          {50.0f, 40.0f, 0.0f, 0xFFFFFFFFu, 0.625f, 0.375f},
+          {10.0f, 40.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.375f}}},
+        {"without a texture",
+         {{7.02144718f, 1.46470642f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {38.5352936f, 7.02144623f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {32.9785538f, 38.5352936f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {1.46470547f, 32.9785538f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f}}},
+        {"without images, clipped",
+         {{1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f}}},
+        {"animated frame",
+         {{0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {64.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {64.0f, 32.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {0.0f, 32.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {28.2645226f, -2.81366539f, 0.0f, 0xFFFFFFFFu, 0.125f, 0.0f},
+          {91.2922211f, 8.29981804f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {85.7354736f, 39.8136673f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {22.7077827f, 28.700182f, 0.0f, 0xFFFFFFFFu, 0.125f, 1.0f},
+          {87.2871857f, -6.35640621f, 0.0f, 0xFFFFFFFFu, 0.375f, 0.0f},
+          {142.712814f, 25.6435928f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {126.712814f, 53.3564072f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {71.2871857f, 21.3564072f, 0.0f, 0xFFFFFFFFu, 0.375f, 1.0f},
+          {117.771179f, -6.82591343f, 0.0f, 0xFFFFFFFFu, 0.5f, 0.0f},
+          {166.798035f, 34.3124924f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {146.228821f, 58.8259125f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {97.2019806f, 17.6875076f, 0.0f, 0xFFFFFFFFu, 0.5f, 1.0f}}},
+        {"copy",
+         {{5.23147869f, 0.0f, 0.0f, 0xFFFF0000u, 0.0f, 0.250311106f},
+          {5.23147869f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.250311106f},
+          {27.8588943f, 31.454813f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f},
+          {0.0f, 23.1726036f, 0.0f, 0xFFFF0000u, 0.0f, 1.0f},
+          {5.23147869f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.197414145f},
+          {50.0f, 8.82739639f, 0.0f, 0xFFFF0000u, 0.862092078f, 0.0f},
+          {50.0f, 49.0173454f, 0.0f, 0xFF00FF00u, 0.898951173f, 1.0f},
+          {27.8588943f, 31.454813f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f},
+          {12.2314787f, 0.2629776f, 0.0f, 0xFFFF0000u, 0.0f, 0.0f},
+          {12.2314787f, 0.2629776f, 0.0f, 0x00000000u, 0.5f, 0.0f},
+          {34.8588943f, 39.4548111f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f},
+          {3.94926929f, 31.1726036f, 0.0f, 0xFFFF0000u, 0.0f, 1.0f},
+          {12.2314787f, 0.2629776f, 0.0f, 0x00000000u, 0.5f, 0.0f},
+          {50.0f, 16.8273983f, 0.0f, 0xFFFF0000u, 0.805475414f, 0.0f},
+          {50.0f, 50.0f, 0.0f, 0xFF00FF00u, 0.842334449f, 0.82094878f},
+          {34.8588943f, 39.4548111f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f}}},
+        {"transparent draws nothing until coloured again",
+         {{10.0f, 20.0f, 0.0f, 0x00FFFFFFu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0x00FFFFFFu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0x00FFFFFFu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0x01FFFFFFu, 0.0f, 1.0f}}},
+        {"drawn twice without a change",
+         {{1.4882021f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0439909771f},
+          {80.0f, 16.4882011f, 0.0f, 0xFFFFFFFFu, 0.197342098f, 0.0f},
+          {78.511795f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.751540899f},
+          {0.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.802657962f, 0.9640975f},
+          {1.4882021f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0439909771f},
+          {80.0f, 16.4882011f, 0.0f, 0xFFFFFFFFu, 0.197342098f, 0.0f},
+          {78.511795f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.751540899f},
+          {0.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.802657962f, 0.9640975f},
+          {1.4882021f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0439909771f},
+          {80.0f, 16.4882011f, 0.0f, 0xFFFFFFFFu, 0.197342098f, 0.0f},
+          {78.511795f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.751540899f},
+          {0.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.802657962f, 0.9640975f}}},
+        {"after each change of a property",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {14.0f, 22.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {78.0f, 22.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {78.0f, 54.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {14.0f, 54.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {23.7600441f, 9.97529125f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {81.7637405f, 37.0228615f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {68.2399521f, 66.0247116f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {10.2362595f, 38.9771385f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {23.7600441f, 9.97529125f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {81.7637405f, 37.0228615f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {68.2399521f, 66.0247116f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {10.2362595f, 38.9771385f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {23.7602386f, 9.9751358f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {110.765503f, 50.5470963f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {83.7175293f, 108.550606f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {-3.28773499f, 67.9786453f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {23.7602386f, 9.9751358f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {110.765503f, 50.5470963f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {83.7175293f, 108.550606f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {-3.28773499f, 67.9786453f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {19.6162834f, 19.9558392f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {81.3238983f, 93.496109f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {32.2970543f, 134.634521f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {-29.4105587f, 61.0942459f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {19.6162834f, 19.9558392f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {58.1835442f, 65.9185104f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {12.2208786f, 104.485764f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {-26.3463802f, 58.523098f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {19.6162834f, 19.9558392f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {58.1835442f, 65.9185104f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {12.2208786f, 104.485764f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {-26.3463802f, 58.523098f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {19.6162834f, 19.9558392f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {58.1835442f, 65.9185104f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {12.2208786f, 104.485764f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {-26.3463802f, 58.523098f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {20.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.989387453f, 0.000610685092f},
+          {58.1835442f, 60.0f, 0.0f, 0xFFFFFFFFu, 0.0f, -0.0818450376f},
+          {20.0f, 60.0f, 0.0f, 0xFFFFFFFFu, -0.215149522f, 0.384821713f},
+          {20.0f, 58.523098f, 0.0f, 0xFFFFFFFFu, -0.281816244f, 1.0f},
+          {19.6162834f, 30.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.13889724f},
+          {45.0f, 65.9185104f, 0.0f, 0xFFFFFFFFu, 0.364621401f, 0.0f},
+          {12.2208786f, 70.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.523108244f},
+          {0.0f, 58.523098f, 0.0f, 0xFFFFFFFFu, 0.271329939f, 1.0f},
+          {19.6162834f, 30.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.86110276f},
+          {45.0f, 65.9185104f, 0.0f, 0xFFFFFFFFu, 0.635378599f, 1.0f},
+          {12.2208786f, 70.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.476891756f},
+          {0.0f, 58.523098f, 0.0f, 0xFFFFFFFFu, 0.728670061f, 0.0f},
+          {19.6162834f, 30.0f, 0.0f, 0x80402010u, 0.0f, 0.86110276f},
+          {45.0f, 65.9185104f, 0.0f, 0x80402010u, 0.635378599f, 1.0f},
+          {12.2208786f, 70.0f, 0.0f, 0x80402010u, 1.0f, 0.476891756f},
+          {0.0f, 58.523098f, 0.0f, 0x80402010u, 0.728670061f, 0.0f},
+          {19.6162834f, 30.0f, 0.0f, 0xFF123456u, 0.0f, 0.86110276f},
+          {45.0f, 65.9185104f, 0.0f, 0x80402010u, 0.635378599f, 1.0f},
+          {12.2208786f, 70.0f, 0.0f, 0x80402010u, 1.0f, 0.476891756f},
+          {0.0f, 58.523098f, 0.0f, 0x80402010u, 0.728670061f, 0.0f},
+          {19.6162834f, 30.0f, 0.0f, 0xFF123456u, 0.125f, 0.796870291f},
+          {45.0f, 65.9185104f, 0.0f, 0x80402010u, 0.53384465f, 0.875f},
+          {12.2208786f, 70.0f, 0.0f, 0x80402010u, 0.625f, 0.393251598f},
+          {0.0f, 58.523098f, 0.0f, 0x80402010u, 0.30716753f, 0.125f},
+          {19.6162834f, 30.0f, 0.0f, 0xFF123456u, 0.125f, 0.796870291f},
+          {45.0f, 65.9185104f, 0.0f, 0x80402010u, 0.636055827f, 1.0f},
+          {12.2208786f, 70.0f, 0.0f, 0x80402010u, 0.625f, 0.393251598f},
+          {0.0f, 58.523098f, 0.0f, 0x80402010u, 0.352709383f, 0.125f},
+          {16.9483795f, 30.0f, 0.0f, 0xFF123456u, 0.125f, 0.839001715f},
+          {45.0f, 65.9185104f, 0.0f, 0x80402010u, 0.643427968f, 1.0f},
+          {12.2208786f, 70.0f, 0.0f, 0x80402010u, 0.625f, 0.444190502f},
+          {0.0f, 58.523098f, 0.0f, 0x80402010u, 0.337976635f, 0.125f},
+          {16.9483795f, 30.0f, 0.0f, 0xFF123456u, 0.125f, 0.836001873f},
+          {45.0f, 65.9185104f, 0.0f, 0x80402010u, 0.643427968f, 1.0f},
+          {12.2208786f, 70.0f, 0.0f, 0x80402010u, 0.625f, 0.470789671f},
+          {0.0f, 58.523098f, 0.0f, 0x80402010u, 0.228601649f, 0.0625f},
+          {16.9483795f, 30.0f, 0.0f, 0xFF123456u, 0.125f, 0.836001873f},
+          {45.0f, 65.9185104f, 0.0f, 0x80402010u, 0.643427968f, 1.0f},
+          {12.2208786f, 70.0f, 0.0f, 0x80402010u, 0.625f, 0.470789671f},
+          {0.0f, 58.523098f, 0.0f, 0x80402010u, 0.228601649f, 0.0625f},
+          {17.0f, 30.0f, 0.0f, 0xFF123456u, 0.125f, 0.862962961f},
+          {45.0f, 30.0f, 0.0f, 0x80402010u, 0.580409348f, 0.951851845f},
+          {45.0f, 70.0f, 0.0f, 0x80402010u, 0.455409348f, 0.197222233f},
+          {14.0f, 70.0f, 0.0f, 0x80402010u, 0.015625f, 0.134722233f},
+          {16.0f, 30.0f, 0.0f, 0xFF123456u, 0.125f, 0.754629612f},
+          {45.0f, 30.0f, 0.0f, 0x80402010u, 0.631578922f, 0.807407379f},
+          {45.0f, 52.0f, 0.0f, 0x80402010u, 0.506578922f, 0.125f},
+          {14.0f, 52.0f, 0.0f, 0x80402010u, 0.015625f, 0.0625f},
+          {16.0f, 25.0f, 0.0f, 0xFF123456u, 0.125f, 0.875f},
+          {54.0f, 22.0f, 0.0f, 0x80402010u, 0.75f, 1.0f},
+          {54.0f, 52.0f, 0.0f, 0x80402010u, 0.625f, 0.125f},
+          {14.0f, 52.0f, 0.0f, 0x80402010u, 0.015625f, 0.0625f},
+          {16.0f, 25.0f, 0.0f, 0xFF123456u, 0.125f, 0.125f},
+          {54.0f, 22.0f, 0.0f, 0x80402010u, 0.75f, 0.0f},
+          {54.0f, 52.0f, 0.0f, 0x80402010u, 0.625f, 0.875f},
+          {14.0f, 52.0f, 0.0f, 0x80402010u, 0.015625f, 0.9375f},
+          {0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {100.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {100.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {0.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {1.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {101.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {101.0f, 102.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {1.0f, 102.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {1.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {101.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {101.0f, 102.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {1.0f, 102.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {1.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {101.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {101.0f, 102.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {1.0f, 102.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {1.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {101.0f, 2.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {101.0f, 102.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {1.0f, 102.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+        {"colour animated through the bound colours",
+         {{10.0f, 20.0f, 0.0f, 0xFEFE0000u, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFEFE0000u, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFEFE0000u, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xFEFE0000u, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0xBD7E007Eu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xBD7E007Eu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xBD7E007Eu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xBD7E007Eu, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0x7F0000FEu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0x7F0000FEu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0x7F0000FEu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0x7F0000FEu, 0.0f, 1.0f}}},
+        {"texture coordinate written through a kept reference",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.625f, 0.625f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+        {"clipped, after changes below the threshold and of rectangle 0 alone",
+         {{30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.299999982f, 0.199999988f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.699999988f, 0.199999988f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.699999988f, 0.899999976f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.299999982f, 0.899999976f},
+          {30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.299880087f, 0.200080022f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.700119913f, 0.200080022f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.700119913f, 0.899959981f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.299880087f, 0.899959981f},
+          {30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.299878538f, 0.200081035f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.700121462f, 0.200081035f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.700121462f, 0.899959445f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.299878538f, 0.899959445f},
+          {30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.200081035f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.200081035f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.899959445f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.899959445f},
+          {30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.200081035f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.200081035f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.899959445f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.899959445f},
+          {30.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.200081035f},
+          {70.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.200081035f},
+          {70.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.850060701f, 0.899959445f},
+          {30.0f, 90.0f, 0.0f, 0xFFFFFFFFu, 0.149939269f, 0.899959445f}}},
+        {"through a matrix twice, then by its own transform twice",
+         {{-3.0f, 7.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {29.0f, 7.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {29.0f, 71.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {-3.0f, 71.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {-3.0f, 7.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {29.0f, 7.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {29.0f, 71.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {-3.0f, 71.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {30.6862907f, 2.05887508f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {75.941124f, 47.3137093f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {53.3137093f, 69.941124f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {8.05887508f, 24.6862907f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {30.6862907f, 2.05887508f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {75.941124f, 47.3137093f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {53.3137093f, 69.941124f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {8.05887508f, 24.6862907f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f}}},
+        {"copy of a sprite coloured since it was drawn",
+         {{10.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0xFF336699u, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFF336699u, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFF336699u, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0x80FFFFFFu, 0.0f, 1.0f},
+          {10.0f, 20.0f, 0.0f, 0xFF336699u, 0.0f, 0.0f},
+          {74.0f, 20.0f, 0.0f, 0xFF336699u, 1.0f, 0.0f},
+          {74.0f, 52.0f, 0.0f, 0xFF336699u, 1.0f, 1.0f},
+          {10.0f, 52.0f, 0.0f, 0x80FFFFFFu, 0.0f, 1.0f}}},
+        {"loaded again as a mesh and as a quad",
+         {{13.2645235f, 14.6863346f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {76.2922211f, 25.7998161f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {70.7354736f, 57.3136635f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {7.70778179f, 46.2001801f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {0.0f, 0.0f, 0.0f, 0xFFFF0000u, 0.0f, 0.0f},
+          {0.0f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.0f},
+          {32.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f},
+          {0.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.0f, 1.0f},
+          {0.0f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.0f},
+          {64.0f, 0.0f, 0.0f, 0xFFFF0000u, 1.0f, 0.0f},
+          {70.0f, 40.0f, 0.0f, 0xFF00FF00u, 1.0f, 1.0f},
+          {32.0f, 32.0f, 0.0f, 0xFFFF0000u, 0.5f, 1.0f},
+          {0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {100.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {100.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {0.0f, 100.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f},
+          {0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f},
+          {64.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
+          {64.0f, 32.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
+          {0.0f, 32.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 1.0f}}},
+    };
+    for (const Case& c : cases) {
+        const Frames got = c.draw();
+        const RecordedQuads* match = nullptr;
+        for (const RecordedQuads& r : recorded)
+            if (std::string(r.name) == c.name)
+                match = &r;
+        if (match == nullptr) {
+            printRecorded(c.name, got);
+            ADD_FAILURE() << "nothing recorded for " << c.name;
+            continue;
+        }
+        expectSameVertices(*match, got);
+    }
 }
 
 TEST_F(SpriteTest, TryLoadReportsAMissingTable)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -88,6 +89,50 @@ TEST_F(TextureManagerTest, TextureReleasedBeforeItsUploadIsNeverUploaded)
     EXPECT_EQ(manager->getUploadQueueSize(), 0u);
     manager->processUploads();
     EXPECT_TRUE(device.updates.empty());
+}
+
+// A holder of the pointer may make a new sprite from a texture after the last
+// one gave it back, in the same frame: the texture must live on for it (and
+// get its upload when it had none yet), and go at the pass after its last
+// release.
+TEST_F(TextureManagerTest, TextureTakenUpAgainBeforeThePassLivesUntilItsLastRelease)
+{
+    struct Case
+    {
+        bool uploadedFirst;
+        bool givenBackBeforeThePass;
+    };
+    const Case cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string name = "t" + std::to_string(round++);
+        Texture* t = make(name);
+        if (c.uploadedFirst)
+            manager->processUploads();
+        const int destroyed = device.destroyed;
+        const std::size_t updates = device.updates.size();
+        t->addRef();
+        manager->releaseTexture(t);
+        EXPECT_EQ(manager->findTexture(name, "default"), nullptr);
+        t->addRef(); // taken up again
+        if (c.givenBackBeforeThePass) {
+            manager->releaseTexture(t);
+            manager->processUploads();
+            EXPECT_EQ(device.destroyed, destroyed + (c.uploadedFirst ? 1 : 0)) << name;
+            EXPECT_EQ(manager->getUploadQueueSize(), 0u) << name;
+            continue;
+        }
+        manager->processUploads();
+        manager->processUploads();
+        EXPECT_TRUE(t->isReady()) << name;
+        EXPECT_EQ(device.updates.size(), updates + (c.uploadedFirst ? 0 : 1)) << name << ": uploaded once";
+        EXPECT_EQ(device.destroyed, destroyed) << name;
+        manager->releaseTexture(t);
+        EXPECT_EQ(device.destroyed, destroyed) << name << ": valid until the end of the frame";
+        manager->processUploads();
+        EXPECT_EQ(device.destroyed, destroyed + 1) << name;
+        EXPECT_EQ(manager->getUploadQueueSize(), 0u) << name;
+    }
 }
 
 TEST_F(TextureManagerTest, TextureThatCannotBeCreatedLeavesTheQueue)

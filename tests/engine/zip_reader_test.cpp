@@ -1,15 +1,25 @@
 #include "application.h"
 #include "file_system.h"
+#include "lua_script_2.h"
+#include "memory_manager.h"
 #include "support/media_root.h"
+#include "support/zip_writer.h"
 #include "zip_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <thread>
 
 namespace {
+
+using ZKTest::buildZip;
+using ZKTest::deflatedEntry;
+using ZKTest::RawZipEntry;
+using ZKTest::storedEntry;
 
 std::string zipPath()
 {
@@ -212,6 +222,157 @@ TEST_F(ZipReaderTest, DamagedPackagesGiveClearResults)
             readAll(file.get(), 4096);
         SUCCEED();
     }
+}
+
+// Wraps a file and notes, whenever it is read, how many bytes the tracked
+// allocator holds beyond a base: a whole-file read allocates its buffer
+// before it reads, so the largest note shows what that buffer cost.
+class MeasuredFile : public ZK::File
+{
+public:
+    MeasuredFile(ZK::File* file, std::size_t* peak, std::size_t base) : mFile(file), mPeak(peak), mBase(base) {}
+    int read(void* buffer, int count) override
+    {
+        const std::size_t now = ZK::MemoryManager::getInstance()->getRamBytes();
+        *mPeak = std::max(*mPeak, now > mBase ? now - mBase : 0);
+        return mFile->read(buffer, count);
+    }
+    int close() override { return mFile->close(); }
+    int getSize() override { return mFile->getSize(); }
+    int tell() override { return mFile->tell(); }
+    bool open(const std::string& path) override { return mFile->open(path); }
+    bool hasCheckedSize() override { return mFile->hasCheckedSize(); }
+
+private:
+    std::unique_ptr<ZK::File> mFile;
+    std::size_t* mPeak;
+    std::size_t mBase;
+};
+
+// The zip package at `path` as the file system's last reader, each entry measured.
+class MeasuredZipReader : public ZK::FileReader
+{
+public:
+    MeasuredZipReader(const std::string& path, std::size_t* peak, const std::size_t* base)
+        : mZip(path), mPeak(peak), mBase(base)
+    {
+    }
+    ZK::File* open(const std::string& path) override
+    {
+        ZK::File* file = mZip.open(path);
+        return file == nullptr ? nullptr : ZK_NEW MeasuredFile(file, mPeak, *mBase);
+    }
+
+private:
+    ZK::ZipReader mZip;
+    std::size_t* mPeak;
+    const std::size_t* mBase;
+};
+
+TEST_F(ZipReaderTest, EntriesClaimingMoreThanTheyHoldFailWithoutAllocatingTheClaim)
+{
+    // What a damaged directory record can claim: the largest size a read takes.
+    constexpr std::uint32_t kClaim = 2147483393u;
+    // Far below the claim, well above what the honest entries here need.
+    constexpr std::size_t kAllowed = 2u << 20;
+    const std::string good = "value = 42";
+    const std::string goodDeflated = "value = 43";
+    // Honest and highly compressed: a few MB from a few KB.
+    const std::string zeros(4u << 20, '\0');
+
+    std::vector<RawZipEntry> entries;
+    entries.push_back(storedEntry("good.lua", good));
+    entries.push_back(storedEntry("stored_claims_both.lua", "value = 1"));
+    entries.back().compressedSize = entries.back().uncompressedSize = kClaim;
+    entries.push_back(storedEntry("stored_claims_uncompressed.lua", "value = 2"));
+    entries.back().uncompressedSize = kClaim;
+    entries.push_back(storedEntry("stored_claims_compressed.lua", "value = 3"));
+    entries.back().compressedSize = kClaim;
+    entries.push_back(deflatedEntry("deflated_claims_uncompressed.lua", "value = 4"));
+    entries.back().uncompressedSize = kClaim;
+    entries.push_back(deflatedEntry("deflated_claims_both.lua", "value = 5"));
+    entries.back().compressedSize = entries.back().uncompressedSize = kClaim;
+    entries.push_back(deflatedEntry("zeros.lua", zeros));
+    entries.push_back(deflatedEntry("good_deflated.lua", goodDeflated));
+    const std::string zip = buildZip(entries);
+    ASSERT_LT(zip.size(), 16384u) << "a small package";
+    ZKTest::TempDir outside;
+    const std::string zipFile = outside.write("claims.zip", zip).string();
+
+    // The zip reader of the file system finds no package in the media root, so
+    // the measured reader appended after it is the one that opens the entries.
+    ZK::MemoryManager::createInstance();
+    std::size_t peak = 0;
+    std::size_t base = 0;
+    auto fileSystem = std::make_unique<ZK::FileSystem>();
+    fileSystem->addReader(ZK_NEW MeasuredZipReader(zipFile, &peak, &base));
+    auto startMeasuring = [&] {
+        peak = 0;
+        base = ZK::MemoryManager::getInstance()->getRamBytes();
+    };
+
+    struct Case
+    {
+        const char* id;
+        const std::string* bytes; // null: the read fails
+        int value;                // what the chunk sets, for the Lua reader
+        bool checkedSize;         // read straight from the archive, allocated up front
+    } cases[] = {
+        {"good", &good, 42, true},
+        {"stored_claims_both", nullptr, 0, false},
+        {"stored_claims_uncompressed", nullptr, 0, false},
+        {"stored_claims_compressed", nullptr, 0, false},
+        {"deflated_claims_uncompressed", nullptr, 0, false},
+        {"deflated_claims_both", nullptr, 0, false},
+        {"zeros", &zeros, 0, false},
+        {"good_deflated", &goodDeflated, 43, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string id = c.id;
+        fileSystem->setFileLocation(id, "/" + id + ".lua", "default");
+        // Honest data is read whole however much it is; a claim costs no more
+        // than the allowance, whatever it says.
+        const std::size_t limit = c.bytes != nullptr ? c.bytes->size() + kAllowed : kAllowed;
+
+        startMeasuring();
+        {
+            std::unique_ptr<ZK::File> file(fileSystem->open(id, "default"));
+            ASSERT_NE(file, nullptr) << "the entry is listed and opens";
+            EXPECT_EQ(file->hasCheckedSize(), c.checkedSize);
+            std::unique_ptr<char[]> data(ZK::readWholeFile(file.get()));
+            ASSERT_EQ(data != nullptr, c.bytes != nullptr) << "readWholeFile";
+            if (data) {
+                EXPECT_TRUE(std::equal(c.bytes->begin(), c.bytes->end(), data.get()));
+                EXPECT_EQ(data[c.bytes->size()], '\0');
+            }
+        }
+        EXPECT_LE(peak, limit) << "readWholeFile";
+
+        startMeasuring();
+        char* buffer = nullptr;
+        EXPECT_EQ(fileSystem->readFile(&buffer, id), c.bytes != nullptr ? 0 : 1) << "readFile";
+        EXPECT_EQ(buffer != nullptr, c.bytes != nullptr);
+        if (buffer != nullptr && c.bytes != nullptr) {
+            EXPECT_TRUE(std::equal(c.bytes->begin(), c.bytes->end(), buffer));
+        }
+        delete[] buffer;
+        EXPECT_LE(peak, limit) << "readFile";
+
+        startMeasuring();
+        ZK::LuaScript script;
+        EXPECT_EQ(script.load(id, "default"), c.bytes != nullptr) << "LuaScript::load";
+        if (c.bytes == nullptr) {
+            EXPECT_EQ(script.getLoadError(), "the file could not be read");
+        } else if (c.value != 0) {
+            int value = 0;
+            EXPECT_TRUE(script.getInt("value", &value));
+            EXPECT_EQ(value, c.value);
+        }
+        EXPECT_LE(peak, limit) << "LuaScript::load";
+    }
+    fileSystem.reset();
+    ZK::MemoryManager::destroyInstance();
 }
 
 TEST(ZipReaderConcurrencyTest, ThreadsReadTheirOwnEntries)

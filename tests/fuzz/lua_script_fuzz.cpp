@@ -46,7 +46,8 @@ void walk(ZK::LuaScript& script, int level)
     if (level == 0 || level > 4)
         return;
     int steps = 0;
-    for (ZK::LuaScript::Iterator it = script.begin(); it != script.end() && steps < 64; ++it, ++steps) {
+    ZK::LuaScript::Iterator it = script.begin();
+    for (; it != script.end() && steps < 64; ++it, ++steps) {
         it->toString(&s);
         it->toFloat(&f);
         it->toInt(&i);
@@ -56,8 +57,9 @@ void walk(ZK::LuaScript& script, int level)
             it->closeTable();
         }
     }
-    // A loop left early leaves its key and value: drop them.
-    if (steps >= 64)
+    // A loop left early leaves its key and value: drop them. Only the iterator
+    // knows: a table of exactly 64 entries has ended and left nothing.
+    if (it != script.end())
         lua_settop(script.getState(), lua_gettop(script.getState()) - 2);
 }
 

@@ -3,7 +3,9 @@
 // text node's (no sound manager, particle system, file system or font manager
 // runs here), a lone animation and the typed reads. A short or
 // damaged stream must fail softly, and what was read must update, draw-order
-// and save again without a crash.
+// and save again without a crash. The scene of the read nodes is cloned with
+// its camera active, and the copy, an extra clone of its camera included, is
+// used after the source is gone.
 #include "animationeditor/moviecamera.h"
 #include "animationeditor/particlescenenode.h"
 #include "animationeditor/scene_node_animation.h"
@@ -14,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AE::VectorStream again(out);
         node->save(again, true);
     }
+    std::unique_ptr<AE::ISceneNode> copy;
     {
         AE::ISceneNode root;
         auto* camera = new AE::MovieCamera;
@@ -85,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             particle->insertKeyFrame(3);
         text->setTime(0.75f, false);
         root.update(0.5f);
+        camera->setActive();
+        copy.reset(root.clone(nullptr));
         root.stop(true);
         std::vector<char> out;
         AE::VectorStream again(out);
@@ -92,6 +98,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sound->save(again, true);
         particle->save(again, true);
         text->save(again, true);
+    }
+    {
+        // The source scene is gone: the copy draws with its own camera.
+        auto* camera = dynamic_cast<AE::MovieCamera*>(copy->getChild(0));
+        if (camera == nullptr || copy->getActiveCamera() != camera)
+            __builtin_trap();
+        camera->clone(copy.get());
+        copy->update(0.0f);
+        copy->play(true);
+        copy->update(0.5f);
+        camera->setTime(1.5f, true);
+        for (AE::ISceneNode* node : copy->getDescendants())
+            node->applyCamera();
+        copy->renderTree();
+        std::vector<char> out;
+        AE::VectorStream again(out);
+        for (AE::ISceneNode* node : copy->getDescendants())
+            node->save(again, true);
+        copy.reset();
     }
     {
         AE::SceneNodeAnimation animation(true);

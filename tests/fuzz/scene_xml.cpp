@@ -1,7 +1,8 @@
 // Arbitrary scene documents loaded over a media root that holds one sprite
 // description (Lua and its XML twin), one texture, one particle effect, one
 // font and its presets, then updated, hit, measured, drawn, cloned and saved
-// to bytes and back. A texture sprite ("tablename" "default") naming a texture
+// to bytes and back; a clone of the scene is updated and drawn after the
+// scene is gone. A texture sprite ("tablename" "default") naming a texture
 // that does not exist, a particle object naming an effect that does not
 // exist, and a text whose font names a file that is not a font table are
 // fatal by design; such inputs are left out. The one effect there is, "fx",
@@ -85,7 +86,8 @@ void write(const std::string& name, const char* text)
     ZKFuzz::writeInput(name, reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
 }
 
-void exercise(AE::ISceneNode* scene, int round)
+// Returns a clone of the exercised scene.
+std::unique_ptr<AE::ISceneNode> exercise(AE::ISceneNode* scene, int round)
 {
     scene->play(true);
     scene->update(0.0f);
@@ -143,6 +145,19 @@ void exercise(AE::ISceneNode* scene, int round)
     }
     std::unique_ptr<AE::ISceneNode> clone(scene->clone(nullptr));
     clone->update(0.1f);
+    return clone;
+}
+
+void drawCopy(AE::ISceneNode* copy)
+{
+    copy->update(0.1f);
+    copy->play(true);
+    copy->update(0.6f);
+    ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
+    if (renderer->beginFrame()) {
+        copy->renderTree();
+        renderer->endFrame();
+    }
 }
 
 } // namespace
@@ -194,8 +209,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int mode = 0; mode < 2; ++mode) {
         AE::setSpriteXmlCacheMode(mode);
         std::unique_ptr<AE::ISceneNode> scene(AE::ISceneNode::loadScene("input"));
-        if (scene != nullptr)
-            exercise(scene.get(), mode);
+        if (scene == nullptr)
+            continue;
+        std::unique_ptr<AE::ISceneNode> copy = exercise(scene.get(), mode);
+        scene.reset();
+        drawCopy(copy.get());
     }
     // Every file name of the input left an entry in the description cache.
     AE::SpriteSceneNode::clearXmlCache();

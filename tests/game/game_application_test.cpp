@@ -1,4 +1,5 @@
 #include "game_application.h"
+#include "platform_config.h"
 
 #include "support/media_root.h"
 #include "ui/text_manager.h"
@@ -45,6 +46,24 @@ TEST(GameApplicationTest, ShippedStringsNameTheGame)
     delete application;
     gApplication = nullptr;
     EXPECT_FALSE(ZK::TextManager::hasInstance());
+}
+
+// main makes the platform configuration before the window and the
+// application, and the save-file tag reads it until the process ends: the
+// application's shutdown leaves it alone and main deletes it once.
+TEST(GameApplicationTest, ShutdownLeavesThePlatformConfigurationToMain)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    auto* config = new PlatformConfig();
+    auto* application = new GameApplication();
+    application->create();
+    application->shutdown();
+    delete application;
+    gApplication = nullptr;
+    ASSERT_TRUE(PlatformConfig::hasInstance());
+    EXPECT_EQ(PlatformConfig::getInstance(), config);
+    delete config;
+    EXPECT_FALSE(PlatformConfig::hasInstance());
 }
 
 } // namespace

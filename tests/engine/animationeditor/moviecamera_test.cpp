@@ -328,10 +328,53 @@ TEST(MovieCameraTest, RecordsCarryTheViewClockAndActivations)
     plain.mRotation = 10;
     copy.setData(&plain);
     EXPECT_EQ(copy.getActivationFrames().size(), 2u);
+}
 
-    // A clone of a camera is a plain node.
-    ISceneNode* clone = camera->clone(&root);
-    EXPECT_EQ(clone->getType(), 0);
+TEST(MovieCameraTest, ClonesAreCamerasWithTheViewClockActivationsAndKeys)
+{
+    ISceneNode root;
+    MovieCamera* camera = addCamera(root, {0, 24, 48}, Vector2(10, 20), 30.0f);
+    camera->setParallaxCoefficient(1.5f);
+    camera->setParallax(true);
+    camera->setTime(1.5f, false);
+
+    ISceneNode holder;
+    auto* clone = dynamic_cast<MovieCamera*>(camera->clone(&holder));
+    ASSERT_NE(clone, nullptr) << "a camera clones into a camera";
+    EXPECT_EQ(clone->getType(), 5);
+    EXPECT_EQ(clone->getParent(), &holder);
+    EXPECT_EQ(clone->getActivationFrames(), (std::vector<int>{0, 24, 48}));
+    EXPECT_EQ(clone->getKeyFrames(), (std::vector<int>{0, 24, 48}));
+    EXPECT_FLOAT_EQ(clone->getCameraTime(), 1.5f);
+    EXPECT_FLOAT_EQ(clone->getLastActivationTime(), 1.0f);
+    EXPECT_FLOAT_EQ(clone->getNextActivationTime(), 2.0f);
+    EXPECT_EQ(clone->getNextActivationIndex(), 2);
+    EXPECT_FLOAT_EQ(clone->getParallaxCoefficient(), 1.5f);
+    EXPECT_TRUE(clone->getParallax());
+    EXPECT_EQ(clone->getCameraTransform().offset, Vector2(-10, -20));
+    EXPECT_FLOAT_EQ(clone->getCameraTransform().angle, 30.0f);
+
+    // The copy runs on its own: its clock, keys and activations leave the
+    // source's alone.
+    clone->play(false);
+    holder.update(0.6f);
+    EXPECT_FLOAT_EQ(clone->getLastActivationTime(), 2.0f);
+    EXPECT_EQ(holder.getActiveCamera(), clone) << "its new scene can select it";
+    EXPECT_FLOAT_EQ(camera->getCameraTime(), 1.5f);
+    EXPECT_FLOAT_EQ(camera->getLastActivationTime(), 1.0f);
+    clone->removeKeyFrame(24);
+    EXPECT_EQ(clone->getActivationFrames(), (std::vector<int>{0, 48}));
+    EXPECT_EQ(camera->getActivationFrames(), (std::vector<int>{0, 24, 48}));
+    EXPECT_EQ(camera->getKeyFramesCount(), 3);
+    clone->setPosition(Vector2(1, 2));
+    clone->setTime(0.0f, false);
+    EXPECT_EQ(clone->getPosition(), Vector2(10, 20)) << "the cloned keys drive the copy";
+
+    // A camera that is its own tree's camera is so in the copy too.
+    MovieCamera lone;
+    lone.setActiveCamera(&lone);
+    std::unique_ptr<ISceneNode> loneCopy(lone.clone(nullptr));
+    EXPECT_EQ(loneCopy->getActiveCamera(), loneCopy.get());
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "particle_system.h"
 
 #include "engine/sprite_fixture.h"
+#include "memory_manager.h"
 #include "support/fatal_answer.h"
+#include "support/heap_in_use.h"
 #include "support/particle_setup.h"
 #include "support/scene_writer.h"
 
@@ -500,6 +502,43 @@ TEST_F(ParticleSceneNodeTest, SceneObjectsOfTheParticleKindLoadIntoThisNode)
     k->update(0.5f);
     EXPECT_FLOAT_EQ(k->getEmitCoef(), 1.0f);
     EXPECT_FLOAT_EQ(k->getPosition().x, 2.0f);
+}
+
+// A scene with an effect is loaded, copied, run, drawn and dropped over and
+// over, as the game does with its scenes all session long: the effects the
+// nodes give back are taken again or deleted, so memory stays where it was.
+TEST_F(ParticleSceneNodeTest, ScenesLoadedCopiedAndDroppedKeepMemoryFlat)
+{
+    ZKTest::SceneObject fx = particleObject("fx", "sparks_fx");
+    fx.parameters = ZKTest::withAttribute(fx.parameters, "emitCoef", "1");
+    root.write("sparks_scene.xml", ZKTest::writeScene({fx}));
+    fileSystem->setFileLocation("sparks_scene", "/sparks_scene.xml", "default");
+    ZK::MemoryManager memory;
+    auto cycles = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            std::unique_ptr<ISceneNode> loaded(ISceneNode::loadScene("sparks_scene"));
+            ASSERT_NE(loaded, nullptr);
+            std::unique_ptr<ISceneNode> copy(loaded->clone(nullptr));
+            for (ISceneNode* s : {loaded.get(), copy.get()}) {
+                s->play(true);
+                s->update(0.25f);
+            }
+            const size_t drawn = queued([&] {
+                                     loaded->renderTree();
+                                     copy->renderTree();
+                                 }).size();
+            ASSERT_EQ(drawn, 16u) << "two effects of two particles each";
+            device.calls.clear();
+        }
+    };
+    cycles(50);
+    const size_t heap = ZKTest::heapInUse();
+    const size_t tracked = memory.getRamBytes();
+    cycles(ZKTest::kSanitizerHeap ? 2000 : 5000);
+    EXPECT_LE(memory.getRamBytes(), tracked);
+    // One effect given back more a cycle would be tens of megabytes.
+    EXPECT_LE(ZKTest::heapInUse(), heap + 64 * 1024);
+    EXPECT_EQ(system->getReleasedCount("sparks_fx"), 2u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -451,6 +452,57 @@ TEST(SceneNodeAnimationTest, NestedAnimationRoundTripsAndBadBytesFailTheStream)
         EXPECT_TRUE(partIn.isFailed()) << cut;
         damaged.animation.update(0.1f);
     }
+}
+
+// The list behind a track's keys and targets keeps a few values in place and
+// moves to the heap past them; in both states it must act as a vector does.
+TEST(SceneNodeAnimationTest, InlineListsActAsVectors)
+{
+    for (int count : {0, 1, 3, 4, 9}) {
+        AE::InlineList<int, 3> list;
+        std::vector<int> expected;
+        for (int i = 0; i < count; ++i) {
+            list.push_back(i * 10);
+            expected.push_back(i * 10);
+        }
+        auto same = [&](const AE::InlineList<int, 3>& l, const std::vector<int>& v) {
+            return std::vector<int>(l.begin(), l.end()) == v;
+        };
+        EXPECT_TRUE(same(list, expected)) << count;
+        const AE::InlineList<int, 3> copy(list);
+        AE::InlineList<int, 3> assigned;
+        assigned.push_back(-1);
+        assigned = list;
+        EXPECT_TRUE(same(copy, expected)) << count;
+        EXPECT_TRUE(same(assigned, expected)) << count;
+        if (count > 0) {
+            // A value of the list itself appended while the list grows.
+            list.push_back(list[0]);
+            expected.push_back(expected[0]);
+            list.erase(count / 2);
+            expected.erase(expected.begin() + count / 2);
+            EXPECT_TRUE(same(list, expected)) << count;
+            EXPECT_EQ(list.back(), expected.back());
+        }
+        list.reserve(20);
+        list.push_back(5);
+        expected.push_back(5);
+        EXPECT_TRUE(same(list, expected)) << count;
+        list.clear();
+        EXPECT_TRUE(list.empty());
+    }
+}
+
+// Frames come from snapshot streams too, where a damaged one may hold any
+// int: keys far apart still give their true distance, not an overflow.
+TEST(SceneNodeAnimationTest, KeysAtFarApartFramesGiveTheirDistance)
+{
+    FloatTrack track({{63, 1.0f}, {INT_MIN, 2.0f}});
+    ASSERT_EQ(track.animation.getKeyFrames(), (std::vector<int>{63, INT_MIN}));
+    const double distance = static_cast<double>(INT_MIN) - 63.0;
+    EXPECT_EQ(track.animation.getKeyDuration(0), static_cast<float>(distance) * track.animation.getFrameTime());
+    track.animation.update(0.0f);
+    EXPECT_EQ(track.value, 1.0f);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "animationeditor/scene_node_animation.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/sprite_xml_cache_mode.h"
+#include "animationeditor/spritescenenode.h"
 #include "animationeditor/vector_stream.h"
 #include "render_system.h"
 #include "sprite_manager.h"
@@ -421,6 +422,135 @@ TEST(SceneNodeTreeTest, ActiveCameraIsTheLatestActivatedPlayingChild)
     second->stop(false);
     root.update(0.0f);
     EXPECT_EQ(root.getActiveCamera(), first) << "no winner leaves the camera";
+}
+
+// scene: a playing camera "cam" with a view offset of (30, 40), a sprite, and
+// a group holding its own camera "inner" (its active one) and a sprite; all
+// updated and drawn once, so the sprites hold the scene's camera.
+ISceneNode* sceneWithCameras()
+{
+    auto* scene = new ISceneNode;
+    scene->setName("scene");
+    auto* cam = new AE::MovieCamera;
+    cam->setName("cam");
+    scene->addChild(cam, true);
+    cam->setPosition(Vector2(-30, -40));
+    cam->captureKeyFrame(0);
+    cam->addActivationFrame(0);
+    cam->play(false);
+    auto* sprite = new AE::SpriteSceneNode;
+    sprite->setName("sprite");
+    scene->addChild(sprite, true);
+    auto* group = new ISceneNode;
+    group->setName("group");
+    scene->addChild(group, true);
+    auto* inner = new AE::MovieCamera;
+    inner->setName("inner");
+    group->addChild(inner, true);
+    inner->setActive();
+    auto* deep = new AE::SpriteSceneNode;
+    deep->setName("deep");
+    group->addChild(deep, true);
+    scene->update(0.0f);
+    scene->renderTree();
+    return scene;
+}
+
+TEST_F(SceneNodeDrawTest, ClonesDrawWithACameraOfTheirOwnTree)
+{
+    struct Case
+    {
+        const char* cloned;
+        const char* camera; // in the copy; null for none
+    } cases[] = {
+        {"scene", "scene/cam"},
+        {"scene/group", "group/inner"},
+        {"scene/sprite", nullptr},
+        {"scene/group/deep", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cloned);
+        ISceneNode* source = sceneWithCameras();
+        ASSERT_EQ(source->getActiveCamera(), source->findByPath("scene/cam"));
+        ISceneNode* original = source->findByPath(c.cloned);
+        ASSERT_NE(original, nullptr);
+        std::unique_ptr<ISceneNode> copy(original->clone(nullptr));
+        // The source may go first: the copy keeps nothing of it.
+        delete source;
+        copy->update(0.1f);
+        copy->renderTree();
+        if (c.camera == nullptr) {
+            EXPECT_EQ(copy->getActiveCamera(), nullptr);
+            continue;
+        }
+        auto* camera = dynamic_cast<AE::MovieCamera*>(copy->findByPath(c.camera));
+        ASSERT_NE(camera, nullptr) << "the copied camera is a camera";
+        EXPECT_EQ(copy->getActiveCamera(), camera);
+    }
+
+    std::unique_ptr<ISceneNode> source(sceneWithCameras());
+    std::unique_ptr<ISceneNode> copy(source->clone(nullptr));
+    source.reset();
+    copy->update(0.1f);
+    EXPECT_EQ(copy->getActiveCamera()->getCameraTransform().offset, Vector2(30, 40));
+    // The copied camera does not play; the copy's own update picks it once it
+    // plays and has passed an activation.
+    copy->getActiveCamera()->play(false);
+    copy->update(0.1f);
+    EXPECT_EQ(copy->getActiveCamera(), copy->findByPath("scene/cam"));
+}
+
+TEST_F(SceneNodeDrawTest, NodesLeavingASceneTakeNoCameraOfItAlong)
+{
+    // A drawn sprite taken out of its scene outlives the scene and draws on
+    // its own, without the scene's camera.
+    ISceneNode* scene = sceneWithCameras();
+    ISceneNode* sprite = scene->findByPath("scene/sprite");
+    scene->removeChild(sprite, true);
+    EXPECT_EQ(sprite->getActiveCamera(), nullptr);
+    delete scene;
+    sprite->update(0.1f);
+    sprite->renderTree();
+    delete sprite;
+
+    // A group taken out keeps the camera it holds itself.
+    scene = sceneWithCameras();
+    ISceneNode* group = scene->findByPath("scene/group");
+    ISceneNode* inner = scene->findByPath("scene/group/inner");
+    group->setParent(nullptr, true);
+    EXPECT_EQ(group->getActiveCamera(), inner);
+    delete scene;
+    group->renderTree();
+    delete group;
+
+    // A scene whose camera leaves it, by deletion or by moving elsewhere,
+    // has no camera until it selects another.
+    struct Case
+    {
+        const char* what;
+        bool deleted;
+    } cases[] = {{"deleted", true}, {"moved out", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<ISceneNode> source(sceneWithCameras());
+        ISceneNode* cam = source->findByPath("scene/cam");
+        ISceneNode elsewhere;
+        if (c.deleted) {
+            delete cam;
+        } else {
+            cam->setParent(&elsewhere, true);
+        }
+        EXPECT_EQ(source->getActiveCamera(), nullptr);
+        source->update(0.1f);
+        source->renderTree();
+        EXPECT_EQ(source->getActiveCamera(), nullptr);
+        // Nor does a group whose own camera is deleted, once it stands alone.
+        ISceneNode* group = source->findByPath("scene/group");
+        delete source->findByPath("scene/group/inner");
+        group->setParent(nullptr, true);
+        EXPECT_EQ(group->getActiveCamera(), nullptr);
+        delete group;
+    }
 }
 
 TEST(SceneNodeTreeTest, FindingNodes)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,7 @@ protected:
     }
     bool anyVoicePlays()
     {
-        for (unsigned handle = 1; handle < ZK::SoundManager::kMaxSounds; ++handle)
+        for (unsigned handle : mSound->getSoundHandles())
             if (mSound->isPlaying(handle))
                 return true;
         return false;
@@ -153,8 +154,8 @@ TEST_F(SoundSceneNodeTest, HidingStoppingAndPausingEndTheVoice)
     EXPECT_TRUE(mSound->findResource(static_cast<unsigned>(node.getSoundId()))->isLooped())
         << "the resource takes the node's loop flag";
 
-    // The tree's update skips hidden nodes; the node's own update stops the
-    // voice when it runs hidden.
+    // The node's own update stops the voice when it runs hidden (a tree's
+    // update does the same for its hidden sound nodes, tested below).
     node.setVisible(false);
     node.updateDerived(0.01f);
     EXPECT_EQ(node.getHandle(), 0);
@@ -188,6 +189,123 @@ TEST_F(SoundSceneNodeTest, HidingStoppingAndPausingEndTheVoice)
     EXPECT_EQ(node.getHandle(), 0);
     EXPECT_FALSE(mSound->isPlaying(static_cast<unsigned>(handle)));
     EXPECT_EQ(referencesOf(node.getSoundId()), 1);
+}
+
+// Hidden inside a tree, by itself or with an ancestor, a sound node ends its
+// voice (looped here, so it would never end by itself); its sibling outside
+// the hidden part plays on, and showing the node again lets its play track
+// start a new voice.
+TEST_F(SoundSceneNodeTest, HidingANodeInATreeStopsItsVoice)
+{
+    enum Hidden { Itself, Parent, Root };
+    struct Case {
+        const char* name;
+        Hidden hidden;
+    } cases[] = {{"the node itself", Itself}, {"its parent", Parent}, {"the root", Root}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ISceneNode root;
+        auto* group = new ISceneNode;
+        root.addChild(group, true);
+        SoundSceneNode* nodes[2] = {new SoundSceneNode, new SoundSceneNode};
+        group->addChild(nodes[0], true);
+        root.addChild(nodes[1], true);
+        for (SoundSceneNode* node : nodes) {
+            node->setSound("long", 1);
+            node->addKeyFrame(1, 1.0f, 0);
+            node->addKeyFrame(1, 1.0f, 480);
+        }
+        root.setLooped(true, true);
+        root.play(true);
+        root.update(0.01f);
+        const int handles[2] = {nodes[0]->getHandle(), nodes[1]->getHandle()};
+        ASSERT_NE(handles[0], 0);
+        ASSERT_NE(handles[1], 0);
+        ASSERT_TRUE(mSound->findResource(static_cast<unsigned>(nodes[0]->getSoundId()))->isLooped());
+
+        ISceneNode* hidden = c.hidden == Itself ? static_cast<ISceneNode*>(nodes[0]) : c.hidden == Parent ? group : &root;
+        hidden->setVisible(false);
+        root.update(0.01f);
+        EXPECT_FALSE(mSound->isPlaying(static_cast<unsigned>(handles[0])));
+        EXPECT_EQ(nodes[0]->getHandle(), 0);
+        EXPECT_EQ(nodes[0]->getPlay(), 0);
+        EXPECT_EQ(mSound->isPlaying(static_cast<unsigned>(handles[1])), c.hidden != Root)
+            << "only what was hidden falls silent";
+        root.update(0.01f);
+        EXPECT_EQ(nodes[0]->getHandle(), 0) << "no new voice while hidden";
+
+        hidden->setVisible(true);
+        root.update(0.01f);
+        EXPECT_NE(nodes[0]->getHandle(), 0) << "the play track writes 1 again";
+        EXPECT_TRUE(mSound->isPlaying(static_cast<unsigned>(nodes[0]->getHandle())));
+    }
+}
+
+// A node keeps the handle of a voice that ended by itself. Whatever it does
+// with it later leaves alone the voices started since, one of which took the
+// ended voice's place in the sound manager.
+TEST_F(SoundSceneNodeTest, ANodeWhoseVoiceEndedLeavesOtherVoicesAlone)
+{
+    const unsigned longId = mSound->loadResource(SoundDescription("long", 1, 1.0f, true, 0));
+    ASSERT_NE(longId, 0u);
+    using Action = std::function<void(std::unique_ptr<ISceneNode>&, SoundSceneNode*)>;
+    struct Case {
+        const char* action;
+        Action act;
+    } cases[] = {
+        {"next frame", [](std::unique_ptr<ISceneNode>& root, SoundSceneNode*) { root->update(0.01f); }},
+        {"play track to 0",
+         [](std::unique_ptr<ISceneNode>& root, SoundSceneNode* node) {
+             for (int key = 0; key < 2; ++key)
+                 node->getAnimation()->getValue<int>("play", static_cast<unsigned>(key)) = 0;
+             root->update(0.01f);
+         }},
+        {"hidden",
+         [](std::unique_ptr<ISceneNode>& root, SoundSceneNode* node) {
+             node->setVisible(false);
+             root->update(0.01f);
+         }},
+        {"setPlaying(false)", [](std::unique_ptr<ISceneNode>&, SoundSceneNode* node) { node->setPlaying(false, false); }},
+        {"stop", [](std::unique_ptr<ISceneNode>& root, SoundSceneNode*) { root->stop(true); }},
+        {"setVolume", [](std::unique_ptr<ISceneNode>&, SoundSceneNode* node) { node->setVolume(0.5f); }},
+        {"setPriority", [](std::unique_ptr<ISceneNode>&, SoundSceneNode* node) { node->setPriority(2); }},
+        {"deleted", [](std::unique_ptr<ISceneNode>& root, SoundSceneNode*) { root.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        auto root = std::make_unique<ISceneNode>();
+        auto* node = new SoundSceneNode;
+        root->addChild(node, true);
+        node->setSound("blip", 1);
+        node->addKeyFrame(1, 0.1f, 0);
+        node->addKeyFrame(1, 0.1f, 240);
+        root->play(true);
+        root->update(0.01f);
+        const unsigned old = static_cast<unsigned>(node->getHandle());
+        ASSERT_NE(old, 0u);
+        ASSERT_TRUE(ZKTest::pollUntil([&] { return !mSound->isPlaying(old); }, [&] { mSound->update(); }));
+        for (int i = 0; i <= ZK::SoundManager::kMinimumAge; ++i)
+            mSound->update();
+        ASSERT_EQ(mSound->findSound(old), nullptr) << "the ended voice is freed";
+
+        std::vector<unsigned> voices;
+        for (unsigned handle; (handle = mSound->createAndPlay(longId)) != 0;) {
+            mSound->setVolume(handle, 0.9f);
+            voices.push_back(handle);
+        }
+        ASSERT_EQ(voices.size(), ZK::SoundManager::kMaxSounds - 1) << "every slot busy, the ended voice's too";
+
+        c.act(root, node);
+        for (unsigned handle : voices) {
+            EXPECT_TRUE(mSound->isPlaying(handle)) << handle;
+            EXPECT_NEAR(voiceVolume(static_cast<int>(handle)), 0.9f, 1e-5f) << handle;
+        }
+
+        root.reset();
+        mSound->stopAll();
+        for (int i = 0; i <= ZK::SoundManager::kMinimumAge; ++i)
+            mSound->update();
+    }
 }
 
 TEST_F(SoundSceneNodeTest, CopiesHoldTheirOwnReference)

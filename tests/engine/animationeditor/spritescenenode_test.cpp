@@ -362,6 +362,52 @@ TEST_F(SpriteSceneNodeTest, FrameListsFromLuaAndXmlAgree)
     }
 }
 
+TEST_F(SpriteSceneNodeTest, FrameListsKeptByTheCacheGiveWhatLuaGives)
+{
+    // Each table's list is read from the twin once and kept with the cache
+    // entry; later nodes, with other ranges, must still get their own frames.
+    struct Case
+    {
+        const char* table;
+        AE::FrameRange range;
+    };
+    const Case cases[] = {
+        {"five", {0, 0, 0.0f, 1}},  {"five", {1, 3, 0.0f, 2}},        {"five", {5, 0, 0.0f, 1}},
+        {"five", {2, 99, 0.0f, 0}}, {"three", {0, 0, 0.0f, 1}},       {"emptyFrames", {0, 0, 0.0f, 1}},
+        {"still", {0, 0, 0.0f, 1}}, {"three", {1, 2, 0.0f, 1}},       {"five", {0, 0, 0.0f, 1}},
+    };
+    const Rect keep(9, 9, 9, 9);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SpriteSceneNode fromLua;
+            AE::setSpriteXmlCacheMode(0);
+            fromLua.loadSprite("things_sprites", c.table);
+            ASSERT_TRUE(fromLua.hasSprite()) << c.table;
+            fromLua.setSrcRect(keep);
+            fromLua.loadFrames(c.table, 0, c.range);
+
+            SpriteSceneNode cached;
+            AE::setSpriteXmlCacheMode(1);
+            cached.loadSprite("things_sprites", c.table);
+            ASSERT_TRUE(cached.hasSprite()) << c.table;
+            cached.setSrcRect(keep);
+            cached.loadFrames(c.table, 0, c.range);
+
+            const std::string what = std::string(c.table) + " pass " + std::to_string(pass) + " " +
+                                     std::to_string(c.range.first) + ".." + std::to_string(c.range.last);
+            EXPECT_EQ(cached.getFrameIds(), fromLua.getFrameIds()) << what;
+            ASSERT_EQ(cached.getFramesCount(), fromLua.getFramesCount()) << what;
+            EXPECT_EQ(cached.getSrcRect(), fromLua.getSrcRect()) << what;
+            for (int i = 0; i < cached.getFramesCount(); ++i)
+                EXPECT_EQ(cached.getFrameRect(i), fromLua.getFrameRect(i)) << what << " frame " << i;
+        }
+    }
+    EXPECT_EQ(AE::SpriteXmlCache::getEntryCount(), 1);
+    // A reader the cache does not hold has no kept lists.
+    ZK::XmlDataReader own;
+    EXPECT_EQ(AE::SpriteXmlCache::frameList(&own, "five"), nullptr);
+}
+
 TEST_F(SpriteSceneNodeTest, ClonesCopyTheFramesAndFollowTheirKeys)
 {
     SpriteSceneNode* node = textured("n", nullptr);

@@ -5,8 +5,12 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
 #include <vector>
 
+using ZK::SoundManager;
 using ZKTest::MediaSoundFixture;
 
 namespace {
@@ -129,11 +133,80 @@ TEST_F(SoundManagerTest, AllVoicesBusyThenAStoppedVoiceIsFreedOnTheSeventhUpdate
     updates(1);
     EXPECT_EQ(mSound->findSound(40), nullptr);
 
-    // The search goes on after the last handle given (63), wraps and skips
-    // the taken ones.
-    EXPECT_EQ(mSound->createAndPlay(urgent), 40u);
+    // The search goes on after the last slot given (63), wraps and skips the
+    // taken ones: the new voice takes slot 40 under a number of its own.
+    const unsigned reused = mSound->createAndPlay(urgent);
+    EXPECT_NE(reused, 0u);
+    EXPECT_NE(reused, 40u);
+    EXPECT_EQ(reused % SoundManager::kMaxSounds, 40u);
+    EXPECT_EQ(mSound->getSoundHandles().size(), 63u);
+    EXPECT_FALSE(mSound->isPlaying(40));
     EXPECT_EQ(mSound->getPrioritySoundCount(), 5u);
     EXPECT_FALSE(mSound->isPlaying(1)) << "the lowest effect makes room for the urgent one";
+}
+
+// A handle names one voice only: once its voice is freed, the number is never
+// given to another voice, and calls through it reach no voice, even when a
+// new voice took over the slot.
+TEST_F(SoundManagerTest, AHandleWhoseVoiceWasFreedReachesNoOtherVoice)
+{
+    addSound("blip", 256);
+    addSound("long");
+    const unsigned blip = load("blip", 1, 1.0f, false, 0);
+    const unsigned longId = load("long", 1, 1.0f, true, 0);
+    const unsigned old = mSound->createAndPlay(blip);
+    ASSERT_NE(old, 0u);
+    ASSERT_TRUE(ZKTest::pollUntil([&] { return !mSound->isPlaying(old); }, [&] { mSound->update(); }));
+    updates(SoundManager::kMinimumAge + 1);
+    ASSERT_EQ(mSound->findSound(old), nullptr) << "the ended voice is freed";
+
+    // Every slot busy: one of these voices sits where the ended one was.
+    std::vector<unsigned> voices;
+    for (unsigned handle; (handle = mSound->createAndPlay(longId)) != 0;) {
+        ASSERT_EQ(mSound->setVolume(handle, 0.9f), 0);
+        voices.push_back(handle);
+    }
+    ASSERT_EQ(voices.size(), SoundManager::kMaxSounds - 1);
+    std::set<unsigned> distinct(voices.begin(), voices.end());
+    EXPECT_EQ(distinct.size(), voices.size());
+    EXPECT_EQ(distinct.count(old), 0u) << "the old number is not given out again";
+
+    struct Case {
+        const char* call;
+        std::function<bool()> answersNoVoice;
+    } cases[] = {
+        {"isPlaying", [&] { return !mSound->isPlaying(old); }},
+        {"findSound", [&] { return mSound->findSound(old) == nullptr; }},
+        {"setVolume", [&] { return mSound->setVolume(old, 0.1f) == 1; }},
+        {"stop", [&] { return mSound->stop(old) == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_TRUE(c.answersNoVoice());
+        for (unsigned handle : voices) {
+            EXPECT_TRUE(mSound->isPlaying(handle)) << handle;
+            EXPECT_NEAR(volumesOf({handle})[0], 0.9f, 1e-5f) << handle;
+        }
+    }
+}
+
+// Voices started and freed one after the other over many rounds of the slots
+// all get numbers of their own.
+TEST_F(SoundManagerTest, HandleNumbersAreNotReusedAcrossManyVoices)
+{
+    addSound("effect");
+    const unsigned effect = load("effect", 1, 1.0f, false, 0);
+    std::set<unsigned> given;
+    for (unsigned round = 0; round < 3 * SoundManager::kMaxSounds; ++round) {
+        const unsigned handle = mSound->createAndPlay(effect);
+        ASSERT_NE(handle, 0u);
+        ASSERT_TRUE(given.insert(handle).second) << "number " << handle << " given twice, round " << round;
+        ASSERT_LE(handle, static_cast<unsigned>(std::numeric_limits<int>::max())) << "holders keep handles as int";
+        EXPECT_TRUE(mSound->isPlaying(handle));
+        mSound->stop(handle);
+        updates(SoundManager::kMinimumAge + 1);
+        EXPECT_EQ(mSound->findSound(handle), nullptr);
+    }
 }
 
 // gain = master x group volume x resource volume x voice volume, clamped to 0..1.

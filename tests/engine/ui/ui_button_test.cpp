@@ -178,6 +178,45 @@ TEST_F(UIButtonTest, OnlyClickedKeepsItsFunctionsAndEachBindingRuns)
     EXPECT_EQ(other.runs, 1);
 }
 
+// A button bound to a manager's command outlives that manager (the button
+// belongs to someone else): a click then reaches the manager made since, or
+// nothing when there is none, and never the deleted one.
+TEST_F(UIButtonTest, ACommandBindingNeverReachesADeletedManager)
+{
+    for (bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another manager made since" : "no manager left");
+        if (manager == nullptr) {
+            manager = std::make_unique<ZK::UIManager>();
+            manager->setController(controller = new PointerController());
+        }
+        UIButton own("button", nullptr);
+        own.setPosition(Vector2(10, 10));
+        own.setSize(Vector2(20, 10));
+        for (const char* name : {"onIdle", "onSelect", "onPress"})
+            addState(&own, name);
+        own.setStateImmediately("onIdle");
+        manager->bindCommand(&own, "button", "clicked", "showForcibly:panel");
+        ASSERT_EQ(own.getClickedHandlers()->size(), 1u);
+        manager.reset();
+        controller = nullptr;
+        if (!another) {
+            own.getClickedHandlers()->run();
+            continue;
+        }
+        manager = std::make_unique<ZK::UIManager>();
+        manager->setController(controller = new PointerController());
+        auto* panel = new UIWidget("panel", nullptr);
+        addState(panel, "onIdle");
+        panel->addDefaultHideStates();
+        manager->addTopLevelWidget(panel);
+        panel->hideForcibly();
+        ASSERT_FALSE(panel->isShown());
+        press(&own, Vector2(15, 15), Vector2(15, 15));
+        runQueued();
+        EXPECT_TRUE(panel->isShown()) << "the command of the living manager runs";
+    }
+}
+
 TEST_F(UIButtonTest, CheckBoxTogglesOnAReleaseOverItWhereverThePressBegan)
 {
     auto* box = new UICheckBox("box", nullptr);

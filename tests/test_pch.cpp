@@ -1,0 +1,1 @@
+// Compiles the precompiled test-framework header that every test program reuses.
