@@ -3,10 +3,7 @@
 // SDL_VIDEODRIVER=offscreen on a machine without a display.
 #include "null_render_device.h"
 #include "platform/gl_device.h"
-#include "render_data.h"
-#include "render_system.h"
-#include "sprite_manager.h"
-#include "texture_manager.h"
+#include "quad_frame.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -18,96 +15,22 @@
 
 namespace {
 
-constexpr int kQuads = 10000;
-constexpr int kTextures = 5; // quads come in runs of 2000 per texture
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-
-struct QuadPlace
-{
-    float x, y;
-};
-
-std::vector<QuadPlace> places()
-{
-    std::vector<QuadPlace> p;
-    unsigned seed = 12345;
-    for (int i = 0; i < kQuads; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const float x = static_cast<float>((seed >> 8) % (kWidth - 16));
-        seed = seed * 1103515245u + 12345u;
-        const float y = static_cast<float>((seed >> 8) % (kHeight - 16));
-        p.push_back({x, y});
-    }
-    return p;
-}
-
-std::vector<unsigned char> checker()
-{
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 16 * 16; ++i) {
-        const unsigned char v = ((i / 16 + i % 16) % 2) ? 255 : 64;
-        pixels.insert(pixels.end(), {v, v, v, 255});
-    }
-    return pixels;
-}
-
-SDL_Window* makeWindow()
-{
-    static bool sdl = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    if (!sdl)
-        return nullptr;
-    return SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-}
+using namespace ZKBench;
 
 // Sprite-like render data: one quad each, built once; the frame queues them.
 void engineFrames(benchmark::State& state, ZK::Platform::RenderDevice* device, bool finish)
 {
-    ZK::ScreenFitSettings settings;
-    settings.designWidth = kWidth;
-    settings.designHeight = kHeight;
-    ZK::RenderSystem::setScreenFitOverride(&settings);
-    auto textures = std::make_unique<ZK::TextureManager>();
-    auto sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
-    auto renderer = std::make_unique<ZK::RenderSystem>(nullptr);
-    renderer->initialize(device);
-    std::vector<ZK::Texture*> tex;
-    for (int t = 0; t < kTextures; ++t)
-        tex.push_back(textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 16, 16, checker(),
-                                              "bench" + std::to_string(t), "bench"));
-    textures->processUploads();
-    std::vector<std::unique_ptr<ZK::RenderData>> items;
-    const auto p = places();
-    for (int i = 0; i < kQuads; ++i) {
-        auto d = std::make_unique<ZK::RenderData>();
-        d->vertexBuffer = new ZK::VertexBuffer(4, ZK::kDefaultVertexFormat);
-        const float x = p[i].x, y = p[i].y;
-        d->vertexBuffer->setVertex(0, x, y, 0xFFFFFFFF, 0, 0);
-        d->vertexBuffer->setVertex(1, x + 16, y, 0xFFFFFFFF, 1, 0);
-        d->vertexBuffer->setVertex(2, x + 16, y + 16, 0xFFFFFFFF, 1, 1);
-        d->vertexBuffer->setVertex(3, x, y + 16, 0xFFFFFFFF, 0, 1);
-        d->addTexture(tex[i * kTextures / kQuads]);
-        items.push_back(std::move(d));
-    }
+    QuadFrame scene(device);
     int drawCalls = 0;
     for (auto _ : state) {
-        renderer->beginFrame();
-        for (const auto& d : items)
-            renderer->draw(d.get());
-        renderer->flush();
-        drawCalls = renderer->getDrawCallCount();
-        renderer->endFrame();
-        renderer->present();
+        scene.renderer().beginFrame();
+        drawCalls = scene.drawQuads();
+        scene.renderer().endFrame();
+        scene.renderer().present();
         if (finish)
             glFinish();
     }
     state.counters["draw_calls"] = drawCalls;
-    items.clear();
-    renderer->clearRenderData();
-    sprites.reset();
-    textures.reset();
-    renderer.reset();
-    ZK::RenderSystem::setScreenFitOverride(nullptr);
 }
 
 void BM_EngineBatchOpenGL(benchmark::State& state)
@@ -182,7 +105,7 @@ void BM_DirectOpenGL(benchmark::State& state)
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const auto p = places();
+    const auto p = quadPlaces();
     std::vector<float> vertices(static_cast<std::size_t>(kQuads) * 16);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);

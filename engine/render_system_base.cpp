@@ -219,6 +219,7 @@ void RenderSystemBase::setColorWriteMask(bool red, bool green, bool blue, bool a
 void RenderSystemBase::beginStencilWrite()
 {
     flush();
+    mStencilUsed = true;
     if (mDevice)
         mDevice->setStencilMode(Platform::StencilMode::Write);
     setColorWriteMask(false, false, false, false);
@@ -236,6 +237,7 @@ void RenderSystemBase::endStencilWrite()
 void RenderSystemBase::beginStencilTest()
 {
     flush();
+    mStencilUsed = true;
     if (mDevice)
         mDevice->setStencilMode(Platform::StencilMode::Test);
 }

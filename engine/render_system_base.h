@@ -135,6 +135,7 @@ protected:
     ColorWriteMask mColorWriteMask;
     ColorWriteMask mSavedColorWriteMask;
     bool mDistortionUsed = false;
+    bool mStencilUsed = false; // a stencil mask was written or tested this frame
     bool mDistortionEnabled = true;
     float mRasterizedArea = 0.0f;
     bool mOverdrawStatistics = false;

@@ -35,20 +35,28 @@ void main()
 )";
 
 // Texture times vertex colour; fragments whose alpha is below 1/255 are
-// discarded, so they neither colour the target nor mark the stencil.
-const char* kFragmentShader = R"(#version 330 core
-in vec4 vColor;
-in vec2 vTexCoord;
-uniform sampler2D uTexture;
-out vec4 fragColor;
-void main()
+// discarded, so they neither colour the target nor mark the stencil. The
+// variants leave out a step that cannot change a draw's result: the vertex
+// colour where every vertex is opaque white (x * 1 is x), the alpha test where
+// alpha is exactly 1 throughout.
+std::string fragmentShader(bool tinted, bool alphaTest)
 {
-    vec4 c = texture(uTexture, vTexCoord) * vColor;
-    if (c.a < 0.5 / 255.0)
-        discard;
-    fragColor = c;
+    std::string source = "#version 330 core\n"
+                         "in vec4 vColor;\n"
+                         "in vec2 vTexCoord;\n"
+                         "uniform sampler2D uTexture;\n"
+                         "out vec4 fragColor;\n"
+                         "void main()\n"
+                         "{\n";
+    source += tinted ? "    vec4 c = texture(uTexture, vTexCoord) * vColor;\n"
+                     : "    vec4 c = texture(uTexture, vTexCoord);\n";
+    if (alphaTest)
+        source += "    if (c.a < 0.5 / 255.0)\n"
+                  "        discard;\n";
+    source += "    fragColor = c;\n"
+              "}\n";
+    return source;
 }
-)";
 
 // Compiles one stage; 0 with the compiler's log on failure.
 GLuint compileStage(GLenum kind, const char* source, std::string& log)
@@ -121,6 +129,37 @@ GLFormat glFormatOf(PixelFormat format)
     return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false};
 }
 
+// Whether every texel of `count` in the format has alpha 255 (false when
+// that cannot be told cheaply: compressed blocks).
+bool allOpaque(PixelFormat format, const void* data, std::size_t count)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    switch (format) {
+    case PixelFormat::RGB8:
+    case PixelFormat::L8:
+        return true;
+    case PixelFormat::RGBA8:
+    case PixelFormat::A8L8: {
+        // Alpha is the last byte of each texel; pictures with transparent
+        // texels mostly show one soon.
+        const std::size_t size = format == PixelFormat::RGBA8 ? 4 : 2;
+        constexpr std::size_t kRun = 256;
+        for (std::size_t first = 0; first < count; first += kRun) {
+            const std::size_t end = std::min(count, first + kRun);
+            unsigned char all = 0xFF;
+            for (std::size_t i = first; i < end; ++i)
+                all &= bytes[i * size + size - 1];
+            if (all != 0xFF)
+                return false;
+        }
+        return true;
+    }
+    case PixelFormat::DXT5:
+        return false;
+    }
+    return false;
+}
+
 void clearErrors()
 {
     while (glGetError() != GL_NO_ERROR) {
@@ -165,10 +204,14 @@ GLDevice::GLDevice(SDL_Window* window) : mWindow(window)
                               version / 10, version % 10, renderer ? renderer : "?"));
     }
     mHasS3TC = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    // Turning the clip origin lets the window be rasterised exactly as a
+    // render texture is.
+    mHasClipControl = version >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     SDL_GL_SetSwapInterval(1);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glClearStencil(0);
     glGenVertexArrays(1, &mVertexArray);
     glBindVertexArray(mVertexArray);
     createProgram();
@@ -176,7 +219,7 @@ GLDevice::GLDevice(SDL_Window* window) : mWindow(window)
     // The texture bound for draws without a texture: one white texel.
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &mWhiteTexture);
-    glBindTexture(GL_TEXTURE_2D, mWhiteTexture);
+    bindUnit0(mWhiteTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
 
@@ -215,9 +258,11 @@ GLDevice::~GLDevice()
     glDeleteBuffers(1, &mIndexBuffer);
     glDeleteVertexArrays(1, &mVertexArray);
     glUseProgram(0);
-    glDeleteProgram(mProgram);
+    for (int i = 0; i < kVariants; ++i) {
+        glDeleteProgram(mVariants[i]);
+        glDeleteShader(mVariantFragments[i]);
+    }
     glDeleteShader(mBaseVertex);
-    glDeleteShader(mBaseFragment);
     SDL_GL_MakeCurrent(mWindow, nullptr);
     SDL_GL_DeleteContext(mContext);
 }
@@ -228,21 +273,26 @@ void GLDevice::createProgram()
     mBaseVertex = compileStage(GL_VERTEX_SHADER, kVertexShader, log);
     if (mBaseVertex == 0)
         ZK_FATAL("Failed to compile the built-in shader: " + log);
-    mBaseFragment = compileStage(GL_FRAGMENT_SHADER, kFragmentShader, log);
-    if (mBaseFragment == 0)
-        ZK_FATAL("Failed to compile the built-in shader: " + log);
-    mProgram = linkStages(mBaseVertex, mBaseFragment, log);
-    if (mProgram == 0)
-        ZK_FATAL("Failed to link the built-in shader program: " + log);
-    glUseProgram(mProgram);
-    glUniform1i(glGetUniformLocation(mProgram, "uTexture"), 0);
+    for (int i = 0; i < kVariants; ++i) {
+        const std::string source = fragmentShader((i & kWhiteVariant) == 0, (i & kOpaqueVariant) == 0);
+        mVariantFragments[i] = compileStage(GL_FRAGMENT_SHADER, source.c_str(), log);
+        if (mVariantFragments[i] == 0)
+            ZK_FATAL("Failed to compile the built-in shader: " + log);
+        mVariants[i] = linkStages(mBaseVertex, mVariantFragments[i], log);
+        if (mVariants[i] == 0)
+            ZK_FATAL("Failed to link the built-in shader program: " + log);
+        glUseProgram(mVariants[i]);
+        glUniform1i(glGetUniformLocation(mVariants[i], "uTexture"), 0);
+    }
+    mBaseFragment = mVariantFragments[0];
+    mProgram = mVariants[0];
     useProgram(0);
 }
 
 void GLDevice::applyProgramUniforms()
 {
-    mProjectionLocation = glGetUniformLocation(mCurrentProgram, "uProjection");
-    mFlipLocation = glGetUniformLocation(mCurrentProgram, "uFlipY");
+    mProjectionLocation = glGetUniformLocation(mBoundProgram, "uProjection");
+    mFlipLocation = glGetUniformLocation(mBoundProgram, "uFlipY");
     if (mProjectionLocation >= 0)
         glUniformMatrix4fv(mProjectionLocation, 1, GL_FALSE, mProjection);
     if (mFlipLocation >= 0)
@@ -280,7 +330,7 @@ RenderDevice::ProgramHandle GLDevice::linkProgram(ShaderHandle vertex, ShaderHan
         glUniform1i(stage0Alias, 0);
     if (stage1 >= 0)
         glUniform1i(stage1, 1);
-    glUseProgram(mCurrentProgram);
+    glUseProgram(mBoundProgram);
     return program;
 }
 
@@ -296,7 +346,8 @@ void GLDevice::deleteProgram(ProgramHandle program)
 void GLDevice::useProgram(ProgramHandle program)
 {
     mCurrentProgram = program != 0 ? program : mProgram;
-    glUseProgram(mCurrentProgram);
+    mBoundProgram = mCurrentProgram;
+    glUseProgram(mBoundProgram);
     applyProgramUniforms();
 }
 
@@ -318,10 +369,14 @@ void GLDevice::bindStageTexture(int stage, TextureHandle texture)
 {
     if (stage < 0 || stage > 7)
         return;
+    const GLuint name = texture != 0 && mTextures.count(texture) ? texture : (stage == 0 ? mWhiteTexture : 0);
+    if (stage == 0) {
+        bindUnit0(name);
+        return;
+    }
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
-    if (stage > 0)
-        glBindSampler(static_cast<GLuint>(stage), mSamplers[2]);
-    glBindTexture(GL_TEXTURE_2D, texture != 0 && mTextures.count(texture) ? texture : (stage == 0 ? mWhiteTexture : 0));
+    glBindSampler(static_cast<GLuint>(stage), mSamplers[2]);
+    glBindTexture(GL_TEXTURE_2D, name);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -337,7 +392,9 @@ void GLDevice::createBuffers(int vertexFormat, unsigned maxVertices)
     if (mVertexBuffer == 0)
         glGenBuffers(1, &mVertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mStride) * maxVertices, nullptr, GL_STREAM_DRAW);
+    mStreamVertices = maxVertices * kStreamBatches;
+    mStreamUsed = 0;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mStride) * mStreamVertices, nullptr, GL_STREAM_DRAW);
     if (glGetError() != GL_NO_ERROR)
         ZK_FATAL("Failed to create the vertex buffer");
 
@@ -362,6 +419,8 @@ void GLDevice::createBuffers(int vertexFormat, unsigned maxVertices)
     const auto stride = static_cast<GLsizei>(mStride);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(layout.positionOffset()));
+    mHasVertexColour = layout.has(VC_DIFFUSE);
+    mColourOffset = layout.colorOffset();
     if (layout.has(VC_DIFFUSE)) {
         // 0xAARRGGBB stored little-endian: the bytes are B, G, R, A.
         glEnableVertexAttribArray(1);
@@ -394,7 +453,8 @@ void GLDevice::setDefaultStates()
     glDepthMask(GL_FALSE);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    mBlendEnabled = true;
+    setBlendMode(0);
     setStencilMode(StencilMode::Off);
     setColorWriteMask(true, true, true, true);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -413,7 +473,7 @@ RenderDevice::TextureHandle GLDevice::createTexture(int width, int height, Pixel
     clearErrors();
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    bindUnit0(texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     if (gl.compressed) {
@@ -438,6 +498,8 @@ RenderDevice::TextureHandle GLDevice::createTexture(int width, int height, Pixel
     info.width = width;
     info.height = height;
     info.format = format;
+    // Without an alpha channel every texel is opaque from the start.
+    info.opaque = format == PixelFormat::RGB8 || format == PixelFormat::L8;
     mTextures[texture] = info;
     return texture;
 }
@@ -450,7 +512,11 @@ bool GLDevice::updateTexture(TextureHandle texture, int width, int height, Pixel
         return false;
     const GLFormat gl = glFormatOf(format);
     clearErrors();
-    glBindTexture(GL_TEXTURE_2D, texture);
+    bindUnit0(texture);
+    // Texels outside the updated rectangle keep what they had.
+    const bool whole = width == it->second.width && height == it->second.height;
+    const bool opaque = allOpaque(format, data, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    it->second.opaque = opaque && (whole || it->second.opaque);
     if (gl.compressed)
         glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, static_cast<GLenum>(gl.internalFormat),
                                   static_cast<GLsizei>(pixelDataSize(format, width, height)), data);
@@ -509,6 +575,11 @@ bool GLDevice::createDepthStencil(int width, int height)
 
 void GLDevice::setRenderTarget(TextureHandle target, bool withDepthStencil)
 {
+    auto it = mTextures.find(target);
+    if (target != 0 && (it == mTextures.end() || it->second.framebuffer == 0))
+        return;
+    if (mInWindow)
+        leaveWindow(target != 0);
     if (target == 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         int w = 0;
@@ -517,10 +588,8 @@ void GLDevice::setRenderTarget(TextureHandle target, bool withDepthStencil)
         glViewport(0, 0, w, h);
         mTarget = 0;
         mTargetFlipped = false;
+        mTargetDepthStencil = false;
     } else {
-        auto it = mTextures.find(target);
-        if (it == mTextures.end() || it->second.framebuffer == 0)
-            return;
         TextureInfo& info = it->second;
         glBindFramebuffer(GL_FRAMEBUFFER, info.framebuffer);
         const bool attach = withDepthStencil && mDepthStencil != 0;
@@ -534,10 +603,57 @@ void GLDevice::setRenderTarget(TextureHandle target, bool withDepthStencil)
         glViewport(0, 0, info.width, info.height);
         mTarget = target;
         mTargetFlipped = true;
+        mTargetDepthStencil = attach;
     }
     if (mFlipLocation >= 0)
         glUniform1f(mFlipLocation, mTargetFlipped ? -1.0f : 1.0f);
     applyCull();
+    applyColorMask();
+    applyPendingStencilClear();
+}
+
+bool GLDevice::setRenderTargetInWindow(TextureHandle target, bool withDepthStencil)
+{
+    auto it = mTextures.find(target);
+    int w = 0;
+    int h = 0;
+    getWindowSize(w, h);
+    if (!mHasClipControl || it == mTextures.end() || it->second.framebuffer == 0 || it->second.width != w ||
+        it->second.height != h)
+        return false;
+    if (mInWindow)
+        leaveWindow(false);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    // The shader's flip and the upper-left clip origin cancel out on screen,
+    // while the rasteriser sees the geometry, fill rule and facing it sees in
+    // a render texture.
+    glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    mTarget = target;
+    mTargetFlipped = true;
+    mTargetDepthStencil = false;
+    mInWindow = true;
+    mInWindowDepthStencil = withDepthStencil && mDepthStencil != 0;
+    if (mFlipLocation >= 0)
+        glUniform1f(mFlipLocation, -1.0f);
+    applyCull();
+    applyColorMask();
+    return true;
+}
+
+void GLDevice::leaveWindow(bool fill)
+{
+    if (fill) {
+        // The window's rows are bottom-up, the texture's top row first.
+        const TextureInfo& info = mTextures[mTarget];
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, info.framebuffer);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(0, 0, info.width, info.height, 0, info.height, info.width, 0, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    mInWindow = false;
 }
 
 void GLDevice::clear(std::uint32_t argb, bool colour, bool stencil)
@@ -550,13 +666,21 @@ void GLDevice::clear(std::uint32_t argb, bool colour, bool stencil)
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (stencil) {
-        glStencilMask(0xFF);
-        glClearStencil(0);
-        bits |= GL_STENCIL_BUFFER_BIT;
+        if (mInWindow ? mInWindowDepthStencil : mTargetDepthStencil) {
+            // Frames that use no stencil never pay for clearing it.
+            mStencilClearPending = true;
+        } else if (mTarget == 0) {
+            glStencilMask(0xFF);
+            bits |= GL_STENCIL_BUFFER_BIT;
+        }
     }
-    glClear(bits);
-    glColorMask(mColorMask[0], mColorMask[1], mColorMask[2], mColorMask[3]);
-    setStencilMode(mStencilMode);
+    if (bits != 0)
+        glClear(bits);
+    if (colour)
+        applyColorMask();
+    if ((bits & GL_STENCIL_BUFFER_BIT) != 0)
+        applyStencilState();
+    applyPendingStencilClear();
 }
 
 void GLDevice::setProjection(const float* matrix16)
@@ -570,7 +694,13 @@ void GLDevice::setProjection(const float* matrix16)
 
 void GLDevice::bindTexture(TextureHandle texture)
 {
-    glBindTexture(GL_TEXTURE_2D, texture != 0 && mTextures.count(texture) ? texture : mWhiteTexture);
+    bindUnit0(texture != 0 && mTextures.count(texture) ? texture : mWhiteTexture);
+}
+
+void GLDevice::bindUnit0(unsigned name)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    mUnit0Texture = name;
 }
 
 void GLDevice::setBlendMode(int mode)
@@ -586,8 +716,50 @@ void GLDevice::setBlendMode(int mode)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         break;
     default:
-        break;
+        return;
     }
+    mBlendMode = mode;
+}
+
+void GLDevice::applyDrawVariant(const void* vertices, unsigned vertexCount)
+{
+    // Alpha blending of a fragment whose alpha is exactly 1 writes the
+    // source unchanged, so it is left out (the renderer then need not read
+    // the target): with the base program, texture alpha times vertex alpha is
+    // 1 wherever both are, as filtering between texels of alpha 1 gives 1.
+    bool opaque = false;
+    bool white = false;
+    if (mCurrentProgram == mProgram) {
+        bool textureOpaque = mUnit0Texture == mWhiteTexture;
+        if (!textureOpaque) {
+            auto it = mTextures.find(mUnit0Texture);
+            textureOpaque = it != mTextures.end() && it->second.opaque;
+        }
+        opaque = mBlendMode == 0 && textureOpaque;
+        white = true;
+        if (mHasVertexColour) {
+            const auto* colour = static_cast<const unsigned char*>(vertices) + mColourOffset;
+            for (unsigned i = 0; i < vertexCount && (opaque || white); ++i, colour += mStride) {
+                std::uint32_t argb = 0;
+                std::memcpy(&argb, colour, sizeof(argb));
+                opaque = opaque && (argb >> 24) == 0xFFu;
+                white = white && argb == 0xFFFFFFFFu;
+            }
+        }
+        const GLuint variant = mVariants[(white ? kWhiteVariant : 0) | (opaque ? kOpaqueVariant : 0)];
+        if (mBoundProgram != variant) {
+            glUseProgram(variant);
+            mBoundProgram = variant;
+            applyProgramUniforms();
+        }
+    }
+    if (opaque == !mBlendEnabled)
+        return;
+    mBlendEnabled = !opaque;
+    if (mBlendEnabled)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
 }
 
 void GLDevice::setAddressMode(int mode)
@@ -601,13 +773,38 @@ void GLDevice::setColorWriteMask(bool red, bool green, bool blue, bool alpha)
     mColorMask[1] = green;
     mColorMask[2] = blue;
     mColorMask[3] = alpha;
-    glColorMask(red, green, blue, alpha);
+    applyColorMask();
+}
+
+void GLDevice::applyColorMask()
+{
+    // A window standing in for a render texture keeps the alpha of its clear,
+    // as the opaque copy of a texture would leave it.
+    glColorMask(mColorMask[0], mColorMask[1], mColorMask[2], mColorMask[3] && !mInWindow);
 }
 
 void GLDevice::setStencilMode(StencilMode mode)
 {
     mStencilMode = mode;
-    switch (mode) {
+    // The window has no stencil of the texture it stands in for.
+    if (mInWindow && mode != StencilMode::Off)
+        setRenderTarget(mTarget, mInWindowDepthStencil);
+    applyStencilState();
+    applyPendingStencilClear();
+}
+
+void GLDevice::applyPendingStencilClear()
+{
+    if (!mStencilClearPending || !mTargetDepthStencil || mInWindow || mStencilMode == StencilMode::Off)
+        return;
+    glStencilMask(0xFFFFFFFFu);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    mStencilClearPending = false;
+}
+
+void GLDevice::applyStencilState()
+{
+    switch (mStencilMode) {
     case StencilMode::Off:
         glDisable(GL_STENCIL_TEST);
         break;
@@ -651,12 +848,20 @@ void GLDevice::setWireframe(bool on)
     glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
 }
 
-void GLDevice::uploadVertices(const void* vertices, unsigned vertexCount)
+unsigned GLDevice::uploadVertices(const void* vertices, unsigned vertexCount)
 {
     glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-    // Orphan the old storage so the driver need not wait for earlier draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mStride) * mMaxVertices, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(mStride) * vertexCount, vertices);
+    // Batches follow one another in the buffer, so no draw waits for an
+    // earlier one; only a full buffer is orphaned for fresh storage.
+    if (mStreamUsed + vertexCount > mStreamVertices) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mStride) * mStreamVertices, nullptr, GL_STREAM_DRAW);
+        mStreamUsed = 0;
+    }
+    const unsigned first = mStreamUsed;
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(mStride) * first,
+                    static_cast<GLsizeiptr>(mStride) * vertexCount, vertices);
+    mStreamUsed += vertexCount;
+    return first;
 }
 
 void GLDevice::drawQuads(const void* vertices, unsigned vertexCount)
@@ -666,8 +871,10 @@ void GLDevice::drawQuads(const void* vertices, unsigned vertexCount)
     const unsigned quads = vertexCount / 4;
     if (quads == 0)
         return;
-    uploadVertices(vertices, quads * 4);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+    const unsigned first = uploadVertices(vertices, quads * 4);
+    applyDrawVariant(vertices, quads * 4);
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr,
+                             static_cast<GLint>(first));
 }
 
 void GLDevice::drawLines(const void* vertices, unsigned vertexCount)
@@ -677,8 +884,9 @@ void GLDevice::drawLines(const void* vertices, unsigned vertexCount)
     vertexCount &= ~1u;
     if (vertexCount == 0)
         return;
-    uploadVertices(vertices, vertexCount);
-    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertexCount));
+    const unsigned first = uploadVertices(vertices, vertexCount);
+    applyDrawVariant(vertices, vertexCount);
+    glDrawArrays(GL_LINES, static_cast<GLint>(first), static_cast<GLsizei>(vertexCount));
 }
 
 void GLDevice::present()
@@ -697,7 +905,7 @@ std::vector<unsigned char> GLDevice::readPixels(int x, int y, int width, int hei
     if (width <= 0 || height <= 0)
         return pixels;
     int targetHeight = 0;
-    if (mTargetFlipped) {
+    if (mTarget != 0 && !mInWindow) {
         // Render textures keep their top row first.
         glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;

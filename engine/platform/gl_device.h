@@ -38,6 +38,8 @@ public:
     bool createDepthStencil(int width, int height) override;
 
     void setRenderTarget(TextureHandle target, bool withDepthStencil) override;
+    bool setRenderTargetInWindow(TextureHandle target, bool withDepthStencil) override;
+    bool isRenderTargetInWindow() const override { return mInWindow; }
     void clear(std::uint32_t argb, bool colour, bool stencil) override;
     void setProjection(const float* matrix16) override;
 
@@ -79,13 +81,28 @@ private:
         PixelFormat format = PixelFormat::RGBA8;
         unsigned framebuffer = 0; // render textures only
         bool depthStencilAttached = false;
+        bool opaque = false; // every texel's alpha is known to be 255
     };
 
     void createProgram();
     // Sends the projection and the flip to the program in use.
     void applyProgramUniforms();
     void applyCull();
-    void uploadVertices(const void* vertices, unsigned vertexCount);
+    // Binds a texture name to unit 0, the unit draws sample.
+    void bindUnit0(unsigned name);
+    // Switches blending, the alpha test and the vertex colour off for draws
+    // that cannot change by them.
+    void applyDrawVariant(const void* vertices, unsigned vertexCount);
+    void applyColorMask();
+    void applyStencilState();
+    // Clears the depth-stencil's stencil when a clear is pending and the
+    // current target uses it with a stencil mode on.
+    void applyPendingStencilClear();
+    // Ends the window's stand-in for mTarget; with `fill`, copies the
+    // window's picture into the texture first.
+    void leaveWindow(bool fill);
+    // Appends the vertices to the stream buffer; the index of the first.
+    unsigned uploadVertices(const void* vertices, unsigned vertexCount);
 
     SDL_Window* mWindow = nullptr;
     void* mContext = nullptr;
@@ -95,13 +112,28 @@ private:
     unsigned mVertexBuffer = 0;
     unsigned mIndexBuffer = 0;
     unsigned mStride = 0;
+    bool mHasVertexColour = false;
+    unsigned mColourOffset = 0;
     unsigned mMaxVertices = 0;
+    // The vertex buffer holds this many batches before it is orphaned.
+    static constexpr unsigned kStreamBatches = 16;
+    unsigned mStreamVertices = 0;
+    unsigned mStreamUsed = 0;
 
     unsigned mProgram = 0;       // the base program
     unsigned mBaseVertex = 0;    // its stages, shared by programs that lack one
     unsigned mBaseFragment = 0;
+    // The base program and its variants for draws a step cannot change:
+    // without the vertex colour (all white), without the alpha test (all
+    // opaque), or both. Variant 0 is the base program.
+    static constexpr int kWhiteVariant = 2;
+    static constexpr int kOpaqueVariant = 1;
+    static constexpr int kVariants = 4;
+    unsigned mVariants[kVariants] = {};
+    unsigned mVariantFragments[kVariants] = {};
     unsigned mCurrentProgram = 0; // the program in use
-    int mProjectionLocation = -1; // of the program in use
+    unsigned mBoundProgram = 0;   // the program bound: the program in use, or a variant of the base
+    int mProjectionLocation = -1; // of the program bound
     int mFlipLocation = -1;
     float mProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     unsigned mWhiteTexture = 0;
@@ -109,9 +141,20 @@ private:
     unsigned mDepthStencil = 0;
 
     std::unordered_map<unsigned, TextureInfo> mTextures;
-    unsigned mTarget = 0;
+    unsigned mTarget = 0; // while the window stands in: the texture it stands in for
     bool mTargetFlipped = false;
+    bool mTargetDepthStencil = false; // the bound framebuffer has the depth-stencil
+    // The window stands in for the render texture mTarget (the clip origin
+    // is then the upper left, and alpha is not written).
+    bool mInWindow = false;
+    bool mInWindowDepthStencil = false;
+    bool mHasClipControl = false;
+    // The stencil was cleared while unused: it is cleared when first used.
+    bool mStencilClearPending = false;
     int mCullMode = 0;
+    unsigned mUnit0Texture = 0; // the texture name bound to unit 0
+    int mBlendMode = 0;         // the blend function set: 0 alpha, 1 colour, 2 additive
+    bool mBlendEnabled = true;
     bool mColorMask[4] = {true, true, true, true};
     StencilMode mStencilMode = StencilMode::Off;
 };

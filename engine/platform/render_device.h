@@ -62,6 +62,18 @@ public:
 
     // Render target: a render texture, or 0 for the window.
     virtual void setRenderTarget(TextureHandle target, bool withDepthStencil) = 0;
+    // The window standing in for a render texture of its own size that is
+    // to be shown 1:1, which saves drawing into the texture and copying it.
+    // Draws land on the pixels the texture copied 1:1 would show (the same
+    // orientation and rasterisation); the window's alpha keeps what clears
+    // gave it. The texture itself is filled from the window, and becomes the
+    // target, the moment something needs it: a stencil mode other than off,
+    // or another render texture as target. Binding the window (0) ends the
+    // stand-in and leaves the picture in the window. False, with nothing
+    // changed, when the device cannot stand in for that texture.
+    virtual bool setRenderTargetInWindow(TextureHandle /*target*/, bool /*withDepthStencil*/) { return false; }
+    // True while the window stands in for a render texture.
+    virtual bool isRenderTargetInWindow() const { return false; }
     // Clears the whole target to a packed 0xAARRGGBB colour and, when asked,
     // the stencil to 0, whatever the current write masks are.
     virtual void clear(std::uint32_t argb, bool colour, bool stencil) = 0;

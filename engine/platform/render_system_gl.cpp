@@ -240,7 +240,14 @@ bool RenderSystemGL::beginFrame()
         }
         reset();
     }
-    mDevice->setRenderTarget(mSceneTexture ? mSceneTexture->getHandle() : 0, true);
+    // A workspace shown 1:1 is drawn straight into the window, unless the
+    // last frame needed the scene texture itself (its stencil or distortion):
+    // then that frame would have had to move into the texture midway.
+    const Platform::RenderDevice::TextureHandle scene = mSceneTexture ? mSceneTexture->getHandle() : 0;
+    const bool inWindow =
+        !mSceneTextureNeeded && showsWorkspaceOneToOne() && mDevice->setRenderTargetInWindow(scene, true);
+    if (!inWindow)
+        mDevice->setRenderTarget(scene, true);
     mDevice->clear(mClearColor.getValue() | 0xFF000000u, true, true);
     applyWorkspaceProjection();
     mFrameOpen = true;
@@ -250,8 +257,28 @@ bool RenderSystemGL::beginFrame()
     mTriangleCount = 0;
     mDrawCallCount = 0;
     mDistortionUsed = false;
+    mStencilUsed = false;
     mDevice->setWireframe(mWireframe);
     return true;
+}
+
+bool RenderSystemGL::showsWorkspaceOneToOne() const
+{
+    int width = 0;
+    int height = 0;
+    getWindowSize(width, height);
+    int designWidth = 0;
+    int designHeight = 0;
+    RenderSystem::getDesignResolution(designWidth, designHeight);
+    if (mSceneTexture == nullptr || width <= 0 || height <= 0 || width != designWidth || height != designHeight ||
+        mSceneTexture->getWidth() != width || mSceneTexture->getHeight() != height)
+        return false;
+    Vector2 size;
+    Vector2 offset;
+    float scale = 0.0f;
+    RenderSystem::getScreenFit(width, height, size, offset, scale);
+    return size.x == static_cast<float>(width) && size.y == static_cast<float>(height) && offset.x == 0.0f &&
+           offset.y == 0.0f;
 }
 
 void RenderSystemGL::endFrame()
@@ -278,17 +305,33 @@ void RenderSystemGL::endFrame()
     float scale = 0.0f;
     RenderSystem::getScreenFit(width, height, size, offset, scale);
 
+    // A frame drawn straight into the window is already where the fit
+    // would copy it, and covers the whole window. The copy is opaque (the
+    // scene texture has no alpha), so where it covers every pixel centre of
+    // the window, what was there before does not show either.
+    const bool inWindow = mDevice->isRenderTargetInWindow();
+    const bool copyCoversWindow = width > 0 && height > 0 && mSceneSprite != nullptr &&
+                                  mSceneSprite->getColor().getAlphaByte() == 255 &&
+                                  offset.x <= 0.0f && offset.y <= 0.0f &&
+                                  offset.x + size.x >= static_cast<float>(width) &&
+                                  offset.y + size.y >= static_cast<float>(height);
     mDevice->setRenderTarget(0, false);
-    mDevice->clear(0x00000000u, true, false);
+    if (!inWindow && !copyCoversWindow)
+        mDevice->clear(0x00000000u, true, false);
 
     const Transform2D kept = mTransform;
     setTransform(Transform2D());
     applyProjection(static_cast<float>(width), static_cast<float>(height));
 
-    if (gApplication)
+    if (gApplication) {
+        // What it draws lies under the opaque scene copy; with the scene
+        // already in the window it is left out.
+        mFrameOpen = !inWindow;
         gApplication->onRenderFrame(size, offset);
+        mFrameOpen = true;
+    }
 
-    if (width > 0 && height > 0 && mSceneSprite != nullptr) {
+    if (!inWindow && width > 0 && height > 0 && mSceneSprite != nullptr) {
         mSceneSprite->setPos(offset);
         mSceneSprite->setSize(size);
         // Through the distortion program when this frame drew distortion.
@@ -312,6 +355,7 @@ void RenderSystemGL::endFrame()
 
     mFrameOpen = false;
     mFrameEnded = true;
+    mSceneTextureNeeded = mStencilUsed || mDistortionUsed;
     mRasterizedArea = 0.0f;
     if (TextureManager::hasInstance())
         TextureManager::getInstance()->processUploads();

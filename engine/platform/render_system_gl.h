@@ -130,6 +130,9 @@ protected:
     int compileStage(Platform::ShaderStage stage, unsigned& handle, bool& created, const char* source);
     int releaseStage(unsigned& handle, bool& created, unsigned& current);
     void getWindowSize(int& width, int& height) const;
+    // The window is the design size and the fit shows the scene texture in
+    // it 1:1, with no bars.
+    bool showsWorkspaceOneToOne() const;
     // Gives the scene, distortion and fade sprites back to the sprite manager.
     void releaseSprites(bool sceneAndDistortionOnly);
 
@@ -143,6 +146,9 @@ protected:
     bool mDeviceLost = false;
     bool mFrameEnded = false;
     bool mLossPending = false;
+    // The last frame used the stencil or distortion, which need the scene
+    // texture rather than the window.
+    bool mSceneTextureNeeded = false;
     int mLostFramesLeft = 0;
 
     ShaderProgram* mDistortionProgram = nullptr;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -350,6 +351,86 @@ TEST_F(RenderBatchTest, FrameDrawsIntoTheSceneThenFitsItIntoTheWindow)
     EXPECT_FLOAT_EQ(pos[0], 8.0f);
     EXPECT_FLOAT_EQ(pos[1], 0.0f);
     EXPECT_EQ(device.draws[1].texture, renderer->getSceneTexture()->getHandle());
+}
+
+TEST_F(RenderBatchTest, WorkspaceShownOneToOneIsDrawnStraightIntoTheWindow)
+{
+    struct Case
+    {
+        const char* name;
+        int windowW, windowH;
+        int fitType;
+        float zoom;
+        bool deviceCan;
+        bool inWindow;
+        bool cleared; // the window, before the scene is copied into it
+    } cases[] = {
+        {"1:1", 64, 48, 0, 1.0f, true, true, false},
+        {"1:1, the height fitted", 64, 48, 1, 1.0f, true, true, false},
+        {"device cannot", 64, 48, 0, 1.0f, false, false, false},
+        {"pillarboxed", 80, 48, 0, 1.0f, true, false, true},
+        {"letterboxed", 64, 96, 0, 1.0f, true, false, true},
+        {"scaled down", 32, 24, 0, 1.0f, true, false, false},
+        {"zoomed, the sides cut", 64, 48, 2, 1.1f, true, false, false},
+    };
+    for (const Case& c : cases) {
+        device.windowWidth = c.windowW;
+        device.windowHeight = c.windowH;
+        device.windowCanStandIn = c.deviceCan;
+        settings.fitType = c.fitType;
+        settings.zoom = c.zoom;
+        renderer->reset();
+        const std::string scene = std::to_string(renderer->getSceneTexture()->getHandle());
+        device.calls.clear();
+        device.draws.clear();
+        ASSERT_TRUE(renderer->beginFrame());
+        ASSERT_FALSE(device.calls.empty());
+        EXPECT_EQ(device.calls[0], (c.inWindow ? "target:window for " : "target:") + scene) << c.name;
+        renderer->draw(quads(1, nullptr));
+        renderer->endFrame();
+        // Only the drawn quad reaches the window when it was drawn there;
+        // else the scene texture follows it, on a cleared window where it
+        // leaves bars.
+        ASSERT_EQ(device.draws.size(), c.inWindow ? 1u : 2u) << c.name;
+        const auto window = std::find(device.calls.begin(), device.calls.end(), "target:window");
+        ASSERT_NE(window, device.calls.end()) << c.name;
+        EXPECT_EQ(window + 1 != device.calls.end() && window[1] == "clear:colour", c.cleared) << c.name;
+        if (!c.inWindow) {
+            EXPECT_EQ(device.draws[1].texture, renderer->getSceneTexture()->getHandle()) << c.name;
+        }
+    }
+    settings.fitType = 0;
+    settings.zoom = 1.0f;
+}
+
+TEST_F(RenderBatchTest, FrameAfterOneUsingStencilOrDistortionStartsInTheSceneTexture)
+{
+    device.windowWidth = 64;
+    device.windowHeight = 48;
+    device.windowCanStandIn = true;
+    renderer->reset();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> use;
+    } cases[] = {
+        {"stencil write", [&] { renderer->beginStencilWrite(); renderer->endStencilWrite(); }},
+        {"stencil test", [&] { renderer->beginStencilTest(); renderer->endStencilTest(); }},
+        {"distortion", [&] { renderer->beginDistortion(); renderer->endDistortion(); }},
+    };
+    for (const Case& c : cases) {
+        const auto frameInWindow = [&](const std::function<void()>& draws) {
+            EXPECT_TRUE(renderer->beginFrame());
+            const bool inWindow = device.inWindow;
+            if (draws)
+                draws();
+            renderer->endFrame();
+            return inWindow;
+        };
+        EXPECT_TRUE(frameInWindow(c.use)) << c.name;
+        EXPECT_FALSE(frameInWindow(nullptr)) << c.name << ": the next frame";
+        EXPECT_TRUE(frameInWindow(nullptr)) << c.name << ": once a frame went without";
+    }
 }
 
 TEST_F(RenderBatchTest, ScreenToWorkspaceUndoesTheFit)

@@ -62,8 +62,20 @@ public:
     void setRenderTarget(TextureHandle target, bool) override
     {
         this->target = target;
+        inWindow = false;
         calls.push_back(target == 0 ? "target:window" : "target:" + std::to_string(target));
     }
+    // The window stands in for a render texture when `windowCanStandIn` is set.
+    bool setRenderTargetInWindow(TextureHandle target, bool) override
+    {
+        if (!windowCanStandIn)
+            return false;
+        this->target = target;
+        inWindow = true;
+        calls.push_back("target:window for " + std::to_string(target));
+        return true;
+    }
+    bool isRenderTargetInWindow() const override { return inWindow; }
     void clear(std::uint32_t argb, bool colour, bool stencil) override
     {
         calls.push_back(std::string("clear") + (colour ? ":colour" : "") + (stencil ? ":stencil" : ""));
@@ -173,6 +185,8 @@ public:
     bool failTextureCreation = false;
     TextureHandle nextHandle = 1;
     TextureHandle target = 0;
+    bool windowCanStandIn = false;
+    bool inWindow = false;
     TextureHandle boundTexture = 0;
     int blendMode = 0;
     int addressMode = 0;

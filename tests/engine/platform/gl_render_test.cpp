@@ -3,6 +3,7 @@
 // OpenGL 3.3 context can be made.
 #include "support/gl_render_fixture.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,6 +223,16 @@ TEST_F(GLRenderTest, FrameStaysRightAfterAResize)
     expectNear(at(8, 4), {255, 0, 0}, 8, "top-left quarter");
     expectNear(at(30, 18), {255, 255, 255}, 8, "rest of the workspace");
 
+    // A workspace scaled down to fill the window exactly: the copy covers
+    // every pixel, so nothing of the frame before shows.
+    SDL_SetWindowSize(window, 32, 24);
+    renderer->reset();
+    frame([&] { quad(0, 0, 64, 48, 0xFFFF0000); });
+    frame([&] { quad(0, 0, 64, 48, 0xFF0000FF); });
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x)
+            expectNear(at(x, y), {0, 0, 255}, 0, "scaled, pixel " + std::to_string(x) + "," + std::to_string(y));
+
     // Back to the first size (the offscreen driver cannot grow a window
     // beyond the size it was made with).
     SDL_SetWindowSize(window, kWindowW, kWindowH);
@@ -260,6 +271,275 @@ TEST_F(GLRenderTest, ViewTransformMovesScalesAndAppliesItsMatrix)
         expectNear(ws(c.redX + 1, c.redY + 1), {255, 0, 0}, 0, c.name);
         expectNear(ws(c.redX - 2, c.redY - 2), {0, 0, 0}, 0, std::string(c.name) + " before");
     }
+}
+
+// Alpha blending of a fragment whose alpha is exactly 1 writes the source as
+// it is, so draws of opaque texels in opaque vertex colours leave blending
+// out. Two textures of the same texels, one known opaque (filled whole) and
+// one not (its last fill covered part of it), must give the same pixels in
+// every address mode, at fractional places and scales, tinted or not.
+TEST_F(GLRenderTest, OpaqueDrawsLeaveBlendingOutWithTheSamePixels)
+{
+    std::vector<unsigned char> texels;
+    for (int i = 0; i < 5 * 3; ++i)
+        texels.insert(texels.end(), {static_cast<unsigned char>(i * 17), static_cast<unsigned char>(250 - i * 13),
+                                     static_cast<unsigned char>(i * 71), 255});
+    const auto filled = [&](bool inPieces) {
+        Texture* t = textures->createEmptyTexture(5, 3, 1);
+        textures->processUploads();
+        std::vector<unsigned char> first = texels;
+        if (inPieces)
+            first[3] = 0; // the top left texel transparent until the second fill
+        EXPECT_EQ(t->updatePixels(first.data(), 5, 3, 1), 0);
+        if (inPieces) {
+            EXPECT_EQ(t->updatePixels(texels.data(), 1, 1, 1), 0);
+        }
+        return t;
+    };
+    Texture* whole = filled(false);
+    Texture* pieced = filled(true);
+    struct Case
+    {
+        const char* name;
+        Texture* texture;
+        bool blended; // whether the textured draw blends
+    } cases[] = {{"known opaque", whole, false}, {"not known opaque", pieced, true}};
+    std::vector<unsigned char> first;
+    for (const Case& c : cases) {
+        bool blended = false;
+        frame([&] {
+            quad(0, 0, 64, 48, 0xFF336699);
+            quad(3.25f, 2.5f, 23.7f, 11.1f, 0xFFFFFFFF, c.texture, 0, 0);
+            quad(30.5f, 4.0f, 31.0f, 19.0f, 0xFF80C040, c.texture, 0, 1);
+            quad(6.0f, 20.3f, 17.0f, 25.5f, 0xFFFFFFFF, c.texture, 0, 2);
+            renderer->flush();
+            blended = glIsEnabled(GL_BLEND) == GL_TRUE;
+            quad(40.0f, 30.0f, 3.0f, 2.0f, 0xFFFFFFFF, c.texture, 3, 2); // keeps the alpha blend
+            renderer->drawLine(ZK::Vector2(0, 45.5f), ZK::Vector2(64, 40.0f), ZK::Color::fromValue(0xFFFFFF00));
+            // Translucent or additive: blended whatever the texels.
+            quad(50, 40, 10, 6, 0x80FFFFFF);
+            quad(26, 30, 6, 6, 0xFF202020, nullptr, 2);
+        });
+        EXPECT_EQ(blended, c.blended) << c.name;
+        const auto half = [](int d) { return d + (255 - d) * 128 / 255; };
+        expectNear(ws(55, 43), {half(0x33), half(0x66), half(0x99)}, 2, std::string(c.name) + ", translucent");
+        expectNear(ws(28, 32), {0x53, 0x86, 0xB9}, 1, std::string(c.name) + ", additive");
+        if (first.empty())
+            first = pixels;
+        else
+            EXPECT_TRUE(first == pixels) << c.name;
+    }
+}
+
+// A batch whose vertices are all opaque white draws without the vertex
+// colour (texel times 1 is the texel): the white quad drawn in a batch of its
+// own must give the pixels it gives in a batch with a tinted quad, for
+// translucent texels (blended, alpha-tested) and opaque ones alike.
+TEST_F(GLRenderTest, WhiteVerticesLeaveTheColourOutWithTheSamePixels)
+{
+    std::vector<unsigned char> translucent;
+    for (int i = 0; i < 4 * 4; ++i)
+        translucent.insert(translucent.end(), {static_cast<unsigned char>(i * 16), static_cast<unsigned char>(200 - i * 9),
+                                               static_cast<unsigned char>(i * 61), static_cast<unsigned char>(i * 17)});
+    std::vector<unsigned char> opaque = translucent;
+    for (std::size_t i = 3; i < opaque.size(); i += 4)
+        opaque[i] = 255;
+    struct Case
+    {
+        const char* name;
+        Texture* texture;
+    } cases[] = {
+        {"translucent texels", texture(PixelFormat::RGBA8, 4, 4, translucent)},
+        {"opaque texels", texture(PixelFormat::RGBA8, 4, 4, opaque)},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> together;
+        GLint programs[2] = {};
+        for (int alone = 0; alone < 2; ++alone) {
+            frame([&] {
+                quad(0, 0, 64, 48, 0xFF406080);
+                quad(2.5f, 3.25f, 27.3f, 19.9f, 0xFFFFFFFF, c.texture);
+                if (alone) {
+                    renderer->flush();
+                    glGetIntegerv(GL_CURRENT_PROGRAM, &programs[alone]);
+                }
+                quad(33.0f, 20.5f, 25.0f, 21.0f, 0xFFC08040, c.texture);
+                if (!alone) {
+                    renderer->flush();
+                    glGetIntegerv(GL_CURRENT_PROGRAM, &programs[alone]);
+                }
+            });
+            if (!alone)
+                together = pixels;
+        }
+        EXPECT_NE(programs[0], programs[1]) << c.name << ": the white batch draws without the colour";
+        EXPECT_TRUE(together == pixels) << c.name;
+    }
+}
+
+// A window of the design size shows the workspace 1:1: the frame is drawn
+// straight into the window instead of into the scene texture and copied.
+// Every scene must give exactly the pixels the copy gives (read here from the
+// pillarboxed window, whose workspace is copied 1:1 at an offset of 8),
+// including the frames that move into the scene texture midway because they
+// use a stencil mask or distortion.
+TEST_F(GLRenderTest, WorkspaceDrawnStraightIntoTheWindowGivesTheCopiedPixels)
+{
+    // 6x5 texels of every colour and alpha, filtered when scaled.
+    std::vector<unsigned char> texels;
+    for (int i = 0; i < 6 * 5; ++i)
+        texels.insert(texels.end(), {static_cast<unsigned char>(i * 37), static_cast<unsigned char>(255 - i * 11),
+                                     static_cast<unsigned char>(i * 91), static_cast<unsigned char>(i * 53 + 20)});
+    Texture* tex = texture(PixelFormat::RGBA8, 6, 5, texels);
+    Texture* opaque = texture(PixelFormat::RGBA8, 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255});
+    const auto background = [&] {
+        quad(0, 0, 64, 48, 0xFF406080);
+        quad(3, 2, 58, 43, 0xFFFFFFFF, opaque);
+    };
+    const auto line = [&](float x0, float y0, float x1, float y1, std::uint32_t argb) {
+        renderer->drawLine(ZK::Vector2(x0, y0), ZK::Vector2(x1, y1), ZK::Color::fromValue(argb));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> draws;
+        float fade = 1.0f;
+        bool wireframe = false;
+    } cases[] = {
+        {"edges on pixel centres and sub-pixel quads",
+         [&] {
+             background();
+             quad(10.5f, 5.5f, 13.0f, 7.0f, 0xFFFF0000);
+             quad(30.25f, 20.5f, 0.5f, 9.5f, 0xFF00FF00);
+             quad(40.5f, 30.5f, 1.0f, 1.0f, 0xFF0000FF);
+             quad(50.4f, 0.6f, 0.3f, 40.0f, 0xFFFFFF00);
+         }},
+        {"filtered texels in every blend mode, wrapped, mirrored and clamped",
+         [&] {
+             background();
+             quad(1.3f, 4.7f, 23.1f, 17.9f, 0xFFFFFFFF, tex, 0, 0);
+             quad(20.5f, 10.25f, 30.0f, 20.0f, 0xC0FFFFFF, tex, 1, 1);
+             quad(35.2f, 25.6f, 27.0f, 21.0f, 0x80FF8040, tex, 2, 2);
+             quad(5.0f, 30.0f, 12.0f, 12.0f, 0x60FFFFFF, tex, 3, 0);
+         }},
+        {"turned, scaled and moved view",
+         [&] {
+             background();
+             Transform2D t;
+             t.offset = ZK::Vector2(3.5f, -2.25f);
+             t.scale = ZK::Vector2(1.3f, 0.8f);
+             t.angle = 31.0f;
+             renderer->setTransform(t);
+             quad(12.0f, 9.0f, 30.0f, 20.0f, 0xE0FFFFFF, tex);
+             line(0.0f, 0.0f, 64.0f, 48.0f, 0xFFFF00FF);
+             renderer->setTransform(Transform2D());
+         }},
+        {"lines on and between pixel centres",
+         [&] {
+             background();
+             line(0.0f, 10.5f, 64.0f, 10.5f, 0xFF00FF00);
+             line(0.0f, 20.0f, 64.0f, 20.0f, 0xFFFF0000);
+             line(5.5f, 0.0f, 5.5f, 48.0f, 0xFF0000FF);
+             line(7.0f, 0.0f, 7.0f, 48.0f, 0xFFFFFF00);
+             line(2.0f, 45.0f, 61.0f, 3.0f, 0x80FFFFFF);
+         }},
+        {"culling either winding",
+         [&] {
+             background();
+             for (int mode : {1, 2}) {
+                 renderer->setCullMode(mode);
+                 const float y = mode == 1 ? 5.0f : 25.0f;
+                 quad(5.0f, y, 16.0f, 16.0f, 0xFFFF0000);         // clockwise on screen
+                 quad(46.0f, y, -16.0f, 16.0f, 0xFF00FF00, tex); // counter-clockwise
+                 renderer->flush();
+             }
+             renderer->setCullMode(0);
+         }},
+        {"colour write mask",
+         [&] {
+             background();
+             renderer->setColorWriteMask(false, true, true, true);
+             quad(10.0f, 10.0f, 30.0f, 30.0f, 0xFFFFFFFF);
+             renderer->setColorWriteMask(true, true, false, false);
+             quad(20.0f, 5.0f, 30.0f, 30.0f, 0x80FF00FF, tex);
+             renderer->setColorWriteMask(true, true, true, true);
+         }},
+        {"wireframe", [&] { background(); quad(10.5f, 10.0f, 40.0f, 25.0f, 0xFFFFFFFF, tex); }, 1.0f, true},
+        {"fade", [&] { background(); quad(10.0f, 10.0f, 40.0f, 25.0f, 0xA0FFFFFF, tex); }, 0.4f},
+        {"stencil mask",
+         [&] {
+             background();
+             renderer->beginStencilWrite();
+             quad(5.5f, 5.5f, 30.0f, 30.0f, 0xFFFFFFFF, tex);
+             renderer->endStencilWrite();
+             renderer->beginStencilTest();
+             quad(0.0f, 0.0f, 64.0f, 48.0f, 0xC0FF0000);
+             renderer->endStencilTest();
+             quad(40.0f, 30.0f, 20.0f, 10.0f, 0xFF00FF00);
+         }},
+        {"distortion",
+         [&] {
+             background();
+             renderer->beginDistortion();
+             quad(0.0f, 0.0f, 40.0f, 30.0f, 0xFFC04000);
+             renderer->endDistortion();
+             quad(30.0f, 20.0f, 20.0f, 20.0f, 0xC00000FF, tex);
+         }},
+    };
+    // The workspace part of the window's pixels, RGBA rows from the top.
+    const auto workspace = [&](int offsetX) {
+        std::vector<unsigned char> region;
+        for (int y = 0; y < 48; ++y) {
+            const auto row = pixels.begin() + (static_cast<std::ptrdiff_t>(y) * windowWidth + offsetX) * 4;
+            region.insert(region.end(), row, row + 64 * 4);
+        }
+        return region;
+    };
+    const auto firstDifference = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i])
+                return "pixel (" + std::to_string(i / 4 % 64) + ", " + std::to_string(i / 4 / 64) + ") channel " +
+                       std::to_string(i % 4) + ": " + std::to_string(a[i]) + " copied, " + std::to_string(b[i]) +
+                       " in the window";
+        return a.size() == b.size() ? std::string() : std::string("sizes differ");
+    };
+    const auto drawCase = [&](const Case& c, bool* startedInWindow) {
+        renderer->setFade(c.fade);
+        renderer->setWireframe(c.wireframe);
+        frame([&] {
+            if (startedInWindow != nullptr)
+                *startedInWindow = device->isRenderTargetInWindow();
+            c.draws();
+        });
+        renderer->setFade(1.0f);
+        renderer->setWireframe(false);
+    };
+
+    std::vector<std::vector<unsigned char>> copied;
+    for (const Case& c : cases) {
+        bool inWindow = true;
+        drawCase(c, &inWindow);
+        EXPECT_FALSE(inWindow) << c.name << ": pillarboxed, the scene texture is copied";
+        copied.push_back(workspace(kBar));
+    }
+
+    SDL_SetWindowSize(window, 64, 48);
+    renderer->reset();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        frame([] {}); // an empty frame first: the case's frame starts in the window
+        bool inWindow = false;
+        drawCase(c, &inWindow);
+        EXPECT_TRUE(inWindow) << c.name;
+        EXPECT_EQ(firstDifference(copied[i], workspace(0)), "") << c.name;
+        // The frame after one that needed the scene texture starts in it.
+        drawCase(c, &inWindow);
+        const bool neededTexture = i + 2 >= std::size(cases);
+        EXPECT_EQ(inWindow, !neededTexture) << c.name << ", drawn again";
+        EXPECT_EQ(firstDifference(copied[i], workspace(0)), "") << c.name << ", drawn again";
+    }
+    SDL_SetWindowSize(window, kWindowW, kWindowH);
+    renderer->reset();
 }
 
 // A driver offering less than OpenGL 3.3 core: the fatal error names what
