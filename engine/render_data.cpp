@@ -5,11 +5,48 @@
 #include "report_assert.h"
 #include "texture_manager.h"
 
+#include <algorithm>
+
 namespace ZK {
 
 int configuredVertexFormat()
 {
     return ConfigManager::hasInstance() ? ConfigManager::getInstance()->getVertexFormat() : kDefaultVertexFormat;
+}
+
+TextureList::TextureList(const TextureList& other)
+{
+    *this = other;
+}
+
+TextureList& TextureList::operator=(const TextureList& other)
+{
+    if (this == &other)
+        return *this;
+    clear();
+    for (Texture* texture : other)
+        push_back(texture);
+    return *this;
+}
+
+TextureList::~TextureList()
+{
+    if (mData != mInside)
+        delete[] mData;
+}
+
+void TextureList::push_back(Texture* texture)
+{
+    if (mSize == mCapacity) {
+        const std::size_t capacity = mCapacity * 2;
+        Texture** grown = ZK_NEW Texture*[capacity];
+        std::copy(mData, mData + mSize, grown);
+        if (mData != mInside)
+            delete[] mData;
+        mData = grown;
+        mCapacity = capacity;
+    }
+    mData[mSize++] = texture;
 }
 
 RenderData::RenderData() = default;

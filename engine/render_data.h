@@ -1,7 +1,7 @@
 #pragma once
 #include "vertex_buffer.h"
 
-#include <vector>
+#include <cstddef>
 
 namespace ZK {
 
@@ -9,6 +9,38 @@ class Texture;
 
 // The vertex format of the configuration, the engine's default without one.
 int configuredVertexFormat();
+
+// A list of textures that keeps the usual one or two entries inside itself,
+// so that drawing reads them with the render data rather than from a block of
+// their own; longer lists move to the heap.
+class TextureList
+{
+public:
+    TextureList() = default;
+    TextureList(const TextureList& other);
+    TextureList& operator=(const TextureList& other);
+    ~TextureList();
+
+    void push_back(Texture* texture);
+    void clear() { mSize = 0; }
+    bool empty() const { return mSize == 0; }
+    std::size_t size() const { return mSize; }
+    Texture*& operator[](std::size_t i) { return mData[i]; }
+    Texture* operator[](std::size_t i) const { return mData[i]; }
+    Texture** data() { return mData; }
+    Texture* const* data() const { return mData; }
+    Texture** begin() { return mData; }
+    Texture** end() { return mData + mSize; }
+    Texture* const* begin() const { return mData; }
+    Texture* const* end() const { return mData + mSize; }
+
+private:
+    static constexpr std::size_t kInside = 2;
+    Texture* mInside[kInside] = {};
+    Texture** mData = mInside;
+    std::size_t mSize = 0;
+    std::size_t mCapacity = kInside;
+};
 
 // One draw item: an owned vertex buffer, the textures it samples (each entry
 // holds one reference; only entry 0 is bound) and its state words.
@@ -50,7 +82,7 @@ public:
     void clear();
 
     VertexBuffer* vertexBuffer = nullptr;
-    std::vector<Texture*> textures;
+    TextureList textures;
     int primitiveKind = PK_QUADS;
     int blendMode = BM_ALPHA;
     int drawingFlag = 1;

@@ -87,8 +87,10 @@ Sprite::Sprite(const Sprite& other)
     , mMeshDeclared(other.mMeshDeclared)
     , mSrcRects(other.mSrcRects)
 {
-    if (other.mQuad != nullptr && other.mQuad->vertexBuffer != nullptr)
+    if (other.mQuad != nullptr && other.mQuad->vertexBuffer != nullptr) {
         mQuad = new (mQuadData) RenderData(*other.mQuad);
+        keepQuadVerticesInside();
+    }
     if (other.mMesh != nullptr && other.mMesh->vertexBuffer != nullptr) {
         // The vertex buffer copy carries every vertex's position and colour.
         mMesh = ZK_NEW RenderData(*other.mMesh);
@@ -106,8 +108,7 @@ Sprite::Sprite(const Sprite& other)
 
 Sprite::~Sprite()
 {
-    if (mQuad != nullptr)
-        mQuad->~RenderData();
+    destroyQuad();
     delete mMesh;
 }
 
@@ -149,12 +150,36 @@ void Sprite::loadFromXml(XmlDataReader& xml)
 
 void Sprite::replaceQuad()
 {
-    if (mQuad != nullptr)
-        mQuad->~RenderData();
-    mQuad = nullptr;
+    destroyQuad();
     mQuad = new (mQuadData) RenderData();
     giveVertices(*mQuad, 4);
+    keepQuadVerticesInside();
     bindVertexAccess();
+}
+
+void Sprite::keepQuadVerticesInside()
+{
+    VertexBuffer* held = mQuad->vertexBuffer;
+    const std::size_t bytes = static_cast<std::size_t>(held->getLayout().stride) * held->getCount();
+    if (held->getCount() != 4 || bytes > sizeof mQuadVertexData)
+        return;
+    auto* inside = new (mQuadBufferData) VertexBuffer(4, held->getLayout().format, mQuadVertexData);
+    std::memcpy(mQuadVertexData, held->getData(), bytes);
+    delete held;
+    mQuad->vertexBuffer = inside;
+}
+
+void Sprite::destroyQuad()
+{
+    if (mQuad == nullptr)
+        return;
+    // The render data would delete a buffer it does not own.
+    if (mQuad->vertexBuffer == reinterpret_cast<VertexBuffer*>(mQuadBufferData)) {
+        mQuad->vertexBuffer->~VertexBuffer();
+        mQuad->vertexBuffer = nullptr;
+    }
+    mQuad->~RenderData();
+    mQuad = nullptr;
 }
 
 template <class Reader>

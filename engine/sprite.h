@@ -197,6 +197,10 @@ private:
     // New vertex arrays and mesh render data for the current grid size.
     void allocateGrid();
     void replaceQuad();
+    // The quad's vertex buffer and vertices move into the sprite when its
+    // format fits there; destroyQuad gives them up before the render data.
+    void keepQuadVerticesInside();
+    void destroyQuad();
     void copyStateToMesh();
     // The cosine and sine of the angle.
     void updateVertices();
@@ -278,6 +282,10 @@ private:
     // The quad render data itself lives here (mQuad points at it while there
     // is one), next to the values that fill it.
     alignas(RenderData) unsigned char mQuadData[sizeof(RenderData)];
+    // The quad's vertices and vertex buffer, inside the sprite so that
+    // queueing the quad reads the lines the sprite has just written.
+    alignas(16) unsigned char mQuadVertexData[4 * 24];
+    alignas(VertexBuffer) unsigned char mQuadBufferData[sizeof(VertexBuffer)];
 
     float mTexelsPerUnitKey[6] = {};
     // The mesh vertices: in the mesh render data, or for a packed quad in

@@ -49,6 +49,12 @@ VertexBuffer::VertexBuffer(unsigned count, int format) : mLayout(VertexLayout::c
     mData = ZK_NEW unsigned char[static_cast<std::size_t>(mLayout.stride) * count]();
 }
 
+VertexBuffer::VertexBuffer(unsigned count, int format, unsigned char* storage)
+    : mLayout(VertexLayout::compute(format)), mCount(count), mData(storage), mOwnsData(false)
+{
+    std::memset(mData, 0, static_cast<std::size_t>(mLayout.stride) * count);
+}
+
 VertexBuffer::VertexBuffer(const VertexBuffer& other) : mLayout(other.mLayout), mCount(other.mCount)
 {
     const std::size_t size = static_cast<std::size_t>(mLayout.stride) * mCount;
@@ -59,7 +65,8 @@ VertexBuffer::VertexBuffer(const VertexBuffer& other) : mLayout(other.mLayout), 
 
 VertexBuffer::~VertexBuffer()
 {
-    delete[] mData;
+    if (mOwnsData)
+        delete[] mData;
 }
 
 void VertexBuffer::setVertex(unsigned i, float x, float y, std::uint32_t argb, float u, float v)

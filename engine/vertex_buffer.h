@@ -39,6 +39,10 @@ class VertexBuffer
 {
 public:
     VertexBuffer(unsigned count, int format);
+    // The vertices live in `storage` (at least count times the format's
+    // stride bytes, zeroed here), which the caller owns and keeps for the
+    // buffer's life. Copies own their vertices.
+    VertexBuffer(unsigned count, int format, unsigned char* storage);
     VertexBuffer(const VertexBuffer& other);
     VertexBuffer& operator=(const VertexBuffer&) = delete;
     ~VertexBuffer();
@@ -70,6 +74,7 @@ private:
     VertexLayout mLayout;
     unsigned mCount = 0;
     unsigned char* mData = nullptr;
+    bool mOwnsData = true;
 };
 
 } // namespace ZK
