@@ -559,7 +559,7 @@ void Sprite::renderPackedQuad(const Matrix3* matrix)
     // What the batch reads and what is written further on is fetched while the
     // corners are computed. Only hints: a stale address costs nothing.
     __builtin_prefetch(mQuadBuffer);
-    __builtin_prefetch(static_cast<const char*>(mQuadBuffer) + sizeof(VertexBuffer) - 1);
+    __builtin_prefetch(static_cast<const char*>(mQuadBuffer) + 47);
     __builtin_prefetch(mQuadTextures);
     __builtin_prefetch(mQuadVertices, 1);
     __builtin_prefetch(mQuadVertices + 4 * sizeof(PackedVertex) - 1, 1);

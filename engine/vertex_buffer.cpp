@@ -44,18 +44,18 @@ VertexLayout VertexLayout::compute(int format)
     return last;
 }
 
-VertexBuffer::VertexBuffer(unsigned count, int format) : mLayout(VertexLayout::compute(format)), mCount(count)
+VertexBuffer::VertexBuffer(unsigned count, int format) : mCount(count), mLayout(VertexLayout::compute(format))
 {
     mData = ZK_NEW unsigned char[static_cast<std::size_t>(mLayout.stride) * count]();
 }
 
 VertexBuffer::VertexBuffer(unsigned count, int format, unsigned char* storage)
-    : mLayout(VertexLayout::compute(format)), mCount(count), mData(storage), mOwnsData(false)
+    : mCount(count), mOwnsData(false), mData(storage), mLayout(VertexLayout::compute(format))
 {
     std::memset(mData, 0, static_cast<std::size_t>(mLayout.stride) * count);
 }
 
-VertexBuffer::VertexBuffer(const VertexBuffer& other) : mLayout(other.mLayout), mCount(other.mCount)
+VertexBuffer::VertexBuffer(const VertexBuffer& other) : mCount(other.mCount), mLayout(other.mLayout)
 {
     const std::size_t size = static_cast<std::size_t>(mLayout.stride) * mCount;
     mData = ZK_NEW unsigned char[size];

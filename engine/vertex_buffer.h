@@ -71,10 +71,12 @@ public:
 private:
     unsigned char* at(unsigned i, unsigned offset) { return mData + i * mLayout.stride + offset; }
 
-    VertexLayout mLayout;
+    // The count, the vertices and the layout's first fields, all that
+    // queueing reads, share the object's first cache line.
     unsigned mCount = 0;
-    unsigned char* mData = nullptr;
     bool mOwnsData = true;
+    unsigned char* mData = nullptr;
+    VertexLayout mLayout;
 };
 
 } // namespace ZK
