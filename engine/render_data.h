@@ -2,6 +2,7 @@
 #include "vertex_buffer.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace ZK {
 
