@@ -403,6 +403,19 @@ tint = { Animation = { Frames = {
         frame(out, [&] { s->render(); });
         return out;
     };
+    // A plain sprite bound to an animation of "quadAnims", drawn after each step.
+    auto animated = [&](const char* name, std::initializer_list<float> steps) {
+        Sprite* s = make("plain");
+        ZK::Animation a;
+        s->bindAnimation(a);
+        EXPECT_TRUE(a.load("quadAnims", name, "default"));
+        Frames out;
+        for (float step : steps) {
+            a.update(step);
+            frame(out, [&] { s->render(); });
+        }
+        return out;
+    };
     const ZK::Color tint = ZK::Color::fromValue(0x80402010u);
     struct Case
     {
@@ -494,19 +507,7 @@ tint = { Animation = { Frames = {
         {"without a texture", [&] { return once(&sprites->createFromTexture(nullptr)->setPos(4, 4).setAngle(10)); }},
         {"without images, clipped",
          [&] { return once(&make("bare")->setClipRect(Rect(0, 0, 1, 1)).setClipEnabled(true).setPos(5, 5)); }},
-        {"animated frame",
-         [&] {
-             Sprite* s = make("plain");
-             ZK::Animation a;
-             s->bindAnimation(a);
-             EXPECT_TRUE(a.load("quadAnims", "move", "default"));
-             Frames out;
-             for (float step : {0.0f, 0.25f, 0.5f, 0.75f}) {
-                 a.update(step);
-                 frame(out, [&] { s->render(); });
-             }
-             return out;
-         }},
+        {"animated frame", [&] { return animated("move", {0.0f, 0.25f, 0.5f, 0.75f}); }},
         {"copy",
          [&] {
              Sprite* s = make("mesh");
@@ -539,19 +540,7 @@ tint = { Animation = { Frames = {
              frame(out, [&] { s->render(); });
              return out;
          }},
-        {"colour animated through the bound colours",
-         [&] {
-             Sprite* s = make("plain");
-             ZK::Animation a;
-             s->bindAnimation(a);
-             EXPECT_TRUE(a.load("quadAnims", "tint", "default"));
-             Frames out;
-             for (float step : {0.0f, 0.5f, 0.5f}) {
-                 a.update(step);
-                 frame(out, [&] { s->render(); });
-             }
-             return out;
-         }},
+        {"colour animated through the bound colours", [&] { return animated("tint", {0.0f, 0.5f, 0.5f}); }},
         {"texture coordinate written through a kept reference",
          [&] {
              Sprite* s = make("plain");
