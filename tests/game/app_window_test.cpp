@@ -6,6 +6,7 @@
 #include "platform/window_events.h"
 #include "platform_config.h"
 #include "support/media_root.h"
+#include "support/platform_config_fixture.h"
 #include "support/temp_dir.h"
 
 #include <SDL.h>
@@ -158,9 +159,10 @@ TEST(WindowSizeTest, ResolutionFileIsUsedOnlyWhenBothLinesArePositiveNumbers)
 
 TEST(GameHelpersTest, SaveFileTagAndVersion)
 {
-    PlatformConfig::createInstance();
-    EXPECT_EQ(getSaveFileTag(), 0x41u);
-    PlatformConfig::destroyInstance();
+    {
+        ZKTest::PlatformConfigFixture platform("modes = {}");  // no platform code
+        EXPECT_EQ(getSaveFileTag(), 0x41u);
+    }
     EXPECT_EQ(getVersionString(), "v1.1");
 }
 

@@ -54,8 +54,8 @@ TEST(GameApplicationTest, ShippedStringsNameTheGame)
 TEST(GameApplicationTest, ShutdownLeavesThePlatformConfigurationToMain)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
-    auto* config = new PlatformConfig();
     auto* application = new GameApplication();
+    auto* config = new PlatformConfig();  // once the file system has its index, as main makes it
     application->create();
     application->shutdown();
     delete application;
