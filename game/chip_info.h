@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 class Chip;
@@ -17,13 +18,28 @@ struct ChipInfo
     int mLevelGoalCount = 0;      // behaviours that count as a level goal
     Chip* mChip = nullptr;        // the chip itself; not owned, and reused by the pool later
 
-    // Whether the snapshot's behaviour types hold any of `types`.
+    ChipInfo() = default;
+    // The snapshot of a chip as it is now.
+    explicit ChipInfo(Chip* chip);
+
+    // Whether the snapshot's behaviour types hold any of `types`; a 0 ends the
+    // list (no behaviour has type 0), so the ids after it are not looked at.
     bool hasAnyBehavior(std::initializer_list<int> types) const
     {
-        for (int wanted : types)
+        for (int wanted : types) {
+            if (wanted == 0)
+                break;
             for (int32_t type : mTypes)
                 if (type == wanted)
                     return true;
+        }
         return false;
+    }
+    // The same with the ids as arguments, as hasAnyBehavior(8, 9, 0).
+    template <class... Ids>
+    bool hasAnyBehavior(int first, Ids... rest) const
+    {
+        static_assert((std::is_same_v<Ids, int> && ...), "behaviour type ids are ints");
+        return hasAnyBehavior({first, rest...});
     }
 };

@@ -11,5 +11,6 @@ directories = {
     { "/packages/particles.lua" },
     { "/packages/art.lua" },
     { "/packages/scenes.lua" },
+    { "/packages/chips.lua" },
   },
 }
