@@ -389,6 +389,14 @@ Behavior* createBehavior(int type, int color)
     return ZK_NEW Behavior(*candidate->prototype);
 }
 
+bool hasBehaviorPrototype(int type)
+{
+    for (const BehaviorPrototypeEntry& entry : behaviorPrototypes())
+        if (entry.type == type)
+            return true;
+    return false;
+}
+
 void clearBehaviorPrototypes()
 {
     for (BehaviorPrototypeEntry& entry : behaviorPrototypes())

@@ -187,5 +187,7 @@ void registerBehaviorPrototype(const Behavior* behavior, int color);
 // the one of that colour, or else the first one registered for the type.
 // A type with no prototype is a fatal error.
 Behavior* createBehavior(int type, int color);
+// Whether a prototype of that type is registered (in any colour).
+bool hasBehaviorPrototype(int type);
 // Deletes every registered prototype.
 void clearBehaviorPrototypes();
