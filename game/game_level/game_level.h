@@ -15,8 +15,8 @@ class Mode;
 // game-state manager owns it. The current mode drives it: the mode sets
 // itself before it asks for the level. Helpers, bonuses and effects whose
 // animation must end before play goes on lock the level while it runs; the
-// field, its helpers and the mode consult the lock. Main thread only, but
-// for the loading job the level runs of its own.
+// field, its helpers and the mode consult the lock. What is here runs on the
+// main thread.
 class GameLevel : public IGameState, public AE::MarkerListener
 {
 public:
