@@ -33,9 +33,11 @@ GameStateManager::GameStateManager()
 {
     mCommands.add("setState", ZK_NEW ZK::LexBinder1<GameStateManager>(this, &GameStateManager::setState));
 
-    // The game's states are created here (level, main menu, movie state,
-    // logo state) and added as logo state, movie state, main menu, level, so
-    // that the logo state becomes current.
+    // Here the game's own states are created (level, main menu, movie state,
+    // logo state, in this order; the first three are kept) and added as logo
+    // state, movie state, main menu, level, so that the logo state becomes
+    // current. None of these classes is written yet: until they are, the
+    // registry starts empty and the request below finds nothing.
 
     mOrientation = ZK::RenderSystem::getScreenFitSettings().isPortrait() ? 1 : 0;
 
