@@ -16,6 +16,8 @@
 #include "support/image_writers.h"
 #include "support/recording_mode.h"
 #include "support/scene_writer.h"
+#include "function.h"
+#include "job_manager.h"
 #include "timer_manager.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_sequence.h"
@@ -30,7 +32,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <typeinfo>
 
 #include <string>
@@ -44,12 +48,13 @@ public:
     void load() override { setLoaded(true); }
     void unload() override { setLoaded(false); }
     void update(float dt) override { steps.push_back(dt); }
-    void render() override {}
+    void render() override { ++renders; }
     std::string getName() const override { return "RecordingState"; }
     void onOrientationChanged(int orientation) override { orientations.push_back(orientation); }
 
     std::vector<float> steps;
     std::vector<int> orientations;
+    int renders = 0;
 };
 
 // A lesson that records the events and steps it is given.
@@ -534,6 +539,47 @@ TEST_F(GameOnGLTest, LoadingSceneNodeChangesCornersOnAFlip)
     drawLoading();
     EXPECT_FALSE(redAt(10.0f, 10.0f));
     EXPECT_TRUE(redAt(758.0f, 1014.0f));
+}
+
+// A loading job that runs until it is let go.
+struct HeldJob
+{
+    std::atomic<bool> letGo{false};
+    void run()
+    {
+        while (!letGo.load())
+            std::this_thread::yield();
+    }
+};
+
+// While a loading job runs, frames move and draw the loading scene only: the
+// current state is neither updated nor drawn until the job has ended.
+TEST_F(GameOnGLTest, WhileAJobRunsOnlyTheLoadingSceneMovesAndIsDrawn)
+{
+    start(ZK_MEDIA_DIR, 256, 192);
+    const Recorders r = installRecorders();
+    AE::ISceneNode* spinner = app->getLoadingScene()->findChild("#spinner");
+    ASSERT_NE(spinner, nullptr);
+    const float turnBefore = spinner->getRotation();
+
+    HeldJob held;
+    ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<HeldJob>(&held, &HeldJob::run))->start();
+    for (int i = 0; i < 5; ++i) {
+        SDL_Delay(20);
+        app->update();
+        app->render();
+    }
+    EXPECT_TRUE(r.state->steps.empty());
+    EXPECT_EQ(r.state->renders, 0);
+    EXPECT_NE(spinner->getRotation(), turnBefore) << "the ring turns";
+
+    held.letGo = true;
+    while (ZK::JobManager::getInstance()->update() != 0)
+        std::this_thread::yield();
+    app->update();
+    app->render();
+    EXPECT_EQ(r.state->steps.size(), 1u);
+    EXPECT_EQ(r.state->renders, 1);
 }
 
 } // namespace
