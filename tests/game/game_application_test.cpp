@@ -89,11 +89,12 @@ Recorders installRecorders()
     return r;
 }
 
-// The frame clock advances a quarter of a second between two reads.
+// The frame clock (in milliseconds) advances by sTickStep between two reads.
 int64_t sTicks = 0;
-int64_t quarterSecondTicks()
+int64_t sTickStep = 0;
+int64_t steppingTicks()
 {
-    return sTicks += 250;
+    return sTicks += sTickStep;
 }
 
 // The shipped content with two platforms over its folders: "land", a
@@ -443,20 +444,28 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
 }
 
 // A frame of a quarter of a second is cut to 0.1 s by the frame clock and to
-// 0.033 s by the game: the state and the tutorial see 0.033 s.
+// 0.033 s by the game: the state and the tutorial see 0.033 s. Shorter
+// frames reach them as they are.
 TEST(GameApplicationTest, LongFrameReachesTheStateAndTheTutorialAsAThirtiethOfASecond)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
-    ZK::setClockSource(quarterSecondTicks, 1000);
+    ZK::setClockSource(steppingTicks, 1000);
     auto* application = new GameApplication();
     application->create();
     const Recorders r = installRecorders();
-    for (int i = 0; i < 3; ++i)
-        application->update();
-    ASSERT_GE(ZK::TimerManager::getInstance()->getFrameTime(), 0.1f);
-    ASSERT_FALSE(r.state->steps.empty());
-    for (float step : r.state->steps)
-        EXPECT_EQ(step, 0.033f);
+    struct Case
+    {
+        int64_t frameMs;
+        float step;
+    } cases[] = {{250, 0.033f}, {100, 0.033f}, {40, 0.033f}, {20, 0.02f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameMs);
+        sTickStep = c.frameMs;
+        for (int i = 0; i < 2; ++i)
+            application->update();
+        EXPECT_FLOAT_EQ(r.state->steps.empty() ? -1.0f : r.state->steps.back(), c.step);
+        EXPECT_FLOAT_EQ(r.lesson->steps.empty() ? -1.0f : r.lesson->steps.back(), c.step);
+    }
     EXPECT_EQ(r.lesson->steps, r.state->steps);
     application->shutdown();
     delete application;
