@@ -234,8 +234,9 @@ TEST_F(SceneEffectTest, ItsDelayHoldsTheScenesClockAndItsListenersHearTheMarkers
     for (int i = 1; i <= 4; ++i) {
         list.update(dt);
         EXPECT_EQ(mover->getAnimation()->getTime(), 0.0f) << "update " << i;
-        if (i < 4)
+        if (i < 4) {
             EXPECT_EQ(drawnLeft(list), -1.0f) << "update " << i << ": nothing is drawn during the delay";
+        }
     }
     // The delay is over: drawn where the effect stands, its clock not moved.
     EXPECT_NEAR(drawnLeft(list), 5.0f, 1e-3f);
