@@ -4,7 +4,9 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/sprite_xml_cache_mode.h"
 #include "animationeditor/spritescenenode.h"
+#include "behavior.h"
 #include "benchmarker.h"
+#include "chip_manager.h"
 #include "config_manager.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook_data_saver.h"
@@ -93,6 +95,7 @@ void GameApplication::create()
     // 10.
     applyOrientationLayout(mLoadingScene);
     // 11.
+    ChipManager::createInstance();
     FacebookDataSaver::createInstance();
     // 17.
     GameProperties::getInstance()->createModeStates();
@@ -119,6 +122,9 @@ void GameApplication::destroy()
     }
     // 5.
     GameProperties::destroyInstance();
+    ChipManager::destroyInstance();
+    // 6.
+    clearBehaviorPrototypes();
     // 7.
     FacebookDataSaver::destroyInstance();
     UserDataSerializer::destroyInstance();
