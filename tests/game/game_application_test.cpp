@@ -6,6 +6,8 @@
 #include "animationeditor/sprite_xml_cache_mode.h"
 #include "animationeditor/spritescenenode.h"
 #include "sprite_manager.h"
+#include "behavior.h"
+#include "chip_manager.h"
 #include "config_manager.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook_data_saver.h"
@@ -407,7 +409,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     const std::pair<const std::type_info*, const char*> game[] = {
         {&typeid(UserDataSerializer), "UserDataSerializer"}, {&typeid(MarketingTools), "MarketingTools"},
         {&typeid(GameProperties), "GameProperties"},         {&typeid(GameStateManager), "GameStateManager"},
-        {&typeid(FacebookDataSaver), "FacebookDataSaver"},
+        {&typeid(FacebookDataSaver), "FacebookDataSaver"},   {&typeid(ChipManager), "ChipManager"},
     };
     auto name = [&](const std::type_info* type) -> const char* {
         for (const auto& [t, n] : game)
@@ -430,15 +432,18 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     order.clear();
     application->create();
     take();
-    EXPECT_EQ(order, (std::vector<std::string>{"+GameProperties", "+GameStateManager", "+FacebookDataSaver"}))
+    EXPECT_EQ(order, (std::vector<std::string>{"+GameProperties", "+GameStateManager", "+ChipManager",
+                                               "+FacebookDataSaver"}))
         << "the create step";
+    EXPECT_TRUE(hasBehaviorPrototype(1)) << "the chip kinds fill the behaviour prototype registry";
     order.clear();
     application->shutdown();
     take();
     ZK::setSingletonLifetimeHook(nullptr);
-    EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-FacebookDataSaver",
-                                               "-UserDataSerializer", "-MarketingTools"}))
+    EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ChipManager",
+                                               "-FacebookDataSaver", "-UserDataSerializer", "-MarketingTools"}))
         << "the destroy step";
+    EXPECT_FALSE(hasBehaviorPrototype(1)) << "the registry is emptied";
     delete application;
     gApplication = nullptr;
 }
