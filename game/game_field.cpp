@@ -6,6 +6,7 @@
 #include "chip_manager.h"
 #include "chip_selector.h"
 #include "drawable.h"
+#include "file_system.h"
 #include "game_level/game_level.h"
 #include "log_system.h"
 #include "lua_script.h"
@@ -25,6 +26,14 @@
 #include <map>
 
 namespace {
+
+// Where a content file was looked for, for the fatal texts.
+std::string describeSearch(const std::string& resourceId)
+{
+    if (!ZK::FileSystem::hasInstance())
+        return std::string();
+    return "\n" + ZK::FileSystem::getInstance()->describeSearch(resourceId, "default");
+}
 
 // Seeds the engine's generator of this thread from the clock, as every
 // random choice of the field does first.
@@ -162,7 +171,7 @@ void GameField::loadConfig()
 {
     ZK::LuaScript script;
     if (!script.load("gamefield_lua", "default"))
-        ZK_FATAL("Failed to load config file\ngamefield_lua: " + script.getLoadError());
+        ZK_FATAL("Failed to load config file\ngamefield_lua: " + script.getLoadError() + describeSearch("gamefield_lua"));
     if (!script.openTable("Parameters"))
         ZK_FATAL("\ngamefield_lua: it sets no global table 'Parameters'");
     const struct

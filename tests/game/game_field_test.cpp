@@ -10,10 +10,13 @@
 
 #include "support/fatal_answer.h"
 #include "support/field_fixture.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,20 @@ TEST(GameFieldConfigTest, ReadsEveryKeyItUses)
     EXPECT_EQ(field.getCellHotspotPeriod(), 6.0f);
     EXPECT_EQ(field.getChipHotspotDelayCoeff(), 0.5f);
     EXPECT_EQ(field.getChipHotspotAnimationSpeed(), 2.0f);
+}
+
+TEST(GameFieldConfigTest, ShippedConfigurationCompilesAndGivesTheDesignedGrid)
+{
+    const std::string path = std::string(ZK_MEDIA_DIR) + "/gamefield.lua";
+    EXPECT_EQ(std::system(("luac5.1 -p '" + path + "'").c_str()), 0);
+    FieldFixture::Options options;
+    options.config = ZKTest::readWholeFile(path);
+    FieldFixture f(options);
+    EXPECT_EQ(f.field().getWidth(), 12);
+    EXPECT_EQ(f.field().getHeight(), 12);
+    EXPECT_EQ(f.field().getCellSize(), 43);
+    EXPECT_EQ(f.field().getChipAcceleration(), 20.0f);
+    EXPECT_EQ(f.field().getHintPeriod(), 5.0f);
 }
 
 TEST(GameFieldConfigDeathTest, BrokenConfigurationIsFatal)
