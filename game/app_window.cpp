@@ -454,11 +454,6 @@ void resetWindowState()
     gState = WindowState{};
 }
 
-uint32_t getSaveFileTag()
-{
-    return (static_cast<uint32_t>(PlatformConfig::getInstance()->getPlatformCode()) << 16) | 0x41u;
-}
-
 std::string getVersionString()
 {
     return "v1.1";

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/window_events.h"
 #include "platform_config.h"
+#include "save_file.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
 

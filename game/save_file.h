@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The player's save files. Each lives in the save folder (the user's data
+// folder + "Nimbrook/Quillmora/") and is an 8-byte header followed by the
+// payload: the 32-bit sum of the payload bytes and the save-file tag, both
+// little-endian. The payload length is the file length minus 8.
+
+// The largest payload the game writes or reads back.
+constexpr int kMaxSavePayload = 16 * 1024 * 1024;
+
+// Unsigned 32-bit sum of the bytes (each 0..255), wrapping modulo 2^32.
+uint32_t computeByteSum(const void* data, unsigned length);
+
+// The tag the save files carry: (platformCode << 16) | 0x41.
+uint32_t getSaveFileTag();
+
+// The save folder with a trailing '/', made when missing; false (and the
+// folder left empty) when there is no data folder to save in.
+bool getSaveFolder(std::string& folder);
+
+// Writes the file: 0 when it was written in full and is in place, 1 when not.
+// The header and payload go to "<name>.tmp" beside it first, which is flushed
+// to the disk and then renamed over the file, so a failed or interrupted save
+// leaves the previous file whole. Without a data folder nothing is written.
+int writeSaveFile(const std::string& name, const void* data, int length);
+
+// Reads and checks the whole file; copies the payload (at most maxSize bytes
+// when maxSize is not 0) and returns the count copied. -1 when the file is
+// missing, unreadable, shorter than its header, empty, larger than the
+// largest payload, or its sum or tag do not match; the destination is then
+// left untouched.
+int readSaveFile(const std::string& name, void* destination, unsigned maxSize);
+
+// The payload length of the file, without reading its contents: -1 when it
+// cannot be opened, is shorter than its header or larger than the largest
+// payload.
+int getSaveFileSize(const std::string& name);
