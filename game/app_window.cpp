@@ -1,7 +1,7 @@
 #include "app_window.h"
 
 #include "application.h"
-#include "facebook_data_saver.h"
+#include "facebook/facebook_data_saver.h"
 #include "game_properties.h"
 #include "input_manager_sdl.h"
 #include "log_system.h"

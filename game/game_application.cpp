@@ -3,7 +3,7 @@
 #include "animationeditor/sprite_xml_cache_mode.h"
 #include "animationeditor/spritescenenode.h"
 #include "benchmarker.h"
-#include "facebook_data_saver.h"
+#include "facebook/facebook_data_saver.h"
 #include "game_properties.h"
 #include "particle_system.h"
 #include "render_system.h"

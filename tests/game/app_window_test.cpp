@@ -1,5 +1,5 @@
 #include "app_window.h"
-#include "facebook_data_saver.h"
+#include "facebook/facebook_data_saver.h"
 #include "game_application.h"
 #include "game_properties.h"
 #include "platform/message_box.h"
@@ -7,6 +7,7 @@
 #include "platform_config.h"
 #include "save_file.h"
 #include "support/media_root.h"
+#include "support/save_folder.h"
 #include "support/temp_dir.h"
 
 #include <SDL.h>
@@ -184,6 +185,8 @@ protected:
     {
         resetWindowState();
         media = std::make_unique<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
+        // Closing the window saves the social data file under the tag.
+        PlatformConfig::createInstance();
         app = new CountingGame();
         app->create();
     }
@@ -192,6 +195,7 @@ protected:
         app->shutdown();
         delete app;
         gApplication = nullptr;
+        PlatformConfig::destroyInstance();
         media.reset();
         resetWindowState();
     }
@@ -204,6 +208,7 @@ protected:
         windowProc(message);
     }
 
+    ZKTest::ScopedSaveFolder saveFolder;
     std::unique_ptr<ZKTest::MediaRootOverride> media;
     CountingGame* app = nullptr;
 };
@@ -293,6 +298,7 @@ TEST_F(WindowProcTest, FrameLoopRunsFramesUntilClosedThenSavesAndStops)
     EXPECT_EQ(runFrameLoop(nullptr), 0);
     EXPECT_FALSE(app->isRunning());
     EXPECT_EQ(FacebookDataSaver::getInstance()->getSaveCount(), 1);
+    EXPECT_EQ(getSaveFileSize("facebook_data.dat"), 4);
 
     // SIGTERM ends it the same way, after frames ran; the full-screen option
     // is applied on the next pass.
