@@ -266,3 +266,36 @@ int getSaveFileSize(const std::string& name)
     ::close(fd);
     return static_cast<int>(payloadLength(fileLength));
 }
+
+bool saveFileExists(const std::string& name)
+{
+    std::string folder;
+    if (!getSaveFolder(folder))
+        return false;
+    struct stat info;
+    return lstat((folder + name).c_str(), &info) == 0;
+}
+
+bool setSaveFileAside(const std::string& name, const std::string& reason)
+{
+    std::string folder;
+    if (!getSaveFolder(folder))
+        return false;
+    const std::string path = folder + name;
+    int error = EEXIST;
+    for (int number = 0; number < 1000; ++number) {
+        const std::string aside = path + ".refused" + (number == 0 ? std::string() : "." + std::to_string(number));
+        struct stat info;
+        if (lstat(aside.c_str(), &info) == 0)
+            continue;
+        if (errno != ENOENT || ::rename(path.c_str(), aside.c_str()) != 0) {
+            error = errno;
+            break;
+        }
+        report("Save file " + path + " is refused (" + reason + "); it is kept as " + aside);
+        return true;
+    }
+    report("Save file " + path + " is refused (" + reason + ") and cannot be moved aside: " +
+           std::strerror(error) + "; it is not saved over");
+    return false;
+}

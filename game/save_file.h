@@ -37,3 +37,12 @@ int readSaveFile(const std::string& name, void* destination, unsigned maxSize);
 // cannot be opened, is shorter than its header or larger than the largest
 // payload.
 int getSaveFileSize(const std::string& name);
+
+// Whether a file of that name is in the save folder (whatever it holds).
+bool saveFileExists(const std::string& name);
+
+// Moves a file that was refused out of the way, to "<name>.refused" (or
+// "<name>.refused.1", ".2", ... when that is taken), so that nothing saved
+// later replaces what it held; one line on standard error names it and the
+// reason. False when it could not be moved.
+bool setSaveFileAside(const std::string& name, const std::string& reason);

@@ -227,6 +227,36 @@ TEST_F(SaveFileTest, FailedReplaceKeepsTheOldFile)
     EXPECT_EQ(getSaveFileSize("d.dat"), -1);
 }
 
+// A refused file is moved aside under a name no save uses, numbered when
+// an earlier one is there, and the move is reported.
+TEST_F(SaveFileTest, RefusedFilesAreKeptAsideUnderNumberedNames)
+{
+    EXPECT_FALSE(saveFileExists("x.dat"));
+    folder.write("x.dat", "first");
+    EXPECT_TRUE(saveFileExists("x.dat"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(setSaveFileAside("x.dat", "bad sum"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(folder.file("x.dat.refused").string()), std::string::npos) << err;
+    EXPECT_NE(err.find("bad sum"), std::string::npos) << err;
+    EXPECT_FALSE(saveFileExists("x.dat"));
+
+    folder.write("x.dat", "second");
+    folder.write("x.dat.refused.1", "taken");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(setSaveFileAside("x.dat", "bad sum"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(folder.read("x.dat.refused"), "first");
+    EXPECT_EQ(folder.read("x.dat.refused.1"), "taken");
+    EXPECT_EQ(folder.read("x.dat.refused.2"), "second");
+
+    // Nothing to move: it says so and answers false.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(setSaveFileAside("x.dat", "gone"));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot be moved"), std::string::npos) << err;
+}
+
 class SaveFileFailureTest : public testing::Test
 {
 protected:
