@@ -1,8 +1,10 @@
 #include "save_file.h"
 
+#include "animationeditor/vector_stream.h"
 #include "platform/user_data_path.h"
 #include "platform_config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -298,4 +300,31 @@ bool setSaveFileAside(const std::string& name, const std::string& reason)
     report("Save file " + path + " is refused (" + reason + ") and cannot be moved aside: " +
            std::strerror(error) + "; it is not saved over");
     return false;
+}
+
+void writeSaveBlob(AE::DataStream& stream, const std::vector<char>& blob)
+{
+    stream << static_cast<int32_t>(blob.size());
+    stream.write(blob.data(), static_cast<int>(blob.size()));
+}
+
+bool readSaveBlob(AE::DataStream& stream, std::vector<char>& blob)
+{
+    blob.clear();
+    int32_t length = 0;
+    stream >> length;
+    if (length < 0)
+        stream.markFailed();
+    constexpr int32_t kChunk = 64 * 1024;
+    while (!stream.isFailed() && static_cast<int32_t>(blob.size()) < length) {
+        const int32_t part = std::min(kChunk, length - static_cast<int32_t>(blob.size()));
+        const size_t at = blob.size();
+        blob.resize(at + static_cast<size_t>(part));
+        stream.read(blob.data() + at, part);
+    }
+    if (stream.isFailed()) {
+        blob.clear();
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace AE {
+class DataStream;
+}
 
 // The player's save files. Each lives in the save folder (the user's data
 // folder + "Nimbrook/Quillmora/") and is an 8-byte header followed by the
@@ -46,3 +51,10 @@ bool saveFileExists(const std::string& name);
 // later replaces what it held; one line on standard error names it and the
 // reason. False when it could not be moved.
 bool setSaveFileAside(const std::string& name, const std::string& reason);
+
+// A blob inside a payload: a 32-bit length, then that many bytes.
+void writeSaveBlob(AE::DataStream& stream, const std::vector<char>& blob);
+// Empties the blob and reads one; false (and the stream failed) when the
+// length is negative or runs past the bytes the stream holds. Memory grows
+// with the bytes that arrive, never with the length a damaged file claims.
+bool readSaveBlob(AE::DataStream& stream, std::vector<char>& blob);

@@ -1,3 +1,4 @@
+#include "animationeditor/vector_stream.h"
 #include "platform_config.h"
 #include "save_file.h"
 
@@ -255,6 +256,40 @@ TEST_F(SaveFileTest, RefusedFilesAreKeptAsideUnderNumberedNames)
     EXPECT_FALSE(setSaveFileAside("x.dat", "gone"));
     err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot be moved"), std::string::npos) << err;
+}
+
+TEST(SaveBlobTest, LengthsThatRunPastTheBytesAreRefused)
+{
+    std::vector<char> bytes;
+    AE::VectorStream out(bytes);
+    writeSaveBlob(out, {1, 2, 3});
+    writeSaveBlob(out, {});
+    EXPECT_EQ(bytes, (std::vector<char>{3, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0}));
+    AE::VectorStream in(bytes);
+    std::vector<char> blob{9};
+    EXPECT_TRUE(readSaveBlob(in, blob));
+    EXPECT_EQ(blob, (std::vector<char>{1, 2, 3}));
+    EXPECT_TRUE(readSaveBlob(in, blob));
+    EXPECT_TRUE(blob.empty());
+
+    struct Case
+    {
+        const char* what;
+        std::vector<char> bytes;
+    } cases[] = {
+        {"length 0x7FFFFFFF over 12 bytes", {-1, -1, -1, 0x7F, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"negative length", {-2, -1, -1, -1, 1, 2}},
+        {"one byte short", {3, 0, 0, 0, 1, 2}},
+        {"cut length", {3, 0}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AE::VectorStream stream(c.bytes);
+        blob = {5};
+        EXPECT_FALSE(readSaveBlob(stream, blob));
+        EXPECT_TRUE(blob.empty());
+        EXPECT_TRUE(stream.isFailed());
+    }
 }
 
 class SaveFileFailureTest : public testing::Test
