@@ -2,12 +2,47 @@
 #include "profile.h"
 #include "singleton.h"
 
-// The game's properties: the current profile.
+#include <map>
+#include <memory>
+#include <string>
+
+class Mode;
+
+// The game's properties: the game modes, the current mode and the profile.
+//
+// The application creates it in its create step and deletes it in its destroy
+// step; it owns the modes (one per class name of the platform configuration,
+// created at construction and deleted with it, before the profile) and the
+// profile. The current mode is not owned: a mode sets itself when it is
+// activated and clears it when deactivated. Main thread only.
 class GameProperties : public ZK::Singleton<GameProperties>
 {
 public:
+    // Makes a mode of a class name with its parameters, or null (createMode).
+    using ModeFactory = Mode* (*)(const std::string& className, std::map<std::string, std::string>& params);
+
+    // Creates the modes of the platform configuration's entries in their
+    // order, through `factory`; a class that has a mode already keeps its
+    // first. Without a platform configuration there are no modes.
+    explicit GameProperties(ModeFactory factory = nullptr);
+    ~GameProperties() override;
+
     Profile* getProfile() { return &mProfile; }
 
+    // The mode of that class name, or null. The mode stays ours.
+    Mode* getMode(const std::string& className) const;
+    // The class names that have a mode, in name order.
+    std::map<std::string, Mode*> getModes() const;
+
+    // The current mode, or null when no mode is active.
+    Mode* getCurrentMode() const { return mCurrentMode; }
+    void setCurrentMode(Mode* mode) { mCurrentMode = mode; }
+
+    // Every mode adds its game states, in name order; once, in the create step.
+    void createModeStates();
+
 private:
+    std::map<std::string, std::unique_ptr<Mode>> mModes;
+    Mode* mCurrentMode = nullptr;
     Profile mProfile;
 };

@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as a save file: files outside the format are refused
 // with -1, nothing is read or copied past the reader's buffers, and an
 // accepted payload is the file minus its header.
+#include "application.h"
+#include "file_system.h"
 #include "fuzz_support.h"
 #include "platform_config.h"
 #include "save_file.h"
@@ -14,6 +16,12 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setenv("XDG_DATA_HOME", ZKFuzz::scratchFolder().c_str(), 1);
+    // Platform code 1, read from a configuration of our own.
+    mediaRoot = ZKFuzz::scratchFolder() + "/";
+    const char config[] = "platformCode = 1\nmodes = {}";
+    ZKFuzz::writeInput("platform_config.lua", reinterpret_cast<const uint8_t*>(config), sizeof config - 1);
+    auto* fileSystem = new ZK::FileSystem();
+    fileSystem->setFileLocation("platform_config_lua", "/platform_config.lua", "default");
     new PlatformConfig();
     std::string folder;
     if (!getSaveFolder(folder))

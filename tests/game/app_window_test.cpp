@@ -7,6 +7,7 @@
 #include "platform_config.h"
 #include "save_file.h"
 #include "support/media_root.h"
+#include "support/platform_config_fixture.h"
 #include "support/save_folder.h"
 #include "support/temp_dir.h"
 
@@ -160,9 +161,10 @@ TEST(WindowSizeTest, ResolutionFileIsUsedOnlyWhenBothLinesArePositiveNumbers)
 
 TEST(GameHelpersTest, SaveFileTagAndVersion)
 {
-    PlatformConfig::createInstance();
-    EXPECT_EQ(getSaveFileTag(), 0x41u);
-    PlatformConfig::destroyInstance();
+    {
+        ZKTest::PlatformConfigFixture platform("modes = {}");  // no platform code
+        EXPECT_EQ(getSaveFileTag(), 0x41u);
+    }
     EXPECT_EQ(getVersionString(), "v1.1");
 }
 
@@ -185,9 +187,9 @@ protected:
     {
         resetWindowState();
         media = std::make_unique<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
+        app = new CountingGame();
         // Closing the window saves the social data file under the tag.
         PlatformConfig::createInstance();
-        app = new CountingGame();
         app->create();
     }
     void TearDown() override

@@ -14,8 +14,8 @@ TEST(InputEventPumpTest, FrameLoopHandsMouseAndKeyEventsToTheInputManager)
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     // Closing the window saves the social data file.
     ZKTest::ScopedSaveFolder saveFolder;
-    PlatformConfig::createInstance();
     GameApplication* app = new GameApplication();
+    PlatformConfig::createInstance();
     app->create();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
     app->setRunning(true);

@@ -2,6 +2,7 @@
 #include "platform_config.h"
 #include "save_file.h"
 
+#include "support/platform_config_fixture.h"
 #include "support/save_folder.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -35,13 +37,14 @@ int write(const std::string& name, const std::string& payload)
     return writeSaveFile(name, payload.data(), static_cast<int>(payload.size()));
 }
 
-// The save functions over a temporary data folder under the default
-// platform configuration.
+const char* const kPlatform1 = "platformCode = 1\nmodes = {}";
+
+// The save functions over a temporary data folder under platform code 1.
 class SaveFileTest : public testing::Test
 {
 protected:
-    void SetUp() override { PlatformConfig::createInstance(); }
-    void TearDown() override { PlatformConfig::destroyInstance(); }
+    void SetUp() override { platform = std::make_unique<ZKTest::PlatformConfigFixture>(kPlatform1); }
+    void TearDown() override { platform.reset(); }
 
     std::string header(const std::string& payload) const
     {
@@ -56,13 +59,14 @@ protected:
     }
 
     ZKTest::ScopedSaveFolder folder;
+    std::unique_ptr<ZKTest::PlatformConfigFixture> platform;
 };
 
 TEST_F(SaveFileTest, HeaderIsTheByteSumThenTheTagThenThePayload)
 {
-    // Platform code 0: the tag is 0x41.
+    ASSERT_EQ(getSaveFileTag(), 0x00010041u);
     ASSERT_EQ(write("a.dat", bytes({0xFF, 0x01})), 0);
-    EXPECT_EQ(folder.read("a.dat"), bytes({0x00, 0x01, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00, 0xFF, 0x01}));
+    EXPECT_EQ(folder.read("a.dat"), bytes({0x00, 0x01, 0x00, 0x00, 0x41, 0x00, 0x01, 0x00, 0xFF, 0x01}));
     char out[2] = {};
     EXPECT_EQ(readSaveFile("a.dat", out, 0), 2);
     EXPECT_EQ(std::string(out, 2), bytes({0xFF, 0x01}));
@@ -103,7 +107,7 @@ TEST_F(SaveFileTest, DamagedFilesAreRefusedAndTheDestinationIsLeftAlone)
     } cases[] = {
         {"one payload byte changed", good.substr(0, 10) + bytes({9}) + good.substr(11)},
         {"sum changed", bytes({0x16, 0, 0, 1}) + good.substr(4)},
-        {"another platform code", good.substr(0, 4) + bytes({0x41, 0, 1, 0}) + good.substr(8)},
+        {"another platform code", good.substr(0, 4) + bytes({0x41, 0, 2, 0}) + good.substr(8)},
         {"three bytes", good.substr(0, 3)},
         {"seven bytes", good.substr(0, 7)},
         {"header alone", good.substr(0, 8)},
@@ -121,6 +125,23 @@ TEST_F(SaveFileTest, DamagedFilesAreRefusedAndTheDestinationIsLeftAlone)
         const int size = getSaveFileSize("p.dat");
         EXPECT_EQ(size, c.file.size() < 8 ? -1 : static_cast<int>(c.file.size()) - 8);
     }
+}
+
+// The tag is taken anew on every read: the same file under another
+// platform code is refused, and accepted again under its own.
+TEST_F(SaveFileTest, FileOfAnotherPlatformCodeIsRefused)
+{
+    ASSERT_EQ(write("t.dat", "abc"), 0);
+    std::string out(3, '?');
+    platform.reset();
+    {
+        ZKTest::PlatformConfigFixture other("platformCode = 2\nmodes = {}");
+        EXPECT_EQ(readSaveFile("t.dat", out.data(), 0), -1);
+        EXPECT_EQ(out, "???");
+    }
+    platform = std::make_unique<ZKTest::PlatformConfigFixture>(kPlatform1);
+    EXPECT_EQ(readSaveFile("t.dat", out.data(), 0), 3);
+    EXPECT_EQ(out, "abc");
 }
 
 TEST_F(SaveFileTest, MaximumSizeCapsTheCopyAfterTheWholePayloadIsChecked)
@@ -295,8 +316,7 @@ TEST(SaveBlobTest, LengthsThatRunPastTheBytesAreRefused)
 class SaveFileFailureTest : public testing::Test
 {
 protected:
-    void SetUp() override { PlatformConfig::createInstance(); }
-    void TearDown() override { PlatformConfig::destroyInstance(); }
+    ZKTest::PlatformConfigFixture platform{kPlatform1};
 };
 
 // Without a usable data folder nothing is written anywhere: not beside it,

@@ -2,6 +2,7 @@
 #include "platform_config.h"
 #include "save_file.h"
 
+#include "support/platform_config_fixture.h"
 #include "support/save_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,8 @@ std::string bytes(std::initializer_list<int> values)
 class FacebookDataSaverTest : public testing::Test
 {
 protected:
-    void SetUp() override { PlatformConfig::createInstance(); }
-    void TearDown() override { PlatformConfig::destroyInstance(); }
     ZKTest::ScopedSaveFolder folder;
+    ZKTest::PlatformConfigFixture platform{"platformCode = 1\nmodes = {}"};
 };
 
 TEST_F(FacebookDataSaverTest, WritesTheCountThenSixteenBytesPerEntry)
@@ -32,8 +32,7 @@ TEST_F(FacebookDataSaverTest, WritesTheCountThenSixteenBytesPerEntry)
     EXPECT_EQ(saver.getSaveSize(), 4);
     saver.save();
     // No entries: a 4-byte zero payload with sum 0 behind the tag.
-    const std::string tag = folder.read("facebook_data.dat").substr(4, 4);
-    EXPECT_EQ(folder.read("facebook_data.dat"), std::string(4, '\0') + tag + std::string(4, '\0'));
+    EXPECT_EQ(folder.read("facebook_data.dat"), bytes({0, 0, 0, 0, 0x41, 0, 1, 0, 0, 0, 0, 0}));
 
     FriendRecord first;
     first.id = 0x0102030405060708ull;
