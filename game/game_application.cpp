@@ -14,7 +14,9 @@
 #include "mesh_anim/marketing_tools.h"
 #include "mouse_device_sdl.h"
 #include "particle_system.h"
+#include "progress_saver.h"
 #include "render_system.h"
+#include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
 #include "string_utils.h"
 #include "timer_manager.h"
@@ -84,6 +86,9 @@ void GameApplication::create()
     mSmallFont = ZK::UIFontManager::getInstance()->getFont("small_font_fnt");
     // 11.
     FacebookDataSaver::createInstance();
+    ProgressSaver::createInstance();
+    // 16.
+    GameProperties::getInstance()->getProfile()->countLaunch();
     // 18.
     MarketingTools::getInstance()->reportEvent("OnStartApp");
 }
@@ -98,8 +103,12 @@ void GameApplication::destroy()
     mLoadingScene = nullptr;
     delete mStatisticsFont;
     mStatisticsFont = nullptr;
+    // 3.
+    if (ProgressSaver::hasInstance())
+        ProgressSaver::getInstance()->save();
     // 5.
     GameProperties::destroyInstance();
+    ProgressSaver::destroyInstance();
     // 7.
     FacebookDataSaver::destroyInstance();
     UserDataSerializer::destroyInstance();
@@ -115,6 +124,10 @@ void GameApplication::applyProfileOptions()
     const Profile* profile = GameProperties::getInstance()->getProfile();
     if (mWindowInfo != nullptr)
         mWindowInfo->useGameCursor = profile->isGameCursor() ? 1 : 0;
+    if (mSoundManager != nullptr) {
+        mSoundManager->setMusicVolume(profile->getMusicVolume());
+        mSoundManager->setSoundVolume(profile->getSoundVolume());
+    }
 }
 
 void GameApplication::onUpdate()

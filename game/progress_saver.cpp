@@ -4,9 +4,8 @@
 
 bool ProgressSaver::save()
 {
-    ++mSaveCount;
     mergeRemoteProgress();
-    return false;
+    return GameProperties::hasInstance() && GameProperties::getInstance()->save();
 }
 
 void ProgressSaver::mergeRemoteProgress()

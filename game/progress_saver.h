@@ -10,12 +10,8 @@ class ProgressSaver : public ZK::Singleton<ProgressSaver>
 public:
     // True when the profile file was written.
     bool save();
-    // How many times save ran.
-    int getSaveCount() const { return mSaveCount; }
 
 private:
     // Brings in a remote store's results; nothing while none is connected.
     void mergeRemoteProgress();
-
-    int mSaveCount = 0;
 };

@@ -1,10 +1,14 @@
 #include "animationeditor/vector_stream.h"
 #include "log_system.h"
+#include "game_properties.h"
 #include "profile.h"
 #include "progress_saver.h"
 #include "sound_system/sound_manager.h"
 
+#include "support/platform_config_fixture.h"
+#include "support/save_folder.h"
 #include "support/scoped_env.h"
+#include "tutorial/tutorial_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,12 +68,32 @@ void writeHead(Blob& b, int32_t version)
     b << version << UserId(7, 1) << true << false << 0.25f << 0.5f << int32_t(11) << int32_t(22) << int32_t(33);
 }
 
+// Profiles with the game's properties and the progress saver in place, so
+// that currency changes write the profile file into a folder of the test's.
 class ProfileTest : public testing::Test
 {
 protected:
-    void SetUp() override { ProgressSaver::createInstance(); }
-    void TearDown() override { ProgressSaver::destroyInstance(); }
-    int saves() const { return ProgressSaver::getInstance()->getSaveCount(); }
+    void SetUp() override
+    {
+        GameProperties::createInstance();
+        ProgressSaver::createInstance();
+    }
+    void TearDown() override
+    {
+        ProgressSaver::destroyInstance();
+        GameProperties::destroyInstance();
+        TutorialManager::destroyInstance();
+    }
+    // Whether the profile file was written since the last call.
+    bool saved()
+    {
+        const bool there = std::filesystem::exists(folder.file("profile_0.dat"));
+        std::filesystem::remove(folder.file("profile_0.dat"));
+        return there;
+    }
+
+    ZKTest::ScopedSaveFolder folder;
+    ZKTest::PlatformConfigFixture platform{"platformCode = 1\nmodes = {}"};
 };
 
 TEST_F(ProfileTest, FreshProfileHasTheStartingValues)
@@ -95,7 +120,7 @@ TEST_F(ProfileTest, FreshProfileHasTheStartingValues)
         EXPECT_EQ(profile.getPurchaseRecord(i).time, 0u);
     }
     EXPECT_EQ(profile.findFriend(0), nullptr);
-    EXPECT_EQ(saves(), 0);
+    EXPECT_FALSE(saved());
 
     // reset leaves the options off; the constructor alone turns them on.
     profile.reset();
@@ -122,26 +147,36 @@ TEST(UserIdTest, HalvesValueTextAndOrder)
 
 TEST_F(ProfileTest, CurrencyChangesClampAndSaveStampedStarsSave)
 {
-    Profile profile;
+    GameProperties* properties = GameProperties::getInstance();
+    Profile& profile = *properties->getProfile();
     profile.setSilver(-5);
     EXPECT_EQ(profile.getSilver(), 0);
-    EXPECT_EQ(saves(), 1);
+    EXPECT_TRUE(saved());
     profile.setGold(-1);
     EXPECT_EQ(profile.getGold(), 0);
+    EXPECT_TRUE(saved());
     profile.setGold(45);
     EXPECT_EQ(profile.getGold(), 45);
-    EXPECT_EQ(saves(), 3);
 
     profile.addStars(3, 0);
-    EXPECT_EQ(saves(), 3);
+    EXPECT_TRUE(saved());  // the gold above
     EXPECT_TRUE(profile.getStarGrants().empty());
+    profile.addStars(3, 0);
+    EXPECT_FALSE(saved());
     profile.addStars(5, 1700000000);
-    EXPECT_EQ(saves(), 4);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("profile_0.dat")));
     ASSERT_EQ(profile.getStarGrants().size(), 1u);
     EXPECT_EQ(profile.getStarGrants()[0].amount, 5);
-    EXPECT_EQ(profile.getStars(), 8);
+    EXPECT_EQ(profile.getStars(), 11);
     EXPECT_TRUE(profile.hasStarGrant(1700000000));
     EXPECT_FALSE(profile.hasStarGrant(1700000001));
+
+    // What was written is what the profile held then: base stars 6 went
+    // along with the grant.
+    ASSERT_TRUE(properties->load(UserId()));
+    EXPECT_EQ(profile.getGold(), 45);
+    EXPECT_EQ(profile.getSilver(), 0);
+    EXPECT_EQ(profile.getStars(), 11);
 }
 
 TEST_F(ProfileTest, BonusesUnlocksAndPurchases)
@@ -180,13 +215,14 @@ TEST_F(ProfileTest, BonusesUnlocksAndPurchases)
     // Spending applies no bound.
     profile.changeBonusCount(0, false);
     EXPECT_EQ(profile.getBonusCount(0), -1);
-    EXPECT_EQ(saves(), 0);
+    EXPECT_FALSE(saved());
 }
 
 TEST_F(ProfileTest, VolumesReachTheSoundGroups)
 {
     ZK::LogSystem log;
     ZK::SoundManager sound;
+    ASSERT_TRUE(sound.isEnabled()) << "no OpenAL device (tests run with ALSOFT_DRIVERS=null)";
     Profile profile;
     profile.setMusicVolume(0.3f);
     profile.setSoundVolume(0.6f);
