@@ -23,12 +23,12 @@ constexpr int kHeaderSize = 8;
 std::mutex gReportMutex;
 std::string gLastReport;
 
-// One line on standard error; the same line again is not repeated, so a
-// failing save that is retried on every change prints once.
-void report(const std::string& line)
+// One line on standard error. A failure that repeats itself (a save that
+// fails the same way on every change) prints once, unless told otherwise.
+void report(const std::string& line, bool repeat = false)
 {
     std::lock_guard<std::mutex> lock(gReportMutex);
-    if (line == gLastReport)
+    if (line == gLastReport && !repeat)
         return;
     gLastReport = line;
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -294,7 +294,7 @@ bool setSaveFileAside(const std::string& name, const std::string& reason)
             error = errno;
             break;
         }
-        report("Save file " + path + " is refused (" + reason + "); it is kept as " + aside);
+        report("Save file " + path + " is refused (" + reason + "); it is kept as " + aside, true);
         return true;
     }
     report("Save file " + path + " is refused (" + reason + ") and cannot be moved aside: " +
