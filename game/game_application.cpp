@@ -15,6 +15,7 @@
 #include "mouse_device_sdl.h"
 #include "particle_system.h"
 #include "progress_saver.h"
+#include "save_file.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
@@ -87,6 +88,8 @@ void GameApplication::create()
     // 11.
     FacebookDataSaver::createInstance();
     ProgressSaver::createInstance();
+    // A save that waits for the disk must not hold up a frame.
+    startSaveWriter();
     // 16.
     GameProperties::getInstance()->getProfile()->countLaunch();
     // 18.
@@ -106,6 +109,7 @@ void GameApplication::destroy()
     // 3.
     if (ProgressSaver::hasInstance())
         ProgressSaver::getInstance()->save();
+    stopSaveWriter();
     // 5.
     GameProperties::destroyInstance();
     ProgressSaver::destroyInstance();

@@ -101,7 +101,7 @@ bool GameProperties::save()
         std::vector<char> last;
         AE::VectorStream lastStream(last);
         lastStream << id;
-        writeSaveFile(kLastProfileFile, last.data(), static_cast<int>(last.size()));
+        writeSaveFileLater(kLastProfileFile, last.data(), static_cast<int>(last.size()));
     }
 
     std::map<std::string, std::vector<char>> blobs;
@@ -129,7 +129,7 @@ bool GameProperties::save()
     // A refused file that is still in place is never replaced.
     if (mBlockedFiles.count(name) != 0)
         return false;
-    return writeSaveFile(name, payload.data(), static_cast<int>(payload.size())) == 0;
+    return writeSaveFileLater(name, payload.data(), static_cast<int>(payload.size())) == 0;
 }
 
 bool GameProperties::load(const UserId& id)

@@ -44,7 +44,7 @@ public:
 
     // Writes "last_profile.dat" and the profile file "profile_<id>.dat" (the
     // profile, every mode's blob and the tutorial's state); true when the
-    // profile file was written.
+    // profile file was written, or handed to the save writer while it runs.
     bool save();
     // Resets everything, then reads the profile file of that user id; true
     // when it was found and read. A file that is refused is moved aside (see

@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -125,6 +129,7 @@ bool readAll(int fd, void* data, size_t size)
 // be opened or is not a plain file.
 int openForReading(const std::string& name, off_t& length)
 {
+    waitForSaveFiles();
     std::string folder;
     if (!getSaveFolder(folder))
         return -1;
@@ -152,6 +157,109 @@ long payloadLength(off_t fileLength)
 }
 
 } // namespace
+
+namespace {
+
+// The save writer: one thread taking payloads by file name.
+struct SaveWriter
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<std::string> order;
+    std::map<std::string, std::vector<char>> pending;
+    bool writing = false;
+    bool stopping = false;
+    std::thread thread;
+    // Changed by the main thread only (start and stop).
+    bool running = false;
+};
+
+SaveWriter gWriter;
+
+void runSaveWriter()
+{
+    std::unique_lock<std::mutex> lock(gWriter.mutex);
+    for (;;) {
+        gWriter.wake.wait(lock, [] { return !gWriter.order.empty() || gWriter.stopping; });
+        if (gWriter.order.empty())
+            return;
+        const std::string name = gWriter.order.front();
+        gWriter.order.pop_front();
+        std::vector<char> payload = std::move(gWriter.pending[name]);
+        gWriter.pending.erase(name);
+        gWriter.writing = true;
+        lock.unlock();
+        writeSaveFile(name, payload.data(), static_cast<int>(payload.size()));
+        lock.lock();
+        gWriter.writing = false;
+        gWriter.idle.notify_all();
+    }
+}
+
+bool outsideFormat(const std::string& name, const void* data, int length)
+{
+    if (length >= 0 && length <= kMaxSavePayload && (data != nullptr || length == 0))
+        return false;
+    report("Save file " + name + " is not written: a payload of " + std::to_string(length) +
+           " bytes is outside the save format");
+    return true;
+}
+
+} // namespace
+
+int writeSaveFileLater(const std::string& name, const void* data, int length)
+{
+    if (outsideFormat(name, data, length))
+        return 1;
+    if (!gWriter.running)
+        return writeSaveFile(name, data, length);
+    const char* bytes = static_cast<const char*>(data);
+    std::vector<char> payload(bytes, bytes + length);
+    {
+        std::lock_guard<std::mutex> lock(gWriter.mutex);
+        if (gWriter.pending.find(name) == gWriter.pending.end())
+            gWriter.order.push_back(name);
+        gWriter.pending[name] = std::move(payload);
+    }
+    gWriter.wake.notify_one();
+    return 0;
+}
+
+void startSaveWriter()
+{
+    if (gWriter.running)
+        return;
+    gWriter.stopping = false;
+    gWriter.thread = std::thread(runSaveWriter);
+    gWriter.running = true;
+}
+
+void stopSaveWriter()
+{
+    if (!gWriter.running)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(gWriter.mutex);
+        gWriter.stopping = true;
+    }
+    gWriter.wake.notify_one();
+    gWriter.thread.join();
+    gWriter.running = false;
+}
+
+bool isSaveWriterRunning()
+{
+    return gWriter.running;
+}
+
+void waitForSaveFiles()
+{
+    if (!gWriter.running)
+        return;
+    std::unique_lock<std::mutex> lock(gWriter.mutex);
+    gWriter.idle.wait(lock, [] { return gWriter.order.empty() && !gWriter.writing; });
+}
 
 uint32_t computeByteSum(const void* data, unsigned length)
 {
@@ -182,11 +290,8 @@ bool getSaveFolder(std::string& folder)
 
 int writeSaveFile(const std::string& name, const void* data, int length)
 {
-    if (length < 0 || length > kMaxSavePayload || (data == nullptr && length > 0)) {
-        report("Save file " + name + " is not written: a payload of " + std::to_string(length) +
-               " bytes is outside the save format");
+    if (outsideFormat(name, data, length))
         return 1;
-    }
     std::string folder;
     if (!getSaveFolder(folder))
         return 1;
@@ -271,6 +376,7 @@ int getSaveFileSize(const std::string& name)
 
 bool saveFileExists(const std::string& name)
 {
+    waitForSaveFiles();
     std::string folder;
     if (!getSaveFolder(folder))
         return false;
@@ -280,6 +386,7 @@ bool saveFileExists(const std::string& name)
 
 bool setSaveFileAside(const std::string& name, const std::string& reason)
 {
+    waitForSaveFiles();
     std::string folder;
     if (!getSaveFolder(folder))
         return false;

@@ -31,6 +31,23 @@ bool getSaveFolder(std::string& folder);
 // leaves the previous file whole. Without a data folder nothing is written.
 int writeSaveFile(const std::string& name, const void* data, int length);
 
+// Saves that must not hold up a frame. While the save writer runs (the game
+// starts it in its create step and stops it in its destroy step), the payload
+// is copied and written by the writer's one thread, in the order the files
+// were first handed over; a newer payload for a file whose write has not
+// begun replaces the older one. Failures are reported on standard error as
+// writeSaveFile's are. Without the writer the file is written at once.
+// 1 when the payload is outside the format (nothing is queued), else 0 (or
+// writeSaveFile's result when written at once).
+int writeSaveFileLater(const std::string& name, const void* data, int length);
+void startSaveWriter();
+// Writes what is still queued, then ends the thread.
+void stopSaveWriter();
+bool isSaveWriterRunning();
+// Returns once every queued save is on the disk. The functions below that
+// read the save folder wait this way first, so they see the latest save.
+void waitForSaveFiles();
+
 // Reads and checks the whole file; copies the payload (at most maxSize bytes
 // when maxSize is not 0) and returns the count copied. -1 when the file is
 // missing, unreadable, shorter than its header, empty, larger than the

@@ -353,6 +353,9 @@ TEST_F(ProfileFileTest, KilledWhileSavingLeavesTheOldOrTheNewProfile)
         const pid_t pid = fork();
         if (pid == 0) {
             GameProperties saver(makeMode);
+            // Every other round saves through the writer thread, as the game does.
+            if (round % 2 == 1)
+                startSaveWriter();
             for (uint32_t g = first;; ++g) {
                 // A blob of a negative version only empties the strings.
                 std::vector<char> clear = {-1, -1, -1, -1};
