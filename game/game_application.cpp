@@ -10,22 +10,28 @@
 #include "facebook/facebook_data_saver.h"
 #include "font.h"
 #include "game_properties.h"
+#include "game_state_manager.h"
 #include "input_manager_sdl.h"
 #include "mesh_anim/marketing_tools.h"
+#include "modes/game_event.h"
+#include "modes/mode.h"
 #include "mouse_device_sdl.h"
+#include "orientation_layout.h"
 #include "particle_system.h"
 #include "progress_saver.h"
-#include "save_file.h"
 #include "render_system.h"
+#include "save_file.h"
 #include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
 #include "string_utils.h"
 #include "timer_manager.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -71,7 +77,7 @@ GameApplication::~GameApplication() = default;
 void GameApplication::create()
 {
     // 3.
-    GameProperties::createInstance();
+    ZK_NEW GameProperties(createMode);
     // 4.
     mStatisticsFont = ZK_NEW ZK::Font("font2_fnt");
     // 5. Effects are updated by their owners; the system updates layer entries only.
@@ -82,9 +88,13 @@ void GameApplication::create()
         mLoadingScene->play(true);
     // 7. (The screen-border sprites are never drawn and are not made.)
     mCursorSprite = ZK::SpriteManagerS::getInstance()->create("other_sprites", "s_cursor", "default");
+    // 8.
+    mGameStateManager = ZK_NEW GameStateManager();
     // 9.
     mFont = ZK::UIFontManager::getInstance()->getFont("font2_fnt");
     mSmallFont = ZK::UIFontManager::getInstance()->getFont("small_font_fnt");
+    // 10.
+    applyOrientationLayout(mLoadingScene);
     // 11.
     FacebookDataSaver::createInstance();
     ProgressSaver::createInstance();
@@ -92,6 +102,8 @@ void GameApplication::create()
     startSaveWriter();
     // 16.
     GameProperties::getInstance()->getProfile()->countLaunch();
+    // 17.
+    GameProperties::getInstance()->createModeStates();
     // 18.
     MarketingTools::getInstance()->reportEvent("OnStartApp");
 }
@@ -104,18 +116,26 @@ void GameApplication::destroy()
     // 2.
     delete mLoadingScene;
     mLoadingScene = nullptr;
+    delete mGameStateManager;
+    mGameStateManager = nullptr;
     delete mStatisticsFont;
     mStatisticsFont = nullptr;
     // 3.
     if (ProgressSaver::hasInstance())
         ProgressSaver::getInstance()->save();
     stopSaveWriter();
+    // 4. (An application shut down before its create step has no properties.)
+    if (GameProperties::hasInstance()) {
+        if (Mode* mode = GameProperties::getInstance()->getCurrentMode())
+            mode->deactivate();
+    }
     // 5.
     GameProperties::destroyInstance();
     ProgressSaver::destroyInstance();
     // 7.
     FacebookDataSaver::destroyInstance();
     UserDataSerializer::destroyInstance();
+    TutorialManager::destroyInstance();
     // Parsed sprite descriptions nobody holds any more.
     AE::SpriteSceneNode::clearXmlCache();
     MarketingTools::destroyInstance();
@@ -140,7 +160,18 @@ void GameApplication::onUpdate()
     applyProfileOptions();
     // 4.
     const float step = cappedFrameTime();
-    (void)step;
+    // 5.
+    mGameStateManager->update(step);
+    // 7.
+    const int orientation = platformOrientation();
+    if (orientation != mGameStateManager->getOrientation()) {
+        mGameStateManager->setOrientation(orientation);
+        if (Mode* mode = GameProperties::getInstance()->getCurrentMode())
+            mode->layoutInterface(orientation);
+        TutorialManager::getInstance()->onGameEvent(std::make_unique<GameEvent>(GameEvent::OrientationChanged));
+        mLoadingOrientation = orientation;
+        applyOrientationLayout(mLoadingScene);
+    }
 }
 
 void GameApplication::onRender()
@@ -148,6 +179,8 @@ void GameApplication::onRender()
     // 2.
     if (!mRenderSystem->beginFrame())
         return;
+    // 3.
+    mGameStateManager->render();
     // 6. (The frame's end draws the cursor.)
     mRenderSystem->endFrame();
     mRenderSystem->present();
@@ -173,6 +206,7 @@ void GameApplication::onLoadingUpdate()
     const int orientation = platformOrientation();
     if (orientation != mLoadingOrientation) {
         mLoadingOrientation = orientation;
+        applyOrientationLayout(mLoadingScene);
     }
     // 2.
     mLoadingScene->update(cappedFrameTime());

@@ -1,6 +1,9 @@
 #include "game_state_manager.h"
 
+#include "game_properties.h"
+#include "modes/mode.h"
 #include "render_system.h"
+#include "tutorial/tutorial_manager.h"
 
 #include <algorithm>
 
@@ -9,6 +12,12 @@ namespace {
 // The design size of a platform that gives no usable resolution.
 constexpr float kDefaultLongSide = 1726.0f;
 constexpr float kDefaultShortSide = 970.0f;
+
+// The current mode, or null when there is none (or no properties yet).
+Mode* currentMode()
+{
+    return GameProperties::hasInstance() ? GameProperties::getInstance()->getCurrentMode() : nullptr;
+}
 
 } // namespace
 
@@ -24,9 +33,11 @@ GameStateManager::GameStateManager()
 {
     mCommands.add("setState", ZK_NEW ZK::LexBinder1<GameStateManager>(this, &GameStateManager::setState));
 
-    // The game's states are created here (level, main menu, movie state,
-    // logo state) and added as logo state, movie state, main menu, level, so
-    // that the logo state becomes current.
+    // Here the game's own states are created (level, main menu, movie state,
+    // logo state, in this order; the first three are kept) and added as logo
+    // state, movie state, main menu, level, so that the logo state becomes
+    // current. None of these classes is written yet: until they are, the
+    // registry starts empty and the request below finds nothing.
 
     mOrientation = ZK::RenderSystem::getScreenFitSettings().isPortrait() ? 1 : 0;
 
@@ -81,6 +92,11 @@ void GameStateManager::setState(std::string name)
 {
     if (IGameState* state = findState(name))
         switchTo(state);
+    // Back in the main menu the player has left the mode.
+    if (name == "MainMenu") {
+        if (Mode* mode = currentMode())
+            mode->deactivate();
+    }
 }
 
 void GameStateManager::switchTo(IGameState* state)
@@ -95,6 +111,11 @@ void GameStateManager::switchTo(IGameState* state)
     }
     if (mCurrent != nullptr && mCurrent != state)
         mCurrent->onDeactivate();
+    // Also when the state is entered again.
+    if (mCurrent != nullptr) {
+        if (Mode* mode = currentMode())
+            mode->onStateLeft(mCurrent->getName());
+    }
     mCurrent = state;
     if (state->isLoaded())
         state->onActivate();
@@ -110,8 +131,10 @@ void GameStateManager::update(float dt)
         return;
     }
     mUpdating = true;
-    if (mCurrent != nullptr && mCurrent->isLoaded())
+    if (mCurrent != nullptr && mCurrent->isLoaded()) {
         mCurrent->update(dt);
+        TutorialManager::getInstance()->update(dt);
+    }
     mUpdating = false;
 }
 

@@ -64,9 +64,9 @@ private:
 class GameStateManager : public ZK::Singleton<GameStateManager>, public MovieStateListener
 {
 public:
-    // Registers the command "setState", adds the game's states (the logo
-    // state becomes current), takes the orientation from the current
-    // platform and requests "LogoGameState".
+    // Registers the command "setState", creates and adds the game's own
+    // states (the logo state becomes current), takes the orientation from the
+    // current platform and requests "LogoGameState".
     GameStateManager();
     // Deletes every registered state.
     ~GameStateManager() override;

@@ -16,12 +16,12 @@ class GameEvent
 public:
     enum Type : int
     {
-        BeginLevel = 0,          // BeginLevelGameEvent
-        DestroyChip = 1,         // DestroyChipGameEvent
-        OrientationChanged = 2,  // GameEvent itself: the screen turned
-        PlayLevelWindowShown = 3,// PlayLevelWindowGameEvent
-        Bonus = 4,               // BonusEvent
-        LevelFinished = 5,       // LevelFinishedEvent
+        BeginLevel = 0,            // BeginLevelGameEvent
+        DestroyChip = 1,           // DestroyChipGameEvent
+        OrientationChanged = 2,    // GameEvent itself: the screen turned
+        PlayLevelWindowShown = 3,  // PlayLevelWindowGameEvent
+        Bonus = 4,                 // BonusEvent
+        LevelFinished = 5,         // LevelFinishedEvent
     };
 
     explicit GameEvent(int type) : mType(type) {}
@@ -81,9 +81,9 @@ class BonusEvent : public GameEvent
 public:
     enum Action : int
     {
-        PressedWithoutBonus = 0,  // pressed while the player owned none
-        Bought = 1,               // bought in the buy window
-        PressedWithBonus = 2,     // pressed with an owned bonus
+        PressedWithoutBonus = 0,   // pressed while the player owned none
+        Bought = 1,                // bought in the buy window
+        PressedWithBonus = 2,      // pressed with an owned bonus
     };
 
     BonusEvent(int bonusId, int action) : GameEvent(Bonus), mBonusId(bonusId), mAction(action) {}

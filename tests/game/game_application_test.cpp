@@ -6,7 +6,22 @@
 #include "animationeditor/sprite_xml_cache_mode.h"
 #include "animationeditor/spritescenenode.h"
 #include "sprite_manager.h"
+#include "config_manager.h"
+#include "facebook/user_data_serializer.h"
+#include "facebook/facebook_data_saver.h"
 #include "game_properties.h"
+#include "progress_saver.h"
+#include "game_state_manager.h"
+#include "mesh_anim/marketing_tools.h"
+#include "modes/game_event.h"
+#include "support/image_writers.h"
+#include "support/recording_mode.h"
+#include "support/scene_writer.h"
+#include "function.h"
+#include "job_manager.h"
+#include "timer_manager.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_sequence.h"
 #include "input_manager_sdl.h"
 #include "support/gl_render_fixture.h"
 #include "render_system.h"
@@ -18,11 +33,110 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <typeinfo>
 
 #include <string>
 
 namespace {
+
+// A state that is loaded at once and records its steps and turns.
+class RecordingState : public IGameState
+{
+public:
+    void load() override { setLoaded(true); }
+    void unload() override { setLoaded(false); }
+    void update(float dt) override { steps.push_back(dt); }
+    void render() override { ++renders; }
+    std::string getName() const override { return "RecordingState"; }
+    void onOrientationChanged(int orientation) override { orientations.push_back(orientation); }
+
+    std::vector<float> steps;
+    std::vector<int> orientations;
+    int renders = 0;
+};
+
+// A lesson that records the events and steps it is given.
+class RecordingLesson : public TutorialLesson
+{
+public:
+    explicit RecordingLesson(TutorialLessonListener* listener) : TutorialLesson(listener) {}
+    void onGameEvent(GameEvent& event) override { events.push_back(event.getType()); }
+    void update(float dt) override { steps.push_back(dt); }
+
+    std::vector<int> events;
+    std::vector<float> steps;
+};
+
+// Puts a recording state in place as the current one and a recording lesson
+// into the tutorial; both are owned by the game from then on.
+struct Recorders
+{
+    RecordingState* state = nullptr;
+    RecordingLesson* lesson = nullptr;
+};
+Recorders installRecorders()
+{
+    Recorders r;
+    r.state = new RecordingState();
+    GameStateManager::getInstance()->addState(r.state);
+    GameStateManager::getInstance()->setState("RecordingState");
+    auto* sequence = new TutorialSequence("recording_lua");
+    r.lesson = new RecordingLesson(sequence);
+    sequence->appendLesson(r.lesson);
+    TutorialManager::getInstance()->addSequence(sequence);
+    return r;
+}
+
+// The frame clock (in milliseconds) advances by sTickStep between two reads.
+int64_t sTicks = 0;
+int64_t sTickStep = 0;
+int64_t steppingTicks()
+{
+    return sTicks += sTickStep;
+}
+
+// The shipped content with two platforms over its folders: "land", a
+// landscape 1024x768 (current), and "port", a portrait 768x1024. The loading
+// scene is a node laid out to 10 from the top left in landscape and 10 from
+// the bottom right in portrait, with a red 16x16 square centred on it.
+void writeTurningMedia(const ZKTest::TempMediaRoot& root)
+{
+    ASSERT_EQ(root.run("cp -r '" ZK_MEDIA_DIR "'/. ."), 0);
+    root.write("config.lua", R"(config = {
+  platforms = {
+    { name = "land", directories = { "common" }, resolution = { 1024, 768 }, fullscreenFitType = 0 },
+    { name = "port", directories = { "common" }, resolution = { 768, 1024 }, fullscreenFitType = 0 },
+  },
+  currentPlatform = "land",
+  currentLanguage = "en",
+})");
+    std::string filelist = ZKTest::readWholeFile(root.path() / "filelist.lua");
+    const size_t end = filelist.rfind("  },");
+    ASSERT_NE(end, std::string::npos);
+    filelist.insert(end, "    { \"/packages/turning.lua\" },\n");
+    root.write("filelist.lua", filelist);
+    root.write("packages/turning.lua", "name = \"default\"\nfilelist = {\n"
+                                       "  { name = \"loading_scene_xml\", filename = \"/turning.xml\" },\n"
+                                       "  { name = \"red_image\", filename = \"/red.png\" },\n}\n");
+    ZKTest::PngSpec red;
+    red.width = 16;
+    red.height = 16;
+    red.colorType = 6;
+    for (int i = 0; i < 16 * 16; ++i)
+        red.rows.insert(red.rows.end(), {255, 0, 0, 255});
+    root.write("red.png", ZKTest::writePng(red));
+    ZKTest::SceneObject corner;
+    corner.type = "Node";
+    corner.name = "#corner";
+    // Without key frames: a key frame would put the node back where it says.
+    corner.parameters = ZKTest::visibleParameters(500, 300);
+    corner.markers = R"(<m name="#hor:l-10t-10"/><m name="#ver:r-10b-10"/>)";
+    corner.children = {ZKTest::textureSpriteObject("#red", "red_image", -8, -8)};
+    root.write("turning.xml", ZKTest::writeScene({corner}));
+}
 
 // The game over a temporary media root with the shipped configuration and
 // fonts and an English strings file of the test's own.
@@ -278,6 +392,205 @@ TEST_F(GameOnGLTest, GameCursorIsDrawnAtTheMouseWindowPositionOnlyWithTheOption)
     frame();
     EXPECT_TRUE(black(at(102, 26)));
     EXPECT_TRUE(bright(at(302, 406)));
+}
+
+// The game's own singletons live from the application's constructor or
+// create step to its destroy step, made and unmade in their fixed orders.
+std::vector<std::pair<const std::type_info*, bool>> sLifetimes;
+void recordLifetime(const std::type_info& type, bool created)
+{
+    sLifetimes.emplace_back(&type, created);
+}
+
+TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    const std::pair<const std::type_info*, const char*> game[] = {
+        {&typeid(UserDataSerializer), "UserDataSerializer"}, {&typeid(MarketingTools), "MarketingTools"},
+        {&typeid(GameProperties), "GameProperties"},         {&typeid(GameStateManager), "GameStateManager"},
+        {&typeid(FacebookDataSaver), "FacebookDataSaver"},   {&typeid(ProgressSaver), "ProgressSaver"},
+    };
+    auto name = [&](const std::type_info* type) -> const char* {
+        for (const auto& [t, n] : game)
+            if (*t == *type)
+                return n;
+        return nullptr;
+    };
+    sLifetimes.clear();
+    ZK::setSingletonLifetimeHook(recordLifetime);
+    auto* application = new GameApplication();
+    std::vector<std::string> order;
+    auto take = [&] {
+        for (const auto& [type, created] : sLifetimes)
+            if (const char* n = name(type))
+                order.push_back(std::string(created ? "+" : "-") + n);
+        sLifetimes.clear();
+    };
+    take();
+    EXPECT_EQ(order, (std::vector<std::string>{"+UserDataSerializer", "+MarketingTools"})) << "the constructor";
+    order.clear();
+    application->create();
+    take();
+    EXPECT_EQ(order, (std::vector<std::string>{"+GameProperties", "+GameStateManager", "+FacebookDataSaver",
+                                               "+ProgressSaver"}))
+        << "the create step";
+    order.clear();
+    application->shutdown();
+    take();
+    ZK::setSingletonLifetimeHook(nullptr);
+    EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver",
+                                               "-FacebookDataSaver", "-UserDataSerializer", "-MarketingTools"}))
+        << "the destroy step";
+    delete application;
+    gApplication = nullptr;
+}
+
+// A frame of a quarter of a second is cut to 0.1 s by the frame clock and to
+// 0.033 s by the game: the state and the tutorial see 0.033 s. Shorter
+// frames reach them as they are.
+TEST(GameApplicationTest, LongFrameReachesTheStateAndTheTutorialAsAThirtiethOfASecond)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    ZK::setClockSource(steppingTicks, 1000);
+    auto* application = new GameApplication();
+    application->create();
+    const Recorders r = installRecorders();
+    struct Case
+    {
+        int64_t frameMs;
+        float step;
+    } cases[] = {{250, 0.033f}, {100, 0.033f}, {40, 0.033f}, {20, 0.02f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameMs);
+        sTickStep = c.frameMs;
+        for (int i = 0; i < 2; ++i)
+            application->update();
+        EXPECT_FLOAT_EQ(r.state->steps.empty() ? -1.0f : r.state->steps.back(), c.step);
+        EXPECT_FLOAT_EQ(r.lesson->steps.empty() ? -1.0f : r.lesson->steps.back(), c.step);
+    }
+    EXPECT_EQ(r.lesson->steps, r.state->steps);
+    application->shutdown();
+    delete application;
+    gApplication = nullptr;
+    ZK::setClockSource(nullptr, 0);
+}
+
+// Turning the platform tells the state, the current mode and the tutorial
+// once, and lays the loading scene out once; frames without a turn do
+// nothing of it.
+TEST(GameApplicationTest, OrientationFlipIsToldOnceToStateModeTutorialAndLoadingScene)
+{
+    ZKTest::TempMediaRoot root;
+    writeTurningMedia(root);
+    auto* application = new GameApplication();
+    application->getWindowInfo()->width = 1024;
+    application->getWindowInfo()->height = 768;
+    application->create();
+    const Recorders r = installRecorders();
+    ZKTest::RecordingMode mode;
+    mode.callBase = false;
+    GameProperties::getInstance()->setCurrentMode(&mode);
+    AE::ISceneNode* corner = application->getLoadingScene()->findChild("#corner");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->getPosition().x, 10.0f) << "laid out when made";
+    EXPECT_EQ(corner->getPosition().y, 10.0f);
+
+    application->update();
+    EXPECT_EQ(GameStateManager::getInstance()->getOrientation(), 0);
+    EXPECT_TRUE(r.state->orientations.empty());
+
+    ZK::ConfigManager::getInstance()->selectPlatform("port");
+    application->update();
+    EXPECT_EQ(GameStateManager::getInstance()->getOrientation(), 1);
+    EXPECT_EQ(r.state->orientations, std::vector<int>{1});
+    EXPECT_EQ(mode.calls, std::vector<std::string>{"layoutInterface 1"});
+    EXPECT_EQ(r.lesson->events, std::vector<int>{GameEvent::OrientationChanged});
+    EXPECT_EQ(corner->getPosition().x, 758.0f);
+    EXPECT_EQ(corner->getPosition().y, 1014.0f);
+
+    // No second layout: a node moved by hand stays where it was put.
+    corner->setPosition(ZK::Vector2(1.0f, 2.0f));
+    application->update();
+    application->update();
+    EXPECT_EQ(corner->getPosition().x, 1.0f);
+    EXPECT_EQ(r.state->orientations.size(), 1u);
+    EXPECT_EQ(mode.calls.size(), 1u);
+    EXPECT_EQ(r.lesson->events.size(), 1u);
+
+    GameProperties::getInstance()->setCurrentMode(nullptr);
+    application->shutdown();
+    delete application;
+    gApplication = nullptr;
+}
+
+// While a state loads only the loading scene is drawn; a node laid out by
+// "#hor:l-10t-10" and "#ver:r-10b-10" moves from the top left corner of the
+// shown design area to its bottom right when the platform turns.
+TEST_F(GameOnGLTest, LoadingSceneNodeChangesCornersOnAFlip)
+{
+    ZKTest::TempMediaRoot root;
+    writeTurningMedia(root);
+    start(root.path().string(), 480, 480);
+    auto redAt = [&](float designX, float designY) {
+        ZK::Vector2 size;
+        ZK::Vector2 offset;
+        float scale = 0.0f;
+        ZK::RenderSystem::getScreenFit(480, 480, size, offset, scale);
+        const ZKTest::Rgb c = at(static_cast<int>(offset.x + designX * scale), static_cast<int>(offset.y + designY * scale));
+        return c.r > 200 && c.g < 40 && c.b < 40;
+    };
+    auto drawLoading = [&] { frame([&] { app->getLoadingScene()->renderTree(); }); };
+
+    drawLoading();
+    EXPECT_TRUE(redAt(10.0f, 10.0f));
+    EXPECT_FALSE(redAt(500.0f, 300.0f));
+
+    ZK::ConfigManager::getInstance()->selectPlatform("port");
+    app->update();
+    drawLoading();
+    EXPECT_FALSE(redAt(10.0f, 10.0f));
+    EXPECT_TRUE(redAt(758.0f, 1014.0f));
+}
+
+// A loading job that runs until it is let go.
+struct HeldJob
+{
+    std::atomic<bool> letGo{false};
+    void run()
+    {
+        while (!letGo.load())
+            std::this_thread::yield();
+    }
+};
+
+// While a loading job runs, frames move and draw the loading scene only: the
+// current state is neither updated nor drawn until the job has ended.
+TEST_F(GameOnGLTest, WhileAJobRunsOnlyTheLoadingSceneMovesAndIsDrawn)
+{
+    start(ZK_MEDIA_DIR, 256, 192);
+    const Recorders r = installRecorders();
+    AE::ISceneNode* spinner = app->getLoadingScene()->findChild("#spinner");
+    ASSERT_NE(spinner, nullptr);
+    const float turnBefore = spinner->getRotation();
+
+    HeldJob held;
+    ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<HeldJob>(&held, &HeldJob::run))->start();
+    for (int i = 0; i < 5; ++i) {
+        SDL_Delay(20);
+        app->update();
+        app->render();
+    }
+    EXPECT_TRUE(r.state->steps.empty());
+    EXPECT_EQ(r.state->renders, 0);
+    EXPECT_NE(spinner->getRotation(), turnBefore) << "the ring turns";
+
+    held.letGo = true;
+    while (ZK::JobManager::getInstance()->update() != 0)
+        std::this_thread::yield();
+    app->update();
+    app->render();
+    EXPECT_EQ(r.state->steps.size(), 1u);
+    EXPECT_EQ(r.state->renders, 1);
 }
 
 } // namespace

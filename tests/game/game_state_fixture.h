@@ -7,6 +7,7 @@
 #include "render_system.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
+#include "tutorial/tutorial_manager.h"
 #include "support/recording_render_device.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,8 @@ protected:
     void TearDown() override
     {
         manager.reset();
+        // The manager's updates made the tutorial's list.
+        TutorialManager::destroyInstance();
         if (renderer)
             renderer->clearRenderData();
         sprites.reset();

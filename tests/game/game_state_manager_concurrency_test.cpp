@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -68,13 +69,13 @@ TEST_F(GameStateManagerConcurrencyTest, AStateLoadingOnAJobIsDrawnOnlyOnceItsDat
     ASSERT_TRUE(manager->addState(state));
     manager->setState("GameLevel");
 
-    // Frames run on this thread while the job loads.
-    int frames = 0;
-    while (state->updates < 3 && frames < 1000000) {
+    // Frames run on this thread while the job loads (for ten seconds at
+    // most, however busy the machine).
+    for (int frame = 0; state->updates < 3 && frame < 10000; ++frame) {
         manager->update(0.016f);
         manager->render();
         jobs.update();
-        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(state->updates, 3);
     EXPECT_EQ(state->sum, 500500L) << "an update saw the job's data half written";

@@ -1,6 +1,12 @@
 #include "game_state_manager.h"
 
+#include "game_properties.h"
 #include "game_state_fixture.h"
+#include "modes/game_event.h"
+#include "support/recording_mode.h"
+#include "tutorial/tutorial_lesson.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +35,47 @@ protected:
         manager->setState(name);
         log.clear();
     }
+};
+
+// A lesson that notes its updates on the shared log.
+class RecordingLesson : public TutorialLesson
+{
+public:
+    RecordingLesson(TutorialLessonListener* listener, Log* log) : TutorialLesson(listener), mLog(log) {}
+    void onGameEvent(GameEvent&) override {}
+    void update(float) override { mLog->push_back("tutorial:update"); }
+
+private:
+    Log* mLog;
+};
+
+// The same with a current mode that logs on the shared log and a tutorial of
+// one recording lesson.
+class GameStateManagerModeTest : public GameStateManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        GameStateManagerTest::SetUp();
+        properties = std::make_unique<GameProperties>();
+        mode = std::make_unique<ZKTest::RecordingMode>("mode", &log);
+        mode->activate();
+        log.clear();
+        auto* sequence = new TutorialSequence("tutorial_test_lua");
+        sequence->appendLesson(new RecordingLesson(sequence, &log));
+        TutorialManager::getInstance()->addSequence(sequence);
+    }
+    void TearDown() override
+    {
+        TutorialManager::destroyInstance();
+        manager.reset();
+        mode.reset();
+        properties.reset();
+        GameStateManagerTest::TearDown();
+    }
+
+    std::unique_ptr<GameProperties> properties;
+    std::unique_ptr<ZKTest::RecordingMode> mode;
 };
 
 TEST_F(GameStateManagerTest, AStateNotLoadedIsNeitherUpdatedNorDrawn)
@@ -212,6 +259,92 @@ TEST_F(GameStateManagerTest, OrientationReachesTheCurrentStateOnlyWhileLoaded)
     manager->setOrientation(0);
     EXPECT_EQ(manager->getOrientation(), 0);
     EXPECT_EQ(log, Log{"GameLevel:orientation0"});
+}
+
+TEST_F(GameStateManagerModeTest, TheTutorialIsUpdatedAfterALoadedStateOnly)
+{
+    RecordingState* level = addState("GameLevel", false);
+    addState("MainModeMap");
+    manager->setState("GameLevel");
+    log.clear();
+    manager->update(0.02f);
+    EXPECT_EQ(log, Log{}) << "neither the loading state nor the tutorial";
+
+    level->finishLoading();
+    level->onUpdate = [this] { manager->setState("MainModeMap"); };
+    manager->update(0.02f);
+    EXPECT_EQ(log, (Log{"GameLevel:update", "tutorial:update"}));
+    log.clear();
+    manager->update(0.02f);
+    EXPECT_EQ(log, (Log{"GameLevel:deactivate", "mode: onStateLeft GameLevel", "MainModeMap:load"}))
+        << "the switch frame updates neither";
+    log.clear();
+    manager->update(0.02f);
+    EXPECT_EQ(log, (Log{"MainModeMap:update", "tutorial:update"}));
+}
+
+TEST_F(GameStateManagerModeTest, TheModeHearsOfEverySwitchReselectionsToo)
+{
+    RecordingState* map = addState("MainModeMap");
+    addState("GameLevel");
+    enter("MainModeMap");
+
+    manager->setState("GameLevel");
+    EXPECT_EQ(log, (Log{"MainModeMap:deactivate", "mode: onStateLeft MainModeMap", "GameLevel:load"}));
+    log.clear();
+    manager->setState("GameLevel");
+    EXPECT_EQ(log, (Log{"mode: onStateLeft GameLevel", "GameLevel:activate"}));
+    log.clear();
+    map->unload();
+    manager->setState("MainModeMap");
+    EXPECT_EQ(log, (Log{"MainModeMap:unload", "GameLevel:deactivate", "mode: onStateLeft GameLevel",
+                        "MainModeMap:load"}));
+
+    // Without a current mode nobody is told.
+    mode->deactivate();
+    log.clear();
+    manager->setState("GameLevel");
+    EXPECT_EQ(log, (Log{"MainModeMap:deactivate", "GameLevel:activate"}));
+}
+
+TEST_F(GameStateManagerModeTest, GoingToTheMainMenuDeactivatesTheMode)
+{
+    addState("GameLevel");
+    addState("MainMenu");
+    enter("GameLevel");
+
+    std::unique_ptr<ZK::ILexBinder> command(commands->bindCommand("setState:MainMenu"));
+    ASSERT_NE(command, nullptr);
+    command->call();
+    EXPECT_EQ(log, (Log{"GameLevel:deactivate", "mode: onStateLeft GameLevel", "MainMenu:load", "mode: deactivate"}));
+    EXPECT_EQ(properties->getCurrentMode(), nullptr);
+
+    // Other names leave the mode current.
+    mode->activate();
+    log.clear();
+    manager->setState("GameLevel");
+    manager->setState("Nope");
+    EXPECT_EQ(properties->getCurrentMode(), mode.get());
+    EXPECT_EQ(mode->count("deactivate"), 1);
+}
+
+TEST_F(GameStateManagerModeTest, TheMainMenuRequestDeactivatesTheModeEvenWithoutTheMenu)
+{
+    addState("GameLevel");
+    enter("GameLevel");
+    manager->setState("MainMenu");
+    EXPECT_EQ(log, Log{"mode: deactivate"});
+    EXPECT_EQ(manager->getCurrentState()->getName(), "GameLevel");
+}
+
+TEST_F(GameStateManagerModeTest, AFinishedMovieReturnsToTheMainMenuKeepingTheMode)
+{
+    addState("MovieState");
+    addState("MainMenu");
+    enter("MovieState");
+    manager->onMovieFinished();
+    EXPECT_EQ(log, (Log{"MovieState:deactivate", "mode: onStateLeft MovieState", "MainMenu:load"}));
+    EXPECT_EQ(properties->getCurrentMode(), mode.get());
 }
 
 TEST_F(GameStateManagerTest, DesignSizeReplacesASquareOrMissingResolution)
