@@ -2,6 +2,8 @@
 
 #include "field_particle_fixture.h"
 #include "game_level/game_field_effect.h"
+#include "hint_finder.h"
+#include "particle_fx_drawable.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,22 @@ TEST_F(GameFieldRendererTest, TenThousandTileBreaksLeaveNoMoreEffectsThanEverPla
     EXPECT_EQ(particles->getActiveCount(), 1u);
     EXPECT_TRUE(particles->isActive(renderer.getTileBreakEffect()));
     EXPECT_LE(particles->getActiveCount() + particles->getReleasedCount(), peak + 1);
+}
+
+// The particle system deletes every effect that is out when it goes; the
+// field's parts that still hold one then have nothing to give back.
+TEST_F(GameFieldRendererTest, PartsOutlivingTheParticleSystemGoQuietly)
+{
+    addEffect("hint_fx", endlessEffect());
+    auto renderer = std::make_unique<GameFieldRenderer>(nullptr, 43);
+    renderer->spawnTileBreak(ZK::Vector2(1, 2), 1);
+    float idle = 0.0f;
+    auto hint = std::make_unique<HintFinder>(nullptr, &idle);
+    auto drawable = std::make_unique<ParticleFXDrawable>("hint_fx", 1);
+    particles.reset();
+    drawable.reset();
+    hint.reset();
+    renderer.reset();
 }
 
 TEST_F(GameFieldRendererDeathTest, AMissingTileBreakEffectIsFatal)
