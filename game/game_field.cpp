@@ -3,15 +3,19 @@
 #include "alloc_operators.h"
 #include "animation.h"
 #include "chip.h"
+#include "chip_appearence.h"
 #include "chip_manager.h"
 #include "chip_selector.h"
 #include "drawable.h"
 #include "file_system.h"
+#include "game_field_renderer.h"
 #include "game_level/game_level.h"
+#include "hint_finder.h"
 #include "log_system.h"
 #include "lua_script.h"
 #include "lua_script_2.h"
 #include "modes/mode.h"
+#include "particle_fx_drawable.h"
 #include "random.h"
 #include "report_assert.h"
 #include "sound_system/sound_manager.h"
@@ -141,8 +145,15 @@ void GameField::initialize()
     mChipManager = ChipManager::getInstance();
     // 2.
     mTaskManager = ZK_NEW TaskManager();
+    mAppearanceSet = ZK_NEW ChipAppearenceSet(this);
+    mHintFinder = ZK_NEW HintFinder(this, &mIdleTime);
     // 3.
     mFieldEffects.reserve(100);
+    // 4.
+    static const char* const kWaveEffects[8] = {"wave_hor_fx", "wave_hor_fx", "wave_ver_fx", "wave_ver_fx",
+                                                "wave_tl_fx",  "wave_tl_fx",  "wave_tr_fx",  "wave_tr_fx"};
+    for (int i = 0; i < 8; ++i)
+        mWaveEffects[i] = ZK_NEW ParticleFXDrawable(kWaveEffects[i], 20);
     // 5.
     if (ZK::SoundManager::hasInstance()) {
         ZK::SoundManager* sounds = ZK::SoundManager::getInstance();
@@ -233,8 +244,16 @@ GameField::~GameField()
     for (PlacedDrawable& effect : mFieldEffects)
         delete effect.drawable;
     mFieldEffects.clear();
+    delete mHintFinder;
+    mHintFinder = nullptr;
     delete mTaskManager;
     mTaskManager = nullptr;
+    delete mAppearanceSet;
+    mAppearanceSet = nullptr;
+    for (ParticleFXDrawable*& wave : mWaveEffects) {
+        delete wave;
+        wave = nullptr;
+    }
     // Every sound the field took a reference on gives it back, not only the
     // last one: a field is made for every level, and the counts would climb.
     if (ZK::SoundManager::hasInstance()) {
@@ -280,6 +299,8 @@ bool GameField::loadLevel(const std::string& resourceId)
 {
     // 1.
     clear();
+    if (mRenderer != nullptr)
+        mRenderer->clearDrawQueue();
     for (PlacedDrawable& effect : mFieldEffects)
         delete effect.drawable;
     mFieldEffects.clear();
@@ -299,11 +320,19 @@ bool GameField::loadLevel(const std::string& resourceId)
     // 6. Each thread's generator starts from the same seed: unseeded, every
     // level loaded on a fresh loading job would pick the same appearance.
     seedFromTicks();
+    mAppearanceSet->clear();
+    mAppearanceSet->pickRandom();
+    mAppearanceSet->applyCurrent();
     // 7.
     mChipHotspotTimer = mChipHotspotPeriod;
     mIdleTime = 0.0f;
     // 8.
     buildCellAnimations();
+    mAppearanceSet->update(0.0f);
+    // 9.
+    mHintFinder->reset();
+    if (mRenderer != nullptr)
+        mRenderer->reset();
     // 10.
     mActive = true;
     mRefillEnabled = true;
@@ -512,17 +541,18 @@ bool GameField::hasEmptyOrFallingCells()
 
 bool GameField::isAppearanceFinished() const
 {
-    return true;
+    return mAppearanceSet->isFinished();
 }
 
 ZK::Vector2 GameField::cellToScreen(const ZK::Vector2& cellPosition) const
 {
-    return cellPosition * static_cast<float>(mCellSize);
+    const ZK::Vector2 pixels = cellPosition * static_cast<float>(mCellSize);
+    return mRenderer != nullptr ? pixels + mRenderer->getOrigin() : pixels;
 }
 
 ZK::Vector2 GameField::screenToLocal(const ZK::Vector2& screenPosition) const
 {
-    return screenPosition;
+    return mRenderer != nullptr ? screenPosition - mRenderer->getOrigin() : screenPosition;
 }
 
 ParticleFXDrawable* GameField::getWaveEffect(int index) const
@@ -561,6 +591,7 @@ void GameField::update(float dt)
     if (last->mAnimation != nullptr && !last->mAnimation->isFinished())
         return;
     // 9.
+    mAppearanceSet->update(dt);
     if (!isAppearanceFinished())
         return;
     // 10.

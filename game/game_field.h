@@ -1,5 +1,6 @@
 #pragma once
 #include "color.h"
+#include "drawable.h"
 #include "vector2.h"
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 class Chip;
 class ChipAppearenceSet;
 class ChipManager;
-class Drawable;
 class GameFieldRenderer;
 class GameLevel;
 class HintFinder;
@@ -50,16 +50,6 @@ struct Cell
     float mAngle = 0.0f;
     // Drawn colour; its alpha is not used.
     ZK::Color mColor;
-};
-
-// A drawable placed in field pixels, on the drawable's layer. The field owns
-// the drawables of its effect list; the renderer's queue owns none.
-struct PlacedDrawable
-{
-    Drawable* drawable = nullptr;
-    float x = 0.0f;
-    float y = 0.0f;
-    int layer = 0;
 };
 
 // The board of one level: the grid of cells (row 0 a hidden spawn row above

@@ -109,6 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    "explosion_orange_tile_fx"})
             writeContent(files, effect, std::string(effect) + ".xml", kEmptyEffect);
         ChipManager::createInstance();
+        // The chip kinds and the registries they filled go before the leak check at exit.
+        std::atexit([] {
+            ChipManager::destroyInstance();
+            clearBehaviorPrototypes();
+            ChipSelector::clearRegistry();
+        });
         return files;
     }();
     ZKFuzz::writeInput("level.lua", data, size);

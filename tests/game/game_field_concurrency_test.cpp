@@ -2,6 +2,7 @@
 
 #include "chip.h"
 #include "function.h"
+#include "game_field_renderer.h"
 #include "job_manager.h"
 #include "particle_fx.h"
 #include "particle_system.h"
@@ -23,11 +24,15 @@ struct FieldLoader
 {
     GameLevel* level = nullptr;
     std::unique_ptr<GameField> field;
+    std::unique_ptr<GameFieldRenderer> renderer;
     bool loaded = false;
 
     void run()
     {
         field = std::make_unique<GameField>(level);
+        renderer = std::make_unique<GameFieldRenderer>(field.get(), field->getCellSize());
+        field->setRenderer(renderer.get());
+        renderer->setPosition(100.0f, 200.0f);
         loaded = field->loadLevel("test_level_lua");
     }
 };
@@ -62,12 +67,16 @@ TEST(GameFieldConcurrencyTest, FieldBuiltOnALoadingJobPlaysOnTheMainThread)
     GameField& field = *loader.field;
     for (int i = 0; i < 600 && field.hasEmptyOrFallingCells(); ++i) {
         field.update(FieldFixture::kStep);
+        // A tile break now and then, played out by the particle layers.
+        if (i % 10 == 0)
+            loader.renderer->spawnTileBreak(field.cellToScreen(ZK::Vector2(1.0f, 1.0f)), 1);
         particles->updateLayers(FieldFixture::kStep);
     }
     EXPECT_FALSE(field.hasEmptyOrFallingCells());
     EXPECT_EQ(f.mode().count("beginLevel"), 1);
     EXPECT_EQ(f.mode().count("loadLevel"), 1);
     loader.field.reset();
+    loader.renderer.reset();
 }
 
 } // namespace

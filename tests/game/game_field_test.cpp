@@ -4,6 +4,11 @@
 #include "chip.h"
 #include "chip_manager.h"
 #include "drawable.h"
+#include "game_field_renderer.h"
+#include "hint_finder.h"
+#include "particle_fx_drawable.h"
+#include "particle_system.h"
+#include "chip_appearence.h"
 #include "sound_system/sound_manager.h"
 #include "sound_system/sound_resource_oal.h"
 #include "task_manager.h"
@@ -640,6 +645,124 @@ TEST(GameFieldGateTest, DisabledTaskQueueClosesTheGate)
     f.field().getTaskManager()->setEnabled(true);
     f.step();
     EXPECT_GT(chip->mPosition.y, 1.5f);
+}
+
+// Helpers and placement ----------------------------------------------------------
+
+TEST(GameFieldPartsTest, FieldMakesItsHelpersAndTheLevelPlacesItThroughTheRenderer)
+{
+    FieldFixture f;
+    GameField& field = f.field();
+    ASSERT_NE(field.getHintFinder(), nullptr);
+    EXPECT_EQ(field.getHintFinder()->getField(), &field);
+    ASSERT_NE(field.getAppearanceSet(), nullptr);
+    EXPECT_TRUE(field.isAppearanceFinished()) << "no appearance before a level";
+    const char* const waves[8] = {"wave_hor_fx", "wave_hor_fx", "wave_ver_fx", "wave_ver_fx",
+                                  "wave_tl_fx",  "wave_tl_fx",  "wave_tr_fx",  "wave_tr_fx"};
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_NE(field.getWaveEffect(i), nullptr);
+        EXPECT_EQ(field.getWaveEffect(i)->getEffectName(), waves[i]);
+        EXPECT_EQ(field.getWaveEffect(i)->getLayer(), 20);
+    }
+    EXPECT_EQ(field.getWaveEffect(8), nullptr);
+    EXPECT_EQ(field.getRenderer(), &f.renderer());
+
+    f.renderer().setPosition(ZK::Vector2(100.0f, 200.0f));
+    EXPECT_EQ(f.renderer().getOrigin(), ZK::Vector2(100.0f, 157.0f));
+    EXPECT_EQ(field.cellToScreen(ZK::Vector2(1.5f, 2.5f)), ZK::Vector2(164.5f, 264.5f));
+    EXPECT_EQ(field.screenToLocal(ZK::Vector2(164.5f, 264.5f)), ZK::Vector2(64.5f, 107.5f));
+}
+
+TEST(GameFieldPartsTest, LoadResetsTheHintTheRendererAndTheFieldEffects)
+{
+    FieldFixture f;
+    GameField& field = f.field();
+    f.loadLevel(ZKTest::kOpenLevel);
+    f.settle();
+    EXPECT_GT(field.getIdleTime(), 0.0f);
+    f.renderer().addDistortion(ZK::Vector2(1.0f, 1.0f), ZK::Vector2(0.1f, 0.1f), 0.5f, 0);
+    Drawable* queued = field.getWaveEffect(0);
+    f.renderer().addDrawable(queued, 1.0f, 2.0f);
+    field.getFieldEffects().push_back({field.getWaveEffect(2)->clone(), 0.0f, 0.0f, 20});
+    f.loadLevel(ZKTest::kOpenLevel);
+    EXPECT_EQ(field.getIdleTime(), 0.0f);
+    EXPECT_FALSE(field.getHintFinder()->isShown());
+    EXPECT_TRUE(f.renderer().getDistortions().empty());
+    EXPECT_TRUE(f.renderer().getDrawQueue().empty());
+    EXPECT_TRUE(field.getFieldEffects().empty());
+    EXPECT_TRUE(field.isAppearanceFinished()) << "a set without appearances is finished";
+}
+
+TEST(GameFieldPartsTest, TileBreaksLeaveNoMoreEffectsThanPlayedAtOnce)
+{
+    FieldFixture::Options options;
+    options.buildField = false;
+    FieldFixture f(options);
+    // A burst of a fifth of a second, as a tile break plays.
+    f.addFile("explosion_orange_tile_fx", "particles/explosion_orange_tile_fx.xml", R"(<root><ParticleFX>
+<mParticleEmitters sz="1">
+ <e0 class_name="ParticlePointEmitter">
+  <mMaxParticlesCount v="4"/>
+  <mEmitRate><mValues sz="1"><e0 sz="1"><e0><time v="0"/><value v="20"/></e0></e0></mValues><mLinesCount v="1"/></mEmitRate>
+  <mInitialLifeTime><mValues sz="1"><e0 sz="1"><e0><time v="0"/><value v="0.1"/></e0></e0></mValues><mLinesCount v="1"/></mInitialLifeTime>
+  <mEmitterLifeTime v="0.2"/>
+ </e0>
+</mParticleEmitters>
+</ParticleFX></root>)");
+    f.buildField();
+    f.loadLevel(ZKTest::kOpenLevel);
+    ZK::ParticleSystem* particles = ZK::ParticleSystem::getInstance();
+    const std::size_t activeBefore = particles->getActiveCount();
+    const std::size_t releasedBefore = particles->getReleasedCount();
+    std::size_t peak = 0;
+    const int frames = 20 * 60;
+    const int breaks = 10000;
+    for (int frame = 0; frame < frames + 60; ++frame) {
+        const int due = frame < frames ? (frame + 1) * breaks / frames - frame * breaks / frames : 0;
+        for (int i = 0; i < due; ++i)
+            f.renderer().spawnTileBreak(ZK::Vector2(static_cast<float>(i % 6) * 43, 43.0f), 1);
+        peak = std::max(peak, particles->getLayerCount());
+        f.field().update(FieldFixture::kStep);
+        particles->updateLayers(FieldFixture::kStep);
+    }
+    EXPECT_EQ(particles->getLayerCount(), 0u);
+    EXPECT_GT(peak, 8u);
+    EXPECT_LT(peak, 1000u);
+    // Given back, the clones wait in the cache; it keeps as many as were ever
+    // out at once (the ones playing and the template), not one a break.
+    EXPECT_EQ(particles->getActiveCount(), activeBefore);
+    EXPECT_EQ(particles->getReleasedCount() - releasedBefore, peak + 1);
+    EXPECT_EQ(particles->getReleasedCount("explosion_orange_tile_fx"), peak + 1);
+}
+
+TEST(GameFieldPartsTest, ChipsWithAnInGroupLookKnowWhetherTheyAreInAGroupOfThree)
+{
+    FieldFixture::Options options;
+    options.prototypes = R"(ChipPrototypes = {
+      { Name = "Simple", DropRate = 1, Behavior = { { Name = "Simple", MultipleColors = 1,
+          InGroupDrawables = { { "ParticleFX", "hint_fx", "", 0 } } } } },
+      { Name = "Plain", Behavior = { { Name = "Simple", MultipleColors = 1 } } } })";
+    FieldFixture f(options);
+    ASSERT_TRUE(loadHeld(f, level("{Type = 'Simple_R', PosX = 0, PosY = 5}, {Type = 'Simple_R', PosX = 1, PosY = 5},"
+                                  "{Type = 'Simple_R', PosX = 2, PosY = 5}, {Type = 'Simple_G', PosX = 3, PosY = 5},"
+                                  "{Type = 'Simple_G', PosX = 4, PosY = 5}, {Type = 'Plain_B', PosX = 0, PosY = 4},"
+                                  "{Type = 'Plain_B', PosX = 1, PosY = 4}, {Type = 'Plain_B', PosX = 2, PosY = 4}")));
+    GameField& field = f.field();
+    field.getCell(0, 4)->mChip->mInGroup = true;
+    f.step(1, 0.0f);
+    // Three reds are a group of three, two greens are not, and the blues have
+    // no in-group look to show.
+    struct Case
+    {
+        int x, y;
+        bool inGroup;
+    } cases[] = {{0, 5, true}, {1, 5, true}, {2, 5, true}, {3, 5, false}, {4, 5, false},
+                 {0, 4, false}, {1, 4, false}, {2, 4, false}};
+    for (const Case& c : cases) {
+        const Chip* chip = field.getCell(c.x, c.y)->mChip;
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->mInGroup, c.inGroup) << c.x << "," << c.y;
+    }
 }
 
 // Sounds ------------------------------------------------------------------------

@@ -70,6 +70,7 @@ FieldFixture::FieldFixture(const Options& options)
 FieldFixture::~FieldFixture()
 {
     mField.reset();
+    mRenderer.reset();
     mLevel.setMode(nullptr);
     // The chip manager goes with the content; its selectors go with it.
     ChipManager::destroyInstance();
@@ -80,6 +81,8 @@ FieldFixture::~FieldFixture()
 void FieldFixture::buildField()
 {
     mField = std::make_unique<GameField>(&mLevel);
+    mRenderer = std::make_unique<GameFieldRenderer>(mField.get(), mField->getCellSize());
+    mField->setRenderer(mRenderer.get());
 }
 
 void FieldFixture::addFile(const std::string& resourceId, const std::string& relative, const std::string& bytes)

@@ -6,6 +6,7 @@
 // the test's own. The clock is pinned (the field seeds its random choices
 // from it), so equal steps give equal fields.
 #include "game_field.h"
+#include "game_field_renderer.h"
 #include "game_level/game_level.h"
 #include "object_factory.h"
 #include "particle_system.h"
@@ -61,7 +62,7 @@ public:
     // The seconds of one fixed step.
     static constexpr float kStep = 1.0f / 60.0f;
 
-    // Builds the field (and whatever the level builds with it) for the test level.
+    // Builds the field and its renderer for the test level, as the level does.
     void buildField();
     // Writes `text` as the level `resourceId` and loads it into the field.
     bool loadLevel(const std::string& text, const std::string& resourceId = "test_level_lua");
@@ -87,6 +88,7 @@ public:
     static void setTicks(int64_t ticks);
 
     GameField& field() { return *mField; }
+    GameFieldRenderer& renderer() { return *mRenderer; }
     GameLevelForTests& level() { return mLevel; }
     RecordingMode& mode() { return mMode; }
     ChipContent& content() { return mContent; }
@@ -107,6 +109,7 @@ private:
     RecordingMode mMode;
     GameLevelForTests mLevel;
     std::unique_ptr<GameField> mField;
+    std::unique_ptr<GameFieldRenderer> mRenderer;
 };
 
 } // namespace ZKTest
