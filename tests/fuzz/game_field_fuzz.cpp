@@ -16,6 +16,7 @@
 #include "file_system.h"
 #include "fuzz_support.h"
 #include "game_field.h"
+#include "game_field_renderer.h"
 #include "game_level/game_level.h"
 #include "log_system.h"
 #include "lua_budget.h"
@@ -128,6 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     level.setMode(&mode);
     {
         GameField field(&level);
+        GameFieldRenderer renderer(&field, field.getCellSize());
+        field.setRenderer(&renderer);
         field.loadLevel("level_lua");
         for (int i = 0; i < 300; ++i) {
             ++gTicks;
