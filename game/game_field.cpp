@@ -648,10 +648,12 @@ void GameField::update(float dt)
                         }
                     }
                 }
-                // An idle action may make or take chips: the walk keeps to
-                // the pool as it was (the pool may grow meanwhile).
+                // An idle action may make chips: the walk keeps to the chips
+                // the pool held when it began, by index, as the pool may grow
+                // (and move) meanwhile.
                 std::vector<Chip*>& chips = getChips();
-                for (std::size_t i = 0; i < chips.size(); ++i)
+                const std::size_t count = chips.size();
+                for (std::size_t i = 0; i < count; ++i)
                     chips[i]->mBehaviors.runIdleActions(this, chips[i], dt);
                 if (mRefillEnabled)
                     refill();
