@@ -2,13 +2,14 @@
 
 #include "animation.h"
 #include "chip.h"
+#include "chip_appearence.h"
 #include "chip_manager.h"
 #include "drawable.h"
 #include "game_field_renderer.h"
 #include "hint_finder.h"
 #include "particle_fx_drawable.h"
 #include "particle_system.h"
-#include "chip_appearence.h"
+#include "random.h"
 #include "sound_system/sound_manager.h"
 #include "sound_system/sound_resource_oal.h"
 #include "task_manager.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -299,6 +301,27 @@ TEST(GameFieldLoadTest, WithoutGridTheFieldHasNoRowsAndStaysIdle)
     }
     EXPECT_EQ(f.mode().count("beginLevel"), 0);
     EXPECT_EQ(f.mode().count("loadLevel"), 4) << "the mode reads its keys whatever the file holds";
+}
+
+TEST(GameFieldLoadTest, LoadSeedsItsThreadsGeneratorFromTheClock)
+{
+    // A loading job's thread starts its generator at the same seed each time;
+    // the load seeds it from the clock before its random choices, so the
+    // draws after a load follow the clock, not the thread.
+    FieldFixture f;
+    auto drawAfterLoadOnAFreshThread = [&](int64_t ticks) {
+        FieldFixture::setTicks(ticks);
+        int draw = -1;
+        std::thread job([&] {
+            f.loadLevel("GameField = { Grid = {} }\n");
+            draw = ZK::rand();
+        });
+        job.join();
+        return draw;
+    };
+    const int first = drawAfterLoadOnAFreshThread(123457);
+    EXPECT_EQ(drawAfterLoadOnAFreshThread(123457), first);
+    EXPECT_NE(drawAfterLoadOnAFreshThread(9876543), first);
 }
 
 TEST(GameFieldLoadTest, AnotherLoadStartsFromAClearedField)
