@@ -152,8 +152,13 @@ void Sprite::replaceQuad()
 {
     destroyQuad();
     mQuad = new (mQuadData) RenderData();
-    giveVertices(*mQuad, 4);
-    keepQuadVerticesInside();
+    const int format = configuredVertexFormat();
+    if (static_cast<std::size_t>(VertexLayout::compute(format).stride) * 4 <= sizeof mQuadVertexData) {
+        // Made inside at once, as keepQuadVerticesInside would leave it (zeroed vertices).
+        mQuad->vertexBuffer = new (mQuadBufferData) VertexBuffer(4, format, mQuadVertexData);
+    } else {
+        giveVertices(*mQuad, 4);
+    }
     bindVertexAccess();
 }
 
