@@ -447,10 +447,12 @@ void SceneNodeAnimation::TrackList::reserve(size_t count, TrackArena& arena)
 
 SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation) : SceneNodeAnimation(withLerpAnimation, nullptr) {}
 
-SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn)
+SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn, unsigned char* firstBlock)
     : mArena(withLerpAnimation ? kTrackBlockBytes : 0, withLerpAnimation ? kLaterTrackBlockBytes : 0)
     , mTrackArena(tracksIn != nullptr ? tracksIn : &mArena)
 {
+    if (firstBlock != nullptr)
+        mArena.useFirstBlock(firstBlock, kTrackBlockBytes);
     mContainers.reserve(withLerpAnimation ? kTrackListRoom : 1, *mTrackArena);
     if (withLerpAnimation) {
         // The nested animation lives in this one's block, ahead of the tracks.
@@ -463,7 +465,8 @@ SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* track
 
 SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other) : SceneNodeAnimation(other, nullptr) {}
 
-SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn)
+SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn,
+                                       unsigned char* firstBlock)
     : mArena(other.mNested ? 0 : kTrackBlockBytes, other.mNested ? 0 : kLaterTrackBlockBytes)
     , mTrackArena(tracksIn != nullptr ? tracksIn : &mArena)
     , mKeyFrames(other.mKeyFrames)
@@ -477,6 +480,8 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackAre
     , mFrameTime(other.mFrameTime)
     , mNested(other.mNested)
 {
+    if (firstBlock != nullptr)
+        mArena.useFirstBlock(firstBlock, kTrackBlockBytes);
     if (other.mLerpAnimation != nullptr) {
         mLerpAnimation = new (mArena.allocateTrack(sizeof(SceneNodeAnimation)))
             SceneNodeAnimation(*other.mLerpAnimation, &mArena);
@@ -485,6 +490,49 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackAre
     mContainers.reserve(std::max(other.mContainers.size(), other.mNested ? size_t{1} : kTrackListRoom), *mTrackArena);
     for (const IContainer* container : other.mContainers)
         mContainers.push_back(container->cloneIn(*mTrackArena), *mTrackArena);
+}
+
+void* SceneNodeAnimation::operator new(std::size_t bytes)
+{
+    void* block = std::malloc(bytes);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+unsigned char* SceneNodeAnimation::allocateWithTrackBlock(unsigned char** firstBlock)
+{
+    constexpr size_t head = slotBytes(sizeof(SceneNodeAnimation));
+    auto* block = static_cast<unsigned char*>(operator new(head + kTrackBlockBytes));
+    *firstBlock = block + head;
+    return block;
+}
+
+SceneNodeAnimation* SceneNodeAnimation::create()
+{
+    unsigned char* tracks = nullptr;
+    unsigned char* block = allocateWithTrackBlock(&tracks);
+    try {
+        return new (block) SceneNodeAnimation(true, nullptr, tracks);
+    } catch (...) {
+        operator delete(block);
+        throw;
+    }
+}
+
+SceneNodeAnimation* SceneNodeAnimation::clone() const
+{
+    // A nested animation's tracks live in its owner's blocks: its copy gets blocks of its own.
+    if (mNested)
+        return new SceneNodeAnimation(*this);
+    unsigned char* tracks = nullptr;
+    unsigned char* block = allocateWithTrackBlock(&tracks);
+    try {
+        return new (block) SceneNodeAnimation(*this, nullptr, tracks);
+    } catch (...) {
+        operator delete(block);
+        throw;
+    }
 }
 
 SceneNodeAnimation::~SceneNodeAnimation()

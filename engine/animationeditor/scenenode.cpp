@@ -97,7 +97,7 @@ SceneNodeAnimation::KeyFrame<T>& keyIn(SceneNodeAnimation::Container<T>* track, 
 
 ISceneNode::ISceneNode()
 {
-    mAnimation = new SceneNodeAnimation(true);
+    mAnimation = SceneNodeAnimation::create();
     bindParameters();
     updateTransform();
 }
