@@ -854,6 +854,20 @@ void SceneNodeAnimation::update(float dt)
     applyTracks(k, next, t);
 }
 
+bool SceneNodeAnimation::zeroUpdateRepeats() const
+{
+    if (mKeyFrames.empty())
+        return true;
+    // -0 would become +0; a time past the length may wrap, by the loop flag of the moment.
+    if ((mTime == 0.0f && std::signbit(mTime)) || mTime > getLength())
+        return false;
+    for (const SceneNodeAnimation* a = this; a != nullptr; a = a->mLerpAnimation)
+        for (const IContainer* container : a->mContainers)
+            if (container->hasCallbacks())
+                return false;
+    return true;
+}
+
 void SceneNodeAnimation::applyTracks(int k, int next, float t)
 {
     // The same apply as the tracks' own, without the virtual call.

@@ -435,6 +435,10 @@ public:
 
     // Time.
     void update(float dt);
+    // Whether update(0) would leave the time as it is and run no callback:
+    // then an update of +0 or -0 right after it writes the same values
+    // again whatever the loop flag, and the first of the two may be left out.
+    bool zeroUpdateRepeats() const;
     void setTime(float seconds) { mTime = seconds > 0.0f ? seconds : 0.0f; }
     float getTime() const { return mTime; }
     void setFps(float fps);

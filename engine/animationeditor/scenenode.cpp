@@ -490,9 +490,25 @@ void ISceneNode::update(float dt)
     updateActiveCamera();
 }
 
+bool ISceneNode::playWindowRepeatsZeroUpdate() const
+{
+    if (!mPlaying || !mVisible || !mAnimation->zeroUpdateRepeats())
+        return false;
+    if (mRangeFrom == 0 && mRangeTo == 0)
+        return true;
+    // Only a window not yet at its bound updates at the same time; at the
+    // bound the time moves first.
+    const float frameTime = mAnimation->getFrameTime();
+    const float time = mAnimation->getTime();
+    if (!mReversed)
+        return !(static_cast<float>(mRangeTo) * frameTime <= time + 0.0f);
+    return !(static_cast<float>(mRangeFrom) * frameTime >= time - 0.0f);
+}
+
 void ISceneNode::updatePlayWindows(float dt)
 {
-    if (dt == 0.0f)
+    // The play window below would repeat this update exactly.
+    if (dt == 0.0f && !playWindowRepeatsZeroUpdate())
         mAnimation->update(0.0f);
     if (mPlaying && mVisible) {
         mAnimation->setLoop(mLooped);

@@ -269,6 +269,9 @@ protected:
     bool localFromWorld(const Matrix3& world, const Matrix3& parentWorld, ZK::Vector2& position, float& rotation,
                         float& scaleX, float& scaleY, Matrix3& shear) const;
     void updatePlayWindows(float dt);
+    // Whether, at an update of 0 s, the play window's own update of the
+    // animation repeats the one at 0 s that comes before it.
+    bool playWindowRepeatsZeroUpdate() const;
     void updateDerivedTree(float dt);
     void removeTracksFromAncestors(ISceneNode* child);
     // `child` is leaving this tree: the nodes from here up drop a camera of
