@@ -6,6 +6,7 @@
 #include "report_assert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -244,11 +245,18 @@ void* SceneNodeAnimation::TrackArena::allocate(size_t bytes, size_t alignment)
 
 // ---- IContainer ----
 
+namespace {
+// The callbacks the tracks of every animation hold.
+std::atomic<long> gTrackCallbacks{0};
+} // namespace
+
 SceneNodeAnimation::IContainer::~IContainer()
 {
-    if (mCallbacks != nullptr)
-        for (ZK::IFunction* callback : *mCallbacks)
-            delete callback;
+    if (mCallbacks == nullptr)
+        return;
+    for (ZK::IFunction* callback : *mCallbacks)
+        delete callback;
+    gTrackCallbacks -= static_cast<long>(mCallbacks->size());
 }
 
 void SceneNodeAnimation::IContainer::addCallback(ZK::IFunction* callback)
@@ -256,6 +264,12 @@ void SceneNodeAnimation::IContainer::addCallback(ZK::IFunction* callback)
     if (mCallbacks == nullptr)
         mCallbacks = std::make_unique<std::vector<ZK::IFunction*>>();
     mCallbacks->push_back(callback);
+    ++gTrackCallbacks;
+}
+
+bool SceneNodeAnimation::anyTrackHasCallbacks()
+{
+    return gTrackCallbacks.load(std::memory_order_relaxed) != 0;
 }
 
 void SceneNodeAnimation::IContainer::runCallbacks()

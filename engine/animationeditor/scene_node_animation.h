@@ -433,6 +433,10 @@ public:
     // The key at or before the time; -1 before the first key.
     int getCurrentKeyIndex() const;
 
+    // Whether a track of any animation holds a callback (none is registered
+    // by the scene nodes themselves).
+    static bool anyTrackHasCallbacks();
+
     // Time.
     void update(float dt);
     // Whether update(0) would leave the time as it is and run no callback:

@@ -484,8 +484,15 @@ void ISceneNode::update(float dt)
 {
     if (!mVisible)
         mAnimation->setTime(mAnimation->getTime() + dt);
-    updatePlayWindows(dt);
-    updateTransform();
+    // Without a callback on any track an animation update changes its own
+    // node alone, so each node's transform can follow its play window at
+    // once: one walk over the tree instead of two, with the same results.
+    if (!SceneNodeAnimation::anyTrackHasCallbacks()) {
+        updatePlayWindowsAndTransforms(dt);
+    } else {
+        updatePlayWindows(dt);
+        updateTransform();
+    }
     updateDerivedTree(dt);
     updateActiveCamera();
 }
@@ -505,7 +512,22 @@ bool ISceneNode::playWindowRepeatsZeroUpdate() const
     return !(static_cast<float>(mRangeFrom) * frameTime >= time - 0.0f);
 }
 
+void ISceneNode::updatePlayWindowsAndTransforms(float dt)
+{
+    updateOwnPlayWindow(dt);
+    updateOwnTransform();
+    for (size_t i = 0; i < mChildren.size(); ++i)
+        mChildren[i]->updatePlayWindowsAndTransforms(dt);
+}
+
 void ISceneNode::updatePlayWindows(float dt)
+{
+    updateOwnPlayWindow(dt);
+    for (size_t i = 0; i < mChildren.size(); ++i)
+        mChildren[i]->updatePlayWindows(dt);
+}
+
+void ISceneNode::updateOwnPlayWindow(float dt)
 {
     // The play window below would repeat this update exactly.
     if (dt == 0.0f && !playWindowRepeatsZeroUpdate())
@@ -544,8 +566,6 @@ void ISceneNode::updatePlayWindows(float dt)
             }
         }
     }
-    for (size_t i = 0; i < mChildren.size(); ++i)
-        mChildren[i]->updatePlayWindows(dt);
 }
 
 void ISceneNode::updateDerivedTree(float dt)

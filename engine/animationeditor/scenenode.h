@@ -269,6 +269,10 @@ protected:
     bool localFromWorld(const Matrix3& world, const Matrix3& parentWorld, ZK::Vector2& position, float& rotation,
                         float& scaleX, float& scaleY, Matrix3& shear) const;
     void updatePlayWindows(float dt);
+    // The play window of this node alone.
+    void updateOwnPlayWindow(float dt);
+    // Each node's play window, then its own transform, down the tree.
+    void updatePlayWindowsAndTransforms(float dt);
     // Whether, at an update of 0 s, the play window's own update of the
     // animation repeats the one at 0 s that comes before it.
     bool playWindowRepeatsZeroUpdate() const;
