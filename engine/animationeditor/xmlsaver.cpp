@@ -278,19 +278,19 @@ struct SceneXmlLoader::ObjectParts
             pugi::xml_node* slot = nullptr;
             switch (n[0]) {
             case 'P':
-                slot = std::strcmp(n, "Parameters") == 0 ? &parameters : nullptr;
+                slot = sameName("Parameters", n) ? &parameters : nullptr;
                 break;
             case 'f':
-                slot = std::strcmp(n, "frames") == 0 ? &frames : nullptr;
+                slot = sameName("frames", n) ? &frames : nullptr;
                 break;
             case 'C':
-                slot = std::strcmp(n, "Childs") == 0 ? &childs : nullptr;
+                slot = sameName("Childs", n) ? &childs : nullptr;
                 break;
             case 'm':
-                slot = std::strcmp(n, "markers") == 0 ? &markers : nullptr;
+                slot = sameName("markers", n) ? &markers : nullptr;
                 break;
             case 'A':
-                slot = std::strcmp(n, "Activationframes") == 0 ? &activationFrames : nullptr;
+                slot = sameName("Activationframes", n) ? &activationFrames : nullptr;
                 break;
             default:
                 break;
@@ -336,7 +336,7 @@ const Kind kKinds[] = {
 CreateRoutine findKind(const char* type)
 {
     for (const Kind& kind : kKinds)
-        if (std::strcmp(kind.type, type) == 0)
+        if (sameName(kind.type, type))
             return kind.create;
     return &SceneXmlLoader::createNode;
 }
