@@ -875,6 +875,8 @@ bool SceneNodeAnimation::zeroUpdateRepeats() const
     // -0 would become +0; a time past the length may wrap, by the loop flag of the moment.
     if ((mTime == 0.0f && std::signbit(mTime)) || mTime > getLength())
         return false;
+    if (!anyTrackHasCallbacks())
+        return true;
     for (const SceneNodeAnimation* a = this; a != nullptr; a = a->mLerpAnimation)
         for (const IContainer* container : a->mContainers)
             if (container->hasCallbacks())
