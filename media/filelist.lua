@@ -9,5 +9,8 @@ directories = {
     { "/packages/fonts.lua" },
     { "/packages/movies.lua" },
     { "/packages/particles.lua" },
+    { "/packages/art.lua" },
+    { "/packages/scenes.lua" },
+    { "/packages/chips.lua" },
   },
 }

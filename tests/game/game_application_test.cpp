@@ -1,14 +1,144 @@
 #include "game_application.h"
 #include "platform_config.h"
 
+#include "animationeditor/scenenode.h"
+#include "animationeditor/sprite_xml_cache.h"
+#include "animationeditor/sprite_xml_cache_mode.h"
+#include "animationeditor/spritescenenode.h"
+#include "sprite_manager.h"
+#include "behavior.h"
+#include "chip_manager.h"
+#include "config_manager.h"
+#include "facebook/user_data_serializer.h"
+#include "facebook/facebook_data_saver.h"
+#include "game_properties.h"
+#include "progress_saver.h"
+#include "game_state_manager.h"
+#include "mesh_anim/marketing_tools.h"
+#include "modes/game_event.h"
+#include "support/image_writers.h"
+#include "support/recording_mode.h"
+#include "support/scene_writer.h"
+#include "function.h"
+#include "job_manager.h"
+#include "timer_manager.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_sequence.h"
+#include "input_manager_sdl.h"
+#include "support/gl_render_fixture.h"
+#include "render_system.h"
 #include "support/media_root.h"
+#include "support/sdl_events.h"
 #include "ui/text_manager.h"
+#include "xml_data_reader.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <typeinfo>
 
 #include <string>
 
 namespace {
+
+// A state that is loaded at once and records its steps and turns.
+class RecordingState : public IGameState
+{
+public:
+    void load() override { setLoaded(true); }
+    void unload() override { setLoaded(false); }
+    void update(float dt) override { steps.push_back(dt); }
+    void render() override { ++renders; }
+    std::string getName() const override { return "RecordingState"; }
+    void onOrientationChanged(int orientation) override { orientations.push_back(orientation); }
+
+    std::vector<float> steps;
+    std::vector<int> orientations;
+    int renders = 0;
+};
+
+// A lesson that records the events and steps it is given.
+class RecordingLesson : public TutorialLesson
+{
+public:
+    explicit RecordingLesson(TutorialLessonListener* listener) : TutorialLesson(listener) {}
+    void onGameEvent(GameEvent& event) override { events.push_back(event.getType()); }
+    void update(float dt) override { steps.push_back(dt); }
+
+    std::vector<int> events;
+    std::vector<float> steps;
+};
+
+// Puts a recording state in place as the current one and a recording lesson
+// into the tutorial; both are owned by the game from then on.
+struct Recorders
+{
+    RecordingState* state = nullptr;
+    RecordingLesson* lesson = nullptr;
+};
+Recorders installRecorders()
+{
+    Recorders r;
+    r.state = new RecordingState();
+    GameStateManager::getInstance()->addState(r.state);
+    GameStateManager::getInstance()->setState("RecordingState");
+    auto* sequence = new TutorialSequence("recording_lua");
+    r.lesson = new RecordingLesson(sequence);
+    sequence->appendLesson(r.lesson);
+    TutorialManager::getInstance()->addSequence(sequence);
+    return r;
+}
+
+// The frame clock (in milliseconds) advances by sTickStep between two reads.
+int64_t sTicks = 0;
+int64_t sTickStep = 0;
+int64_t steppingTicks()
+{
+    return sTicks += sTickStep;
+}
+
+// The shipped content with two platforms over its folders: "land", a
+// landscape 1024x768 (current), and "port", a portrait 768x1024. The loading
+// scene is a node laid out to 10 from the top left in landscape and 10 from
+// the bottom right in portrait, with a red 16x16 square centred on it.
+void writeTurningMedia(const ZKTest::TempMediaRoot& root)
+{
+    ASSERT_EQ(root.run("cp -r '" ZK_MEDIA_DIR "'/. ."), 0);
+    root.write("config.lua", R"(config = {
+  platforms = {
+    { name = "land", directories = { "common" }, resolution = { 1024, 768 }, fullscreenFitType = 0 },
+    { name = "port", directories = { "common" }, resolution = { 768, 1024 }, fullscreenFitType = 0 },
+  },
+  currentPlatform = "land",
+  currentLanguage = "en",
+})");
+    std::string filelist = ZKTest::readWholeFile(root.path() / "filelist.lua");
+    const size_t end = filelist.rfind("  },");
+    ASSERT_NE(end, std::string::npos);
+    filelist.insert(end, "    { \"/packages/turning.lua\" },\n");
+    root.write("filelist.lua", filelist);
+    root.write("packages/turning.lua", "name = \"default\"\nfilelist = {\n"
+                                       "  { name = \"loading_scene_xml\", filename = \"/turning.xml\" },\n"
+                                       "  { name = \"red_image\", filename = \"/red.png\" },\n}\n");
+    ZKTest::PngSpec red;
+    red.width = 16;
+    red.height = 16;
+    red.colorType = 6;
+    for (int i = 0; i < 16 * 16; ++i)
+        red.rows.insert(red.rows.end(), {255, 0, 0, 255});
+    root.write("red.png", ZKTest::writePng(red));
+    ZKTest::SceneObject corner;
+    corner.type = "Node";
+    corner.name = "#corner";
+    // Without key frames: a key frame would put the node back where it says.
+    corner.parameters = ZKTest::visibleParameters(500, 300);
+    corner.markers = R"(<m name="#hor:l-10t-10"/><m name="#ver:r-10b-10"/>)";
+    corner.children = {ZKTest::textureSpriteObject("#red", "red_image", -8, -8)};
+    root.write("turning.xml", ZKTest::writeScene({corner}));
+}
 
 // The game over a temporary media root with the shipped configuration and
 // fonts and an English strings file of the test's own.
@@ -54,8 +184,8 @@ TEST(GameApplicationTest, ShippedStringsNameTheGame)
 TEST(GameApplicationTest, ShutdownLeavesThePlatformConfigurationToMain)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
-    auto* config = new PlatformConfig();
     auto* application = new GameApplication();
+    auto* config = new PlatformConfig();  // once the file system has its index, as main makes it
     application->create();
     application->shutdown();
     delete application;
@@ -64,6 +194,408 @@ TEST(GameApplicationTest, ShutdownLeavesThePlatformConfigurationToMain)
     EXPECT_EQ(PlatformConfig::getInstance(), config);
     delete config;
     EXPECT_FALSE(PlatformConfig::hasInstance());
+}
+
+// The shipped sprite tables and their XML twins describe the same sprites,
+// and the loading scene finds its sprites through the twins.
+TEST(GameApplicationTest, ShippedArtLoadsFromTablesAndTwins)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    auto* application = new GameApplication();
+    ASSERT_EQ(AE::getSpriteXmlCacheMode(), 1);
+    struct Case
+    {
+        const char* table;
+        const char* sprite;
+        float size;
+    } cases[] = {
+        {"other_sprites", "s_cursor", 32.0f},
+        {"ui_sprites", "s_buster_gefest_busters_psd", 64.0f},
+        {"ui_sprites", "s_buster_afrod_busters_psd", 64.0f},
+        {"ui_sprites", "s_buster_zeus_busters_psd", 64.0f},
+        {"ui_sprites", "s_buster_artem_busters_psd", 64.0f},
+        {"ui_sprites", "s_buster_ares_busters_psd", 64.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sprite);
+        ZK::Sprite* fromLua = ZK::SpriteManagerS::getInstance()->tryCreate(c.table, c.sprite);
+        ASSERT_NE(fromLua, nullptr);
+        EXPECT_EQ(fromLua->getSize().x, c.size);
+        EXPECT_EQ(fromLua->getSize().y, c.size);
+        ZK::XmlDataReader* twin = AE::SpriteXmlCache::acquire(c.table, "default");
+        EXPECT_TRUE(twin->openNode(c.sprite)) << "the twin lists the sprite";
+        twin->closeNode();
+        AE::SpriteXmlCache::release(twin);
+        AE::SpriteSceneNode node(nullptr);
+        node.loadSprite(c.table, c.sprite);
+        ASSERT_TRUE(node.hasSprite());
+        EXPECT_EQ(node.getSprite()->getSize().x, c.size);
+        EXPECT_EQ(node.getSprite()->getTexture(0), fromLua->getTexture(0));
+        ZK::SpriteManagerS::getInstance()->release(fromLua);
+    }
+    AE::ISceneNode* scene = AE::ISceneNode::loadScene("loading_scene_xml");
+    ASSERT_NE(scene, nullptr);
+    for (const char* name : {"#back", "#spinner"}) {
+        auto* node = dynamic_cast<AE::SpriteSceneNode*>(scene->findChild(name));
+        ASSERT_NE(node, nullptr) << name;
+        EXPECT_TRUE(node->hasSprite()) << name;
+    }
+    delete scene;
+    AE::SpriteSceneNode::clearXmlCache();
+    EXPECT_EQ(AE::SpriteXmlCache::getEntryCount(), 0);
+    application->shutdown();
+    delete application;
+    gApplication = nullptr;
+}
+
+TEST(GameApplicationTest, TargetKeysAndSpritesByGoalKind)
+{
+    struct Case
+    {
+        unsigned type;
+        const char* key;
+        const char* sprite;
+    } cases[] = {
+        {0, "WALLS_TARGET", "s_walls_ui_p_psd"},
+        {1, "WALLS_TARGET", "s_walls_ui_p_psd"},
+        {2, "TILES_TARGET", "s_tiles_ui_p_psd"},
+        {3, "FALLING_TARGET", "s_falling_ui_p_psd"},
+        {4, "WALLS_TARGET", "s_walls_ui_p_psd"},
+        {5, "STRONG_WALLS_TARGET", "s_strong_wall_ui_p_psd"},
+        {6, "CHIP_UP_TARGET", "s_chip_up_ui_p_psd"},
+        {7, "WALLS_TARGET", "s_walls_ui_p_psd"},
+        {0xFFFFFFFFu, "WALLS_TARGET", "s_walls_ui_p_psd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_STREQ(getTargetTextKey(c.type), c.key);
+        EXPECT_STREQ(getTargetSpriteName(c.type), c.sprite);
+    }
+}
+
+TEST(GameApplicationTest, BoosterSpritesForTheFiveBonusesOnly)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    auto* application = new GameApplication();
+    ZK::SpriteManagerS* sprites = ZK::SpriteManagerS::getInstance();
+    const size_t before = sprites->getCount();
+    for (unsigned id = 0; id < 5; ++id) {
+        ZK::Sprite* sprite = createBoosterSprite(id);
+        ASSERT_NE(sprite, nullptr) << id;
+        EXPECT_EQ(sprite->getSize().x, 64.0f);
+        ASSERT_NE(sprite->getTexture(0), nullptr);
+    }
+    EXPECT_EQ(sprites->getCount(), before + 5) << "the manager keeps them";
+    for (unsigned id : {5u, 6u, 0xFFFFFFFFu})
+        EXPECT_EQ(createBoosterSprite(id), nullptr) << id;
+    EXPECT_EQ(sprites->getCount(), before + 5);
+    application->shutdown();
+    delete application;
+    gApplication = nullptr;
+}
+
+// The whole game on an OpenGL window (Mesa's software renderer under SDL's
+// offscreen driver), created as main creates it.
+class GameOnGLTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool loaded = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+        ASSERT_TRUE(loaded) << SDL_GetError();
+    }
+
+    void start(const std::string& mediaFolder, int width, int height)
+    {
+        media = std::make_unique<ZKTest::MediaRootOverride>(mediaFolder);
+        app = new GameApplication();
+        window = SDL_CreateWindow("game", 0, 0, width, height, SDL_WINDOW_OPENGL);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        WindowInfo* info = app->getWindowInfo();
+        info->window = window;
+        info->width = width;
+        info->height = height;
+        app->createDevices();
+        app->create();
+        // Textures made before the first frame are uploaded at its end.
+        frame();
+    }
+    void TearDown() override
+    {
+        if (app != nullptr) {
+            app->shutdown();
+            delete app;
+            gApplication = nullptr;
+        }
+        if (window != nullptr)
+            SDL_DestroyWindow(window);
+        media.reset();
+    }
+
+    void moveMouse(int x, int y)
+    {
+        ZK::InputManager::getInstance()->handleEvent(ZKTest::mouseMotion(x, y));
+        ZK::InputManager::getInstance()->update();
+    }
+
+    // One frame of `draw` between the frame's begin and end (whose end draws
+    // the cursor); the window's pixels are read before the swap.
+    void frame(const std::function<void()>& draw = [] {})
+    {
+        ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
+        ASSERT_TRUE(renderer->beginFrame());
+        draw();
+        renderer->endFrame();
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        pixels = renderer->getGLDevice()->readPixels(0, 0, w, h);
+        width = w;
+        renderer->present();
+    }
+    ZKTest::Rgb at(int x, int y) const
+    {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    static bool bright(const ZKTest::Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+    static bool black(const ZKTest::Rgb& c) { return c.r < 8 && c.g < 8 && c.b < 8; }
+
+    std::unique_ptr<ZKTest::MediaRootOverride> media;
+    GameApplication* app = nullptr;
+    SDL_Window* window = nullptr;
+    std::vector<unsigned char> pixels;
+    int width = 0;
+};
+
+// The 1024x768 design in a 512x480 window is shown at half size between
+// bars of 48 pixels at the top and bottom. The cursor is drawn in window
+// pixels at the mouse's window position, at the fit's scale, over the bar.
+TEST_F(GameOnGLTest, GameCursorIsDrawnAtTheMouseWindowPositionOnlyWithTheOption)
+{
+    start(ZK_MEDIA_DIR, 512, 480);
+    Profile* profile = GameProperties::getInstance()->getProfile();
+    moveMouse(100, 20);
+
+    // The arrow's inside at (5, 12) of its 32-pixel picture, halved; (24, 4)
+    // is beside the arrow.
+    profile->setGameCursor(true);
+    frame();
+    EXPECT_TRUE(bright(at(102, 26)));
+    EXPECT_TRUE(black(at(112, 22)));
+    EXPECT_TRUE(black(at(98, 26))) << "nothing left of the tip";
+
+    profile->setGameCursor(false);
+    frame();
+    EXPECT_TRUE(black(at(102, 26)));
+
+    profile->setGameCursor(true);
+    moveMouse(300, 400);
+    frame();
+    EXPECT_TRUE(black(at(102, 26)));
+    EXPECT_TRUE(bright(at(302, 406)));
+}
+
+// The game's own singletons live from the application's constructor or
+// create step to its destroy step, made and unmade in their fixed orders.
+std::vector<std::pair<const std::type_info*, bool>> sLifetimes;
+void recordLifetime(const std::type_info& type, bool created)
+{
+    sLifetimes.emplace_back(&type, created);
+}
+
+TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    const std::pair<const std::type_info*, const char*> game[] = {
+        {&typeid(UserDataSerializer), "UserDataSerializer"}, {&typeid(MarketingTools), "MarketingTools"},
+        {&typeid(GameProperties), "GameProperties"},         {&typeid(GameStateManager), "GameStateManager"},
+        {&typeid(FacebookDataSaver), "FacebookDataSaver"},   {&typeid(ChipManager), "ChipManager"},
+        {&typeid(ProgressSaver), "ProgressSaver"},
+    };
+    auto name = [&](const std::type_info* type) -> const char* {
+        for (const auto& [t, n] : game)
+            if (*t == *type)
+                return n;
+        return nullptr;
+    };
+    sLifetimes.clear();
+    ZK::setSingletonLifetimeHook(recordLifetime);
+    auto* application = new GameApplication();
+    std::vector<std::string> order;
+    auto take = [&] {
+        for (const auto& [type, created] : sLifetimes)
+            if (const char* n = name(type))
+                order.push_back(std::string(created ? "+" : "-") + n);
+        sLifetimes.clear();
+    };
+    take();
+    EXPECT_EQ(order, (std::vector<std::string>{"+UserDataSerializer", "+MarketingTools"})) << "the constructor";
+    order.clear();
+    application->create();
+    take();
+    EXPECT_EQ(order, (std::vector<std::string>{"+GameProperties", "+GameStateManager", "+ChipManager",
+                                               "+FacebookDataSaver", "+ProgressSaver"}))
+        << "the create step";
+    EXPECT_TRUE(hasBehaviorPrototype(1)) << "the chip kinds fill the behaviour prototype registry";
+    order.clear();
+    application->shutdown();
+    take();
+    ZK::setSingletonLifetimeHook(nullptr);
+    EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-ChipManager",
+                                               "-FacebookDataSaver", "-UserDataSerializer", "-MarketingTools"}))
+        << "the destroy step";
+    EXPECT_FALSE(hasBehaviorPrototype(1)) << "the registry is emptied";
+    delete application;
+    gApplication = nullptr;
+}
+
+// A frame of a quarter of a second is cut to 0.1 s by the frame clock and to
+// 0.033 s by the game: the state and the tutorial see 0.033 s. Shorter
+// frames reach them as they are.
+TEST(GameApplicationTest, LongFrameReachesTheStateAndTheTutorialAsAThirtiethOfASecond)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    ZK::setClockSource(steppingTicks, 1000);
+    auto* application = new GameApplication();
+    application->create();
+    const Recorders r = installRecorders();
+    struct Case
+    {
+        int64_t frameMs;
+        float step;
+    } cases[] = {{250, 0.033f}, {100, 0.033f}, {40, 0.033f}, {20, 0.02f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameMs);
+        sTickStep = c.frameMs;
+        for (int i = 0; i < 2; ++i)
+            application->update();
+        EXPECT_FLOAT_EQ(r.state->steps.empty() ? -1.0f : r.state->steps.back(), c.step);
+        EXPECT_FLOAT_EQ(r.lesson->steps.empty() ? -1.0f : r.lesson->steps.back(), c.step);
+    }
+    EXPECT_EQ(r.lesson->steps, r.state->steps);
+    application->shutdown();
+    delete application;
+    gApplication = nullptr;
+    ZK::setClockSource(nullptr, 0);
+}
+
+// Turning the platform tells the state, the current mode and the tutorial
+// once, and lays the loading scene out once; frames without a turn do
+// nothing of it.
+TEST(GameApplicationTest, OrientationFlipIsToldOnceToStateModeTutorialAndLoadingScene)
+{
+    ZKTest::TempMediaRoot root;
+    writeTurningMedia(root);
+    auto* application = new GameApplication();
+    application->getWindowInfo()->width = 1024;
+    application->getWindowInfo()->height = 768;
+    application->create();
+    const Recorders r = installRecorders();
+    ZKTest::RecordingMode mode;
+    mode.callBase = false;
+    GameProperties::getInstance()->setCurrentMode(&mode);
+    AE::ISceneNode* corner = application->getLoadingScene()->findChild("#corner");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->getPosition().x, 10.0f) << "laid out when made";
+    EXPECT_EQ(corner->getPosition().y, 10.0f);
+
+    application->update();
+    EXPECT_EQ(GameStateManager::getInstance()->getOrientation(), 0);
+    EXPECT_TRUE(r.state->orientations.empty());
+
+    ZK::ConfigManager::getInstance()->selectPlatform("port");
+    application->update();
+    EXPECT_EQ(GameStateManager::getInstance()->getOrientation(), 1);
+    EXPECT_EQ(r.state->orientations, std::vector<int>{1});
+    EXPECT_EQ(mode.calls, std::vector<std::string>{"layoutInterface 1"});
+    EXPECT_EQ(r.lesson->events, std::vector<int>{GameEvent::OrientationChanged});
+    EXPECT_EQ(corner->getPosition().x, 758.0f);
+    EXPECT_EQ(corner->getPosition().y, 1014.0f);
+
+    // No second layout: a node moved by hand stays where it was put.
+    corner->setPosition(ZK::Vector2(1.0f, 2.0f));
+    application->update();
+    application->update();
+    EXPECT_EQ(corner->getPosition().x, 1.0f);
+    EXPECT_EQ(r.state->orientations.size(), 1u);
+    EXPECT_EQ(mode.calls.size(), 1u);
+    EXPECT_EQ(r.lesson->events.size(), 1u);
+
+    GameProperties::getInstance()->setCurrentMode(nullptr);
+    application->shutdown();
+    delete application;
+    gApplication = nullptr;
+}
+
+// While a state loads only the loading scene is drawn; a node laid out by
+// "#hor:l-10t-10" and "#ver:r-10b-10" moves from the top left corner of the
+// shown design area to its bottom right when the platform turns.
+TEST_F(GameOnGLTest, LoadingSceneNodeChangesCornersOnAFlip)
+{
+    ZKTest::TempMediaRoot root;
+    writeTurningMedia(root);
+    start(root.path().string(), 480, 480);
+    auto redAt = [&](float designX, float designY) {
+        ZK::Vector2 size;
+        ZK::Vector2 offset;
+        float scale = 0.0f;
+        ZK::RenderSystem::getScreenFit(480, 480, size, offset, scale);
+        const ZKTest::Rgb c = at(static_cast<int>(offset.x + designX * scale), static_cast<int>(offset.y + designY * scale));
+        return c.r > 200 && c.g < 40 && c.b < 40;
+    };
+    auto drawLoading = [&] { frame([&] { app->getLoadingScene()->renderTree(); }); };
+
+    drawLoading();
+    EXPECT_TRUE(redAt(10.0f, 10.0f));
+    EXPECT_FALSE(redAt(500.0f, 300.0f));
+
+    ZK::ConfigManager::getInstance()->selectPlatform("port");
+    app->update();
+    drawLoading();
+    EXPECT_FALSE(redAt(10.0f, 10.0f));
+    EXPECT_TRUE(redAt(758.0f, 1014.0f));
+}
+
+// A loading job that runs until it is let go.
+struct HeldJob
+{
+    std::atomic<bool> letGo{false};
+    void run()
+    {
+        while (!letGo.load())
+            std::this_thread::yield();
+    }
+};
+
+// While a loading job runs, frames move and draw the loading scene only: the
+// current state is neither updated nor drawn until the job has ended.
+TEST_F(GameOnGLTest, WhileAJobRunsOnlyTheLoadingSceneMovesAndIsDrawn)
+{
+    start(ZK_MEDIA_DIR, 256, 192);
+    const Recorders r = installRecorders();
+    AE::ISceneNode* spinner = app->getLoadingScene()->findChild("#spinner");
+    ASSERT_NE(spinner, nullptr);
+    const float turnBefore = spinner->getRotation();
+
+    HeldJob held;
+    ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<HeldJob>(&held, &HeldJob::run))->start();
+    for (int i = 0; i < 5; ++i) {
+        SDL_Delay(20);
+        app->update();
+        app->render();
+    }
+    EXPECT_TRUE(r.state->steps.empty());
+    EXPECT_EQ(r.state->renders, 0);
+    EXPECT_NE(spinner->getRotation(), turnBefore) << "the ring turns";
+
+    held.letGo = true;
+    while (ZK::JobManager::getInstance()->update() != 0)
+        std::this_thread::yield();
+    app->update();
+    app->render();
+    EXPECT_EQ(r.state->steps.size(), 1u);
+    EXPECT_EQ(r.state->renders, 1);
 }
 
 } // namespace

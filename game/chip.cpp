@@ -1,0 +1,63 @@
+#include "chip.h"
+
+#include "chip_manager.h"
+
+void Chip::reset()
+{
+    mPosition.set(0.5f, 0.5f);
+    mMoving = 0;
+    mMarked = false;
+    mDead = false;
+    mTarget.set(0.0f, 0.0f);
+    mWobbleOffset.set(0.0f, 0.0f);
+    mWobbleAmplitude.set(0.0f, 0.0f);
+    mWobbleDuration = 0.0f;
+    mWobbleTime = 0.0f;
+    mSpeed = 7.5f;
+    mRadius = 1;
+    mSelector = nullptr;
+    mHitThisUpdate = false;
+    mInGroup = false;
+    mDestroyScheduled = 0;
+    mBehaviors.clear();
+}
+
+void Chip::setPrototype(const ChipPrototype* prototype)
+{
+    if (prototype == nullptr)
+        return;
+    reset();
+    mColor = static_cast<unsigned char>(prototype->mColor);
+    mBehaviors.buildFromPrototype(prototype->mBehaviors);
+    mSelector = prototype->mSelector;
+}
+
+bool Chip::hasBehavior(int type) const
+{
+    return mBehaviors.findBehavior(type) != nullptr;
+}
+
+bool Chip::hasData(const std::string& key) const
+{
+    return mData.find(key) != mData.end();
+}
+
+const DataHolder& Chip::getData(const std::string& key) const
+{
+    static const DataHolder kEmpty;
+    const auto it = mData.find(key);
+    return it != mData.end() ? it->second : kEmpty;
+}
+
+void Chip::setData(const std::string& key, const DataHolder& value)
+{
+    mData[key] = value;
+}
+
+ChipInfo::ChipInfo(Chip* chip)
+    : mCell(chip->mPosition.toInt()), mColor(chip->mColor), mLevelGoalCount(chip->mBehaviors.countLevelGoals()),
+      mChip(chip)
+{
+    for (const Behavior* behavior : chip->mBehaviors)
+        mTypes.push_back(behavior->getType());
+}

@@ -1,0 +1,183 @@
+#include "game_state_manager.h"
+
+#include "game_properties.h"
+#include "modes/mode.h"
+#include "render_system.h"
+#include "tutorial/tutorial_manager.h"
+
+#include <algorithm>
+
+namespace {
+
+// The design size of a platform that gives no usable resolution.
+constexpr float kDefaultLongSide = 1726.0f;
+constexpr float kDefaultShortSide = 970.0f;
+
+// The current mode, or null when there is none (or no properties yet).
+Mode* currentMode()
+{
+    return GameProperties::hasInstance() ? GameProperties::getInstance()->getCurrentMode() : nullptr;
+}
+
+} // namespace
+
+IGameState::~IGameState()
+{
+    // A state may outlive the manager (one never added, or deleted at exit
+    // after it): there is no registry left to leave then.
+    if (GameStateManager::hasInstance())
+        GameStateManager::getInstance()->removeState(this);
+}
+
+GameStateManager::GameStateManager()
+{
+    mCommands.add("setState", ZK_NEW ZK::LexBinder1<GameStateManager>(this, &GameStateManager::setState));
+
+    // Here the game's own states are created (level, main menu, movie state,
+    // logo state, in this order; the first three are kept) and added as logo
+    // state, movie state, main menu, level, so that the logo state becomes
+    // current. None of these classes is written yet: until they are, the
+    // registry starts empty and the request below finds nothing.
+
+    mOrientation = ZK::RenderSystem::getScreenFitSettings().isPortrait() ? 1 : 0;
+
+    // The logo state loads at once.
+    setState("LogoGameState");
+}
+
+GameStateManager::~GameStateManager()
+{
+    mCurrent = nullptr;
+    mPending = nullptr;
+    while (!mStates.empty()) {
+        IGameState* state = mStates.begin()->second;
+        // Its entries go before it does, so a state listed twice is deleted
+        // once and the loop ends whatever the state's destructor does.
+        std::erase_if(mStates, [state](const auto& entry) { return entry.second == state; });
+        delete state;
+    }
+    mLevel = nullptr;
+    mMovieState = nullptr;
+}
+
+bool GameStateManager::addState(IGameState* state)
+{
+    if (state == nullptr)
+        return false;
+    if (mCurrent == nullptr)
+        mCurrent = state;
+    return mStates.emplace(state->getName(), state).second;
+}
+
+void GameStateManager::removeState(IGameState* state)
+{
+    auto it = std::find_if(mStates.begin(), mStates.end(), [state](const auto& entry) { return entry.second == state; });
+    if (it != mStates.end())
+        mStates.erase(it);
+    // A state deleted while current or pending would otherwise be updated
+    // and drawn after it has gone.
+    if (mCurrent == state)
+        mCurrent = nullptr;
+    if (mPending == state)
+        mPending = nullptr;
+}
+
+IGameState* GameStateManager::findState(const std::string& name) const
+{
+    auto it = mStates.find(name);
+    return it != mStates.end() ? it->second : nullptr;
+}
+
+void GameStateManager::setState(std::string name)
+{
+    if (IGameState* state = findState(name))
+        switchTo(state);
+    // Back in the main menu the player has left the mode.
+    if (name == "MainMenu") {
+        if (Mode* mode = currentMode())
+            mode->deactivate();
+    }
+}
+
+void GameStateManager::switchTo(IGameState* state)
+{
+    // A state that is not there (the main menu before it exists) switches
+    // nothing.
+    if (state == nullptr)
+        return;
+    if (mUpdating) {
+        mPending = state;
+        return;
+    }
+    if (mCurrent != nullptr && mCurrent != state)
+        mCurrent->onDeactivate();
+    // Also when the state is entered again.
+    if (mCurrent != nullptr) {
+        if (Mode* mode = currentMode())
+            mode->onStateLeft(mCurrent->getName());
+    }
+    mCurrent = state;
+    if (state->isLoaded())
+        state->onActivate();
+    else
+        state->load();
+    mPending = nullptr;
+}
+
+void GameStateManager::update(float dt)
+{
+    if (mPending != nullptr) {
+        switchTo(mPending);
+        return;
+    }
+    mUpdating = true;
+    if (mCurrent != nullptr && mCurrent->isLoaded()) {
+        mCurrent->update(dt);
+        TutorialManager::getInstance()->update(dt);
+    }
+    mUpdating = false;
+}
+
+void GameStateManager::render()
+{
+    if (mCurrent != nullptr && mCurrent->isLoaded())
+        mCurrent->render();
+}
+
+void GameStateManager::setOrientation(int orientation)
+{
+    mOrientation = orientation;
+    if (mCurrent != nullptr && mCurrent->isLoaded())
+        mCurrent->onOrientationChanged(orientation);
+}
+
+ZK::Vector2 GameStateManager::getDesignSize() const
+{
+    int width = 0;
+    int height = 0;
+    ZK::RenderSystem::getDesignResolution(width, height);
+    if (width == height) {
+        return mOrientation == 1 ? ZK::Vector2(kDefaultShortSide, kDefaultLongSide)
+                                 : ZK::Vector2(kDefaultLongSide, kDefaultShortSide);
+    }
+    return ZK::Vector2(static_cast<float>(width), static_cast<float>(height));
+}
+
+ZK::Vector2 GameStateManager::getScreenOrigin() const
+{
+    ZK::Vector2 size;
+    ZK::Vector2 offset;
+    float scale = 0.0f;
+    ZK::RenderSystem::getScreenFit(size, offset, scale);
+    // A minimised window has no fit: its scale of 0 would make the origin
+    // infinite or not a number.
+    if (!(scale > 0.0f))
+        return ZK::Vector2(0.0f, 0.0f);
+    // Bars around the design area (positive offsets) are not crops.
+    return ZK::Vector2(std::max(0.0f, -offset.x) / scale, std::max(0.0f, -offset.y) / scale);
+}
+
+void GameStateManager::onMovieFinished()
+{
+    switchTo(findState("MainMenu"));
+}

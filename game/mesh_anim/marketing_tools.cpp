@@ -1,0 +1,9 @@
+#include "marketing_tools.h"
+
+MarketingTools::MarketingTools() = default;
+
+MarketingTools::~MarketingTools() = default;
+
+void MarketingTools::reportEvent(const std::string&)
+{
+}

@@ -1,0 +1,144 @@
+// Marker names of any content laid out by the orientation layout: the first
+// byte picks the screen (how the window crops the design) and the
+// orientation, the rest is split at line feeds into marker names spread over
+// a small scene tree shown by a scene-node widget. Every position and scale
+// the layout sets must stay a finite number, and the number readers must
+// stop inside the text they were given.
+#include "animationeditor/markers/marker.h"
+#include "animationeditor/scenenode.h"
+#include "game_state_manager.h"
+#include "orientation_layout.h"
+#include "render_system.h"
+#include "sprite_manager.h"
+#include "tests/support/recording_render_device.h"
+#include "texture_manager.h"
+#include "ui/ui_scene_node.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Screen
+{
+    int designW, designH, windowW, windowH, fitType;
+    float minimalAspect;
+};
+
+// Whole, cropped at the sides, cropped all round, portrait, square, none,
+// minimised.
+const Screen kScreens[] = {
+    {1024, 768, 1280, 768, 0, 1.33f}, {1280, 720, 1024, 768, 1, 1.33f}, {1280, 720, 1024, 768, 1, 1.5f},
+    {720, 1280, 768, 1024, 1, 1.5f},  {1024, 1024, 800, 600, 2, 1.33f}, {0, 0, 800, 600, 0, 1.33f},
+    {1280, 720, 0, 0, 1, 1.33f},
+};
+constexpr std::size_t kScreenCount = sizeof(kScreens) / sizeof(kScreens[0]);
+
+struct World
+{
+    World()
+    {
+        renderer.initialize(&device);
+    }
+    RecordingRenderDevice device;
+    ZK::TextureManager textures;
+    ZK::SpriteManager<ZK::Sprite> sprites;
+    ZK::RenderSystem renderer{nullptr};
+    GameStateManager manager;
+    ZK::ScreenFitSettings settings;
+};
+
+World& world()
+{
+    static World* instance = new World;
+    return *instance;
+}
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void checkNode(const AE::ISceneNode* node)
+{
+    check(std::isfinite(node->getPosition().x) && std::isfinite(node->getPosition().y));
+    check(std::isfinite(node->getScaleX()) && std::isfinite(node->getScaleY()));
+    check(std::isfinite(node->getRotation()));
+    for (int i = 0; i < node->getChildrenCount(); ++i)
+        checkNode(node->getChild(i));
+}
+
+// The readers on every suffix of the name, each on a copy of exactly that
+// size so that reading past its end does not go unseen.
+void readNumbers(const std::string& name)
+{
+    for (std::size_t start = 0; start < name.size(); ++start) {
+        const std::size_t size = name.size() - start;
+        std::vector<char> copy(name.begin() + static_cast<std::ptrdiff_t>(start), name.end());
+        copy.push_back('\0');
+        const char* text = copy.data();
+        int i = 0;
+        float f = 0;
+        check(static_cast<std::size_t>(parseDashInt(text, i) - text) <= size);
+        check(static_cast<std::size_t>(parseInt(text, i) - text) <= size);
+        check(static_cast<std::size_t>(parseFloat(text, f) - text) <= size);
+        check(std::isfinite(f));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > 4096)
+        return 0;
+    World& w = world();
+    const Screen& screen = kScreens[(data[0] >> 1) % kScreenCount];
+    w.settings.designWidth = screen.designW;
+    w.settings.designHeight = screen.designH;
+    w.settings.fitType = screen.fitType;
+    w.settings.minimalAspect = screen.minimalAspect;
+    ZK::RenderSystem::setScreenFitOverride(&w.settings);
+    w.device.windowWidth = screen.windowW;
+    w.device.windowHeight = screen.windowH;
+    w.manager.setOrientation(data[0] & 1);
+
+    std::vector<std::string> names(1);
+    for (std::size_t i = 1; i < size; ++i) {
+        if (data[i] == '\n')
+            names.emplace_back();
+        else
+            names.back().push_back(static_cast<char>(data[i]));
+    }
+
+    // root -> a -> c, root -> b; the markers go round the four nodes.
+    auto* root = new AE::ISceneNode;
+    auto* a = new AE::ISceneNode;
+    auto* b = new AE::ISceneNode;
+    auto* c = new AE::ISceneNode;
+    root->addChild(a, true);
+    root->addChild(b, true);
+    a->addChild(c, true);
+    AE::ISceneNode* nodes[] = {root, a, b, c};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        nodes[i % 4]->addMarker(new AE::Marker(names[i]));
+        readNumbers(names[i]);
+    }
+
+    {
+        ZK::UISceneNode widget("scene", root, nullptr, true);
+        applyOrientationLayoutToWidgets(&widget);
+        checkNode(root);
+        w.manager.setOrientation(1 - (data[0] & 1));
+        applyOrientationLayout(a);
+        checkNode(root);
+    }
+    ZK::RenderSystem::setScreenFitOverride(nullptr);
+    return 0;
+}

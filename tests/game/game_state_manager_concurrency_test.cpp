@@ -1,0 +1,86 @@
+#include "game_state_manager.h"
+
+#include "function.h"
+#include "game_state_fixture.h"
+#include "job_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A state that loads on a loading job: the job builds the state's data and
+// sets the loaded flag last. Its update and render (main thread) read the
+// data the job wrote.
+class JobLoadedState : public IGameState
+{
+public:
+    void load() override
+    {
+        ZK::Job* job = ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<JobLoadedState>(this, &JobLoadedState::loadOnJob));
+        job->start();
+    }
+    void unload() override
+    {
+        mValues.clear();
+        setLoaded(false);
+    }
+    void update(float) override
+    {
+        ++updates;
+        sum = std::accumulate(mValues.begin(), mValues.end(), 0L);
+    }
+    void render() override { renders += static_cast<int>(mValues.size()); }
+    std::string getName() const override { return "GameLevel"; }
+
+    int updates = 0;
+    int renders = 0;
+    long sum = 0;
+
+private:
+    void loadOnJob()
+    {
+        for (int i = 1; i <= 1000; ++i) {
+            mValues.push_back(i);
+            if (i % 100 == 0)
+                std::this_thread::yield();
+        }
+        setLoaded(true);
+    }
+
+    std::vector<int> mValues;
+};
+
+class GameStateManagerConcurrencyTest : public ZKTest::GameStateTest
+{
+};
+
+TEST_F(GameStateManagerConcurrencyTest, AStateLoadingOnAJobIsDrawnOnlyOnceItsDataIsThere)
+{
+    ZK::JobManager jobs;
+    makeManager();
+    auto* state = new JobLoadedState;
+    ASSERT_TRUE(manager->addState(state));
+    manager->setState("GameLevel");
+
+    // Frames run on this thread while the job loads (for ten seconds at
+    // most, however busy the machine).
+    for (int frame = 0; state->updates < 3 && frame < 10000; ++frame) {
+        manager->update(0.016f);
+        manager->render();
+        jobs.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(state->updates, 3);
+    EXPECT_EQ(state->sum, 500500L) << "an update saw the job's data half written";
+    EXPECT_EQ(state->renders % 1000, 0);
+    jobs.clear();
+}
+
+} // namespace

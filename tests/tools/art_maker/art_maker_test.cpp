@@ -1,0 +1,90 @@
+#include "art_maker.h"
+#include "png_image.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const std::filesystem::path kMedia = ZK_MEDIA_DIR;
+
+struct Decoded
+{
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+Decoded decode(const std::filesystem::path& file)
+{
+    const std::string bytes = ZKTest::readWholeFile(file);
+    ZK::MemoryImageSource source(bytes.data(), bytes.size());
+    ZK::PngImage image;
+    std::string error;
+    Decoded out;
+    out.ok = !bytes.empty() && image.decode(source, error);
+    if (!out.ok)
+        return out;
+    out.width = image.getWidth();
+    out.height = image.getHeight();
+    out.rgba.assign(image.getData(), image.getData() + image.getDataSize());
+    return out;
+}
+
+// A rerun of the maker draws every shipped picture pixel for pixel and writes
+// the same tables, twins and package file: the checked-in art has not drifted
+// from its source and the drawing does not depend on the run.
+TEST(ArtMakerTest, RerunGivesTheShippedPicturesAndTables)
+{
+    ZKTest::TempDir out;
+    std::string error;
+    ASSERT_TRUE(ZKArt::writeArt(out.path(), error)) << error;
+    ASSERT_FALSE(ZKArt::pictures().empty());
+    for (const ZKArt::Picture& picture : ZKArt::pictures()) {
+        SCOPED_TRACE(picture.image);
+        const std::string file = std::string("art/") + picture.image + ".png";
+        const Decoded made = decode(out.path() / file);
+        const Decoded shipped = decode(kMedia / file);
+        ASSERT_TRUE(made.ok);
+        ASSERT_TRUE(shipped.ok) << "not in media/: rerun zk_make_art";
+        EXPECT_EQ(made.width, picture.width);
+        EXPECT_EQ(made.height, picture.height);
+        EXPECT_EQ(shipped.width, made.width);
+        EXPECT_EQ(shipped.height, made.height);
+        EXPECT_TRUE(shipped.rgba == made.rgba) << "pixels differ";
+        for (const char* kind : {"_sprites.lua", "_sprites.xml"}) {
+            const std::string table = std::string("art/") + picture.table + kind;
+            EXPECT_EQ(ZKTest::readWholeFile(kMedia / table), ZKTest::readWholeFile(out.path() / table)) << table;
+        }
+    }
+    EXPECT_EQ(ZKTest::readWholeFile(kMedia / "packages/art.lua"), ZKTest::readWholeFile(out.path() / "packages/art.lua"));
+
+    // A second run into the same folder changes nothing.
+    const std::string first = ZKTest::readWholeFile(out.path() / "art/cursor.png");
+    ASSERT_TRUE(ZKArt::writeArt(out.path(), error)) << error;
+    EXPECT_EQ(ZKTest::readWholeFile(out.path() / "art/cursor.png"), first);
+}
+
+// Where shapes meet the edge of their coverage the pixels blend; inside they
+// take the shader's colour and outside nothing is drawn.
+TEST(ArtMakerTest, ShapesCoverTheirAreaWithBlendedEdges)
+{
+    ZKArt::Canvas canvas(8, 8);
+    canvas.fillRect(2.0f, 2.0f, 6.0f, 4.5f, ZKArt::solid(ZKArt::rgba(255, 0, 0)));
+    canvas.fillCircle({6.0f, 6.0f}, 1.0f, ZKArt::solid(ZKArt::rgba(0, 0, 255, 128)));
+    const std::vector<unsigned char> px = canvas.bytes();
+    auto at = [&](int x, int y) { return &px[static_cast<size_t>((y * 8 + x) * 4)]; };
+    EXPECT_EQ(at(3, 3)[0], 255);
+    EXPECT_EQ(at(3, 3)[3], 255);
+    EXPECT_EQ(at(3, 4)[3], 128) << "half a row of the rectangle";
+    EXPECT_EQ(at(0, 0)[3], 0);
+    EXPECT_EQ(at(7, 0)[0], 0);
+    EXPECT_GT(at(5, 5)[2], 200) << "the circle's blue";
+    EXPECT_LT(at(5, 5)[3], 128) << "a quarter of the circle, half transparent";
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#pragma once
+// The game's own pictures, drawn from shapes and gradients, and the sprite
+// tables that name them. Each picture is one PNG with one sprite over the
+// whole of it; a picture is added with one line of the picture table in
+// art_maker.cpp. Everything is drawn with integer sample positions and fixed
+// arithmetic on floats, so a rerun writes the same pixels.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ZKArt {
+
+struct Rgba
+{
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f; // 0..1, straight alpha
+};
+
+Rgba rgba(int r, int g, int b, int a = 255);
+Rgba mix(const Rgba& from, const Rgba& to, float t);
+
+struct Point
+{
+    float x = 0.0f, y = 0.0f;
+};
+
+// An RGBA picture, transparent at first. Shapes are drawn over what is there
+// ("over" blending), each pixel from 4 x 4 samples.
+class Canvas
+{
+public:
+    Canvas(int width, int height);
+
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
+    // 8-bit straight-alpha RGBA rows, top row first.
+    std::vector<unsigned char> bytes() const;
+
+    // The colour at a sample point, or alpha 0 where the shape is not.
+    using Shader = std::function<Rgba(float x, float y)>;
+    void paint(const Shader& shader);
+
+    // Shapes.
+    void fillRect(float left, float top, float right, float bottom, const Shader& colour);
+    void fillCircle(Point centre, float radius, const Shader& colour);
+    // A ring between the two radii.
+    void fillRing(Point centre, float inner, float outer, const Shader& colour);
+    // A simple polygon (even-odd rule) with an outline of `outlineWidth`
+    // pixels drawn inside its edges (0: none).
+    void fillPolygon(const std::vector<Point>& points, const Shader& fill, float outlineWidth = 0.0f,
+                     const Rgba& outline = {});
+
+private:
+    int mWidth;
+    int mHeight;
+    std::vector<Rgba> mPixels; // premultiplied
+};
+
+// Colour sources.
+Canvas::Shader solid(const Rgba& colour);
+// From `top` at y = y0 to `bottom` at y = y1 (clamped outside).
+Canvas::Shader verticalGradient(float y0, const Rgba& top, float y1, const Rgba& bottom);
+// From `inner` at the centre to `outer` at `radius` (clamped outside).
+Canvas::Shader radialGradient(Point centre, float radius, const Rgba& inner, const Rgba& outer);
+
+// One picture: the sprite `sprite` of the table `table` (resource id
+// "<table>_sprites"), over the image `image` (resource id "<image>_image")
+// saved as "<image>.png".
+struct Picture
+{
+    const char* table;
+    const char* sprite;
+    const char* image;
+    int width;
+    int height;
+    void (*draw)(Canvas&);
+};
+
+const std::vector<Picture>& pictures();
+
+// The Lua sprite table and its XML twin of one table of the picture list.
+std::string spriteTableLua(const std::string& table);
+std::string spriteTableXml(const std::string& table);
+// The package file that lists every picture and table (folder "/art/").
+std::string packageFile();
+
+// Writes the pictures, tables and twins into <media>/art/ and the package
+// file into <media>/packages/art.lua; false with a reason on failure.
+bool writeArt(const std::filesystem::path& media, std::string& error);
+
+} // namespace ZKArt
