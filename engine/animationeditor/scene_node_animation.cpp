@@ -461,12 +461,13 @@ void SceneNodeAnimation::TrackList::reserve(size_t count, TrackArena& arena)
 
 SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation) : SceneNodeAnimation(withLerpAnimation, nullptr) {}
 
-SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn, unsigned char* firstBlock)
+SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn, unsigned char* firstBlock,
+                                       size_t firstBlockBytes)
     : mArena(withLerpAnimation ? kTrackBlockBytes : 0, withLerpAnimation ? kLaterTrackBlockBytes : 0)
     , mTrackArena(tracksIn != nullptr ? tracksIn : &mArena)
 {
     if (firstBlock != nullptr)
-        mArena.useFirstBlock(firstBlock, kTrackBlockBytes);
+        mArena.useFirstBlock(firstBlock, firstBlockBytes);
     mContainers.reserve(withLerpAnimation ? kTrackListRoom : 1, *mTrackArena);
     if (withLerpAnimation) {
         // The nested animation lives in this one's block, ahead of the tracks.
@@ -480,7 +481,7 @@ SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* track
 SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other) : SceneNodeAnimation(other, nullptr) {}
 
 SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn,
-                                       unsigned char* firstBlock)
+                                       unsigned char* firstBlock, size_t firstBlockBytes)
     : mArena(other.mNested ? 0 : kTrackBlockBytes, other.mNested ? 0 : kLaterTrackBlockBytes)
     , mTrackArena(tracksIn != nullptr ? tracksIn : &mArena)
     , mKeyFrames(other.mKeyFrames)
@@ -495,7 +496,7 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackAre
     , mNested(other.mNested)
 {
     if (firstBlock != nullptr)
-        mArena.useFirstBlock(firstBlock, kTrackBlockBytes);
+        mArena.useFirstBlock(firstBlock, firstBlockBytes);
     if (other.mLerpAnimation != nullptr) {
         mLerpAnimation = new (mArena.allocateTrack(sizeof(SceneNodeAnimation)))
             SceneNodeAnimation(*other.mLerpAnimation, &mArena);
@@ -514,20 +515,21 @@ void* SceneNodeAnimation::operator new(std::size_t bytes)
     return block;
 }
 
-unsigned char* SceneNodeAnimation::allocateWithTrackBlock(unsigned char** firstBlock)
+unsigned char* SceneNodeAnimation::allocateWithTrackBlock(size_t trackBytes, unsigned char** firstBlock)
 {
     constexpr size_t head = slotBytes(sizeof(SceneNodeAnimation));
-    auto* block = static_cast<unsigned char*>(operator new(head + kTrackBlockBytes));
+    auto* block = static_cast<unsigned char*>(operator new(head + trackBytes));
     *firstBlock = block + head;
     return block;
 }
 
-SceneNodeAnimation* SceneNodeAnimation::create()
+SceneNodeAnimation* SceneNodeAnimation::create(size_t extraTrackBytes)
 {
+    const size_t trackBytes = kTrackBlockBytes + slotBytes(extraTrackBytes);
     unsigned char* tracks = nullptr;
-    unsigned char* block = allocateWithTrackBlock(&tracks);
+    unsigned char* block = allocateWithTrackBlock(trackBytes, &tracks);
     try {
-        return new (block) SceneNodeAnimation(true, nullptr, tracks);
+        return new (block) SceneNodeAnimation(true, nullptr, tracks, trackBytes);
     } catch (...) {
         operator delete(block);
         throw;
@@ -540,9 +542,9 @@ SceneNodeAnimation* SceneNodeAnimation::clone() const
     if (mNested)
         return new SceneNodeAnimation(*this);
     unsigned char* tracks = nullptr;
-    unsigned char* block = allocateWithTrackBlock(&tracks);
+    unsigned char* block = allocateWithTrackBlock(kTrackBlockBytes, &tracks);
     try {
-        return new (block) SceneNodeAnimation(*this, nullptr, tracks);
+        return new (block) SceneNodeAnimation(*this, nullptr, tracks, kTrackBlockBytes);
     } catch (...) {
         operator delete(block);
         throw;

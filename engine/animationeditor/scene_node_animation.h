@@ -360,7 +360,15 @@ public:
     // A node's animation (with a lerp animation), made in one heap block
     // with the first block of its tracks, so that the animation and its
     // tracks take one allocation and lie together; deleted with delete.
-    static SceneNodeAnimation* create();
+    // `extraTrackBytes` more in the first block hold the tracks a kind of
+    // node adds to those every node binds (see trackBytes).
+    static SceneNodeAnimation* create(size_t extraTrackBytes = 0);
+    // The room a track of T takes in a block.
+    template <class T>
+    static constexpr size_t trackBytes()
+    {
+        return (sizeof(Container<T>) + 15) / 16 * 16;
+    }
     // A copy made the same way as create() makes an animation.
     SceneNodeAnimation* clone() const;
 
@@ -467,12 +475,14 @@ public:
 private:
     // An animation whose tracks go into `tracksIn` (its own blocks when null,
     // the first of them `firstBlock` when that is given).
-    SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn, unsigned char* firstBlock = nullptr);
+    SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn, unsigned char* firstBlock = nullptr,
+                       size_t firstBlockBytes = 0);
     // A copy whose tracks go into `tracksIn`, as above.
-    SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn, unsigned char* firstBlock = nullptr);
+    SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn, unsigned char* firstBlock = nullptr,
+                       size_t firstBlockBytes = 0);
     // A block for an animation followed by the first block of its tracks,
     // and the place of the latter in it.
-    static unsigned char* allocateWithTrackBlock(unsigned char** firstBlock);
+    static unsigned char* allocateWithTrackBlock(size_t trackBytes, unsigned char** firstBlock);
     // A new track of T appended to the list.
     template <class T>
     Container<T>* createContainer(std::string_view name, uint16_t hash);

@@ -95,9 +95,11 @@ SceneNodeAnimation::KeyFrame<T>& keyIn(SceneNodeAnimation::Container<T>* track, 
 
 // ---- construction ----
 
-ISceneNode::ISceneNode()
+ISceneNode::ISceneNode() : ISceneNode(std::size_t{0}) {}
+
+ISceneNode::ISceneNode(std::size_t extraTrackBytes)
 {
-    mAnimation = SceneNodeAnimation::create();
+    mAnimation = SceneNodeAnimation::create(extraTrackBytes);
     bindParameters();
     updateTransform();
 }

@@ -259,6 +259,10 @@ public:
     static void dumpTree() {}
 
 protected:
+    // A node whose kind binds tracks of its own, `extraTrackBytes` of them
+    // (SceneNodeAnimation::trackBytes), kept with the node's other tracks.
+    explicit ISceneNode(std::size_t extraTrackBytes);
+
     // Binds the 12 base parameters to this node's fields.
     void bindParameters();
     void rebuildLocalMatrix();
