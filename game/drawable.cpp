@@ -1,6 +1,8 @@
 #include "drawable.h"
 
+#include "alloc_operators.h"
 #include "lua_script_2.h"
+#include "particle_fx_drawable.h"
 
 DrawablesGroup::~DrawablesGroup()
 {
@@ -69,11 +71,11 @@ Drawable* createDrawableFromLua(ZK::LuaScript& script, const std::string& suffix
 Drawable* createDrawable(const std::string& type, const std::string& file, const std::string& table,
                          const std::string& suffix, int layer)
 {
-    // No kind is drawn by this build of the field yet: every type gives none.
-    (void)type;
-    (void)file;
+    // The table and the colour suffix play no part in an effect: the file names it.
+    if (type == "ParticleFX")
+        return ZK_NEW ParticleFXDrawable(file, layer);
+    // The sprite and scene kinds are not drawn by this build of the field yet.
     (void)table;
     (void)suffix;
-    (void)layer;
     return nullptr;
 }

@@ -83,3 +83,14 @@ Drawable* createDrawableFromLua(ZK::LuaScript& script, const std::string& suffix
 // or null for a type this game does not draw. Owned by the caller.
 Drawable* createDrawable(const std::string& type, const std::string& file, const std::string& table,
                          const std::string& suffix, int layer);
+
+// A drawable placed in field pixels with the layer it had when placed: an
+// entry of the field's effects (which own their drawables) or of the
+// renderer's draw queue (which does not).
+struct PlacedDrawable
+{
+    Drawable* drawable = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    int layer = 0;
+};
