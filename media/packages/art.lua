@@ -8,6 +8,10 @@ filelist = {
   { name = "ui_sxml", filename = "/art/ui_sprites.xml" },
   { name = "loading_sprites", filename = "/art/loading_sprites.lua" },
   { name = "loading_sxml", filename = "/art/loading_sprites.xml" },
+  { name = "chips_sprites", filename = "/art/chips_sprites.lua" },
+  { name = "chips_sxml", filename = "/art/chips_sprites.xml" },
+  { name = "normalmaps_sprites", filename = "/art/normalmaps_sprites.lua" },
+  { name = "normalmaps_sxml", filename = "/art/normalmaps_sprites.xml" },
   { name = "cursor_image", filename = "/art/cursor.png" },
   { name = "buster_gefest_image", filename = "/art/buster_gefest.png" },
   { name = "buster_afrod_image", filename = "/art/buster_afrod.png" },
@@ -16,4 +20,6 @@ filelist = {
   { name = "buster_ares_image", filename = "/art/buster_ares.png" },
   { name = "loading_back_image", filename = "/art/loading_back.png" },
   { name = "loading_spinner_image", filename = "/art/loading_spinner.png" },
+  { name = "chips_image", filename = "/art/chips.png" },
+  { name = "normalmaps_image", filename = "/art/normalmaps.png" },
 }

@@ -36,6 +36,10 @@ public:
     int height() const { return mHeight; }
     // 8-bit straight-alpha RGBA rows, top row first.
     std::vector<unsigned char> bytes() const;
+    // The colour stored in fully transparent pixels (black unless told).
+    void setTransparentColour(unsigned char r, unsigned char g, unsigned char b);
+    // Copies another canvas's pixels in at (x, y), replacing what is there.
+    void blit(const Canvas& source, int x, int y);
 
     // The colour at a sample point, or alpha 0 where the shape is not.
     using Shader = std::function<Rgba(float x, float y)>;
@@ -55,6 +59,7 @@ private:
     int mWidth;
     int mHeight;
     std::vector<Rgba> mPixels; // premultiplied
+    unsigned char mClear[3] = {0, 0, 0};
 };
 
 // Colour sources.
@@ -78,6 +83,40 @@ struct Picture
 };
 
 const std::vector<Picture>& pictures();
+
+// One sprite of a sheet: `frames` cells side by side, drawn one by one
+// (`draw` gets a canvas of one cell and the frame index). A sprite of more
+// than one frame gets a looping animation over its cells, each shown for
+// `frameTime` seconds.
+struct SheetSprite
+{
+    std::string name;
+    int frames;
+    float frameTime;
+    std::function<void(Canvas&, int frame)> draw;
+};
+
+// Many sprites in one picture of square cells: the table `table` (resource
+// id "<table>_sprites") over the image "<image>_image" saved as
+// "<image>.png", `columns` cells wide.
+struct Sheet
+{
+    const char* table;
+    const char* image;
+    int cell;
+    int columns;
+    std::vector<SheetSprite> sprites;
+    // Stored in the fully transparent pixels.
+    unsigned char transparent[3] = {0, 0, 0};
+};
+
+// The chip art (table "chips": every colour's idle, select, in-group and
+// hotspot looks, the detonate look, the marks of the bonus kinds and the
+// looks of the other kinds) and the normal maps of the field's distortions
+// (table "normalmaps").
+const std::vector<Sheet>& sheets();
+// The drawn sheet.
+Canvas drawSheet(const Sheet& sheet);
 
 // The Lua sprite table and its XML twin of one table of the picture list.
 std::string spriteTableLua(const std::string& table);
