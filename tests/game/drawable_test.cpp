@@ -349,3 +349,100 @@ TEST_F(DrawableKindsTest, ASpriteIsDrawnOneCellLargeWhiteWithItsAlpha)
 }
 
 } // namespace
+
+// The shipped chip art: every prototype in every look draws from the chip
+// sheet, the chain bomb's count scene and the distortion normal maps load.
+
+#include "config_manager.h"
+#include "distortion_strategy.h"
+#include "support/media_root.h"
+
+namespace {
+
+TEST(ShippedChipArtTest, EveryPrototypeDrawsItsLooksFromTheChipSheet)
+{
+    const ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    ZK::ScreenFitSettings settings;
+    settings.designWidth = 80;
+    settings.designHeight = 48;
+    ZK::RenderSystem::setScreenFitOverride(&settings);
+    ZK::EngineAllocators allocators;
+    allocators.initialize();
+    ZK::LogSystem log;
+    ZK::FileSystem files;
+    ZK::ConfigManager configuration;
+    files.loadLocations();
+    ZK::SoundManager sound;
+    RecordingRenderDevice device;
+    auto textures = std::make_unique<ZK::TextureManager>();
+    auto sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
+    auto renderer = std::make_unique<ZK::RenderSystem>(nullptr);
+    renderer->initialize(&device);
+    ChipManager::createInstance();
+    ChipManager& manager = *ChipManager::getInstance();
+
+    std::vector<std::pair<std::string, Chip*>> chips;
+    for (const auto& entry : manager.getPrototypes())
+        chips.emplace_back(entry.first, manager.createChipByName(entry.first, 1, 1, 0, {}));
+    textures->processUploads();
+
+    FieldDrawContext context;
+    context.cellSize = 43;
+    ZKTest::RecordingDrawQueue queue;
+    struct Look
+    {
+        const char* name;
+        bool marked, inGroup;
+        int scheduled;
+    } looks[] = {{"idle", false, false, 0}, {"select", true, false, 0}, {"in group", false, true, 0},
+                 {"hotspot", false, false, 0}, {"detonate", false, false, 1}};
+    for (const auto& [name, chip] : chips) {
+        ASSERT_NE(chip, nullptr) << name;
+        for (const Look& look : looks) {
+            SCOPED_TRACE(testing::Message() << name << " " << look.name);
+            chip->mMarked = look.marked;
+            chip->mInGroup = look.inGroup;
+            chip->mDestroyScheduled = look.scheduled;
+            // The wave lies on the chip's cell for the hotspot look only.
+            context.hotspotTimer = std::string(look.name) == "hotspot" ? 1.5f : 50.0f;
+            ASSERT_TRUE(renderer->beginFrame());
+            device.draws.clear();
+            chip->mBehaviors.render(&queue, context, chip, 43, 43);
+            queue.drawAll(context);
+            renderer->flush();
+            EXPECT_FALSE(device.draws.empty());
+            for (const auto& d : device.draws)
+                EXPECT_EQ(device.textureSizes[d.texture], std::make_pair(480, 384)) << "the chip sheet";
+            renderer->endFrame();
+        }
+    }
+
+    // The chain bomb shows its count in the scene of its first idle drawable.
+    const ChipPrototype* chainBomb = manager.findPrototype("ChainBomb_B");
+    ASSERT_NE(chainBomb, nullptr);
+    Behavior* behaviour = chainBomb->mBehaviors.getObjects().front();
+    auto* scene = dynamic_cast<SceneDrawable*>(*behaviour->getOnIdleDrawables().begin());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_NE(scene->getScene()->findChild("#limit"), nullptr);
+
+    DistortionFromExplosionStrategy explosion;
+    DistortionFromTorchStrategy torch;
+    for (DistortionStrategy* strategy : std::initializer_list<DistortionStrategy*>{&explosion, &torch}) {
+        strategy->initialize();
+        EXPECT_EQ(strategy->getSprite()->getSize().x, 64.0f);
+    }
+
+    for (const auto& entry : chips)
+        entry.second->mDead = true;
+    ChipManager::destroyInstance();
+    clearBehaviorPrototypes();
+    renderer->clearRenderData();
+    sprites.reset();
+    testing::internal::CaptureStdout();
+    textures.reset();
+    testing::internal::GetCapturedStdout();
+    renderer.reset();
+    ZK::RenderSystem::setScreenFitOverride(nullptr);
+}
+
+} // namespace
