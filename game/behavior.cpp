@@ -3,6 +3,7 @@
 #include "alloc_operators.h"
 #include "chip.h"
 #include "chip_manager.h"
+#include "log_system.h"
 #include "lua_script_2.h"
 #include "report_assert.h"
 #include "animationeditor/scenenode.h"
@@ -389,6 +390,11 @@ Behavior* loadBehavior(ZK::LuaScript& script, const std::string& suffix)
             script.closeTable();
         }
     }
+    // Sprites and scenes never end: placed as the effects of a detonation they would stay on the field.
+    for (const Drawable* drawable : behavior->mOnDestroyDrawables)
+        if (dynamic_cast<const SpriteDrawable*>(drawable) != nullptr ||
+            dynamic_cast<const SceneDrawable*>(drawable) != nullptr)
+            ZK::logMessage("Behaviour '" + name + "': a destroy drawable that is not a particle effect never ends");
     // 6.
     behavior->mCanFalling = readFlag(script, "CanFalling", true);
     behavior->mCanIterateWithGroup = readFlag(script, "CanIterateWithGroup", true);

@@ -155,7 +155,13 @@ AnimSpriteDrawable::AnimSpriteDrawable(const std::string& file, const std::strin
     : SpriteDrawable(file, table, layer), mAnimation(ZK_NEW ZK::Animation())
 {
     mSprite->bindAnimation(*mAnimation);
-    mAnimation->load(file, table, "default");
+    // The same table of the same file, through the chip manager's cache (the
+    // sprite's construction found it there).
+    ZK::LuaScript* script = ChipManager::getInstance()->getScript(file);
+    if (script->openTable(table.c_str())) {
+        mAnimation->readTable(*script);
+        script->closeTable();
+    }
     mAnimation->setLoop(true);
     mAnimation->play();
 }
