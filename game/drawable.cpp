@@ -8,6 +8,7 @@
 #include "log_system.h"
 #include "lua_script_2.h"
 #include "number_text.h"
+#include "particle_fx_drawable.h"
 #include "report_assert.h"
 #include "sprite_manager.h"
 
@@ -90,6 +91,9 @@ Drawable* createDrawable(const std::string& type, const std::string& file, const
         return ZK_NEW SpriteDrawable(file, table + suffix, layer);
     if (type == "AnimSprite")
         return ZK_NEW AnimSpriteDrawable(file, table + suffix, layer);
+    // The table and the colour suffix play no part in an effect: the file names it.
+    if (type == "ParticleFX")
+        return ZK_NEW ParticleFXDrawable(file, layer);
     // The table names no sprite here: it is the scene's event text.
     if (type == "Scene")
         return ZK_NEW SceneDrawable(file, table, suffix, layer);

@@ -232,3 +232,14 @@ private:
     float mLastEventTime = 0.0f;
     std::vector<Event> mEvents;
 };
+
+// A drawable placed in field pixels with the layer it had when placed: an
+// entry of the field's effects (which own their drawables) or of the
+// renderer's draw queue (which does not).
+struct PlacedDrawable
+{
+    Drawable* drawable = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    int layer = 0;
+};

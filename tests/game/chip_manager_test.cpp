@@ -1,6 +1,8 @@
 #include "chip.h"
 #include "chip_manager.h"
 #include "config_manager.h"
+#include "object_factory.h"
+#include "particle_system.h"
 #include "sprite_manager.h"
 #include "support/chip_content.h"
 #include "support/fatal_answer.h"
@@ -394,7 +396,9 @@ TEST(ChipManagerTest, ShippedPrototypesReadAsLuaReadsThem)
     files.loadLocations();
     ZK::SoundManager sound;
     ASSERT_TRUE(sound.isEnabled());
-    // The prototypes' drawables make their sprites and scenes as they load.
+    // The prototypes' drawables make their sprites, scenes and effects as they load.
+    ZK::ObjectFactory factory;
+    ZK::ParticleSystem particles;
     ZK::TextureManager textures;
     ZK::SpriteManager<ZK::Sprite> sprites;
     ChipManager::createInstance();

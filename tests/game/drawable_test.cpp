@@ -355,6 +355,8 @@ TEST_F(DrawableKindsTest, ASpriteIsDrawnOneCellLargeWhiteWithItsAlpha)
 
 #include "config_manager.h"
 #include "distortion_strategy.h"
+#include "object_factory.h"
+#include "particle_system.h"
 #include "support/media_root.h"
 
 namespace {
@@ -373,6 +375,8 @@ TEST(ShippedChipArtTest, EveryPrototypeDrawsItsLooksFromTheChipSheet)
     ZK::ConfigManager configuration;
     files.loadLocations();
     ZK::SoundManager sound;
+    ZK::ObjectFactory factory;
+    ZK::ParticleSystem particles;
     RecordingRenderDevice device;
     auto textures = std::make_unique<ZK::TextureManager>();
     auto sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();

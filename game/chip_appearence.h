@@ -1,0 +1,98 @@
+#pragma once
+#include "vector2.h"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace ZK {
+class Animation;
+}
+class GameField;
+
+// A set of key-frame flights that move chips over the field by driving their
+// positions directly: the fly-in of a level's placed chips and the no-moves
+// shuffle. An appearance moves only the chips that exist when it is applied.
+// While the field's current appearance has not finished, the field stops its
+// update after stepping it, refuses clicks and holds the hint back. The field
+// owns its appearances through its ChipAppearenceSet. Used by one thread at
+// a time: a loading job applies it while building a level, the main thread
+// steps it afterwards.
+class ChipAppearence
+{
+public:
+    ChipAppearence() = default;
+    // Deletes every flight's animation.
+    virtual ~ChipAppearence();
+    ChipAppearence(const ChipAppearence&) = delete;
+    ChipAppearence& operator=(const ChipAppearence&) = delete;
+
+    // Drops the flights of an earlier apply and builds one for every chip the
+    // appearance moves.
+    virtual void apply(GameField* field) = 0;
+
+    // Every flight advances by dt; a flight that has then ended is dropped,
+    // leaving its chip on the flight's last key.
+    void update(float dt);
+    // True when every flight has ended (an appearance with none has).
+    bool isFinished() const { return mEntries.empty(); }
+    size_t getFlightCount() const { return mEntries.size(); }
+
+protected:
+    // One key of a flight: the frame's duration in seconds and the position
+    // (in cell units) the chip is at when the frame begins.
+    using Key = std::pair<float, ZK::Vector2>;
+
+    // Adds a flight that drives `position` through the keys, frame i moving
+    // from key i to key i + 1 and the last frame resting on the last key: not
+    // looped, smooth, started. The position is not owned and must outlive
+    // the flight.
+    void addFlight(ZK::Vector2* position, const std::vector<Key>& keys);
+    // Deletes every flight.
+    void clearFlights();
+
+private:
+    struct Entry
+    {
+        ZK::Vector2* position;  // the chip's, not owned
+        ZK::Animation* animation;  // owned; "position" is bound to it
+    };
+    std::vector<Entry> mEntries;
+};
+
+// The field's appearances and which of them runs; owned by the field. Only
+// the current appearance is applied and stepped. Same threads as the
+// appearances.
+class ChipAppearenceSet
+{
+public:
+    explicit ChipAppearenceSet(GameField* field) : mField(field) {}
+    // Deletes every appearance.
+    ~ChipAppearenceSet();
+    ChipAppearenceSet(const ChipAppearenceSet&) = delete;
+    ChipAppearenceSet& operator=(const ChipAppearenceSet&) = delete;
+
+    // Appends the appearance and takes ownership; null is ignored.
+    void add(ChipAppearence* appearance);
+    // The current appearance becomes one of the set at random (ZK::rand);
+    // with an empty set the index is 0, which is past its end.
+    void pickRandom();
+    // Applies the current appearance to the field, when there is one.
+    void applyCurrent();
+    // Steps the current appearance, when there is one.
+    void update(float dt);
+    // The current appearance has finished; true when there is none.
+    bool isFinished() const;
+    // Deletes every appearance; the current index stays as it was.
+    void clear();
+
+    size_t getCount() const { return mAppearances.size(); }
+    unsigned getCurrentIndex() const { return mCurrent; }
+    // The current appearance, or null when the index is past the end.
+    ChipAppearence* getCurrent() const;
+
+private:
+    std::vector<ChipAppearence*> mAppearances;  // owned
+    GameField* mField;  // the owning field
+    unsigned mCurrent = 0;
+};

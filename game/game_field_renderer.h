@@ -1,0 +1,86 @@
+#pragma once
+#include "distortion_strategy.h"
+#include "drawable.h"
+#include "matrix3.h"
+#include "vector2.h"
+
+#include <vector>
+
+namespace ZK {
+class ParticleFX;
+}
+class GameField;
+class GameFieldEffectList;
+
+// Draws one game field under its own 2-D transform, whose origin is the
+// screen position of row 0 (one cell above the visible field), and keeps what
+// the drawing needs from frame to frame: the queue the chips' drawables are
+// placed in, the running distortions, the level helpers' field effects and
+// the template of the tile-break effect, whose clones it hands to the
+// particle system's layer 1 to play and give back on their own. The level
+// builds it with its field (on its loading job or the main thread) and uses
+// it from the main thread afterwards; the particle system and the sprite
+// manager lock themselves.
+class GameFieldRenderer : public DrawableQueue
+{
+public:
+    // `cellSize` is the field's cell size in pixels. Takes the tile-break
+    // template from the particle system (fatal when its file is missing)
+    // and makes the effect list, enabled.
+    GameFieldRenderer(GameField* field, int cellSize);
+    // Gives the template back and deletes the effect list with its effects.
+    // Tile breaks still playing stay with the particle system, which gives
+    // them back when they finish.
+    virtual ~GameFieldRenderer();
+    GameFieldRenderer(const GameFieldRenderer&) = delete;
+    GameFieldRenderer& operator=(const GameFieldRenderer&) = delete;
+
+    // Places the field: row 1 starts at the given screen position, so the
+    // origin lies one cell above it.
+    void setPosition(const ZK::Vector2& position);
+    void setPosition(float x, float y) { setPosition(ZK::Vector2(x, y)); }
+    // The screen position of column 0, row 0.
+    const ZK::Vector2& getOrigin() const { return mTransform.offset; }
+    const Transform2D& getTransform() const { return mTransform; }
+
+    // Queues a drawable (not owned) at field pixel (x, y) on its layer for
+    // the sorted pass of the frame being drawn.
+    void addDrawable(Drawable* drawable, float x, float y) override;
+    // Forgets the queued drawables.
+    void clearDrawQueue();
+    const std::vector<PlacedDrawable>& getDrawQueue() const { return mDrawQueue; }
+
+    // Plays a clone of the tile-break effect at the position (field pixels)
+    // in particle layer 1; nothing without a template. The solidity left on
+    // the cell does not change the effect.
+    void spawnTileBreak(const ZK::Vector2& position, int solidity);
+
+    // Starts a distortion of the given kind (0 explosion, 1 torch).
+    void addDistortion(const ZK::Vector2& position, const ZK::Vector2& scale, float duration, int kind);
+    const std::vector<DistortionItem>& getDistortions() const { return mDistortions; }
+    float getDistortionStrength() const { return mDistortionStrength; }
+
+    // Drops the running distortions and every field effect (a level loads).
+    void reset();
+
+    // The level helpers' field effects, owned by the renderer.
+    GameFieldEffectList* getEffectList() const { return mEffectList; }
+    // The template the tile breaks are cloned from, or null.
+    ZK::ParticleFX* getTileBreakEffect() const { return mTileBreakEffect; }
+    GameField* getField() const { return mField; }
+    int getCellSize() const { return mCellSize; }
+
+private:
+    GameField* mField;
+    int mCellSize;
+    // Placed in the current pass; the drawables belong to their behaviours
+    // or to the field.
+    std::vector<PlacedDrawable> mDrawQueue;
+    GameFieldEffectList* mEffectList = nullptr;  // owned
+    // From the particle system, or null; given back by the destructor.
+    ZK::ParticleFX* mTileBreakEffect = nullptr;
+    std::vector<DistortionItem> mDistortions;
+    float mDistortionStrength = 1.0f;
+    // Its offset is the origin; no scale or turn.
+    Transform2D mTransform;
+};

@@ -1,0 +1,236 @@
+#include "game_field_renderer.h"
+
+#include "field_particle_fixture.h"
+#include "game_level/game_field_effect.h"
+#include "hint_finder.h"
+#include "particle_fx_drawable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+int sEffects = 0;
+
+// A field effect that counts its instances.
+class CountedEffect : public GameFieldEffect
+{
+public:
+    CountedEffect() : GameFieldEffect(0) { ++sEffects; }
+    ~CountedEffect() override { --sEffects; }
+    void update(float) override {}
+};
+
+// A drawable that only has a layer.
+class LayerDrawable : public Drawable
+{
+public:
+    explicit LayerDrawable(int layer) : Drawable(layer) {}
+    void draw(const FieldDrawContext*, int, int) override {}
+    Drawable* clone() const override { return new LayerDrawable(mLayer); }
+    bool isAlive() const override { return true; }
+    void update(float) override {}
+};
+
+class GameFieldRendererTest : public FieldParticleFixture
+{
+protected:
+    void SetUp() override
+    {
+        FieldParticleFixture::SetUp();
+        addEffect("explosion_orange_tile_fx", burstEffect());
+        sEffects = 0;
+    }
+};
+
+using GameFieldRendererDeathTest = GameFieldRendererTest;
+
+TEST_F(GameFieldRendererTest, TheOriginLiesOneCellAboveThePlacedField)
+{
+    struct Case
+    {
+        int cellSize;
+        ZK::Vector2 placed;
+        ZK::Vector2 origin;
+        ZK::Vector2 cellCentre;  // screen point of cell position (1.5, 2.5)
+    } cases[] = {
+        {43, ZK::Vector2(100, 200), ZK::Vector2(100, 157), ZK::Vector2(164.5f, 264.5f)},
+        {50, ZK::Vector2(0, 0), ZK::Vector2(0, -50), ZK::Vector2(75, 75)},
+        {43, ZK::Vector2(-20.5f, 10), ZK::Vector2(-20.5f, -33), ZK::Vector2(44, 74.5f)},
+    };
+    for (const Case& c : cases) {
+        GameFieldRenderer renderer(nullptr, c.cellSize);
+        EXPECT_EQ(renderer.getOrigin(), ZK::Vector2(0, 0));
+        renderer.setPosition(c.placed);
+        EXPECT_EQ(renderer.getOrigin(), c.origin) << c.cellSize;
+        const ZK::Vector2 centre = ZK::Vector2(1.5f, 2.5f) * static_cast<float>(c.cellSize) + renderer.getOrigin();
+        EXPECT_EQ(centre, c.cellCentre) << c.cellSize;
+
+        GameFieldRenderer twoFloats(nullptr, c.cellSize);
+        twoFloats.setPosition(c.placed.x, c.placed.y);
+        EXPECT_EQ(twoFloats.getOrigin(), c.origin) << c.cellSize;
+        // Only moved: the view is neither scaled nor turned.
+        EXPECT_EQ(twoFloats.getTransform().scale, ZK::Vector2(1, 1));
+        EXPECT_EQ(twoFloats.getTransform().angle, 0.0f);
+        EXPECT_FALSE(twoFloats.getTransform().useMatrix);
+    }
+}
+
+TEST_F(GameFieldRendererTest, TheTemplateAndTheEffectListComeAndGoWithTheRenderer)
+{
+    auto* field = reinterpret_cast<GameField*>(0x1000);
+    auto renderer = std::make_unique<GameFieldRenderer>(field, 43);
+    EXPECT_EQ(renderer->getField(), field);
+    EXPECT_EQ(renderer->getCellSize(), 43);
+    EXPECT_EQ(renderer->getDistortionStrength(), 1.0f);
+    ZK::ParticleFX* tileBreak = renderer->getTileBreakEffect();
+    ASSERT_NE(tileBreak, nullptr);
+    EXPECT_EQ(tileBreak->mName, "explosion_orange_tile_fx");
+    EXPECT_TRUE(particles->isActive(tileBreak));
+    ASSERT_NE(renderer->getEffectList(), nullptr);
+    EXPECT_TRUE(renderer->getEffectList()->isEnabled());
+    EXPECT_TRUE(renderer->getEffectList()->getEffects().empty());
+
+    renderer->getEffectList()->add(new CountedEffect);
+    renderer->getEffectList()->add(new CountedEffect);
+    renderer.reset();
+    EXPECT_EQ(sEffects, 0);
+    EXPECT_FALSE(particles->isActive(tileBreak));
+    EXPECT_EQ(particles->getActiveCount(), 0u);
+    EXPECT_EQ(particles->getReleasedCount("explosion_orange_tile_fx"), 1u);
+}
+
+TEST_F(GameFieldRendererTest, TheDrawQueueKeepsEachDrawableWithItsPlaceAndLayerButNotOwnsIt)
+{
+    GameFieldRenderer renderer(nullptr, 43);
+    LayerDrawable low(3);
+    LayerDrawable high(20);
+    renderer.addDrawable(&high, 86.0f, 129.0f);
+    renderer.addDrawable(&low, -21.0f, 0.5f);
+    renderer.addDrawable(&high, 0.0f, 0.0f);
+    const auto& queue = renderer.getDrawQueue();
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(queue[0].drawable, &high);
+    EXPECT_EQ(queue[0].x, 86.0f);
+    EXPECT_EQ(queue[0].y, 129.0f);
+    EXPECT_EQ(queue[0].layer, 20);
+    EXPECT_EQ(queue[1].drawable, &low);
+    EXPECT_EQ(queue[1].x, -21.0f);
+    EXPECT_EQ(queue[1].y, 0.5f);
+    EXPECT_EQ(queue[1].layer, 3);
+    renderer.clearDrawQueue();
+    EXPECT_TRUE(renderer.getDrawQueue().empty());
+    // Resetting leaves a queue alone: it belongs to the frame being drawn.
+    renderer.addDrawable(&low, 1.0f, 2.0f);
+    renderer.reset();
+    EXPECT_EQ(renderer.getDrawQueue().size(), 1u);
+}
+
+TEST_F(GameFieldRendererTest, DistortionsStartWithTheirWholeTimeAndResetDropsThemWithTheFieldEffects)
+{
+    GameFieldRenderer renderer(nullptr, 43);
+    renderer.addDistortion(ZK::Vector2(64.5f, 107.5f), ZK::Vector2(0.1f, 0.1f), 0.5f, 0);
+    renderer.addDistortion(ZK::Vector2(10, 20), ZK::Vector2(1, 2), 4.0f, 1);
+    const auto& items = renderer.getDistortions();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].position, ZK::Vector2(64.5f, 107.5f));
+    EXPECT_EQ(items[0].scale, ZK::Vector2(0.1f, 0.1f));
+    EXPECT_EQ(items[0].duration, 0.5f);
+    EXPECT_EQ(items[0].timeLeft, 0.5f);
+    EXPECT_EQ(items[0].kind, 0);
+    EXPECT_EQ(items[1].timeLeft, 4.0f);
+    EXPECT_EQ(items[1].kind, 1);
+
+    renderer.getEffectList()->add(new CountedEffect);
+    renderer.reset();
+    EXPECT_TRUE(renderer.getDistortions().empty());
+    EXPECT_TRUE(renderer.getEffectList()->getEffects().empty());
+    EXPECT_EQ(sEffects, 0);
+    EXPECT_TRUE(renderer.getEffectList()->isEnabled());
+}
+
+TEST_F(GameFieldRendererTest, ATileBreakPlaysAsACloneInLayerOneUntilItHasPlayedOut)
+{
+    GameFieldRenderer renderer(nullptr, 43);
+    ZK::ParticleFX* tileBreak = renderer.getTileBreakEffect();
+    const ZK::Vector2 templateAt = tileBreak->mPosition;
+    renderer.spawnTileBreak(ZK::Vector2(107.0f, 150.0f), 2);
+    ASSERT_EQ(particles->getLayerCount(), 1u);
+    EXPECT_EQ(particles->getActiveCount(), 2u);
+    EXPECT_EQ(tileBreak->mPosition, templateAt);
+
+    // Drawn in the layer-1 pass only.
+    particles->updateLayers(0.06f);
+    EXPECT_TRUE(queued([&] { particles->renderLayer(0, 1.0f); }).empty());
+    const auto vertices = queued([&] { particles->renderLayer(1, 1.0f); });
+    ASSERT_FALSE(vertices.empty());
+    for (const QueuedVertex& v : vertices) {
+        EXPECT_NEAR(v.x, 107.0f, 32.0f);
+        EXPECT_NEAR(v.y, 150.0f, 32.0f);
+    }
+
+    for (int frame = 0; frame < 60 && particles->getLayerCount() > 0; ++frame)
+        particles->updateLayers(1.0f / 60.0f);
+    EXPECT_EQ(particles->getLayerCount(), 0u);
+    EXPECT_EQ(particles->getActiveCount(), 1u);
+    EXPECT_TRUE(particles->isActive(tileBreak));
+    EXPECT_EQ(particles->getReleasedCount("explosion_orange_tile_fx"), 1u);
+}
+
+// Every broken tile clones the template, and the clones never come out of
+// the cache again: without its bound every clone given back would stay
+// until the particle system goes.
+TEST_F(GameFieldRendererTest, TenThousandTileBreaksLeaveNoMoreEffectsThanEverPlayedAtOnce)
+{
+    GameFieldRenderer renderer(nullptr, 43);
+    const int kBreaks = 10000;
+    const int kFrames = 20 * 60;
+    size_t peak = particles->getActiveCount();
+    int spawned = 0;
+    for (int frame = 0; frame < kFrames || particles->getLayerCount() > 0; ++frame) {
+        // Spread evenly over the 20 seconds.
+        const int due = frame < kFrames ? (frame + 1) * kBreaks / kFrames : kBreaks;
+        for (; spawned < due; ++spawned)
+            renderer.spawnTileBreak(ZK::Vector2(static_cast<float>(spawned % 12) * 43.0f, 43.0f), 2);
+        peak = std::max(peak, particles->getActiveCount());
+        particles->updateLayers(1.0f / 60.0f);
+        ASSERT_LT(frame, kFrames + 600);
+    }
+    EXPECT_EQ(spawned, kBreaks);
+    EXPECT_GT(peak, 10u);
+    EXPECT_LT(peak, 1000u);
+    // The cache keeps no more than were ever out at once, the template among
+    // them; the template itself is still out.
+    EXPECT_LE(particles->getReleasedCount(), peak);
+    EXPECT_EQ(particles->getActiveCount(), 1u);
+    EXPECT_TRUE(particles->isActive(renderer.getTileBreakEffect()));
+    EXPECT_LE(particles->getActiveCount() + particles->getReleasedCount(), peak + 1);
+}
+
+// The particle system deletes every effect that is out when it goes; the
+// field's parts that still hold one then have nothing to give back.
+TEST_F(GameFieldRendererTest, PartsOutlivingTheParticleSystemGoQuietly)
+{
+    addEffect("hint_fx", endlessEffect());
+    auto renderer = std::make_unique<GameFieldRenderer>(nullptr, 43);
+    renderer->spawnTileBreak(ZK::Vector2(1, 2), 1);
+    float idle = 0.0f;
+    auto hint = std::make_unique<HintFinder>(nullptr, &idle);
+    auto drawable = std::make_unique<ParticleFXDrawable>("hint_fx", 1);
+    particles.reset();
+    drawable.reset();
+    hint.reset();
+    renderer.reset();
+}
+
+TEST_F(GameFieldRendererDeathTest, AMissingTileBreakEffectIsFatal)
+{
+    ZKTest::answerFatalWithCancel();
+    fileSystem->setFileLocation("explosion_orange_tile_fx", "/gone.xml", "default");
+    EXPECT_EXIT({ GameFieldRenderer renderer(nullptr, 43); }, testing::ExitedWithCode(255),
+                "explosion_orange_tile_fx");
+}
+
+} // namespace
