@@ -10,6 +10,8 @@ filelist = {
   { name = "loading_sxml", filename = "/art/loading_sprites.xml" },
   { name = "chips_sprites", filename = "/art/chips_sprites.lua" },
   { name = "chips_sxml", filename = "/art/chips_sprites.xml" },
+  { name = "game_field_sprites", filename = "/art/game_field_sprites.lua" },
+  { name = "game_field_sxml", filename = "/art/game_field_sprites.xml" },
   { name = "normalmaps_sprites", filename = "/art/normalmaps_sprites.lua" },
   { name = "normalmaps_sxml", filename = "/art/normalmaps_sprites.xml" },
   { name = "cursor_image", filename = "/art/cursor.png" },
@@ -21,5 +23,7 @@ filelist = {
   { name = "loading_back_image", filename = "/art/loading_back.png" },
   { name = "loading_spinner_image", filename = "/art/loading_spinner.png" },
   { name = "chips_image", filename = "/art/chips.png" },
+  { name = "game_field_image", filename = "/art/game_field.png" },
   { name = "normalmaps_image", filename = "/art/normalmaps.png" },
+  { name = "cells_lua", filename = "/art/cells.lua" },
 }

@@ -301,12 +301,34 @@ CellRect cellRect(const Sheet& sheet, int index)
     return {x, y, x + sheet.cell, y + sheet.cell};
 }
 
+// The cells a sprite takes of its own.
+int ownCells(const SheetSprite& sprite)
+{
+    return sprite.cellOf.empty() ? sprite.frames : 0;
+}
+
 int cellCount(const Sheet& sheet)
 {
     int count = 0;
     for (const SheetSprite& sprite : sheet.sprites)
-        count += sprite.frames;
+        count += ownCells(sprite);
     return count;
+}
+
+// The first cell of every sprite of the sheet, by name.
+std::vector<int> firstCells(const Sheet& sheet)
+{
+    std::vector<int> firsts;
+    int next = 0;
+    for (const SheetSprite& sprite : sheet.sprites) {
+        int first = next;
+        for (size_t i = 0; i < firsts.size(); ++i)
+            if (!sprite.cellOf.empty() && sheet.sprites[i].name == sprite.cellOf)
+                first = firsts[i];
+        firsts.push_back(first);
+        next += ownCells(sprite);
+    }
+    return firsts;
 }
 
 std::string number(float v)
@@ -328,8 +350,10 @@ void sheetSpriteLua(std::ostringstream& out, const Sheet& sheet, const SheetSpri
                std::to_string(r.b) + " }";
     };
     out << sprite.name << " = { Image0 = \"" << sheet.image << "_image\", SrcRect0 = " << rect(first);
+    if (sprite.size != 0)
+        out << ", Size = { " << sprite.size << ", " << sprite.size << " }";
     if (sprite.frames > 1) {
-        out << ",\n  Animation = { loop = 1, Frames = {\n";
+        out << ",\n  Animation = { loop = " << (sprite.loop ? 1 : 0) << ", Frames = {\n";
         for (int f = 0; f < sprite.frames; ++f)
             out << "    { duration = " << number(sprite.frameTime) << ", SrcRect0 = " << rect(first + f)
                 << " }, { duration = 0, SrcRect0 = " << rect(first + f) << " },\n";
@@ -347,8 +371,10 @@ void sheetSpriteXml(std::ostringstream& out, const Sheet& sheet, const SheetSpri
                "\" v3=\"" + std::to_string(r.r) + "\"";
     };
     out << "  <" << sprite.name << "><Image0 v=\"" << sheet.image << "_image\"/><SrcRect0 " << rect(first) << "/>";
+    if (sprite.size != 0)
+        out << "<Size v0=\"" << sprite.size << "\" v1=\"" << sprite.size << "\"/>";
     if (sprite.frames > 1) {
-        out << "<Animation><loop v=\"1\"/><Frames>";
+        out << "<Animation><loop v=\"" << (sprite.loop ? 1 : 0) << "\"/><Frames>";
         for (int f = 0; f < sprite.frames; ++f) {
             out << "<v" << 2 * f << "><duration v=\"" << number(sprite.frameTime) << "\"/><SrcRect0 "
                 << rect(first + f) << "/></v" << 2 * f << ">";
@@ -370,7 +396,7 @@ Canvas drawSheet(const Sheet& sheet)
     canvas.setTransparentColour(sheet.transparent[0], sheet.transparent[1], sheet.transparent[2]);
     int index = 0;
     for (const SheetSprite& sprite : sheet.sprites) {
-        for (int f = 0; f < sprite.frames; ++f, ++index) {
+        for (int f = 0; f < ownCells(sprite); ++f, ++index) {
             Canvas cell(sheet.cell, sheet.cell);
             sprite.draw(cell, f);
             const CellRect r = cellRect(sheet, index);
@@ -392,11 +418,9 @@ std::string spriteTableLua(const std::string& table)
     for (const Sheet& sheet : sheets()) {
         if (table != sheet.table)
             continue;
-        int first = 0;
-        for (const SheetSprite& sprite : sheet.sprites) {
-            sheetSpriteLua(out, sheet, sprite, first);
-            first += sprite.frames;
-        }
+        const std::vector<int> firsts = firstCells(sheet);
+        for (size_t i = 0; i < sheet.sprites.size(); ++i)
+            sheetSpriteLua(out, sheet, sheet.sprites[i], firsts[i]);
     }
     return out.str();
 }
@@ -415,14 +439,24 @@ std::string spriteTableXml(const std::string& table)
     for (const Sheet& sheet : sheets()) {
         if (table != sheet.table)
             continue;
-        int first = 0;
-        for (const SheetSprite& sprite : sheet.sprites) {
-            sheetSpriteXml(out, sheet, sprite, first);
-            first += sprite.frames;
-        }
+        const std::vector<int> firsts = firstCells(sheet);
+        for (size_t i = 0; i < sheet.sprites.size(); ++i)
+            sheetSpriteXml(out, sheet, sheet.sprites[i], firsts[i]);
     }
     out << "</root>\n";
     return out.str();
+}
+
+std::string cellsFile()
+{
+    return "-- The field's cell sprites (made by tools/art_maker): a plain cell, then the\n"
+           "-- looks of one and of two tile layers. A level's cells may not be more solid\n"
+           "-- than this list is long.\n"
+           "CellSprites = {\n"
+           "  { file = \"game_field_sprites\", table = \"s_cell\" },\n"
+           "  { file = \"game_field_sprites\", table = \"s_tile_1\" },\n"
+           "  { file = \"game_field_sprites\", table = \"s_tile_2\" },\n"
+           "}\n";
 }
 
 std::string packageFile()
@@ -439,6 +473,7 @@ std::string packageFile()
         out << "  { name = \"" << p.image << "_image\", filename = \"/art/" << p.image << ".png\" },\n";
     for (const Sheet& sheet : sheets())
         out << "  { name = \"" << sheet.image << "_image\", filename = \"/art/" << sheet.image << ".png\" },\n";
+    out << "  { name = \"cells_lua\", filename = \"/art/cells.lua\" },\n";
     out << "}\n";
     return out.str();
 }
@@ -494,6 +529,10 @@ bool writeArt(const std::filesystem::path& media, std::string& error)
             error = "cannot write the table " + table;
             return false;
         }
+    }
+    if (!writeText(folder / "cells.lua", cellsFile())) {
+        error = "cannot write the cell list";
+        return false;
     }
     if (!writeText(media / "packages" / "art.lua", packageFile())) {
         error = "cannot write the package file";

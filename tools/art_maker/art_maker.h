@@ -94,6 +94,13 @@ struct SheetSprite
     int frames;
     float frameTime;
     std::function<void(Canvas&, int frame)> draw;
+    // The animation starts over at its end (else it stops there).
+    bool loop = true;
+    // Not empty: the sprite shows the cells of that earlier sprite and has
+    // none of its own (`frames` and `draw` are not used).
+    std::string cellOf;
+    // Not 0: the drawn size in pixels (square), else the cell's.
+    int size = 0;
 };
 
 // Many sprites in one picture of square cells: the table `table` (resource
@@ -112,8 +119,9 @@ struct Sheet
 
 // The chip art (table "chips": every colour's idle, select, in-group and
 // hotspot looks, the detonate look, the marks of the bonus kinds and the
-// looks of the other kinds) and the normal maps of the field's distortions
-// (table "normalmaps").
+// looks of the other kinds), the field's cells, tiles, glint and column
+// shadows (table "game_field") and the normal maps of the field's
+// distortions (table "normalmaps").
 const std::vector<Sheet>& sheets();
 // The drawn sheet.
 Canvas drawSheet(const Sheet& sheet);
@@ -121,6 +129,8 @@ Canvas drawSheet(const Sheet& sheet);
 // The Lua sprite table and its XML twin of one table of the picture list.
 std::string spriteTableLua(const std::string& table);
 std::string spriteTableXml(const std::string& table);
+// "cells_lua": the field's cell sprites of "game_field_sprites".
+std::string cellsFile();
 // The package file that lists every picture and table (folder "/art/").
 std::string packageFile();
 

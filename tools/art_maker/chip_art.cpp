@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace ZKArt {
 
@@ -12,6 +13,8 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kCell = 48;
 constexpr float kMid = kCell / 2.0f;
 const Point kCentre{kMid, kMid};
+// Columns of the widest field the shadows are made for.
+constexpr int kShadowColumns = 32;
 
 // The six chip colours in colour order, with their suffixes.
 struct ChipColour
@@ -321,6 +324,67 @@ Sheet chipSheet()
     return sheet;
 }
 
+// The field: a plain cell, the two tile looks over it, the glint that
+// sweeps the tiles and the shadow a real cell casts into the gap below it.
+void fieldCell(Canvas& c)
+{
+    c.fillRect(0.5f, 0.5f, kCell - 0.5f, kCell - 0.5f, verticalGradient(0, rgba(44, 56, 96, 215), kCell,
+                                                                         rgba(26, 32, 62, 215)));
+    c.fillRect(0.5f, 0.5f, kCell - 0.5f, 1.5f, solid(rgba(120, 140, 200, 120)));
+    c.fillRect(0.5f, kCell - 1.5f, kCell - 0.5f, kCell - 0.5f, solid(rgba(10, 12, 30, 160)));
+}
+
+void fieldTile(Canvas& c, const Rgba& light, const Rgba& dark, int layers)
+{
+    fieldCell(c);
+    const float inset = 2.0f;
+    c.fillRect(inset, inset, kCell - inset, kCell - inset, radialGradient({12, 12}, 52.0f, light, dark));
+    for (int i = 0; i < layers; ++i) {
+        const float e = inset + 3.0f + 4.0f * i;
+        c.fillRect(e, e, kCell - e, e + 1.5f, solid(rgba(255, 255, 255, 90)));
+        c.fillRect(e, kCell - e - 1.5f, kCell - e, kCell - e, solid(rgba(0, 0, 0, 70)));
+    }
+}
+
+void glint(Canvas& c, int frame)
+{
+    const float at = -16.0f + frame * 16.0f;
+    c.paint([&](float x, float y) {
+        const float d = std::fabs((x + y) / 2.0f - at);
+        Rgba white = rgba(255, 255, 255);
+        white.a = std::max(0.0f, 0.55f - d / 10.0f);
+        return white;
+    });
+}
+
+void columnShadow(Canvas& c)
+{
+    c.fillRect(0, 0, kCell, kCell * 0.6f, verticalGradient(0, rgba(0, 0, 10, 150), kCell * 0.6f, rgba(0, 0, 10, 0)));
+}
+
+Sheet fieldSheet()
+{
+    Sheet sheet{"game_field", "game_field", kCell, 4, {}, {0, 0, 0}};
+    std::vector<SheetSprite>& s = sheet.sprites;
+    s.push_back(still("s_cell", fieldCell));
+    s.push_back(still("s_tile_1", [](Canvas& c) { fieldTile(c, rgba(130, 190, 255, 235), rgba(40, 80, 170, 235), 1); }));
+    s.push_back(still("s_tile_2", [](Canvas& c) { fieldTile(c, rgba(255, 205, 120, 240), rgba(200, 90, 20, 240), 2); }));
+    SheetSprite shine{"s_blind_tile", 6, 0.05f, glint};
+    shine.loop = false;
+    s.push_back(shine);
+    // Drawn one default cell (43 pixels) large, in every column of the widest field.
+    SheetSprite shadow = still("s_p_0_shadows_psd", columnShadow);
+    shadow.size = 43;
+    s.push_back(shadow);
+    for (int column = 1; column < kShadowColumns; ++column) {
+        SheetSprite same{"s_p_" + std::to_string(column) + "_shadows_psd", 1, 0.0f, {}};
+        same.cellOf = "s_p_0_shadows_psd";
+        same.size = 43;
+        s.push_back(same);
+    }
+    return sheet;
+}
+
 Sheet normalMapSheet()
 {
     Sheet sheet{"normalmaps", "normalmaps", 64, 2, {}, {127, 127, 255}};
@@ -333,7 +397,7 @@ Sheet normalMapSheet()
 
 const std::vector<Sheet>& sheets()
 {
-    static const std::vector<Sheet> list = {chipSheet(), normalMapSheet()};
+    static const std::vector<Sheet> list = {chipSheet(), fieldSheet(), normalMapSheet()};
     return list;
 }
 

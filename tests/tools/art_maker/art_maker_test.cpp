@@ -79,6 +79,7 @@ TEST(ArtMakerTest, RerunGivesTheShippedPicturesAndTables)
         }
     }
     EXPECT_EQ(ZKTest::readWholeFile(kMedia / "packages/art.lua"), ZKTest::readWholeFile(out.path() / "packages/art.lua"));
+    EXPECT_EQ(ZKTest::readWholeFile(kMedia / "art/cells.lua"), ZKTest::readWholeFile(out.path() / "art/cells.lua"));
 
     // A second run into the same folder changes nothing.
     const std::string first = ZKTest::readWholeFile(out.path() / "art/cursor.png");
