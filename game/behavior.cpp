@@ -3,8 +3,10 @@
 #include "alloc_operators.h"
 #include "chip.h"
 #include "chip_manager.h"
+#include "log_system.h"
 #include "lua_script_2.h"
 #include "report_assert.h"
+#include "animationeditor/scenenode.h"
 #include "sound_system/sound_manager.h"
 #include "string_utils.h"
 
@@ -85,6 +87,67 @@ void Behavior::update(Chip* chip, float dt)
     mOnDetonateDrawables.update(dt);
     if (!chip->mMarked)
         mHotspotDrawables.update(dt);
+}
+
+void Behavior::render(DrawableQueue* renderer, const FieldDrawContext& field, Chip* chip, int x, int y)
+{
+    const float alpha = field.alpha;
+    DrawablesGroup* shown = nullptr;
+    if (chip->mMarked) {
+        if (!mOnSelectDrawables.isEmpty()) {
+            mOnSelectDrawables.setVisible(true);
+            mHotspotDrawables.setVisible(false);
+            mOnIdleDrawables.setVisible(false);
+            mInGroupDrawables.setVisible(false);
+            shown = &mOnSelectDrawables;
+        } else {
+            // The in-group look keeps its visibility here.
+            mOnSelectDrawables.setVisible(false);
+            mOnIdleDrawables.setVisible(true);
+            mHotspotDrawables.setVisible(false);
+            shown = &mOnIdleDrawables;
+        }
+    } else {
+        mOnSelectDrawables.setVisible(false);
+        if (chip->mInGroup && !mInGroupDrawables.isEmpty()) {
+            mInGroupDrawables.setVisible(true);
+            mHotspotDrawables.setVisible(false);
+            mOnIdleDrawables.setVisible(false);
+            shown = &mInGroupDrawables;
+        } else {
+            mInGroupDrawables.setVisible(false);
+            // The wave reaches a chip later the further it lies from the top-left corner.
+            const float d = field.hotspotSpeed;
+            const float t = field.hotspotTimer;
+            const float o = ((chip->mPosition.x - 0.5f) + (chip->mPosition.y - 0.5f)) * (d / 2.0f) *
+                            field.hotspotDelayCoeff;
+            if (!mHotspotDrawables.isEmpty() && o <= t && t < o + d) {
+                mHotspotDrawables.setVisible(true);
+                mOnIdleDrawables.setVisible(false);
+                shown = &mHotspotDrawables;
+            } else {
+                mOnIdleDrawables.setVisible(true);
+                mHotspotDrawables.setVisible(false);
+                shown = &mOnIdleDrawables;
+            }
+        }
+    }
+    shown->setAlpha(alpha);
+    shown->draw(renderer, chip, x, y);
+    if (chip->mDestroyScheduled > 0) {
+        mOnDetonateDrawables.setVisible(true);
+        mOnDetonateDrawables.setAlpha(alpha);
+        mOnDetonateDrawables.draw(renderer, chip, x, y);
+    } else {
+        mOnDetonateDrawables.setVisible(false);
+    }
+}
+
+void Behavior::playIdleSceneAnimation(const std::string& marker)
+{
+    for (Drawable* drawable : mOnIdleDrawables)
+        if (auto* scene = dynamic_cast<SceneDrawable*>(drawable))
+            scene->getScene()->playMarkerIfExists(marker, true);
 }
 
 // BehaviorsGroup
@@ -179,6 +242,12 @@ void BehaviorsGroup::update(Chip* chip, float dt)
 {
     for (Behavior* behavior : mObjects)
         behavior->update(chip, dt);
+}
+
+void BehaviorsGroup::render(DrawableQueue* renderer, const FieldDrawContext& field, Chip* chip, int x, int y)
+{
+    for (Behavior* behavior : mObjects)
+        behavior->render(renderer, field, chip, x, y);
 }
 
 float BehaviorsGroup::getTimer(const Behavior* behavior) const
@@ -321,6 +390,11 @@ Behavior* loadBehavior(ZK::LuaScript& script, const std::string& suffix)
             script.closeTable();
         }
     }
+    // Sprites and scenes never end: placed as the effects of a detonation they would stay on the field.
+    for (const Drawable* drawable : behavior->mOnDestroyDrawables)
+        if (dynamic_cast<const SpriteDrawable*>(drawable) != nullptr ||
+            dynamic_cast<const SceneDrawable*>(drawable) != nullptr)
+            ZK::logMessage("Behaviour '" + name + "': a destroy drawable that is not a particle effect never ends");
     // 6.
     behavior->mCanFalling = readFlag(script, "CanFalling", true);
     behavior->mCanIterateWithGroup = readFlag(script, "CanIterateWithGroup", true);

@@ -56,6 +56,13 @@ public:
     // Steps the drawables (the hotspot look only while the chip is not marked;
     // destroy drawables are never stepped).
     void update(Chip* chip, float dt);
+    // Shows the drawable groups that fit the chip's state (select, else
+    // in-group, else the hotspot wave's look, else idle; the detonate look on
+    // top while the chip's destruction is scheduled), hides the others, and
+    // queues the shown ones at field pixel (x, y) with the field's alpha.
+    void render(DrawableQueue* renderer, const FieldDrawContext& field, Chip* chip, int x, int y);
+    // Plays that marker of every idle scene drawable that has it, from its start.
+    void playIdleSceneAnimation(const std::string& marker);
 
     int getType() const { return mType; }
     int getScore() const { return mScore; }
@@ -147,6 +154,8 @@ public:
     bool runIdleActions(GameField* field, Chip* chip, float dt);
     // Steps every behaviour, front to back.
     void update(Chip* chip, float dt);
+    // Draws every behaviour, front to back (Behavior::render).
+    void render(DrawableQueue* renderer, const FieldDrawContext& field, Chip* chip, int x, int y);
 
     // The idle timer of a behaviour of the group; 0 when it has none yet.
     float getTimer(const Behavior* behavior) const;

@@ -32,6 +32,12 @@ void Chip::setPrototype(const ChipPrototype* prototype)
     mSelector = prototype->mSelector;
 }
 
+void Chip::playSceneAnimation(const std::string& marker)
+{
+    for (Behavior* behavior : mBehaviors)
+        behavior->playIdleSceneAnimation(marker);
+}
+
 bool Chip::hasBehavior(int type) const
 {
     return mBehaviors.findBehavior(type) != nullptr;

@@ -31,6 +31,10 @@ public:
     // Null is ignored.
     void setPrototype(const ChipPrototype* prototype);
 
+    // Plays that marker of the idle scenes of every behaviour, from its start
+    // (behaviours whose scenes lack it are left alone).
+    void playSceneAnimation(const std::string& marker);
+
     // Whether one of the chip's behaviours has that type id.
     bool hasBehavior(int type) const;
     bool hasData(const std::string& key) const;

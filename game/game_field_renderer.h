@@ -1,4 +1,5 @@
 #pragma once
+#include "distortion_strategy.h"
 #include "drawable.h"
 #include "matrix3.h"
 #include "vector2.h"
@@ -11,18 +12,6 @@ class ParticleFX;
 class GameField;
 class GameFieldEffectList;
 
-// A running screen distortion of the field: a shock ring or a glow centred
-// on a point, drawn into the render system's distortion target until its
-// time runs out.
-struct DistortionItem
-{
-    ZK::Vector2 position;  // centre, in field pixels
-    ZK::Vector2 scale;
-    float duration = 0.0f;  // seconds
-    float timeLeft = 0.0f;  // seconds; starts at the duration
-    int kind = 0;  // 0: explosion ring, 1: torch glow
-};
-
 // Draws one game field under its own 2-D transform, whose origin is the
 // screen position of row 0 (one cell above the visible field), and keeps what
 // the drawing needs from frame to frame: the queue the chips' drawables are
@@ -32,7 +21,7 @@ struct DistortionItem
 // builds it with its field (on its loading job or the main thread) and uses
 // it from the main thread afterwards; the particle system and the sprite
 // manager lock themselves.
-class GameFieldRenderer
+class GameFieldRenderer : public DrawableQueue
 {
 public:
     // `cellSize` is the field's cell size in pixels. Takes the tile-break
@@ -56,7 +45,7 @@ public:
 
     // Queues a drawable (not owned) at field pixel (x, y) on its layer for
     // the sorted pass of the frame being drawn.
-    void addDrawable(Drawable* drawable, float x, float y);
+    void addDrawable(Drawable* drawable, float x, float y) override;
     // Forgets the queued drawables.
     void clearDrawQueue();
     const std::vector<PlacedDrawable>& getDrawQueue() const { return mDrawQueue; }

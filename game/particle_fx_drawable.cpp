@@ -34,7 +34,7 @@ ZK::ParticleFX* ParticleFXDrawable::effect() const
     return mEffect;
 }
 
-void ParticleFXDrawable::draw(void* /*context*/, int x, int y)
+void ParticleFXDrawable::draw(const FieldDrawContext* /*context*/, int x, int y)
 {
     ZK::ParticleFX* fx = effect();
     if (mVisible && mVisible != mWasVisible)

@@ -27,7 +27,7 @@ public:
 
     // Restarts the effect when the drawable has just turned visible, then
     // draws it at (x, y) with the drawable's alpha, visible or not.
-    void draw(void* context, int x, int y) override;
+    void draw(const FieldDrawContext* context, int x, int y) override;
     // The same effect name, layer and restart flag; hidden, alpha 1, and no
     // effect until the clone is first used.
     Drawable* clone() const override;

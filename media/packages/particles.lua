@@ -10,6 +10,8 @@ filelist = {
   { name = "wave_tr_fx", filename = "/particles/wave_tr_fx.xml" },
   { name = "light_fx", filename = "/particles/light_fx.xml" },
   { name = "meteorite_fx", filename = "/particles/meteorite_fx.xml" },
+  { name = "chip_pop_fx", filename = "/particles/chip_pop_fx.xml" },
+  { name = "bonus_blast_fx", filename = "/particles/bonus_blast_fx.xml" },
   { name = "remove_mark_effect_fx", filename = "/particles/remove_mark_effect_fx.xml" },
   { name = "particles_lua", filename = "/particles/particles.lua" },
   { name = "particle_spark_image", filename = "/particles/spark.png" },

@@ -358,3 +358,148 @@ TEST(BehaviorDeathTest, AnUnregisteredTypeCannotBeCreated)
 }
 
 } // namespace
+
+// How a chip looks: the drawable groups its state shows, drawn over the
+// recording device (each look has a texture of its own).
+
+#include "drawable_fixture.h"
+
+namespace {
+
+const char* const kLooks[] = {"idle", "select", "ingroup", "hotspot", "detonate"};
+
+class BehaviorLooksTest : public ZKTest::DrawableFixture
+{
+protected:
+    void SetUp() override
+    {
+        DrawableFixture::SetUp();
+        std::string sprites;
+        for (const char* look : kLooks) {
+            texture(look);
+            sprites += std::string(look) + " = { Image0 = \"" + look + "\", SrcRect0 = { 0, 0, 8, 8 } }\n";
+        }
+        addFile("looks_sprites", "looks_sprites.lua", sprites);
+        addScene("dots", {"wake", "sleep"});
+        // The detonate look lies on a lower layer than the others: the sorted
+        // pass still draws it first.
+        content->load(R"lua(ChipPrototypes = {
+  { Name = "Look", Behavior = { { Name = "Simple",
+      OnIdleDrawables = { { "Sprite", "looks_sprites", "idle", 2 }, { "Scene", "dots", "sleep(9)", 2 } },
+      OnSelectDrawables = { { "Sprite", "looks_sprites", "select", 2 } },
+      InGroupDrawables = { { "Sprite", "looks_sprites", "ingroup", 2 } },
+      HotspotDrawables = { { "Sprite", "looks_sprites", "hotspot", 2 }, { "Scene", "dots", "", 2 } },
+      OnDetonateDrawables = { { "Sprite", "looks_sprites", "detonate", 1 } } } } },
+  { Name = "Plain", Behavior = { { Name = "Simple",
+      OnIdleDrawables = { { "Sprite", "looks_sprites", "idle", 2 } },
+      OnDetonateDrawables = { { "Sprite", "looks_sprites", "detonate", 1 } } } } },
+})lua");
+    }
+
+    // The textures drawn for the chip (its position in cell units).
+    std::vector<std::string> looks(Chip* chip, const FieldDrawContext& context)
+    {
+        return drawnTextures([&] {
+            chip->mBehaviors.render(&queue, context, chip, 0, 0);
+            for (const auto& placed : queue.placed)
+                EXPECT_EQ(placed.drawable->getAlpha(), context.alpha);
+            queue.drawAll(context);
+        });
+    }
+
+    Chip* chip(const char* name, float x, float y)
+    {
+        Chip* made = content->manager().createChipByName(name, 0, 0, 0, {});
+        made->mPosition.set(x, y);
+        return made;
+    }
+
+    ZKTest::RecordingDrawQueue queue;
+};
+
+using Looks = std::vector<std::string>;
+
+TEST_F(BehaviorLooksTest, TheChipsStateChoosesItsLook)
+{
+    struct Case
+    {
+        const char* prototype;
+        float x, y;
+        bool marked, inGroup;
+        int destroyScheduled;
+        float timer;
+        Looks drawn;
+    } cases[] = {
+        // Marked: the select look, or the idle one when there is none.
+        {"Look", 5.5f, 4.5f, true, false, 0, 0.0f, {"select"}},
+        {"Look", 5.5f, 4.5f, true, true, 0, 0.0f, {"select"}},
+        {"Plain", 5.5f, 4.5f, true, false, 0, 0.0f, {"idle"}},
+        // In a group of three or more.
+        {"Look", 5.5f, 4.5f, false, true, 0, 0.0f, {"ingroup"}},
+        {"Plain", 5.5f, 4.5f, false, true, 0, 0.0f, {"idle"}},
+        // The hotspot wave (speed 1, coefficient 1) reaches (3.5, 2.5) at 2.5 s
+        // and leaves it a second later; (0.5, 0.5) is lit first.
+        {"Look", 3.5f, 2.5f, false, false, 0, 2.49f, {"idle"}},
+        {"Look", 3.5f, 2.5f, false, false, 0, 2.5f, {"hotspot"}},
+        {"Look", 3.5f, 2.5f, false, false, 0, 3.49f, {"hotspot"}},
+        {"Look", 3.5f, 2.5f, false, false, 0, 3.5f, {"idle"}},
+        {"Look", 0.5f, 0.5f, false, false, 0, 0.0f, {"hotspot"}},
+        {"Look", 0.5f, 0.5f, false, false, 0, 0.99f, {"hotspot"}},
+        {"Look", 0.5f, 0.5f, false, false, 0, 1.0f, {"idle"}},
+        {"Plain", 0.5f, 0.5f, false, false, 0, 0.5f, {"idle"}},
+        // A scheduled destruction adds the detonate look.
+        {"Look", 5.5f, 4.5f, false, false, 1, 0.0f, {"detonate", "idle"}},
+        {"Look", 5.5f, 4.5f, true, false, 1, 0.0f, {"detonate", "select"}},
+        {"Plain", 0.5f, 0.5f, false, true, 1, 0.0f, {"detonate", "idle"}},
+    };
+    FieldDrawContext context;
+    context.alpha = 0.5f;
+    context.cellSize = 16;
+    context.hotspotSpeed = 1.0f;
+    context.hotspotDelayCoeff = 1.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.prototype << " at (" << c.x << ", " << c.y << ") marked " << c.marked
+                                        << " in group " << c.inGroup << " scheduled " << c.destroyScheduled
+                                        << " timer " << c.timer);
+        Chip* made = chip(c.prototype, c.x, c.y);
+        made->mMarked = c.marked;
+        made->mInGroup = c.inGroup;
+        made->mDestroyScheduled = c.destroyScheduled;
+        context.hotspotTimer = c.timer;
+        EXPECT_EQ(looks(made, context), c.drawn);
+        made->mDead = true;
+    }
+}
+
+TEST_F(BehaviorLooksTest, TheHiddenGroupsKnowTheyAreHidden)
+{
+    Chip* made = chip("Look", 5.5f, 4.5f);
+    Behavior* behavior = made->mBehaviors.getObjects().front();
+    FieldDrawContext context;
+    made->mInGroup = true;
+    looks(made, context);
+    made->mInGroup = false;
+    made->mMarked = true;
+    looks(made, context);
+    auto visible = [](DrawablesGroup& group) { return (*group.begin())->isVisible(); };
+    EXPECT_TRUE(visible(behavior->getOnSelectDrawables()));
+    EXPECT_FALSE(visible(behavior->getOnIdleDrawables()));
+    EXPECT_FALSE(visible(behavior->getInGroupDrawables()));
+    EXPECT_TRUE((*behavior->getInGroupDrawables().begin())->wasVisible());
+    EXPECT_FALSE(visible(behavior->getHotspotDrawables()));
+    EXPECT_FALSE(visible(behavior->getOnDetonateDrawables()));
+}
+
+TEST_F(BehaviorLooksTest, SceneAnimationsPlayOnTheIdleScenesOnly)
+{
+    Chip* made = chip("Look", 0.5f, 0.5f);
+    Behavior* behavior = made->mBehaviors.getObjects().front();
+    auto* idle = static_cast<SceneDrawable*>(*std::next(behavior->getOnIdleDrawables().begin()));
+    auto* hotspot = static_cast<SceneDrawable*>(*std::next(behavior->getHotspotDrawables().begin()));
+    made->playSceneAnimation("wake");
+    made->playSceneAnimation("missing");
+    EXPECT_TRUE(isPlaying(idle->getScene(), "wake"));
+    EXPECT_FALSE(isPlaying(hotspot->getScene(), "wake"));
+}
+
+} // namespace

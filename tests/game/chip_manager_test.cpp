@@ -1,9 +1,13 @@
 #include "chip.h"
 #include "chip_manager.h"
 #include "config_manager.h"
+#include "object_factory.h"
+#include "particle_system.h"
+#include "sprite_manager.h"
 #include "support/chip_content.h"
 #include "support/fatal_answer.h"
 #include "support/temp_dir.h"
+#include "texture_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -392,6 +396,11 @@ TEST(ChipManagerTest, ShippedPrototypesReadAsLuaReadsThem)
     files.loadLocations();
     ZK::SoundManager sound;
     ASSERT_TRUE(sound.isEnabled());
+    // The prototypes' drawables make their sprites, scenes and effects as they load.
+    ZK::ObjectFactory factory;
+    ZK::ParticleSystem particles;
+    ZK::TextureManager textures;
+    ZK::SpriteManager<ZK::Sprite> sprites;
     ChipManager::createInstance();
     ChipManager& manager = *ChipManager::getInstance();
 

@@ -28,7 +28,7 @@ class LayerDrawable : public Drawable
 {
 public:
     explicit LayerDrawable(int layer) : Drawable(layer) {}
-    void draw(void*, int, int) override {}
+    void draw(const FieldDrawContext*, int, int) override {}
     Drawable* clone() const override { return new LayerDrawable(mLayer); }
     bool isAlive() const override { return true; }
     void update(float) override {}
@@ -231,6 +231,75 @@ TEST_F(GameFieldRendererDeathTest, AMissingTileBreakEffectIsFatal)
     fileSystem->setFileLocation("explosion_orange_tile_fx", "/gone.xml", "default");
     EXPECT_EXIT({ GameFieldRenderer renderer(nullptr, 43); }, testing::ExitedWithCode(255),
                 "explosion_orange_tile_fx");
+}
+
+} // namespace
+
+// The shipped field art: the cell list names three sprites of the field's
+// sprite file, the glint plays once through its cells and stops, and every
+// column of the widest field has its shadow, one default cell large.
+
+#include "animation.h"
+#include "config_manager.h"
+#include "file_system.h"
+#include "log_system.h"
+#include "lua_script_2.h"
+#include "sprite_manager.h"
+#include "support/media_root.h"
+#include "texture_manager.h"
+
+namespace {
+
+TEST(ShippedFieldArtTest, CellsTilesGlintAndShadowsLoad)
+{
+    const ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    ZK::LogSystem log;
+    ZK::FileSystem files;
+    ZK::ConfigManager configuration;
+    files.loadLocations();
+    auto textures = std::make_unique<ZK::TextureManager>();
+    ZK::SpriteManager<ZK::Sprite> sprites;
+
+    ZK::LuaScript cells;
+    ASSERT_TRUE(cells.load("cells_lua", "default"));
+    ASSERT_TRUE(cells.openTable("CellSprites"));
+    int count = 0;
+    for (ZK::LuaScript::Iterator it = cells.begin(); it != cells.end(); ++it) {
+        ASSERT_TRUE(cells.openIteratedTable());
+        std::string file;
+        std::string table;
+        EXPECT_TRUE(cells.getString("file", &file));
+        EXPECT_TRUE(cells.getString("table", &table));
+        cells.closeTable();
+        ZK::Sprite* sprite = sprites.tryCreate(file, table, "default");
+        EXPECT_NE(sprite, nullptr) << file << " " << table;
+        ++count;
+    }
+    cells.closeTable();
+    EXPECT_EQ(count, 3) << "a plain cell and two tile looks";
+
+    ZK::Sprite* glint = sprites.create("game_field_sprites", "s_blind_tile", "default");
+    ZK::Animation animation;
+    glint->bindAnimation(animation);
+    ASSERT_TRUE(animation.load("game_field_sprites", "s_blind_tile", "default"));
+    EXPECT_FALSE(animation.isLooped());
+    const float first = glint->getSrcRect(0).left;
+    animation.update(0.12f);
+    EXPECT_TRUE(animation.isPlaying());
+    EXPECT_NE(glint->getSrcRect(0).left, first) << "a later cell";
+    animation.update(1.0f);
+    EXPECT_TRUE(animation.isFinished());
+
+    for (int column = 0; column < 32; ++column) {
+        ZK::Sprite* shadow =
+            sprites.tryCreate("game_field_sprites", "s_p_" + std::to_string(column) + "_shadows_psd", "default");
+        ASSERT_NE(shadow, nullptr) << column;
+        EXPECT_EQ(shadow->getSize().x, 43.0f);
+    }
+    sprites.destroyAll();
+    testing::internal::CaptureStdout();
+    textures.reset();
+    testing::internal::GetCapturedStdout();
 }
 
 } // namespace

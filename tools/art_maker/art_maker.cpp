@@ -35,12 +35,31 @@ std::vector<unsigned char> Canvas::bytes() const
         // Fully transparent pixels are stored black.
         const float a = p.a;
         const bool seen = byte(a) != 0;
-        out.push_back(seen ? byte(p.r / a) : 0);
-        out.push_back(seen ? byte(p.g / a) : 0);
-        out.push_back(seen ? byte(p.b / a) : 0);
+        out.push_back(seen ? byte(p.r / a) : mClear[0]);
+        out.push_back(seen ? byte(p.g / a) : mClear[1]);
+        out.push_back(seen ? byte(p.b / a) : mClear[2]);
         out.push_back(byte(a));
     }
     return out;
+}
+
+void Canvas::setTransparentColour(unsigned char r, unsigned char g, unsigned char b)
+{
+    mClear[0] = r;
+    mClear[1] = g;
+    mClear[2] = b;
+}
+
+void Canvas::blit(const Canvas& source, int x, int y)
+{
+    for (int j = 0; j < source.mHeight; ++j) {
+        for (int i = 0; i < source.mWidth; ++i) {
+            if (x + i < 0 || x + i >= mWidth || y + j < 0 || y + j >= mHeight)
+                continue;
+            mPixels[static_cast<size_t>(y + j) * static_cast<size_t>(mWidth) + static_cast<size_t>(x + i)] =
+                source.mPixels[static_cast<size_t>(j) * static_cast<size_t>(source.mWidth) + static_cast<size_t>(i)];
+        }
+    }
 }
 
 void Canvas::paint(const Shader& shader)
@@ -263,10 +282,129 @@ std::vector<std::string> tableNames()
     for (const Picture& p : pictures())
         if (std::find(names.begin(), names.end(), p.table) == names.end())
             names.emplace_back(p.table);
+    for (const Sheet& sheet : sheets())
+        if (std::find(names.begin(), names.end(), sheet.table) == names.end())
+            names.emplace_back(sheet.table);
     return names;
 }
 
+// The cell rectangle (left, top, right, bottom) of cell `index` of a sheet.
+struct CellRect
+{
+    int l, t, r, b;
+};
+
+CellRect cellRect(const Sheet& sheet, int index)
+{
+    const int x = (index % sheet.columns) * sheet.cell;
+    const int y = (index / sheet.columns) * sheet.cell;
+    return {x, y, x + sheet.cell, y + sheet.cell};
+}
+
+// The cells a sprite takes of its own.
+int ownCells(const SheetSprite& sprite)
+{
+    return sprite.cellOf.empty() ? sprite.frames : 0;
+}
+
+int cellCount(const Sheet& sheet)
+{
+    int count = 0;
+    for (const SheetSprite& sprite : sheet.sprites)
+        count += ownCells(sprite);
+    return count;
+}
+
+// The first cell of every sprite of the sheet, by name.
+std::vector<int> firstCells(const Sheet& sheet)
+{
+    std::vector<int> firsts;
+    int next = 0;
+    for (const SheetSprite& sprite : sheet.sprites) {
+        int first = next;
+        for (size_t i = 0; i < firsts.size(); ++i)
+            if (!sprite.cellOf.empty() && sheet.sprites[i].name == sprite.cellOf)
+                first = firsts[i];
+        firsts.push_back(first);
+        next += ownCells(sprite);
+    }
+    return firsts;
+}
+
+std::string number(float v)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << v;
+    return out.str();
+}
+
+// Each frame is held: a key of the frame's duration is followed by a key of
+// no duration with the same rectangle, so the rectangle never slides
+// between two frames.
+void sheetSpriteLua(std::ostringstream& out, const Sheet& sheet, const SheetSprite& sprite, int first)
+{
+    auto rect = [&](int index) {
+        const CellRect r = cellRect(sheet, index);
+        return "{ " + std::to_string(r.l) + ", " + std::to_string(r.t) + ", " + std::to_string(r.r) + ", " +
+               std::to_string(r.b) + " }";
+    };
+    out << sprite.name << " = { Image0 = \"" << sheet.image << "_image\", SrcRect0 = " << rect(first);
+    if (sprite.size != 0)
+        out << ", Size = { " << sprite.size << ", " << sprite.size << " }";
+    if (sprite.frames > 1) {
+        out << ",\n  Animation = { loop = " << (sprite.loop ? 1 : 0) << ", Frames = {\n";
+        for (int f = 0; f < sprite.frames; ++f)
+            out << "    { duration = " << number(sprite.frameTime) << ", SrcRect0 = " << rect(first + f)
+                << " }, { duration = 0, SrcRect0 = " << rect(first + f) << " },\n";
+        out << "  } }";
+    }
+    out << " }\n";
+}
+
+void sheetSpriteXml(std::ostringstream& out, const Sheet& sheet, const SheetSprite& sprite, int first)
+{
+    // Rectangles are top, left, bottom, right.
+    auto rect = [&](int index) {
+        const CellRect r = cellRect(sheet, index);
+        return "v0=\"" + std::to_string(r.t) + "\" v1=\"" + std::to_string(r.l) + "\" v2=\"" + std::to_string(r.b) +
+               "\" v3=\"" + std::to_string(r.r) + "\"";
+    };
+    out << "  <" << sprite.name << "><Image0 v=\"" << sheet.image << "_image\"/><SrcRect0 " << rect(first) << "/>";
+    if (sprite.size != 0)
+        out << "<Size v0=\"" << sprite.size << "\" v1=\"" << sprite.size << "\"/>";
+    if (sprite.frames > 1) {
+        out << "<Animation><loop v=\"" << (sprite.loop ? 1 : 0) << "\"/><Frames>";
+        for (int f = 0; f < sprite.frames; ++f) {
+            out << "<v" << 2 * f << "><duration v=\"" << number(sprite.frameTime) << "\"/><SrcRect0 "
+                << rect(first + f) << "/></v" << 2 * f << ">";
+            out << "<v" << 2 * f + 1 << "><duration v=\"0\"/><SrcRect0 " << rect(first + f) << "/></v" << 2 * f + 1
+                << ">";
+        }
+        out << "</Frames></Animation>";
+    }
+    out << "</" << sprite.name << ">\n";
+}
+
 } // namespace
+
+Canvas drawSheet(const Sheet& sheet)
+{
+    const int cells = cellCount(sheet);
+    const int rows = (cells + sheet.columns - 1) / sheet.columns;
+    Canvas canvas(sheet.columns * sheet.cell, rows * sheet.cell);
+    canvas.setTransparentColour(sheet.transparent[0], sheet.transparent[1], sheet.transparent[2]);
+    int index = 0;
+    for (const SheetSprite& sprite : sheet.sprites) {
+        for (int f = 0; f < ownCells(sprite); ++f, ++index) {
+            Canvas cell(sheet.cell, sheet.cell);
+            sprite.draw(cell, f);
+            const CellRect r = cellRect(sheet, index);
+            canvas.blit(cell, r.l, r.t);
+        }
+    }
+    return canvas;
+}
 
 std::string spriteTableLua(const std::string& table)
 {
@@ -276,6 +414,13 @@ std::string spriteTableLua(const std::string& table)
         if (table == p.table)
             out << p.sprite << " = { Image0 = \"" << p.image << "_image\", SrcRect0 = { 0, 0, " << p.width << ", "
                 << p.height << " } }\n";
+    }
+    for (const Sheet& sheet : sheets()) {
+        if (table != sheet.table)
+            continue;
+        const std::vector<int> firsts = firstCells(sheet);
+        for (size_t i = 0; i < sheet.sprites.size(); ++i)
+            sheetSpriteLua(out, sheet, sheet.sprites[i], firsts[i]);
     }
     return out.str();
 }
@@ -291,8 +436,27 @@ std::string spriteTableXml(const std::string& table)
             out << "  <" << p.sprite << "><Image0 v=\"" << p.image << "_image\"/><SrcRect0 v0=\"0\" v1=\"0\" v2=\""
                 << p.height << "\" v3=\"" << p.width << "\"/></" << p.sprite << ">\n";
     }
+    for (const Sheet& sheet : sheets()) {
+        if (table != sheet.table)
+            continue;
+        const std::vector<int> firsts = firstCells(sheet);
+        for (size_t i = 0; i < sheet.sprites.size(); ++i)
+            sheetSpriteXml(out, sheet, sheet.sprites[i], firsts[i]);
+    }
     out << "</root>\n";
     return out.str();
+}
+
+std::string cellsFile()
+{
+    return "-- The field's cell sprites (made by tools/art_maker): a plain cell, then the\n"
+           "-- looks of one and of two tile layers. A level's cells may not be more solid\n"
+           "-- than this list is long.\n"
+           "CellSprites = {\n"
+           "  { file = \"game_field_sprites\", table = \"s_cell\" },\n"
+           "  { file = \"game_field_sprites\", table = \"s_tile_1\" },\n"
+           "  { file = \"game_field_sprites\", table = \"s_tile_2\" },\n"
+           "}\n";
 }
 
 std::string packageFile()
@@ -307,6 +471,9 @@ std::string packageFile()
     }
     for (const Picture& p : pictures())
         out << "  { name = \"" << p.image << "_image\", filename = \"/art/" << p.image << ".png\" },\n";
+    for (const Sheet& sheet : sheets())
+        out << "  { name = \"" << sheet.image << "_image\", filename = \"/art/" << sheet.image << ".png\" },\n";
+    out << "  { name = \"cells_lua\", filename = \"/art/cells.lua\" },\n";
     out << "}\n";
     return out.str();
 }
@@ -348,6 +515,13 @@ bool writeArt(const std::filesystem::path& media, std::string& error)
             return false;
         }
     }
+    for (const Sheet& sheet : sheets()) {
+        const std::filesystem::path file = folder / (std::string(sheet.image) + ".png");
+        if (!writePng(file, drawSheet(sheet))) {
+            error = "cannot write " + file.string();
+            return false;
+        }
+    }
     for (const std::string& table : tableNames()) {
         const std::filesystem::path lua = folder / (table + "_sprites.lua");
         const std::filesystem::path xml = folder / (table + "_sprites.xml");
@@ -355,6 +529,10 @@ bool writeArt(const std::filesystem::path& media, std::string& error)
             error = "cannot write the table " + table;
             return false;
         }
+    }
+    if (!writeText(folder / "cells.lua", cellsFile())) {
+        error = "cannot write the cell list";
+        return false;
     }
     if (!writeText(media / "packages" / "art.lua", packageFile())) {
         error = "cannot write the package file";

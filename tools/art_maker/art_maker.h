@@ -36,6 +36,10 @@ public:
     int height() const { return mHeight; }
     // 8-bit straight-alpha RGBA rows, top row first.
     std::vector<unsigned char> bytes() const;
+    // The colour stored in fully transparent pixels (black unless told).
+    void setTransparentColour(unsigned char r, unsigned char g, unsigned char b);
+    // Copies another canvas's pixels in at (x, y), replacing what is there.
+    void blit(const Canvas& source, int x, int y);
 
     // The colour at a sample point, or alpha 0 where the shape is not.
     using Shader = std::function<Rgba(float x, float y)>;
@@ -55,6 +59,7 @@ private:
     int mWidth;
     int mHeight;
     std::vector<Rgba> mPixels; // premultiplied
+    unsigned char mClear[3] = {0, 0, 0};
 };
 
 // Colour sources.
@@ -79,9 +84,53 @@ struct Picture
 
 const std::vector<Picture>& pictures();
 
+// One sprite of a sheet: `frames` cells side by side, drawn one by one
+// (`draw` gets a canvas of one cell and the frame index). A sprite of more
+// than one frame gets a looping animation over its cells, each shown for
+// `frameTime` seconds.
+struct SheetSprite
+{
+    std::string name;
+    int frames;
+    float frameTime;
+    std::function<void(Canvas&, int frame)> draw;
+    // The animation starts over at its end (else it stops there).
+    bool loop = true;
+    // Not empty: the sprite shows the cells of that earlier sprite and has
+    // none of its own (`frames` and `draw` are not used).
+    std::string cellOf;
+    // Not 0: the drawn size in pixels (square), else the cell's.
+    int size = 0;
+};
+
+// Many sprites in one picture of square cells: the table `table` (resource
+// id "<table>_sprites") over the image "<image>_image" saved as
+// "<image>.png", `columns` cells wide.
+struct Sheet
+{
+    const char* table;
+    const char* image;
+    int cell;
+    int columns;
+    std::vector<SheetSprite> sprites;
+    // Stored in the fully transparent pixels.
+    unsigned char transparent[3] = {0, 0, 0};
+};
+
+// The chip art (table "chips": every colour's idle, select, in-group and
+// hotspot looks, the detonate look, the marks of the bonus kinds and the
+// looks of the other kinds), the field's cells, tiles, glint and column
+// shadows (table "game_field") and the normal maps of the field's
+// distortions (table "normalmaps").
+const std::vector<Sheet>& sheets();
+// The drawn sheet.
+Canvas drawSheet(const Sheet& sheet);
+
 // The Lua sprite table and its XML twin of one table of the picture list.
 std::string spriteTableLua(const std::string& table);
 std::string spriteTableXml(const std::string& table);
+// "cells_lua": the field's cell sprites of "game_field_sprites".
+std::string cellsFile();
 // The package file that lists every picture and table (folder "/art/").
 std::string packageFile();
 

@@ -286,6 +286,60 @@ const Effect kEffects[] = {
          fx->mParticleEmitters.push_back(puff);
          return fx;
      }},
+    {"chip_pop_fx",
+     [] {
+         // A chip bursting into sparks. Chip drawables are placed at the top-left
+         // corner of their cell: the burst starts half a cell (of 43 pixels) in.
+         auto* fx = new ZK::ParticleFX();
+         EmitterLook look;
+         look.count = 18;
+         look.rate = 180.0f;
+         look.emitterLife = 0.1f;
+         look.lifeFrom = 0.4f;
+         look.lifeTo = 0.25f;
+         look.scaleFrom = 0.9f;
+         look.scaleTo = 0.1f;
+         look.start = Color(255, 250, 220, 255);
+         look.end = Color(255, 200, 120, 0);
+         auto* burst = emitter<ZK::ParticlePointEmitter>(look);
+         burst->mPosition = Vector2(21.5f, 21.5f);
+         burst->mParticleAffectors.push_back(spread(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 140.0f, 40.0f));
+         fx->mParticleEmitters.push_back(burst);
+         return fx;
+     }},
+    {"bonus_blast_fx",
+     [] {
+         // A bonus chip going off: a hot flash and a ring of embers, from the
+         // middle of its cell (of 43 pixels).
+         auto* fx = new ZK::ParticleFX();
+         EmitterLook flash;
+         flash.sprite = "glow";
+         flash.count = 3;
+         flash.rate = 30.0f;
+         flash.emitterLife = 0.1f;
+         flash.lifeFrom = flash.lifeTo = 0.35f;
+         flash.scaleFrom = 1.0f;
+         flash.scaleTo = 3.0f;
+         flash.start = Color(255, 240, 190, 230);
+         flash.end = Color(255, 100, 20, 0);
+         auto* glow = emitter<ZK::ParticlePointEmitter>(flash);
+         glow->mPosition = Vector2(21.5f, 21.5f);
+         fx->mParticleEmitters.push_back(glow);
+         EmitterLook look;
+         look.count = 40;
+         look.rate = 400.0f;
+         look.emitterLife = 0.1f;
+         look.lifeFrom = 0.6f;
+         look.lifeTo = 0.4f;
+         look.start = Color(255, 210, 90, 255);
+         look.end = Color(255, 60, 0, 0);
+         auto* embers = emitter<ZK::ParticlePointEmitter>(look);
+         embers->mPosition = Vector2(21.5f, 21.5f);
+         embers->mParticleAffectors.push_back(spread(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 220.0f, 80.0f));
+         embers->mParticleAffectors.push_back(spin(360.0f));
+         fx->mParticleEmitters.push_back(embers);
+         return fx;
+     }},
     {"remove_mark_effect_fx",
      [] {
          // Sparks drawn in to the mark, then gone.

@@ -61,7 +61,25 @@ TEST(ArtMakerTest, RerunGivesTheShippedPicturesAndTables)
             EXPECT_EQ(ZKTest::readWholeFile(kMedia / table), ZKTest::readWholeFile(out.path() / table)) << table;
         }
     }
+    ASSERT_FALSE(ZKArt::sheets().empty());
+    for (const ZKArt::Sheet& sheet : ZKArt::sheets()) {
+        SCOPED_TRACE(sheet.image);
+        const std::string file = std::string("art/") + sheet.image + ".png";
+        const Decoded made = decode(out.path() / file);
+        const Decoded shipped = decode(kMedia / file);
+        ASSERT_TRUE(made.ok);
+        ASSERT_TRUE(shipped.ok) << "not in media/: rerun zk_make_art";
+        EXPECT_EQ(made.width, sheet.columns * sheet.cell);
+        EXPECT_EQ(shipped.width, made.width);
+        EXPECT_EQ(shipped.height, made.height);
+        EXPECT_TRUE(shipped.rgba == made.rgba) << "pixels differ";
+        for (const char* kind : {"_sprites.lua", "_sprites.xml"}) {
+            const std::string table = std::string("art/") + sheet.table + kind;
+            EXPECT_EQ(ZKTest::readWholeFile(kMedia / table), ZKTest::readWholeFile(out.path() / table)) << table;
+        }
+    }
     EXPECT_EQ(ZKTest::readWholeFile(kMedia / "packages/art.lua"), ZKTest::readWholeFile(out.path() / "packages/art.lua"));
+    EXPECT_EQ(ZKTest::readWholeFile(kMedia / "art/cells.lua"), ZKTest::readWholeFile(out.path() / "art/cells.lua"));
 
     // A second run into the same folder changes nothing.
     const std::string first = ZKTest::readWholeFile(out.path() / "art/cursor.png");
@@ -85,6 +103,33 @@ TEST(ArtMakerTest, ShapesCoverTheirAreaWithBlendedEdges)
     EXPECT_EQ(at(7, 0)[0], 0);
     EXPECT_GT(at(5, 5)[2], 200) << "the circle's blue";
     EXPECT_LT(at(5, 5)[3], 128) << "a quarter of the circle, half transparent";
+}
+
+// A sheet lays its sprites' frames out cell by cell; a sprite of several
+// frames loops over its cells, each held for its frame time (a key of no
+// duration repeats the cell, so the rectangle never slides between cells).
+// Transparent pixels keep the sheet's neutral colour.
+TEST(ArtMakerTest, SheetsHoldTheirFramesCellByCell)
+{
+    ZKArt::Sheet sheet{"t", "t", 4, 2, {}, {127, 127, 255}};
+    sheet.sprites.push_back({"one", 1, 0.0f, [](ZKArt::Canvas& c, int) {
+                                 c.fillRect(0, 0, 4, 4, ZKArt::solid(ZKArt::rgba(255, 0, 0)));
+                             }});
+    sheet.sprites.push_back({"two", 2, 0.25f, [](ZKArt::Canvas& c, int frame) {
+                                 if (frame == 1)
+                                     c.fillRect(0, 0, 4, 4, ZKArt::solid(ZKArt::rgba(0, 0, 255)));
+                             }});
+    const ZKArt::Canvas canvas = ZKArt::drawSheet(sheet);
+    EXPECT_EQ(canvas.width(), 8);
+    EXPECT_EQ(canvas.height(), 8);
+    const std::vector<unsigned char> px = canvas.bytes();
+    auto at = [&](int x, int y) { return &px[static_cast<size_t>((y * 8 + x) * 4)]; };
+    EXPECT_EQ(at(1, 1)[0], 255) << "cell 0: one";
+    EXPECT_EQ(at(5, 1)[3], 0) << "cell 1: two's first frame, empty";
+    EXPECT_EQ(at(5, 1)[0], 127) << "neutral where nothing is";
+    EXPECT_EQ(at(5, 1)[2], 255);
+    EXPECT_EQ(at(1, 5)[2], 255) << "cell 2: two's second frame";
+    EXPECT_EQ(at(1, 5)[3], 255);
 }
 
 } // namespace
