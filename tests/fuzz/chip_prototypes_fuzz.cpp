@@ -7,9 +7,10 @@
 // A file that does not load or run, sets no table "ChipPrototypes" or holds
 // an entry that is not a table or has no table "Behavior" stops the game by
 // design, and so does a behaviour added by an action whose type no prototype
-// has. The harness first runs the input under an instruction budget (as the
-// Lua target does) and keeps only inputs that the game reads; it never hits a
-// behaviour that would add an unknown type.
+// has, and so does a particle drawable whose effect has no file (the harness
+// has one effect, "fx"). The harness first runs the input under an
+// instruction budget (as the Lua target does) and keeps only inputs that the
+// game reads; it never hits a behaviour that would add an unknown type.
 #include "application.h"
 #include "behavior.h"
 #include "chip.h"
@@ -19,13 +20,54 @@
 #include "log_system.h"
 #include "lua_budget.h"
 #include "lua_script_2.h"
+#include "object_factory.h"
+#include "particle_system.h"
 #include "sound_system/sound_manager.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The one particle effect a drawable entry may name.
+const char* const kEffect = "fx";
+const char* const kEffectFile = "<root><ParticleFX><mParticleEmitters sz=\"1\"><e0 class_name=\"ParticlePointEmitter\">"
+                                "<mMaxParticlesCount v=\"4\"/><mEmitterLifeTime v=\"0.2\"/></e0>"
+                                "</mParticleEmitters></ParticleFX></root>";
+
+const char* const kDrawableLists[] = {"OnIdleDrawables",  "OnSelectDrawables", "OnDestroyDrawables",
+                                      "HotspotDrawables", "InGroupDrawables",  "OnDetonateDrawables"};
+
+// Whether every particle drawable of the behaviours of the open "Behavior"
+// table names the harness's effect.
+bool effectsExist(ZK::LuaScript& check)
+{
+    bool exist = true;
+    for (ZK::LuaScript::Iterator behavior = check.begin(); behavior != check.end(); ++behavior) {
+        if (!check.openIteratedTable())
+            continue;
+        for (const char* list : kDrawableLists) {
+            if (!check.openTable(list))
+                continue;
+            for (ZK::LuaScript::Iterator entry = check.begin(); entry != check.end(); ++entry) {
+                if (!check.openIteratedTable())
+                    continue;
+                std::string type;
+                std::string file;
+                check.getStringAt(1, &type);
+                check.getStringAt(2, &file);
+                if (type == "ParticleFX" && file != kEffect)
+                    exist = false;
+                check.closeTable();
+            }
+            check.closeTable();
+        }
+        check.closeTable();
+    }
+    return exist;
+}
 
 // Entries the game reads, as a count; -1 when the file stops the game.
 int readableEntries()
@@ -42,10 +84,12 @@ int readableEntries()
             readable = false;
             continue;
         }
-        if (check.openTable("Behavior"))
+        if (check.openTable("Behavior")) {
+            readable = effectsExist(check);
             check.closeTable();
-        else
+        } else {
             readable = false;
+        }
         check.closeTable();
     }
     return readable ? entries : -1;
@@ -86,6 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mediaRoot = ZKFuzz::scratchFolder() + "/";
         auto* files = new ZK::FileSystem();
         new ZK::SoundManager();
+        new ZK::ObjectFactory();
+        new ZK::ParticleSystem();
+        ZKFuzz::writeInput("fx.xml", reinterpret_cast<const std::uint8_t*>(kEffectFile), std::strlen(kEffectFile));
+        files->setFileLocation(kEffect, "/fx.xml", "default");
         return files;
     }();
     ZKFuzz::writeInput("chip_prototypes.lua", data, size);
