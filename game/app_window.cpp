@@ -1,7 +1,7 @@
 #include "app_window.h"
 
 #include "application.h"
-#include "facebook_data_saver.h"
+#include "facebook/facebook_data_saver.h"
 #include "game_properties.h"
 #include "input_manager_sdl.h"
 #include "log_system.h"
@@ -452,11 +452,6 @@ std::pair<int, int> getMaximumTrackingSize()
 void resetWindowState()
 {
     gState = WindowState{};
-}
-
-uint32_t getSaveFileTag()
-{
-    return (static_cast<uint32_t>(PlatformConfig::getInstance()->getPlatformCode()) << 16) | 0x41u;
 }
 
 std::string getVersionString()

@@ -87,7 +87,5 @@ std::pair<int, int> getMaximumTrackingSize();
 // Forgets the window and its state (flags 14, windowed, nothing remembered).
 void resetWindowState();
 
-// The tag the save files carry: (platformCode << 16) | 0x41.
-uint32_t getSaveFileTag();
 // The version text shown in the main menu.
 std::string getVersionString();

@@ -9,7 +9,7 @@
 #include "chip_manager.h"
 #include "config_manager.h"
 #include "facebook/user_data_serializer.h"
-#include "facebook_data_saver.h"
+#include "facebook/facebook_data_saver.h"
 #include "font.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
@@ -20,7 +20,10 @@
 #include "mouse_device_sdl.h"
 #include "orientation_layout.h"
 #include "particle_system.h"
+#include "progress_saver.h"
 #include "render_system.h"
+#include "save_file.h"
+#include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
 #include "string_utils.h"
 #include "timer_manager.h"
@@ -97,6 +100,11 @@ void GameApplication::create()
     // 11.
     ChipManager::createInstance();
     FacebookDataSaver::createInstance();
+    ProgressSaver::createInstance();
+    // A save that waits for the disk must not hold up a frame.
+    startSaveWriter();
+    // 16.
+    GameProperties::getInstance()->getProfile()->countLaunch();
     // 17.
     GameProperties::getInstance()->createModeStates();
     // 18.
@@ -115,6 +123,10 @@ void GameApplication::destroy()
     mGameStateManager = nullptr;
     delete mStatisticsFont;
     mStatisticsFont = nullptr;
+    // 3.
+    if (ProgressSaver::hasInstance())
+        ProgressSaver::getInstance()->save();
+    stopSaveWriter();
     // 4. (An application shut down before its create step has no properties.)
     if (GameProperties::hasInstance()) {
         if (Mode* mode = GameProperties::getInstance()->getCurrentMode())
@@ -122,6 +134,7 @@ void GameApplication::destroy()
     }
     // 5.
     GameProperties::destroyInstance();
+    ProgressSaver::destroyInstance();
     ChipManager::destroyInstance();
     // 6.
     clearBehaviorPrototypes();
@@ -141,6 +154,10 @@ void GameApplication::applyProfileOptions()
     const Profile* profile = GameProperties::getInstance()->getProfile();
     if (mWindowInfo != nullptr)
         mWindowInfo->useGameCursor = profile->isGameCursor() ? 1 : 0;
+    if (mSoundManager != nullptr) {
+        mSoundManager->setMusicVolume(profile->getMusicVolume());
+        mSoundManager->setSoundVolume(profile->getSoundVolume());
+    }
 }
 
 void GameApplication::onUpdate()

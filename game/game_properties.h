@@ -1,28 +1,13 @@
 #pragma once
+#include "profile.h"
 #include "singleton.h"
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class Mode;
-
-// The player's options that the window and frame loop follow.
-class Profile
-{
-public:
-    bool isFullScreen() const { return mFullScreen; }
-    void setFullScreen(bool fullScreen) { mFullScreen = fullScreen; }
-
-    bool isGameCursor() const { return mGameCursor; }
-    // Also tells the window: the system cursor is hidden over the client area
-    // while the game draws its own.
-    void setGameCursor(bool gameCursor);
-
-private:
-    bool mFullScreen = false;
-    bool mGameCursor = false;
-};
 
 // The game's properties: the game modes, the current mode and the profile.
 //
@@ -57,8 +42,28 @@ public:
     // Every mode adds its game states, in name order; once, in the create step.
     void createModeStates();
 
+    // Writes "last_profile.dat" and the profile file "profile_<id>.dat" (the
+    // profile, every mode's blob and the tutorial's state); true when the
+    // profile file was written, or handed to the save writer while it runs.
+    bool save();
+    // Resets everything, then reads the profile file of that user id; true
+    // when it was found and read. A file that is refused is moved aside (see
+    // setSaveFileAside) and leaves the reset state, never part of it read.
+    bool load(const UserId& id);
+    // The progress reset the options offer: the profile's, then every mode's.
+    void resetProgress();
+    // The profile and every mode back to their fresh state.
+    void resetAll();
+
 private:
+    // The user id of "last_profile.dat", and that user's profile file.
+    void loadLastProfile();
+    // Moves a refused file aside; one that cannot be moved is never saved over.
+    void refuseFile(const std::string& name, const std::string& reason);
+
     std::map<std::string, std::unique_ptr<Mode>> mModes;
     Mode* mCurrentMode = nullptr;
     Profile mProfile;
+    // Refused files that could not be moved aside.
+    std::set<std::string> mBlockedFiles;
 };

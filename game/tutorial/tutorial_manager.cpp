@@ -1,10 +1,15 @@
 #include "tutorial/tutorial_manager.h"
 
 #include "alloc_operators.h"
+#include "animationeditor/vector_stream.h"
 #include "modes/game_event.h"
+#include "save_file.h"
 #include "tutorial/tutorial_sequence.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,4 +80,43 @@ void TutorialManager::reset()
 {
     for (const std::unique_ptr<TutorialSequence>& sequence : mSequences)
         sequence->reset();
+}
+
+void TutorialManager::save(AE::DataStream& stream) const
+{
+    stream << static_cast<int32_t>(mSequences.size());
+    for (const auto& sequence : mSequences) {
+        std::vector<char> blob;
+        AE::VectorStream blobStream(blob);
+        sequence->save(blobStream);
+        stream << sequence->getName();
+        writeSaveBlob(stream, blob);
+    }
+}
+
+bool TutorialManager::load(AE::DataStream& stream)
+{
+    // Everything is read before anything is applied.
+    int32_t count = 0;
+    stream >> count;
+    if (count < 0)
+        stream.markFailed();
+    std::map<std::string, std::vector<char>> saved;
+    for (int32_t i = 0; i < count && !stream.isFailed(); ++i) {
+        std::string name;
+        std::vector<char> blob;
+        stream >> name;
+        if (readSaveBlob(stream, blob))
+            saved[name] = std::move(blob);
+    }
+    if (stream.isFailed())
+        return false;
+    for (const auto& sequence : mSequences) {
+        auto found = saved.find(sequence->getName());
+        if (found == saved.end() || found->second.size() != 4)
+            continue;
+        AE::VectorStream blobStream(found->second);
+        sequence->load(blobStream);
+    }
+    return true;
 }

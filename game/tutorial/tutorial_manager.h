@@ -2,6 +2,10 @@
 #include <memory>
 #include <vector>
 
+namespace AE {
+class DataStream;
+}
+
 class GameEvent;
 class TutorialSequence;
 
@@ -34,6 +38,15 @@ public:
     void update(float dt);
     // Every sequence starts again at its first lesson.
     void reset();
+
+    // The saved state: the count, then per sequence in list order its name
+    // and a 4-byte blob with its index.
+    void save(AE::DataStream& stream) const;
+    // Restores the sequences named in the saved state (a later entry of the
+    // same name wins); others keep their state, and a blob that is not 4
+    // bytes long leaves its sequence alone. False, with nothing changed, when
+    // the state is cut short or malformed.
+    bool load(AE::DataStream& stream);
 
 private:
     TutorialManager() = default;

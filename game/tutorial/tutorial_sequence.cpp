@@ -1,5 +1,8 @@
 #include "tutorial/tutorial_sequence.h"
 
+#include "animationeditor/vector_stream.h"
+
+#include <algorithm>
 #include <utility>
 
 TutorialSequence::TutorialSequence(std::string name) : mName(std::move(name))
@@ -68,4 +71,18 @@ void TutorialSequence::reset()
         lesson->reset();
         lesson->setState(TutorialLesson::Waiting);
     }
+}
+
+void TutorialSequence::save(AE::DataStream& stream) const
+{
+    stream << static_cast<int32_t>(mIndex);
+}
+
+void TutorialSequence::load(AE::DataStream& stream)
+{
+    int32_t index = 0;
+    stream >> index;
+    // A negative index (never written) starts the sequence over.
+    mIndex = std::max(index, 0);
+    mCurrent = mIndex < getLessonCount() ? mLessons[static_cast<size_t>(mIndex)].get() : nullptr;
 }

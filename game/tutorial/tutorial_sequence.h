@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace AE {
+class DataStream;
+}
+
 // Lessons that run strictly one after the other. The current lesson receives
 // the events, clicks and updates; the sequence is finished when there is none.
 // Owned by the TutorialManager; main thread only.
@@ -45,6 +49,12 @@ public:
 
     // Back to the first lesson (not started), every lesson reset and waiting.
     void reset();
+
+    // The saved state: the index of the current lesson.
+    void save(AE::DataStream& stream) const;
+    // Makes the lesson at the saved index current (finished at or past the
+    // end); no lesson is started and none changes its state.
+    void load(AE::DataStream& stream);
 
 private:
     std::string mName;

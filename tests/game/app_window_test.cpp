@@ -1,12 +1,14 @@
 #include "app_window.h"
-#include "facebook_data_saver.h"
+#include "facebook/facebook_data_saver.h"
 #include "game_application.h"
 #include "game_properties.h"
 #include "platform/message_box.h"
 #include "platform/window_events.h"
 #include "platform_config.h"
+#include "save_file.h"
 #include "support/media_root.h"
 #include "support/platform_config_fixture.h"
+#include "support/save_folder.h"
 #include "support/temp_dir.h"
 
 #include <SDL.h>
@@ -186,6 +188,8 @@ protected:
         resetWindowState();
         media = std::make_unique<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
         app = new CountingGame();
+        // Closing the window saves the social data file under the tag.
+        PlatformConfig::createInstance();
         app->create();
     }
     void TearDown() override
@@ -193,6 +197,7 @@ protected:
         app->shutdown();
         delete app;
         gApplication = nullptr;
+        PlatformConfig::destroyInstance();
         media.reset();
         resetWindowState();
     }
@@ -205,6 +210,7 @@ protected:
         windowProc(message);
     }
 
+    ZKTest::ScopedSaveFolder saveFolder;
     std::unique_ptr<ZKTest::MediaRootOverride> media;
     CountingGame* app = nullptr;
 };
@@ -294,6 +300,7 @@ TEST_F(WindowProcTest, FrameLoopRunsFramesUntilClosedThenSavesAndStops)
     EXPECT_EQ(runFrameLoop(nullptr), 0);
     EXPECT_FALSE(app->isRunning());
     EXPECT_EQ(FacebookDataSaver::getInstance()->getSaveCount(), 1);
+    EXPECT_EQ(getSaveFileSize("facebook_data.dat"), 4);
 
     // SIGTERM ends it the same way, after frames ran; the full-screen option
     // is applied on the next pass.

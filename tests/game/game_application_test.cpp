@@ -10,8 +10,9 @@
 #include "chip_manager.h"
 #include "config_manager.h"
 #include "facebook/user_data_serializer.h"
-#include "facebook_data_saver.h"
+#include "facebook/facebook_data_saver.h"
 #include "game_properties.h"
+#include "progress_saver.h"
 #include "game_state_manager.h"
 #include "mesh_anim/marketing_tools.h"
 #include "modes/game_event.h"
@@ -410,6 +411,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
         {&typeid(UserDataSerializer), "UserDataSerializer"}, {&typeid(MarketingTools), "MarketingTools"},
         {&typeid(GameProperties), "GameProperties"},         {&typeid(GameStateManager), "GameStateManager"},
         {&typeid(FacebookDataSaver), "FacebookDataSaver"},   {&typeid(ChipManager), "ChipManager"},
+        {&typeid(ProgressSaver), "ProgressSaver"},
     };
     auto name = [&](const std::type_info* type) -> const char* {
         for (const auto& [t, n] : game)
@@ -433,14 +435,14 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     application->create();
     take();
     EXPECT_EQ(order, (std::vector<std::string>{"+GameProperties", "+GameStateManager", "+ChipManager",
-                                               "+FacebookDataSaver"}))
+                                               "+FacebookDataSaver", "+ProgressSaver"}))
         << "the create step";
     EXPECT_TRUE(hasBehaviorPrototype(1)) << "the chip kinds fill the behaviour prototype registry";
     order.clear();
     application->shutdown();
     take();
     ZK::setSingletonLifetimeHook(nullptr);
-    EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ChipManager",
+    EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-ChipManager",
                                                "-FacebookDataSaver", "-UserDataSerializer", "-MarketingTools"}))
         << "the destroy step";
     EXPECT_FALSE(hasBehaviorPrototype(1)) << "the registry is emptied";

@@ -43,6 +43,8 @@ public:
     {
         std::vector<std::string> removed = launch.unset;
         removed.push_back("XDG_RUNTIME_DIR");
+        // The game's save files go to a data folder of the test's own.
+        removed.push_back("XDG_DATA_HOME");
         for (const std::string& entry : launch.set)
             removed.push_back(entry.substr(0, entry.find('=')));
         std::vector<std::string> env;
@@ -53,6 +55,7 @@ public:
                 env.push_back(entry);
         }
         env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.string());
+        env.push_back("XDG_DATA_HOME=" + (runtimeDir / "data").string());
         env.insert(env.end(), launch.set.begin(), launch.set.end());
         std::vector<char*> envp;
         for (std::string& entry : env)

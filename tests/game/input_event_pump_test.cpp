@@ -1,7 +1,9 @@
 #include "app_window.h"
 #include "game_application.h"
 #include "input_manager_sdl.h"
+#include "platform_config.h"
 #include "support/media_root.h"
+#include "support/save_folder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,7 +12,10 @@ TEST(InputEventPumpTest, FrameLoopHandsMouseAndKeyEventsToTheInputManager)
 {
     resetWindowState();
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    // Closing the window saves the social data file.
+    ZKTest::ScopedSaveFolder saveFolder;
     GameApplication* app = new GameApplication();
+    PlatformConfig::createInstance();
     app->create();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
     app->setRunning(true);
@@ -43,5 +48,6 @@ TEST(InputEventPumpTest, FrameLoopHandsMouseAndKeyEventsToTheInputManager)
     app->shutdown();
     delete app;
     gApplication = nullptr;
+    PlatformConfig::destroyInstance();
     resetWindowState();
 }

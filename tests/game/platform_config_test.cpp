@@ -3,6 +3,7 @@
 #include "file_system.h"
 #include "modes/mode.h"
 #include "platform_config.h"
+#include "save_file.h"
 
 #include "support/fatal_answer.h"
 #include "support/media_root.h"

@@ -1,6 +1,0 @@
-#include "facebook_data_saver.h"
-
-void FacebookDataSaver::save()
-{
-    ++mSaveCount;
-}
