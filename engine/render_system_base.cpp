@@ -55,6 +55,12 @@ bool hasVisibleVertex(const RenderData& data)
 
 bool RenderSystemBase::accepts(const RenderData* data)
 {
+    return acceptsIf(data, [data] { return hasVisibleVertex(*data); });
+}
+
+template <class Visible>
+bool RenderSystemBase::acceptsIf(const RenderData* data, Visible&& visible)
+{
     if (data == nullptr || !mFrameOpen || mDevice == nullptr)
         return false;
     if (mOverdrawStatistics)
@@ -62,7 +68,7 @@ bool RenderSystemBase::accepts(const RenderData* data)
     for (Texture* texture : data->textures)
         if (texture != nullptr && !texture->isReady())
             return false;
-    if (!hasVisibleVertex(*data))
+    if (!visible())
         return false;
     if (data->vertexBuffer->getLayout().stride != mBatchStride) {
         logMessage("Render data in another vertex format than the batch's was not drawn");
@@ -94,6 +100,18 @@ unsigned char* RenderSystemBase::drawInPlace(const RenderData* data)
     if (!accepts(data))
         return nullptr;
     return reserve(*data, data->vertexBuffer->getCount());
+}
+
+unsigned char* RenderSystemBase::drawInPlace(const RenderData* data, bool anyVisible)
+{
+    const VertexBuffer* vb = data != nullptr ? data->vertexBuffer : nullptr;
+    if (vb != nullptr && vb->getCount() > kMaxBatchVertices) {
+        draw(data);
+        return nullptr;
+    }
+    if (!acceptsIf(data, [vb, anyVisible] { return vb != nullptr && anyVisible; }))
+        return nullptr;
+    return reserve(*data, vb->getCount());
 }
 
 void RenderSystemBase::queue(const RenderData& data, const unsigned char* vertices, unsigned count)

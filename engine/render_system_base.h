@@ -60,6 +60,10 @@ public:
     // Values that are still in the caller's registers go straight into the
     // batch instead of being read back from memory written a moment ago.
     unsigned char* drawInPlace(const RenderData* data);
+    // The same for a caller that knows whether any vertex it writes is
+    // visible (a colour with alpha above 0, or a layout without colours):
+    // `anyVisible` answers that check instead of the vertices being read back.
+    unsigned char* drawInPlace(const RenderData* data, bool anyVisible);
     // Sends the batch to the device.
     void flush();
     void drawLine(const Vector2& from, const Vector2& to, const Color& colour);
@@ -101,6 +105,10 @@ protected:
     // The checks draw makes before queueing (statistics included): false
     // when the data is not drawn.
     bool accepts(const RenderData* data);
+    // accepts with the visible-vertex check answered by `visible()`, asked
+    // only when the earlier checks pass.
+    template <class Visible>
+    bool acceptsIf(const RenderData* data, Visible&& visible);
     void queue(const RenderData& data, const unsigned char* vertices, unsigned count);
     // Flushes and sets the states `count` vertices of `data` need, counts
     // them and returns where in the batch they go.

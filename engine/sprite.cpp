@@ -152,8 +152,13 @@ void Sprite::replaceQuad()
 {
     destroyQuad();
     mQuad = new (mQuadData) RenderData();
-    giveVertices(*mQuad, 4);
-    keepQuadVerticesInside();
+    const int format = configuredVertexFormat();
+    if (static_cast<std::size_t>(VertexLayout::compute(format).stride) * 4 <= sizeof mQuadVertexData) {
+        // Made inside at once, as keepQuadVerticesInside would leave it (zeroed vertices).
+        mQuad->vertexBuffer = new (mQuadBufferData) VertexBuffer(4, format, mQuadVertexData);
+    } else {
+        giveVertices(*mQuad, 4);
+    }
     bindVertexAccess();
 }
 
@@ -497,13 +502,8 @@ void Sprite::bindVertexAccess(bool meshReplaced)
 {
     mQuadCurrent = false;
     mQuadVertices = nullptr;
-    mQuadBuffer = nullptr;
-    mQuadTextures = nullptr;
-    if (mQuad != nullptr && mQuad->vertexBuffer != nullptr) {
+    if (mQuad != nullptr && mQuad->vertexBuffer != nullptr)
         mQuadVertices = mQuad->vertexBuffer->getData();
-        mQuadBuffer = mQuad->vertexBuffer;
-        mQuadTextures = mQuad->textures.data();
-    }
     VertexBuffer* mesh = mMesh != nullptr ? mMesh->vertexBuffer : nullptr;
     mPackedQuad = mSizeX == 1 && mSizeY == 1 && mMeshVertexCount == 4 && mSrcVertices.size() == 4 &&
                   mVertexUVs.size() == 4 && mQuadVertices != nullptr && mQuad->vertexBuffer->getCount() == 4 &&
@@ -556,13 +556,6 @@ void Sprite::bindVertexAccess(bool meshReplaced)
 
 void Sprite::renderPackedQuad(const Matrix3* matrix)
 {
-    // What the batch reads and what is written further on is fetched while the
-    // corners are computed. Only hints: a stale address costs nothing.
-    __builtin_prefetch(mQuadBuffer);
-    __builtin_prefetch(static_cast<const char*>(mQuadBuffer) + 47);
-    __builtin_prefetch(mQuadTextures);
-    __builtin_prefetch(mQuadVertices, 1);
-    __builtin_prefetch(mQuadVertices + 4 * sizeof(PackedVertex) - 1, 1);
     // The world positions and colours, one corner a run, in vertex order.
     unsigned char* corners = reinterpret_cast<unsigned char*>(mQuadCorners);
     constexpr size_t kCorner = sizeof(QuadCorner);
@@ -659,21 +652,26 @@ void Sprite::renderPackedQuad(const Matrix3* matrix)
     storeLanes(corners + 2 * kCorner, __builtin_shufflevector(wxy23, zc23, 2, 3, 4, 5));
     std::memcpy(mQuadUVs, uvs, sizeof mQuadUVs);
     mQuadCurrent = true;
-    if (unsigned char* place = renderer->drawInPlace(mQuad))
+    if (unsigned char* place = renderer->drawInPlace(mQuad, anyCornerVisible(zc01, zc23)))
         storeRuns(place, runs);
 }
 
 Vector2 Sprite::texelsPerUnit()
 {
-    const Rect r0 = mSrcRects.empty() ? Rect() : mSrcRects[0];
     // Computed again only when the scale, the size or rectangle 0 differ from those it was computed from.
-    const float key[6] = {mScale.x, mScale.y, mSize.x, mSize.y, r0.right - r0.left, r0.bottom - r0.top};
+    const float key[6] = {mScale.x, mScale.y, mSize.x, mSize.y, mRect0Extent.x, mRect0Extent.y};
     if (mTexelsPerUnitKnown && std::memcmp(key, mTexelsPerUnitKey, sizeof key) == 0)
         return mTexelsPerUnit;
     std::memcpy(mTexelsPerUnitKey, key, sizeof key);
     mTexelsPerUnitKnown = true;
     mTexelsPerUnit = computeTexelsPerUnit();
     return mTexelsPerUnit;
+}
+
+void Sprite::noteRect0()
+{
+    const Rect r0 = mSrcRects.empty() ? Rect() : mSrcRects[0];
+    mRect0Extent = Vector2(r0.right - r0.left, r0.bottom - r0.top);
 }
 
 bool Sprite::quadIsCurrent() const
@@ -838,6 +836,7 @@ Vector2 Sprite::getWorldVertex(unsigned index) const
 Sprite& Sprite::setSrcRect(const Rect& rect, int n, bool update)
 {
     storeRect(mSrcRects, rect, n);
+    noteRect0();
     // Rectangle 0 sets the texels clipping shifts by.
     mQuadCurrent = false;
     if (update)
@@ -870,6 +869,7 @@ void Sprite::updateUV()
 {
     // Also the callback of an animated rectangle 0, written behind the setters.
     mQuadCurrent = false;
+    noteRect0();
     if (mSrcRects.empty())
         return;
     const Rect& r0 = mSrcRects[0];

@@ -49,12 +49,13 @@ private:
 // of such rectangles (a mesh) whose vertices can be moved, coloured and
 // animated one by one. It is placed, scaled and turned about a centre of its
 // own, optionally mirrored and clipped, and queued one grid cell at a time.
-// Sprites are made and deleted by SpriteManager<Sprite>.
+// Sprites are made and deleted by SpriteManager<Sprite>. Each starts on a
+// cache line, so that drawing reads as few lines of it as its layout allows.
 //
 // The grid: vertex (column c, row r) has the index c + r * (sizeX + 1) in
 // every per-vertex array; a cell is drawn from its top-left, top-right,
 // bottom-right and bottom-left vertices in that order.
-class Sprite
+class alignas(64) Sprite
 {
 public:
     Sprite();
@@ -210,6 +211,8 @@ private:
     Vector2 computeTexelsPerUnit() const;
     // The same, kept while its inputs stay.
     Vector2 texelsPerUnit();
+    // mRect0Extent from the list, after any change of rectangle 0.
+    void noteRect0();
     // Clipping, texel scale and mirroring of one cell's corners.
     static void shadeCorners(const CellStyle& style, CellCorners& corners);
     // Fills the quad render data from the cell whose top-left vertex is
@@ -245,15 +248,12 @@ private:
     };
     static_assert(sizeof(QuadCorner) == 16, "a quad corner is one run of four lanes");
 
-    // Drawing a one-cell sprite reads and writes the members from here to
-    // mQuadData and nothing else of the sprite (the clip values only while
-    // clipping), so they come first and in as few cache lines as they fit.
+    // Drawing a one-cell sprite that moved reads and writes the members from
+    // here to the first line of mQuadBufferData and nothing else of the
+    // sprite: 508 bytes, eight cache lines of a sprite on a line boundary.
+    // Clipping adds the line after them.
     RenderData* mQuad = nullptr;
     unsigned char* mQuadVertices = nullptr;
-    // What queueing the quad reads outside the sprite, its vertex buffer and
-    // texture list, reached from here without waiting for mQuadData.
-    const void* mQuadBuffer = nullptr;
-    const void* mQuadTextures = nullptr;
     Vector2 mPos{0.0f, 0.0f};
     Vector2 mRotCenter{0.0f, 0.0f};
     Vector2 mScale{1.0f, 1.0f};
@@ -271,14 +271,11 @@ private:
     // The mesh vertices are the corners below (a packed quad), not the mesh
     // render data's; the mesh's own then hold stale positions and colours.
     bool mCornersInside = false;
+    bool mTexelsPerUnitKnown = false;
     SpriteGridValues mSrcVertices;
     SpriteGridValues mVertexUVs;
-    Rect mClipRect;
     QuadCorner mQuadCorners[4];
     Vector2 mQuadUVs[4];
-    Vector2 mSize{0.0f, 0.0f};
-    Vector2 mTexelsPerUnit{0.0f, 0.0f};
-    bool mTexelsPerUnitKnown = false;
     // The quad render data itself lives here (mQuad points at it while there
     // is one), next to the values that fill it.
     alignas(RenderData) unsigned char mQuadData[sizeof(RenderData)];
@@ -287,7 +284,15 @@ private:
     alignas(16) unsigned char mQuadVertexData[4 * 24];
     alignas(VertexBuffer) unsigned char mQuadBufferData[sizeof(VertexBuffer)];
 
+    // What clipping reads, in one line: rectangle 0's extent is kept here as
+    // well (by setSrcRect and updateUV, which also runs when an animation
+    // writes the rectangle) so that a clipped draw does not reach the list.
+    alignas(64) Rect mClipRect;
+    Vector2 mSize{0.0f, 0.0f};
+    Vector2 mRect0Extent{0.0f, 0.0f};
     float mTexelsPerUnitKey[6] = {};
+    Vector2 mTexelsPerUnit{0.0f, 0.0f};
+
     // The mesh vertices: in the mesh render data, or for a packed quad in
     // mQuadCorners.
     unsigned char* mMeshVertices = nullptr;

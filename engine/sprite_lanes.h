@@ -1,6 +1,7 @@
 #pragma once
 #include "vertex_buffer.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -87,6 +88,15 @@ inline QuadRuns packQuad(Lanes x, Lanes y, Lanes u, Lanes v, Lanes zc01, Lanes z
         __builtin_shufflevector(uv23, xy23, 0, 1, 6, 7),
         __builtin_shufflevector(zc23, uv23, 2, 3, 6, 7),
     }};
+}
+
+// Whether any of the colours in `zc01` = z0 c0 z1 c1 and `zc23` = z2 c2 z3 c3
+// has an alpha above 0.
+inline bool anyCornerVisible(Lanes zc01, Lanes zc23)
+{
+    using Bits = std::uint32_t __attribute__((vector_size(16)));
+    const Bits bits = std::bit_cast<Bits>(zc01) | std::bit_cast<Bits>(zc23);
+    return ((bits[1] | bits[3]) >> 24) != 0;
 }
 
 // std::min and std::max lane by lane, with their choices on ties and NaN.

@@ -6,6 +6,7 @@
 #include "sprite.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -16,11 +17,58 @@ class LuaScript;
 class Texture;
 class XmlDataReader;
 
+// Room for objects of type T, in blocks the pool owns, so that objects made
+// one after another lie side by side and a frame drawing them walks memory in
+// order. A slot given back is handed out again before a new block is made.
+// Blocks grow from 16 to 256 slots and are freed with the pool; the caller
+// constructs and destroys the objects in them.
+template <class T>
+class SlotPool
+{
+public:
+    SlotPool() = default;
+    SlotPool(const SlotPool&) = delete;
+    SlotPool& operator=(const SlotPool&) = delete;
+    ~SlotPool()
+    {
+        for (void* block : mBlocks)
+            ::operator delete(block, std::align_val_t(alignof(T)));
+    }
+
+    void* take()
+    {
+        if (mFree.empty())
+            grow();
+        void* slot = mFree.back();
+        mFree.pop_back();
+        return slot;
+    }
+    void give(void* slot) { mFree.push_back(slot); }
+
+private:
+    void grow()
+    {
+        const size_t count = mBlocks.size() < 4 ? size_t{16} << mBlocks.size() : 256;
+        auto* block = static_cast<unsigned char*>(
+            ::operator new(count * sizeof(T), std::align_val_t(alignof(T)), __FILE__, __LINE__));
+        mBlocks.push_back(block);
+        // Taken from the back: the block's slots in address order.
+        mFree.reserve(mFree.size() + count);
+        for (size_t i = count; i-- > 0;)
+            mFree.push_back(block + i * sizeof(T));
+    }
+
+    std::vector<void*> mBlocks;
+    std::vector<void*> mFree;
+};
+
 // Creates, owns and deletes the sprites (T = Sprite) or fast sprites
 // (T = FastSprite) of the whole program. Every operation holds the manager's
 // recursive mutex for its whole duration, the loading included, so loading
 // jobs and the main thread may create and release at once. Whatever is never
-// released is deleted with the manager, in creation order.
+// released is deleted with the manager, in creation order. The objects live
+// in the manager's slot pool: they are given back with release, never with
+// delete.
 template <class T>
 class SpriteManager : public Singleton<SpriteManager<T>>
 {
@@ -46,9 +94,9 @@ public:
         requires std::is_same_v<T, Sprite>
     {
         ScopedLock lock(&mMutex);
-        T* object = ZK_NEW T();
+        T* object = new (mSlots.take()) T();
         if (object->tryLoad(scriptId, package, table) != 0) {
-            delete object;
+            dispose(object);
             return nullptr;
         }
         mObjects.push_back(object);
@@ -71,7 +119,7 @@ public:
         requires std::is_same_v<T, Sprite>
     {
         ScopedLock lock(&mMutex);
-        T* object = ZK_NEW T(original);
+        T* object = new (mSlots.take()) T(original);
         mObjects.push_back(object);
         return object;
     }
@@ -102,7 +150,7 @@ public:
         auto it = std::find(mObjects.begin(), mObjects.end(), object);
         if (it == mObjects.end() || object == nullptr)
             return;
-        delete *it;
+        dispose(*it);
         *it = nullptr;
         mObjects.erase(it);
     }
@@ -113,7 +161,7 @@ public:
     {
         ScopedLock lock(&mMutex);
         for (T*& object : mObjects) {
-            delete object;
+            dispose(object);
             object = nullptr;
         }
         mObjects.clear();
@@ -131,13 +179,19 @@ private:
     T* make(Load&& load)
     {
         ScopedLock lock(&mMutex);
-        T* object = ZK_NEW T();
+        T* object = new (mSlots.take()) T();
         load(*object);
         mObjects.push_back(object);
         return object;
     }
+    void dispose(T* object)
+    {
+        object->~T();
+        mSlots.give(object);
+    }
 
     std::vector<T*> mObjects;
+    SlotPool<T> mSlots;
     Mutex mMutex;
 };
 

@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "chip.h"
+#include "chip_selector.h"
 #include "file_system.h"
 #include "log_system.h"
 #include "lua_script_2.h"
@@ -57,6 +58,11 @@ ChipPrototype* ChipPrototype::create(ZK::LuaScript& script, const std::string& s
     // 4.
     script.getFloat("DropRate", &prototype->mDropRate);
     prototype->mDropRateCounter = prototype->mDropRate;
+    // 5.
+    std::string selector;
+    if (!script.getString("Selector", &selector))
+        selector = "NearestChipSameGroupSelector";
+    prototype->mSelector = ChipSelector::getSelector(selector);
     // 6.
     script.getUInt("GamePoints", &prototype->mGamePoints);
     return prototype;

@@ -7,6 +7,7 @@
 #include "behavior.h"
 #include "benchmarker.h"
 #include "chip_manager.h"
+#include "chip_selector.h"
 #include "config_manager.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
@@ -138,6 +139,7 @@ void GameApplication::destroy()
     ChipManager::destroyInstance();
     // 6.
     clearBehaviorPrototypes();
+    ChipSelector::clearRegistry();
     // 7.
     FacebookDataSaver::destroyInstance();
     UserDataSerializer::destroyInstance();

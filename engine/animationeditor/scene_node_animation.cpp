@@ -6,6 +6,7 @@
 #include "report_assert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -244,11 +245,18 @@ void* SceneNodeAnimation::TrackArena::allocate(size_t bytes, size_t alignment)
 
 // ---- IContainer ----
 
+namespace {
+// The callbacks the tracks of every animation hold.
+std::atomic<long> gTrackCallbacks{0};
+} // namespace
+
 SceneNodeAnimation::IContainer::~IContainer()
 {
-    if (mCallbacks != nullptr)
-        for (ZK::IFunction* callback : *mCallbacks)
-            delete callback;
+    if (mCallbacks == nullptr)
+        return;
+    for (ZK::IFunction* callback : *mCallbacks)
+        delete callback;
+    gTrackCallbacks -= static_cast<long>(mCallbacks->size());
 }
 
 void SceneNodeAnimation::IContainer::addCallback(ZK::IFunction* callback)
@@ -256,6 +264,12 @@ void SceneNodeAnimation::IContainer::addCallback(ZK::IFunction* callback)
     if (mCallbacks == nullptr)
         mCallbacks = std::make_unique<std::vector<ZK::IFunction*>>();
     mCallbacks->push_back(callback);
+    ++gTrackCallbacks;
+}
+
+bool SceneNodeAnimation::anyTrackHasCallbacks()
+{
+    return gTrackCallbacks.load(std::memory_order_relaxed) != 0;
 }
 
 void SceneNodeAnimation::IContainer::runCallbacks()
@@ -447,10 +461,13 @@ void SceneNodeAnimation::TrackList::reserve(size_t count, TrackArena& arena)
 
 SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation) : SceneNodeAnimation(withLerpAnimation, nullptr) {}
 
-SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn)
+SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn, unsigned char* firstBlock,
+                                       size_t firstBlockBytes)
     : mArena(withLerpAnimation ? kTrackBlockBytes : 0, withLerpAnimation ? kLaterTrackBlockBytes : 0)
     , mTrackArena(tracksIn != nullptr ? tracksIn : &mArena)
 {
+    if (firstBlock != nullptr)
+        mArena.useFirstBlock(firstBlock, firstBlockBytes);
     mContainers.reserve(withLerpAnimation ? kTrackListRoom : 1, *mTrackArena);
     if (withLerpAnimation) {
         // The nested animation lives in this one's block, ahead of the tracks.
@@ -463,7 +480,8 @@ SceneNodeAnimation::SceneNodeAnimation(bool withLerpAnimation, TrackArena* track
 
 SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other) : SceneNodeAnimation(other, nullptr) {}
 
-SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn)
+SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn,
+                                       unsigned char* firstBlock, size_t firstBlockBytes)
     : mArena(other.mNested ? 0 : kTrackBlockBytes, other.mNested ? 0 : kLaterTrackBlockBytes)
     , mTrackArena(tracksIn != nullptr ? tracksIn : &mArena)
     , mKeyFrames(other.mKeyFrames)
@@ -477,6 +495,8 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackAre
     , mFrameTime(other.mFrameTime)
     , mNested(other.mNested)
 {
+    if (firstBlock != nullptr)
+        mArena.useFirstBlock(firstBlock, firstBlockBytes);
     if (other.mLerpAnimation != nullptr) {
         mLerpAnimation = new (mArena.allocateTrack(sizeof(SceneNodeAnimation)))
             SceneNodeAnimation(*other.mLerpAnimation, &mArena);
@@ -485,6 +505,50 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other, TrackAre
     mContainers.reserve(std::max(other.mContainers.size(), other.mNested ? size_t{1} : kTrackListRoom), *mTrackArena);
     for (const IContainer* container : other.mContainers)
         mContainers.push_back(container->cloneIn(*mTrackArena), *mTrackArena);
+}
+
+void* SceneNodeAnimation::operator new(std::size_t bytes)
+{
+    void* block = std::malloc(bytes);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+unsigned char* SceneNodeAnimation::allocateWithTrackBlock(size_t trackBytes, unsigned char** firstBlock)
+{
+    constexpr size_t head = slotBytes(sizeof(SceneNodeAnimation));
+    auto* block = static_cast<unsigned char*>(operator new(head + trackBytes));
+    *firstBlock = block + head;
+    return block;
+}
+
+SceneNodeAnimation* SceneNodeAnimation::create(size_t extraTrackBytes)
+{
+    const size_t trackBytes = kTrackBlockBytes + slotBytes(extraTrackBytes);
+    unsigned char* tracks = nullptr;
+    unsigned char* block = allocateWithTrackBlock(trackBytes, &tracks);
+    try {
+        return new (block) SceneNodeAnimation(true, nullptr, tracks, trackBytes);
+    } catch (...) {
+        operator delete(block);
+        throw;
+    }
+}
+
+SceneNodeAnimation* SceneNodeAnimation::clone() const
+{
+    // A nested animation's tracks live in its owner's blocks: its copy gets blocks of its own.
+    if (mNested)
+        return new SceneNodeAnimation(*this);
+    unsigned char* tracks = nullptr;
+    unsigned char* block = allocateWithTrackBlock(kTrackBlockBytes, &tracks);
+    try {
+        return new (block) SceneNodeAnimation(*this, nullptr, tracks, kTrackBlockBytes);
+    } catch (...) {
+        operator delete(block);
+        throw;
+    }
 }
 
 SceneNodeAnimation::~SceneNodeAnimation()
@@ -804,6 +868,22 @@ void SceneNodeAnimation::update(float dt)
     mCurrentFrame = mKeyFrames[static_cast<size_t>(k)];
     const float t = getInterpolationFactor(k, before);
     applyTracks(k, next, t);
+}
+
+bool SceneNodeAnimation::zeroUpdateRepeats() const
+{
+    if (mKeyFrames.empty())
+        return true;
+    // -0 would become +0; a time past the length may wrap, by the loop flag of the moment.
+    if ((mTime == 0.0f && std::signbit(mTime)) || mTime > getLength())
+        return false;
+    if (!anyTrackHasCallbacks())
+        return true;
+    for (const SceneNodeAnimation* a = this; a != nullptr; a = a->mLerpAnimation)
+        for (const IContainer* container : a->mContainers)
+            if (container->hasCallbacks())
+                return false;
+    return true;
 }
 
 void SceneNodeAnimation::applyTracks(int k, int next, float t)

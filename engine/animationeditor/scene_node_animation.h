@@ -299,6 +299,14 @@ public:
         TrackArena(const TrackArena&) = delete;
         TrackArena& operator=(const TrackArena&) = delete;
         ~TrackArena();
+        // Takes `bytes` at `block`, which the caller owns and frees after
+        // the arena, as the first block; later ones are the arena's own.
+        void useFirstBlock(unsigned char* block, size_t bytes)
+        {
+            mNext = block;
+            mEnd = block + bytes;
+            mBlockBytes = mLaterBlockBytes;
+        }
         void* allocate(size_t bytes, size_t alignment);
         void* allocateTrack(size_t bytes) { return allocate(bytes, 16); }
 
@@ -349,7 +357,27 @@ public:
     SceneNodeAnimation(const SceneNodeAnimation& other);
     SceneNodeAnimation& operator=(const SceneNodeAnimation&) = delete;
     ~SceneNodeAnimation();
-    SceneNodeAnimation* clone() const { return new SceneNodeAnimation(*this); }
+    // A node's animation (with a lerp animation), made in one heap block
+    // with the first block of its tracks, so that the animation and its
+    // tracks take one allocation and lie together; deleted with delete.
+    // `extraTrackBytes` more in the first block hold the tracks a kind of
+    // node adds to those every node binds (see trackBytes).
+    static SceneNodeAnimation* create(size_t extraTrackBytes = 0);
+    // The room a track of T takes in a block.
+    template <class T>
+    static constexpr size_t trackBytes()
+    {
+        return (sizeof(Container<T>) + 15) / 16 * 16;
+    }
+    // A copy made the same way as create() makes an animation.
+    SceneNodeAnimation* clone() const;
+
+    // Animations on the heap are blocks of the C library, so that delete
+    // frees one made by create() or clone() with its tracks' first block.
+    static void* operator new(std::size_t bytes);
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void* block) noexcept { std::free(block); }
+    static void operator delete(void*, void*) noexcept {}
 
     // Binds `target` to the track `name` of T, creating the track on first use,
     // and returns the track. A track of that name with another type is fatal
@@ -413,8 +441,16 @@ public:
     // The key at or before the time; -1 before the first key.
     int getCurrentKeyIndex() const;
 
+    // Whether a track of any animation holds a callback (none is registered
+    // by the scene nodes themselves).
+    static bool anyTrackHasCallbacks();
+
     // Time.
     void update(float dt);
+    // Whether update(0) would leave the time as it is and run no callback:
+    // then an update of +0 or -0 right after it writes the same values
+    // again whatever the loop flag, and the first of the two may be left out.
+    bool zeroUpdateRepeats() const;
     void setTime(float seconds) { mTime = seconds > 0.0f ? seconds : 0.0f; }
     float getTime() const { return mTime; }
     void setFps(float fps);
@@ -437,10 +473,16 @@ public:
     void load(DataStream& stream);
 
 private:
-    // An animation whose tracks go into `tracksIn` (its own blocks when null).
-    SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn);
-    // A copy whose tracks go into `tracksIn` (its own blocks when null).
-    SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn);
+    // An animation whose tracks go into `tracksIn` (its own blocks when null,
+    // the first of them `firstBlock` when that is given).
+    SceneNodeAnimation(bool withLerpAnimation, TrackArena* tracksIn, unsigned char* firstBlock = nullptr,
+                       size_t firstBlockBytes = 0);
+    // A copy whose tracks go into `tracksIn`, as above.
+    SceneNodeAnimation(const SceneNodeAnimation& other, TrackArena* tracksIn, unsigned char* firstBlock = nullptr,
+                       size_t firstBlockBytes = 0);
+    // A block for an animation followed by the first block of its tracks,
+    // and the place of the latter in it.
+    static unsigned char* allocateWithTrackBlock(size_t trackBytes, unsigned char** firstBlock);
     // A new track of T appended to the list.
     template <class T>
     Container<T>* createContainer(std::string_view name, uint16_t hash);

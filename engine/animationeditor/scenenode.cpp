@@ -95,9 +95,11 @@ SceneNodeAnimation::KeyFrame<T>& keyIn(SceneNodeAnimation::Container<T>* track, 
 
 // ---- construction ----
 
-ISceneNode::ISceneNode()
+ISceneNode::ISceneNode() : ISceneNode(std::size_t{0}) {}
+
+ISceneNode::ISceneNode(std::size_t extraTrackBytes)
 {
-    mAnimation = new SceneNodeAnimation(true);
+    mAnimation = SceneNodeAnimation::create(extraTrackBytes);
     bindParameters();
     updateTransform();
 }
@@ -484,15 +486,53 @@ void ISceneNode::update(float dt)
 {
     if (!mVisible)
         mAnimation->setTime(mAnimation->getTime() + dt);
-    updatePlayWindows(dt);
-    updateTransform();
+    // Without a callback on any track an animation update changes its own
+    // node alone, so each node's transform can follow its play window at
+    // once: one walk over the tree instead of two, with the same results.
+    if (!SceneNodeAnimation::anyTrackHasCallbacks()) {
+        updatePlayWindowsAndTransforms(dt);
+    } else {
+        updatePlayWindows(dt);
+        updateTransform();
+    }
     updateDerivedTree(dt);
     updateActiveCamera();
 }
 
+bool ISceneNode::playWindowRepeatsZeroUpdate() const
+{
+    if (!mPlaying || !mVisible || !mAnimation->zeroUpdateRepeats())
+        return false;
+    if (mRangeFrom == 0 && mRangeTo == 0)
+        return true;
+    // Only a window not yet at its bound updates at the same time; at the
+    // bound the time moves first.
+    const float frameTime = mAnimation->getFrameTime();
+    const float time = mAnimation->getTime();
+    if (!mReversed)
+        return !(static_cast<float>(mRangeTo) * frameTime <= time + 0.0f);
+    return !(static_cast<float>(mRangeFrom) * frameTime >= time - 0.0f);
+}
+
+void ISceneNode::updatePlayWindowsAndTransforms(float dt)
+{
+    updateOwnPlayWindow(dt);
+    updateOwnTransform();
+    for (size_t i = 0; i < mChildren.size(); ++i)
+        mChildren[i]->updatePlayWindowsAndTransforms(dt);
+}
+
 void ISceneNode::updatePlayWindows(float dt)
 {
-    if (dt == 0.0f)
+    updateOwnPlayWindow(dt);
+    for (size_t i = 0; i < mChildren.size(); ++i)
+        mChildren[i]->updatePlayWindows(dt);
+}
+
+void ISceneNode::updateOwnPlayWindow(float dt)
+{
+    // The play window below would repeat this update exactly.
+    if (dt == 0.0f && !playWindowRepeatsZeroUpdate())
         mAnimation->update(0.0f);
     if (mPlaying && mVisible) {
         mAnimation->setLoop(mLooped);
@@ -528,8 +568,6 @@ void ISceneNode::updatePlayWindows(float dt)
             }
         }
     }
-    for (size_t i = 0; i < mChildren.size(); ++i)
-        mChildren[i]->updatePlayWindows(dt);
 }
 
 void ISceneNode::updateDerivedTree(float dt)

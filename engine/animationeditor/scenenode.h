@@ -259,6 +259,10 @@ public:
     static void dumpTree() {}
 
 protected:
+    // A node whose kind binds tracks of its own, `extraTrackBytes` of them
+    // (SceneNodeAnimation::trackBytes), kept with the node's other tracks.
+    explicit ISceneNode(std::size_t extraTrackBytes);
+
     // Binds the 12 base parameters to this node's fields.
     void bindParameters();
     void rebuildLocalMatrix();
@@ -269,6 +273,13 @@ protected:
     bool localFromWorld(const Matrix3& world, const Matrix3& parentWorld, ZK::Vector2& position, float& rotation,
                         float& scaleX, float& scaleY, Matrix3& shear) const;
     void updatePlayWindows(float dt);
+    // The play window of this node alone.
+    void updateOwnPlayWindow(float dt);
+    // Each node's play window, then its own transform, down the tree.
+    void updatePlayWindowsAndTransforms(float dt);
+    // Whether, at an update of 0 s, the play window's own update of the
+    // animation repeats the one at 0 s that comes before it.
+    bool playWindowRepeatsZeroUpdate() const;
     void updateDerivedTree(float dt);
     void removeTracksFromAncestors(ISceneNode* child);
     // `child` is leaving this tree: the nodes from here up drop a camera of

@@ -138,14 +138,21 @@ int SpriteSceneNodeData::getSize() const
 
 // ---- construction ----
 
-SpriteSceneNode::SpriteSceneNode()
+namespace {
+// The tracks bindSpriteParameters adds.
+constexpr std::size_t kSpriteTrackBytes =
+    2 * SceneNodeAnimation::trackBytes<int>() + 2 * SceneNodeAnimation::trackBytes<bool>() +
+    SceneNodeAnimation::trackBytes<ZK::Vector2>() + 4 * SceneNodeAnimation::trackBytes<float>();
+} // namespace
+
+SpriteSceneNode::SpriteSceneNode() : ISceneNode(kSpriteTrackBytes)
 {
     mSprite = spriteManager()->createFromTexture(nullptr);
     bindSpriteParameters(false);
     createFrameTable();
 }
 
-SpriteSceneNode::SpriteSceneNode(std::nullptr_t)
+SpriteSceneNode::SpriteSceneNode(std::nullptr_t) : ISceneNode(kSpriteTrackBytes)
 {
     bindSpriteParameters(false);
     createFrameTable();

@@ -76,6 +76,17 @@ constexpr NameSlots buildNameSlots()
 }
 constexpr NameSlots kNameSlotTable = buildNameSlots();
 
+// Whether the zero-terminated `name` is `known`, compared here rather than
+// through a library call: the names are a few characters long.
+bool sameName(std::string_view known, const char* name)
+{
+    // A shorter name differs from `known` at its terminator, so nothing past it is read.
+    for (size_t i = 0; i < known.size(); ++i)
+        if (name[i] != known[i])
+            return false;
+    return name[known.size()] == '\0';
+}
+
 // The place of an attribute name in kAttributeNames, or -1: one pass over
 // the name for its hash and length, then the name compared where both match.
 int attributeIndex(const char* name)
@@ -90,10 +101,29 @@ int attributeIndex(const char* name)
         if (index < 0)
             return -1;
         const std::string_view known = kAttributeNames[index];
-        if (kNameSlotTable.hash[slot] == hash && known.size() == length && std::equal(known.begin(), known.end(), name))
+        if (kNameSlotTable.hash[slot] == hash && known.size() == length && sameName(known, name))
             return index;
         slot = (slot + 1) & (kNameSlots - 1);
     }
+}
+
+// Elements of one file mostly list the same attributes in the same order:
+// the name found at each place of the element read last on this thread is
+// tried first, and a name that matches it needs no hashing.
+constexpr size_t kHintedPlaces = 64;
+thread_local int16_t tNameAtPlace[kHintedPlaces] = {};
+
+// attributeIndex for the attribute at `place` in its element.
+int attributeIndexAt(const char* name, size_t place)
+{
+    if (place >= kHintedPlaces)
+        return attributeIndex(name);
+    const int hinted = tNameAtPlace[place];
+    if (hinted >= 0 && sameName(kAttributeNames[static_cast<size_t>(hinted)], name))
+        return hinted;
+    const int index = attributeIndex(name);
+    tNameAtPlace[place] = static_cast<int16_t>(index);
+    return index;
 }
 
 // The value strtod gives for a plain decimal ("-12.5", ".25", "3"), computed
@@ -161,8 +191,9 @@ class SceneXmlLoader::Attributes
 public:
     explicit Attributes(const pugi::xml_node& element)
     {
-        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-            const int index = attributeIndex(a.name());
+        size_t place = 0;
+        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute(), ++place) {
+            const int index = attributeIndexAt(a.name(), place);
             if (index >= 0 && mEntry[index] == 0) {
                 mValues[mCount] = a.value();
                 mEntry[index] = static_cast<uint8_t>(++mCount);
@@ -231,13 +262,13 @@ struct SceneXmlLoader::ObjectParts
         for (pugi::xml_attribute a = object.first_attribute(); a; a = a.next_attribute()) {
             const char* n = a.name();
             const char** slot = nullptr;
-            if (std::strcmp(n, "type") == 0)
+            if (sameName("type", n))
                 slot = &type;
-            else if (std::strcmp(n, "name") == 0)
+            else if (sameName("name", n))
                 slot = &name;
-            else if (std::strcmp(n, "filename") == 0)
+            else if (sameName("filename", n))
                 slot = &filename;
-            else if (std::strcmp(n, "tablename") == 0)
+            else if (sameName("tablename", n))
                 slot = &tablename;
             if (slot != nullptr && !*slot)
                 *slot = a.value();
@@ -247,19 +278,19 @@ struct SceneXmlLoader::ObjectParts
             pugi::xml_node* slot = nullptr;
             switch (n[0]) {
             case 'P':
-                slot = std::strcmp(n, "Parameters") == 0 ? &parameters : nullptr;
+                slot = sameName("Parameters", n) ? &parameters : nullptr;
                 break;
             case 'f':
-                slot = std::strcmp(n, "frames") == 0 ? &frames : nullptr;
+                slot = sameName("frames", n) ? &frames : nullptr;
                 break;
             case 'C':
-                slot = std::strcmp(n, "Childs") == 0 ? &childs : nullptr;
+                slot = sameName("Childs", n) ? &childs : nullptr;
                 break;
             case 'm':
-                slot = std::strcmp(n, "markers") == 0 ? &markers : nullptr;
+                slot = sameName("markers", n) ? &markers : nullptr;
                 break;
             case 'A':
-                slot = std::strcmp(n, "Activationframes") == 0 ? &activationFrames : nullptr;
+                slot = sameName("Activationframes", n) ? &activationFrames : nullptr;
                 break;
             default:
                 break;
@@ -305,7 +336,7 @@ const Kind kKinds[] = {
 CreateRoutine findKind(const char* type)
 {
     for (const Kind& kind : kKinds)
-        if (std::strcmp(kind.type, type) == 0)
+        if (sameName(kind.type, type))
             return kind.create;
     return &SceneXmlLoader::createNode;
 }

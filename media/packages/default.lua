@@ -2,4 +2,5 @@
 name = "default"
 filelist = {
   { name = "platform_config_lua", filename = "/platform_config.lua" },
+  { name = "gamefield_lua", filename = "/gamefield.lua" },
 }

@@ -1,6 +1,7 @@
 #include "sprite_fixture.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -52,6 +53,39 @@ TEST(SpriteManagerOrderTest, DeletesWhatIsLeftInCreationOrderAndReentersWithoutD
     Recorder::manager = nullptr;
 }
 
+TEST(SpriteManagerOrderTest, ObjectsMadeInARowLieSideBySideAndReleasedRoomIsTakenAgain)
+{
+    std::vector<std::string> deleted;
+    Recorder::deleted = &deleted;
+    {
+        ZK::SpriteManager<Recorder> manager;
+        Recorder::manager = &manager;
+        std::vector<Recorder*> made;
+        // More than the first blocks hold.
+        for (int i = 0; i < 300; ++i)
+            made.push_back(manager.create(std::to_string(i), "flat"));
+        size_t adjacent = 0;
+        for (size_t i = 1; i < made.size(); ++i) {
+            EXPECT_NE(made[i], made[i - 1]);
+            if (made[i] == made[i - 1] + 1)
+                ++adjacent;
+        }
+        // Each block's objects follow one another; only the block changes break the run.
+        EXPECT_GE(adjacent, made.size() - 6);
+        Recorder* gone = made[7];
+        manager.release(gone);
+        Recorder* again = manager.create("again", "flat");
+        EXPECT_EQ(again, gone);
+        EXPECT_EQ(again->name, "again");
+        EXPECT_EQ(made[8]->name, "8");
+        EXPECT_EQ(manager.getCount(), 300u);
+        deleted.clear();
+    }
+    EXPECT_EQ(deleted.size(), 300u);
+    Recorder::deleted = nullptr;
+    Recorder::manager = nullptr;
+}
+
 class SpriteManagerTest : public SpriteFixture
 {
 protected:
@@ -92,6 +126,15 @@ TEST_F(SpriteManagerTest, TryCreateReleaseAndForeignPointers)
     Sprite* fromImage = sprites->createFromImage("tex", "default");
     EXPECT_EQ(fromImage->getTexture(0), tex);
     EXPECT_EQ(sprites->getCount(), before + 3);
+}
+
+TEST_F(SpriteManagerTest, SpritesStartOnACacheLine)
+{
+    for (int i = 0; i < 3; ++i) {
+        Sprite* s = sprites->create("sprites", "plain", "default");
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s) % 64, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sprites->clone(*s)) % 64, 0u);
+    }
 }
 
 TEST_F(SpriteManagerTest, DeletingTheManagerFreesWhatIsLeft)

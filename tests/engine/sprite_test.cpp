@@ -391,7 +391,11 @@ move = { Animation = { Frames = {
 tint = { Animation = { Frames = {
   { duration = 1, color = {255, 0, 0, 255} },
   { duration = 1, color = {0, 0, 255, 128} } } } }
+fade = { Animation = { Frames = {
+  { duration = 1, color = {255, 255, 255, 255}, pos = {0, 0} },
+  { duration = 1, color = {255, 255, 255, 0}, pos = {30, 0} } } } }
 )");
+    const Rect clip(20, 4, 70, 28);
     using Frames = std::vector<QueuedVertex>;
     // Appends the quads of one frame that runs `draws`.
     auto frame = [&](Frames& out, auto&& draws) {
@@ -403,9 +407,12 @@ tint = { Animation = { Frames = {
         frame(out, [&] { s->render(); });
         return out;
     };
-    // A plain sprite bound to an animation of "quadAnims", drawn after each step.
-    auto animated = [&](const char* name, std::initializer_list<float> steps) {
+    // A plain sprite (clipped to `clip` when it is given) bound to an
+    // animation of "quadAnims", drawn after each step.
+    auto animated = [&](const char* name, std::initializer_list<float> steps, const Rect* clip = nullptr) {
         Sprite* s = make("plain");
+        if (clip != nullptr)
+            s->setClipRect(*clip).setClipEnabled(true);
         ZK::Animation a;
         s->bindAnimation(a);
         EXPECT_TRUE(a.load("quadAnims", name, "default"));
@@ -508,6 +515,11 @@ tint = { Animation = { Frames = {
         {"without images, clipped",
          [&] { return once(&make("bare")->setClipRect(Rect(0, 0, 1, 1)).setClipEnabled(true).setPos(5, 5)); }},
         {"animated frame", [&] { return animated("move", {0.0f, 0.25f, 0.5f, 0.75f}); }},
+        // Rectangle 0 changes only through the animation, and with it the texels clipping shifts by.
+        {"animated frame, clipped", [&] { return animated("move", {0.0f, 0.25f, 0.5f, 0.75f}, &clip); }},
+        // Moving while it fades out: the last step leaves every vertex transparent.
+        {"fading out while moving and clipped",
+         [&] { return animated("fade", {0.0f, 0.5f, 0.25f, 0.25f, 0.5f}, &clip); }},
         {"copy",
          [&] {
              Sprite* s = make("mesh");
@@ -802,6 +814,36 @@ tint = { Animation = { Frames = {
           {166.798035f, 34.3124924f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.0f},
           {146.228821f, 58.8259125f, 0.0f, 0xFFFFFFFFu, 1.0f, 1.0f},
           {97.2019806f, 17.6875076f, 0.0f, 0xFFFFFFFFu, 0.5f, 1.0f}}},
+        {"animated frame, clipped",
+         {{20.0f, 4.0f, 0.0f, 0xFFFFFFFFu, 0.3125f, 0.125f},
+          {64.0f, 4.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.125f},
+          {64.0f, 28.0f, 0.0f, 0xFFFFFFFFu, 1.0f, 0.875f},
+          {20.0f, 28.0f, 0.0f, 0xFFFFFFFFu, 0.3125f, 0.875f},
+          {28.2645226f, 4.0f, 0.0f, 0xFFFFFFFFu, 0.125f, 0.216211796f},
+          {70.0f, 8.29981804f, 0.0f, 0xFFFFFFFFu, 0.741354108f, 0.0f},
+          {70.0f, 28.0f, 0.0f, 0xFFFFFFFFu, 0.808854342f, 0.625127733f},
+          {22.7077827f, 28.0f, 0.0f, 0xFFFFFFFFu, 0.125f, 0.977781773f},
+          {70.0f, 4.0f, 0.0f, 0xFFFFFFFFu, 0.25316453f, 0.373704612f},
+          {70.0f, 25.6435928f, 0.0f, 0xFFFFFFFFu, 0.48753953f, 0.0f},
+          {70.0f, 28.0f, 0.0f, 0xFFFFFFFFu, 0.600303233f, 0.0850295424f},
+          {70.0f, 21.3564072f, 0.0f, 0xFFFFFFFFu, 0.365928262f, 1.0f},
+          {70.0f, 4.0f, 0.0f, 0xFFFFFFFFu, 0.256402999f, 0.441632122f},
+          {70.0f, 28.0f, 0.0f, 0xFFFFFFFFu, 0.506402969f, -0.257511705f},
+          {70.0f, 28.0f, 0.0f, 0xFFFFFFFFu, 0.611290455f, -0.257511735f},
+          {70.0f, 17.6875076f, 0.0f, 0xFFFFFFFFu, 0.361290395f, 1.0f}}},
+        {"fading out while moving and clipped",
+         {{20.0f, 4.0f, 0.0f, 0xFEFEFEFEu, 0.3125f, 0.125f},
+          {64.0f, 4.0f, 0.0f, 0xFEFEFEFEu, 1.0f, 0.125f},
+          {64.0f, 28.0f, 0.0f, 0xFEFEFEFEu, 1.0f, 0.875f},
+          {20.0f, 28.0f, 0.0f, 0xFEFEFEFEu, 0.3125f, 0.875f},
+          {20.0f, 4.0f, 0.0f, 0x7EFCFCFCu, 0.078125f, 0.125f},
+          {70.0f, 4.0f, 0.0f, 0x7EFCFCFCu, 0.859375f, 0.125f},
+          {70.0f, 28.0f, 0.0f, 0x7EFCFCFCu, 0.859375f, 0.875f},
+          {20.0f, 28.0f, 0.0f, 0x7EFCFCFCu, 0.078125f, 0.875f},
+          {22.5f, 4.0f, 0.0f, 0x3EFCFCFCu, 0.0f, 0.125f},
+          {70.0f, 4.0f, 0.0f, 0x3EFCFCFCu, 0.7421875f, 0.125f},
+          {70.0f, 28.0f, 0.0f, 0x3EFCFCFCu, 0.7421875f, 0.875f},
+          {22.5f, 28.0f, 0.0f, 0x3EFCFCFCu, 0.0f, 0.875f}}},
         {"copy",
          {{5.23147869f, 0.0f, 0.0f, 0xFFFF0000u, 0.0f, 0.250311106f},
           {5.23147869f, 0.0f, 0.0f, 0x00000000u, 0.5f, 0.250311106f},

@@ -1,6 +1,7 @@
 #include "support/chip_content.h"
 
 #include "behavior.h"
+#include "chip_selector.h"
 #include "ogg_writer.h"
 
 #include <lua5.1/lua.hpp>
@@ -20,6 +21,7 @@ ChipContent::~ChipContent()
 {
     ChipManager::destroyInstance();
     clearBehaviorPrototypes();
+    ChipSelector::clearRegistry();
     mSound.reset();
     mFiles.reset();
     mLog.reset();

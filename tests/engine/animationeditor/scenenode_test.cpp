@@ -15,6 +15,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -248,6 +251,154 @@ TEST(SceneNodeTreeTest, PlayWindowsLoopOnlyWithTheCacheSwitch)
     back.update(0.3f);
     EXPECT_FALSE(back.isPlaying());
     EXPECT_EQ(back.getAnimation()->getTime(), 0.0f);
+}
+
+// Counts the calls of a track's callback.
+struct CallCounter : ZK::IFunction
+{
+    explicit CallCounter(int* count) : count(count) {}
+    void call() override { ++*count; }
+    int* count;
+};
+
+TEST(SceneNodeTreeTest, UpdatesAtTimeZeroLeaveEveryValueAsRecorded)
+{
+    // Nodes in every state a play window can meet at an update of 0 s: each
+    // one's values, time, flags and callback calls after two such updates
+    // (the second after the time moved), as the tree gave them before its
+    // updates were made cheaper, with a callback on a track somewhere and
+    // without one.
+    // The world matrices of each node and its child, for both runs.
+    std::string worldsWithCallback;
+    std::string worldsWithout;
+    for (const bool withCallback : {true, false}) {
+        SCOPED_TRACE(withCallback ? "with a callback" : "without callbacks");
+        AE::setSpriteXmlCacheMode(1);
+        TestNode root("root");
+        int calls = 0;
+        float extra = -1.0f;
+        struct Case
+        {
+            const char* name;
+            std::function<void(TestNode&)> setUp;
+        } cases[] = {
+            {"playing", [](TestNode& n) { n.setTime(0.5f, false); }},
+            {"backwards", [](TestNode& n) { n.setTime(0.5f, false); n.playDirected(true, false); }},
+            {"at the end", [](TestNode& n) { n.setTime(2.0f, false); }},
+            {"past the end, looped by the window",
+             [](TestNode& n) {
+                 n.setLooped(true, false);
+                 n.getAnimation()->setLoop(false);
+                 n.getAnimation()->setTime(2.6f);
+             }},
+            {"past the end, not looped", [](TestNode& n) { n.getAnimation()->setTime(2.6f); }},
+            {"not running", [](TestNode& n) { n.setTime(0.75f, false); n.getAnimation()->setRunning(false); }},
+            {"paused", [](TestNode& n) { n.setTime(0.75f, false); n.pause(false); }},
+            {"hidden", [](TestNode& n) { n.setTime(0.75f, false); n.setVisible(false); }},
+            {"in a window", [](TestNode& n) { n.setTime(0.5f, false); n.setWindow(0, 36); }},
+            {"at the window's end, looped",
+             [](TestNode& n) { n.setLooped(true, false); n.getAnimation()->setTime(1.5f); n.setWindow(12, 36); }},
+            {"at the window's end", [](TestNode& n) { n.getAnimation()->setTime(1.5f); n.setWindow(12, 36); }},
+            {"backwards at the window's start",
+             [](TestNode& n) {
+                 n.playDirected(true, false);
+                 n.getAnimation()->setTime(0.25f);
+                 n.setWindow(6, 36);
+             }},
+            {"with a callback",
+             [&calls, withCallback](TestNode& n) {
+                 n.setTime(0.5f, false);
+                 if (withCallback)
+                     n.getAnimation()->findContainer("posX")->addCallback(new CallCounter(&calls));
+             }},
+            {"with a track of fewer keys",
+             [&extra](TestNode& n) {
+                 n.getAnimation()->addParameter<float>("extra", &extra, true);
+                 n.addKeyFrame(60, Vector2(60, 6), 0, 0, 1, 1, ZK::Color(255, 255, 255, 255), Vector2(), Matrix3());
+                 n.getAnimation()->getValue<float>("extra", 0) = 5.0f;
+                 n.setLooped(true, false);
+                 n.getAnimation()->setLoop(false);
+                 n.getAnimation()->setTime(2.7f);
+             }},
+        };
+        std::vector<TestNode*> nodes;
+        for (const Case& c : cases) {
+            auto* node = new TestNode(c.name, &root);
+            node->addKeyFrame(0, Vector2(0, 0), 0, 0, 1, 1, ZK::Color(255, 255, 255, 255), Vector2(), Matrix3());
+            node->addKeyFrame(24, Vector2(24, 12), 1, 90, 2, 0.5f, ZK::Color(0, 128, 255, 64), Vector2(3, 4),
+                              Matrix3());
+            node->addKeyFrame(48, Vector2(-8, 30), 2, -45, 1, 3, ZK::Color(255, 0, 0, 255), Vector2(), Matrix3());
+            node->play(false);
+            // A child at rest, whose world follows the node's.
+            (new TestNode("child", node))->setPosition(Vector2(1, 2));
+            c.setUp(*node);
+            nodes.push_back(node);
+        }
+        std::string digest;
+        std::string& worlds = withCallback ? worldsWithCallback : worldsWithout;
+        auto record = [&] {
+            char line[512];
+            for (TestNode* n : nodes) {
+                const AE::SceneNodeAnimation& a = *n->getAnimation();
+                std::snprintf(line, sizeof line, "%s: %a %a %a %a %a %a %08x %a %a t=%a k=%d loop=%d run=%d play=%d\n",
+                              n->getName().c_str(), n->getPosition().x, n->getPosition().y, n->getPosZ(),
+                              n->getRotation(), n->getScaleX(), n->getScaleY(), n->getColor().getValue(),
+                              n->getPivotPoint().x, n->getPivotPoint().y, a.getTime(), a.getCurrentKeyIndex(),
+                              a.getLoop(), a.isRunning(), n->isPlaying());
+                digest += line;
+                const ISceneNode* nodeAndChild[] = {n, n->getChild(0)};
+                for (const ISceneNode* m : nodeAndChild)
+                    for (int r = 0; r < 3; ++r)
+                        for (int col = 0; col < 2; ++col) {
+                            std::snprintf(line, sizeof line, " %a", m->getWorldMatrix()[r][col]);
+                            worlds += line;
+                        }
+                worlds += "\n";
+            }
+            digest += "extra=" + std::to_string(extra) + "\n";
+        };
+        root.update(0.0f);
+        record();
+        for (TestNode* n : nodes)
+            n->getAnimation()->setTime(n->getAnimation()->getTime() + 0.3f);
+        root.update(0.0f);
+        record();
+        AE::setSpriteXmlCacheMode(0);
+        EXPECT_EQ(calls, withCallback ? 4 : 0);
+        const char* recorded = R"(playing: 0x1.8p+3 0x1.8p+2 0x1p-1 0x1.68p+5 0x1.8p+0 0x1.8p-1 9d7ebdfc 0x1.8p+0 0x1p+1 t=0x1p-1 k=0 loop=0 run=1 play=1
+backwards: 0x1.8p+3 0x1.8p+2 0x1p-1 0x1.68p+5 0x1.8p+0 0x1.8p-1 9d7ebdfc 0x1.8p+0 0x1p+1 t=0x1p-1 k=0 loop=0 run=1 play=1
+at the end: -0x1p+3 0x1.ep+4 0x1p+1 -0x1.68p+5 0x1p+0 0x1.8p+1 fefe0000 0x0p+0 0x0p+0 t=0x1p+1 k=2 loop=0 run=1 play=1
+past the end, looped by the window: 0x1.ccccc8p+3 0x1.ccccc8p+2 0x1.33333p-1 0x1.affffcp+5 0x1.999998p+0 0x1.666668p-1 8b65b1fc 0x1.ccccc8p+0 0x1.33333p+1 t=0x1.33333p-1 k=0 loop=1 run=1 play=1
+past the end, not looped: -0x1p+3 0x1.ep+4 0x1p+1 -0x1.68p+5 0x1p+0 0x1.8p+1 fefe0000 0x0p+0 0x0p+0 t=0x1.4cccccp+1 k=2 loop=0 run=1 play=1
+not running: 0x1.2p+4 0x1.2p+3 0x1.8p-1 0x1.0ep+6 0x1.cp+0 0x1.4p-1 6d3e9dfc 0x1.2p+1 0x1.8p+1 t=0x1.8p-1 k=0 loop=0 run=0 play=1
+paused: 0x1.2p+4 0x1.2p+3 0x1.8p-1 0x1.0ep+6 0x1.cp+0 0x1.4p-1 6d3e9dfc 0x1.2p+1 0x1.8p+1 t=0x1.8p-1 k=0 loop=0 run=0 play=0
+hidden: 0x1.2p+4 0x1.2p+3 0x1.8p-1 0x1.0ep+6 0x1.cp+0 0x1.4p-1 6d3e9dfc 0x1.2p+1 0x1.8p+1 t=0x1.8p-1 k=0 loop=0 run=1 play=1
+in a window: 0x1.8p+3 0x1.8p+2 0x1p-1 0x1.68p+5 0x1.8p+0 0x1.8p-1 9d7ebdfc 0x1.8p+0 0x1p+1 t=0x1p-1 k=0 loop=0 run=1 play=1
+at the window's end, looped: 0x1.8p+3 0x1.8p+2 0x1p-1 0x1.68p+5 0x1.8p+0 0x1.8p-1 9d7ebdfc 0x1.8p+0 0x1p+1 t=0x1p-1 k=0 loop=1 run=1 play=1
+at the window's end: 0x1p+3 0x1.5p+4 0x1.8p+0 0x1.68p+4 0x1.8p+0 0x1.cp+0 9d7e3f7e 0x1.8p+0 0x1p+1 t=0x1.8p+0 k=1 loop=0 run=0 play=0
+backwards at the window's start: 0x1.8p+2 0x1.8p+1 0x1p-2 0x1.68p+4 0x1.4p+0 0x1.cp-1 cdbeddfc 0x1.8p-1 0x1p+0 t=0x1p-2 k=0 loop=0 run=0 play=0
+with a callback: 0x1.8p+3 0x1.8p+2 0x1p-1 0x1.68p+5 0x1.8p+0 0x1.8p-1 9d7ebdfc 0x1.8p+0 0x1p+1 t=0x1p-1 k=0 loop=0 run=1 play=1
+with a track of fewer keys: 0x1.333338p+2 0x1.333338p+1 0x1.9999ap-3 0x1.200004p+4 0x1.333334p+0 0x1.ccccccp-1 d6cae3fc 0x1.333338p-1 0x1.9999ap-1 t=0x1.9999ap-3 k=0 loop=1 run=1 play=1
+extra=-1.000000
+playing: 0x1.333334p+4 0x1.333334p+3 0x1.99999ap-1 0x1.2p+6 0x1.ccccccp+0 0x1.333334p-1 643197fc 0x1.333334p+1 0x1.99999ap+1 t=0x1.99999ap-1 k=0 loop=0 run=1 play=1
+backwards: 0x1.333334p+4 0x1.333334p+3 0x1.99999ap-1 0x1.2p+6 0x1.ccccccp+0 0x1.333334p-1 643197fc 0x1.333334p+1 0x1.99999ap+1 t=0x1.99999ap-1 k=0 loop=0 run=1 play=1
+at the end: -0x1p+3 0x1.ep+4 0x1p+1 -0x1.68p+5 0x1p+0 0x1.8p+1 fefe0000 0x0p+0 0x0p+0 t=0x1.266666p+1 k=2 loop=0 run=1 play=1
+past the end, looped by the window: 0x1.599998p+4 0x1.599998p+3 0x1.cccccap-1 0x1.43fffep+6 0x1.e66664p+0 0x1.19999cp-1 51188afc 0x1.599998p+1 0x1.cccccap+1 t=0x1.cccccap-1 k=0 loop=1 run=1 play=1
+past the end, not looped: -0x1p+3 0x1.ep+4 0x1p+1 -0x1.68p+5 0x1p+0 0x1.8p+1 fefe0000 0x0p+0 0x0p+0 t=0x1.733332p+1 k=2 loop=0 run=1 play=1
+not running: 0x1.666668p+4 0x1.9cccccp+3 0x1.0cccccp+0 0x1.4d0002p+6 0x1.f33334p+0 0x1.3ffffcp-1 470b79f1 0x1.6ccccep+1 0x1.e66668p+1 t=0x1.0cccccp+0 k=1 loop=0 run=0 play=1
+paused: 0x1.666668p+4 0x1.9cccccp+3 0x1.0cccccp+0 0x1.4d0002p+6 0x1.f33334p+0 0x1.3ffffcp-1 470b79f1 0x1.6ccccep+1 0x1.e66668p+1 t=0x1.0cccccp+0 k=1 loop=0 run=0 play=0
+hidden: 0x1.666668p+4 0x1.9cccccp+3 0x1.0cccccp+0 0x1.4d0002p+6 0x1.f33334p+0 0x1.3ffffcp-1 470b79f1 0x1.6ccccep+1 0x1.e66668p+1 t=0x1.0cccccp+0 k=1 loop=0 run=1 play=1
+in a window: 0x1.333334p+4 0x1.333334p+3 0x1.99999ap-1 0x1.2p+6 0x1.ccccccp+0 0x1.333334p-1 643197fc 0x1.333334p+1 0x1.99999ap+1 t=0x1.99999ap-1 k=0 loop=0 run=1 play=1
+at the window's end, looped: 0x1.333334p+4 0x1.333334p+3 0x1.99999ap-1 0x1.2p+6 0x1.ccccccp+0 0x1.333334p-1 643197fc 0x1.333334p+1 0x1.99999ap+1 t=0x1.99999ap-1 k=0 loop=1 run=1 play=1
+at the window's end: -0x1.99998p+0 0x1.a66664p+4 0x1.ccccccp+0 -0x1.1ffff8p+4 0x1.333334p+0 0x1.4p+1 d6ca1932 0x1.333338p-1 0x1.9999ap-1 t=0x1.ccccccp+0 k=1 loop=0 run=0 play=0
+backwards at the window's start: 0x1.a66668p+3 0x1.a66668p+2 0x1.19999ap-1 0x1.8cp+5 0x1.8cccccp+0 0x1.733334p-1 9471b7fc 0x1.a66668p+0 0x1.19999ap+1 t=0x1.19999ap-1 k=0 loop=0 run=0 play=0
+with a callback: 0x1.333334p+4 0x1.333334p+3 0x1.99999ap-1 0x1.2p+6 0x1.ccccccp+0 0x1.333334p-1 643197fc 0x1.333334p+1 0x1.99999ap+1 t=0x1.99999ap-1 k=0 loop=0 run=1 play=1
+with a track of fewer keys: 0x1.800004p+3 0x1.800004p+2 0x1.000002p-1 0x1.680002p+5 0x1.8p+0 0x1.8p-1 9d7ebdfc 0x1.800004p+0 0x1.000002p+1 t=0x1.000002p-1 k=0 loop=1 run=1 play=1
+extra=-1.000000
+)";
+        EXPECT_EQ(digest, recorded);
+    }
+    EXPECT_EQ(worldsWithout, worldsWithCallback);
 }
 
 TEST(SceneNodeTreeTest, InvisibleRootAdvancesOnlyItsOwnTime)

@@ -215,6 +215,39 @@ TEST_F(SceneXmlLoaderTest, MissingAttributesTakeTheConversionDefaults)
     EXPECT_TRUE(o->isVisible());
 }
 
+TEST_F(SceneXmlLoaderTest, AttributesReadTheSameInAnyOrder)
+{
+    // Elements one after another with the same names in other orders, names
+    // that begin or end like known ones, and a name given twice (the first counts).
+    ISceneNode* scene = load(R"(<Scene>
+<Object name="a"><Parameters X="1" Y="2" Z="3" scaleX="1" scaleY="1" A="1" Enable="1"/></Object>
+<Object name="b"><Parameters Y="20" X="10" XY="99" scaleY="2" scaleX="3" Z="30" A="1" Enable="1"/></Object>
+<Object name="c"><Parameters X2="7" X="100" Xs="8" Y="200" Y="999" scale="5" scaleX="4" scaleY="5" A="1" Enable="1"/></Object>
+<Object name="d"><Parameters Z="0.5" A="1" X="-1" Enable="1" scaleX="1" scaleY="1"/></Object>
+</Scene>)");
+    ASSERT_NE(scene, nullptr);
+    struct Case
+    {
+        const char* name;
+        Vector2 position;
+        float z, scaleX, scaleY;
+    } cases[] = {
+        {"a", {1, 2}, 3, 1, 1},
+        {"b", {10, 20}, 30, 3, 2},
+        {"c", {100, 200}, 0, 4, 5},
+        {"d", {-1, 0}, 0.5f, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ISceneNode* node = scene->findChild(c.name);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->getPosition(), c.position);
+        EXPECT_EQ(node->getPosZ(), c.z);
+        EXPECT_EQ(node->getScaleX(), c.scaleX);
+        EXPECT_EQ(node->getScaleY(), c.scaleY);
+    }
+}
+
 TEST_F(SceneXmlLoaderTest, DocumentsThatCannotBeReadGiveNullAndOthersAnEmptyRoot)
 {
     EXPECT_EQ(ISceneNode::loadScene("no_such_scene_anywhere"), nullptr);

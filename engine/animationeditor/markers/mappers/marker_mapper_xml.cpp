@@ -31,6 +31,55 @@ bool MarkerMapperXml::readBool(const char* text)
     }
 }
 
+namespace {
+
+bool sameName(const char* name, const char* known)
+{
+    while (*name != '\0' && *name == *known) {
+        ++name;
+        ++known;
+    }
+    return *name == *known;
+}
+
+// The attributes of a "playList" element, found in one pass; each name takes
+// its first attribute, as pugixml's own look-up does, and a missing one
+// reads "".
+struct PlayListAttributes
+{
+    explicit PlayListAttributes(const pugi::xml_node& list)
+    {
+        for (pugi::xml_attribute a = list.first_attribute(); a; a = a.next_attribute()) {
+            const char* n = a.name();
+            const char** slot = nullptr;
+            if (sameName(n, "name"))
+                slot = &name;
+            else if (sameName(n, "from"))
+                slot = &from;
+            else if (sameName(n, "to"))
+                slot = &to;
+            else if (sameName(n, "looped"))
+                slot = &looped;
+            else if (sameName(n, "recursive"))
+                slot = &recursive;
+            else if (sameName(n, "path"))
+                slot = &path;
+            if (slot != nullptr && *slot == nullptr)
+                *slot = a.value();
+        }
+    }
+    static const char* text(const char* value) { return value != nullptr ? value : ""; }
+
+    const char* name = nullptr;
+    const char* from = nullptr;
+    const char* to = nullptr;
+    const char* looped = nullptr;
+    const char* recursive = nullptr;
+    const char* path = nullptr;
+};
+
+} // namespace
+
 void MarkerMapperXml::read(const pugi::xml_node& markers, ISceneNode* holder)
 {
     if (holder == nullptr)
@@ -40,16 +89,16 @@ void MarkerMapperXml::read(const pugi::xml_node& markers, ISceneNode* holder)
             continue;
         auto* marker = new Marker(element.attribute("name").value());
         for (pugi::xml_node list = element.child("playList"); list; list = list.next_sibling("playList")) {
+            const PlayListAttributes a(list);
             ISceneNode* node = nullptr;
-            if (pugi::xml_attribute path = list.attribute("path"))
-                node = holder->findByPath(path.value());
+            if (a.path != nullptr)
+                node = holder->findByPath(a.path);
             else
-                node = holder->findChild(list.attribute("name").value());
+                node = holder->findChild(a.text(a.name));
             if (node == nullptr)
                 continue;
-            marker->addTrack(node, readInt(list.attribute("from").value()), readInt(list.attribute("to").value()),
-                             readBool(list.attribute("recursive").value()),
-                             readBool(list.attribute("looped").value()));
+            marker->addTrack(node, readInt(a.text(a.from)), readInt(a.text(a.to)), readBool(a.text(a.recursive)),
+                             readBool(a.text(a.looped)));
         }
         holder->addMarker(marker);
     }

@@ -1,0 +1,245 @@
+#pragma once
+#include "color.h"
+#include "drawable.h"
+#include "vector2.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Chip;
+class ChipAppearenceSet;
+class ChipManager;
+class GameFieldRenderer;
+class GameLevel;
+class HintFinder;
+class Mode;
+class ParticleFXDrawable;
+class TaskManager;
+
+namespace ZK {
+class Animation;
+class LuaState;
+}
+
+// One grid cell: the chip linked to it (not owned), its solidity and its
+// appearance animation, which drives the drawn position, angle and colour
+// while the cell flies in. Rows own arrays of cells.
+struct Cell
+{
+    Cell() = default;
+    // Deletes the appearance animation.
+    ~Cell();
+    Cell(const Cell&) = delete;
+    Cell& operator=(const Cell&) = delete;
+
+    // Null when empty.
+    Chip* mChip = nullptr;
+    // A falling chip has this cell as its target.
+    bool mReserved = false;
+    uint8_t mX = 0;
+    uint8_t mY = 0;
+    // 0 a gap chips fall through (not drawn), 1 a plain cell, n >= 2 a tile of
+    // n - 1 layers on the cell.
+    int mSolidity = 1;
+    // Owned; null when the cell has none.
+    ZK::Animation* mAnimation = nullptr;
+    // Drawn position in field pixels while the appearance runs.
+    ZK::Vector2 mPosition;
+    // Drawn rotation in degrees.
+    float mAngle = 0.0f;
+    // Drawn colour; its alpha is not used.
+    ZK::Color mColor;
+};
+
+// The board of one level: the grid of cells (row 0 a hidden spawn row above
+// the playable rows 1..height), the links from cells to the chip manager's
+// pooled chips, the field's tuning from "gamefield_lua", and its owned
+// helpers (task queue, chip appearance set, hint finder, the eight wave
+// effect templates) and sounds. The level constructs it with itself, hands it
+// a renderer, loads levels into it, updates it every frame and deletes it.
+// What happens on the field is told to the level's current mode.
+//
+// Threads: a level's loading job constructs the field and loads its first
+// level while the main thread shows the loading scene; from then on only the
+// main thread uses it. The field takes no lock: the chip pool is the job's
+// while it loads and the main thread's afterwards, and the engine services it
+// calls lock themselves.
+class GameField
+{
+public:
+    // An inactive field with no rows, its helpers made and "gamefield_lua"
+    // read (missing file or table, grid size outside 1..255 or a cell size
+    // below 1 are fatal errors).
+    explicit GameField(GameLevel* level);
+    // Clears the field, deletes its helpers and releases its sounds.
+    virtual ~GameField();
+    GameField(const GameField&) = delete;
+    GameField& operator=(const GameField&) = delete;
+
+    // Reads the level's Lua file (package "default") into the field: the
+    // mode's keys first, then the table "GameField". Every load starts from a
+    // cleared field (the chip pool included) and switches the field on. True
+    // when the file gave a grid; without one the field has no rows and stays
+    // idle (logged).
+    bool loadLevel(const std::string& resourceId);
+    // Deletes the rows and the queued tasks, empties the level's available
+    // prototypes and deletes every chip of the pool.
+    void clear();
+
+    // The field's step, once a frame: appearance, tasks, falling, refill,
+    // idle actions and behaviour updates.
+    void update(float dt);
+    // Links every cell to the chip that lies in it or falls into it.
+    void rebuildCellLinks();
+
+    // Marks the group of the cell's chip through its selector (every earlier
+    // mark is cleared); the number of live chips marked. 0 without rows.
+    int markGroup(Cell* cell, bool forClick);
+    // mGroupSize = markGroup of the cell last clicked.
+    void markClickedGroup(bool forClick);
+
+    // The running flag: until it is set update does nothing.
+    void setActive(bool active) { mActive = active; }
+    void activate() { setActive(true); }
+    bool isActive() const { return mActive; }
+    // Some chip moved in the last update.
+    bool isFalling() const { return mChipsMoved; }
+
+    void setRenderer(GameFieldRenderer* renderer) { mRenderer = renderer; }
+    GameFieldRenderer* getRenderer() const { return mRenderer; }
+    GameLevel* getLevel() const { return mLevel; }
+    TaskManager* getTaskManager() const { return mTaskManager; }
+    HintFinder* getHintFinder() const { return mHintFinder; }
+    ChipAppearenceSet* getAppearanceSet() const { return mAppearanceSet; }
+    // Every chip of the pool, dead ones included, in pool order.
+    std::vector<Chip*>& getChips();
+
+    // The cell for 0 <= x < width and 0 <= y <= height, else null.
+    Cell* getCell(int x, int y);
+    // The same after truncating both coordinates toward zero.
+    Cell* getCell(float x, float y);
+    // 0 <= x < width and 1 <= y <= height (the spawn row is outside).
+    bool isInside(int x, int y) const;
+    // 0 outside the grid and in row 0, else the cell's solidity.
+    int getSolidity(int x, int y);
+    // height + 1: the spawn row and the playable rows.
+    int getRowCount() const { return mHeight + 1; }
+    int getWidth() const { return mWidth; }
+    int getHeight() const { return mHeight; }
+    int getCellSize() const { return mCellSize; }
+    bool hasRows() const { return !mRows.empty(); }
+
+    void setRefillEnabled(bool enabled) { mRefillEnabled = enabled; }
+    void setFallingEnabled(bool enabled) { mFallingEnabled = enabled; }
+    bool isRefillEnabled() const { return mRefillEnabled; }
+    bool isFallingEnabled() const { return mFallingEnabled; }
+
+    // Holds the field for at least that many seconds.
+    void suspend(float seconds) { mSuspendTime = seconds > mSuspendTime ? seconds : mSuspendTime; }
+    bool isSuspended() const { return mSuspendTime > 0.0f; }
+    float getSuspendTime() const { return mSuspendTime; }
+
+    // Some playable real cell is empty or holds a falling chip.
+    bool hasEmptyOrFallingCells();
+    // The current chip appearance (fly-in or shuffle) has finished.
+    bool isAppearanceFinished() const;
+    // The mode has been told that the loaded level began.
+    bool hasBegun() const { return mBegun; }
+
+    // Field pixels of a position in cell units plus the renderer's origin.
+    ZK::Vector2 cellToScreen(const ZK::Vector2& cellPosition) const;
+    // A screen position less the renderer's origin (field pixels).
+    ZK::Vector2 screenToLocal(const ZK::Vector2& screenPosition) const;
+
+    // Seconds since the last accepted click, hint reset or destruction,
+    // suspended time not counted.
+    float getIdleTime() const { return mIdleTime; }
+    void setIdleTime(float seconds) { mIdleTime = seconds; }
+
+    const std::string& getLevelName() const { return mLevelName; }
+    int getGroupSize() const { return mGroupSize; }
+    const Point& getLastClickedCell() const { return mLastClickedCell; }
+    void setLastClickedCell(const Point& cell) { mLastClickedCell = cell; }
+
+    float getChipAcceleration() const { return mChipAcceleration; }
+    bool isDrawBehaviors() const { return mDrawBehaviors; }
+    float getChipHotspotPeriod() const { return mChipHotspotPeriod; }
+    float getChipHotspotAnimationSpeed() const { return mChipHotspotAnimationSpeed; }
+    float getChipHotspotTimer() const { return mChipHotspotTimer; }
+    float getCellHotspotPeriod() const { return mCellHotspotPeriod; }
+    float getHintPeriod() const { return mHintPeriod; }
+    float getChipHotspotDelayCoeff() const { return mChipHotspotDelayCoeff; }
+
+    // Field effects: drawables (owned) that live until they report dead.
+    std::vector<PlacedDrawable>& getFieldEffects() { return mFieldEffects; }
+    // The template of wave effect `index` (0..7), owned by the field.
+    ParticleFXDrawable* getWaveEffect(int index) const;
+
+    // The speed every fall starts with, in cells per second.
+    static constexpr float kFallStartSpeed = 7.5f;
+
+protected:
+    // The chip starts falling when it rests and can fall, and then moves.
+    void startFall(Chip* chip, float dt);
+    // The lowest free cell below (x, y) the chip can reach in its column, or null.
+    Cell* findFallTarget(Chip* chip, int x, int y);
+    // One step of a falling chip toward its target.
+    void stepFall(Chip* chip, float dt);
+
+private:
+    void initialize();
+    void loadConfig();
+    // The level's "GameField" table; true when it built a grid.
+    bool readFieldTable(ZK::LuaState& state, const std::string& resourceId);
+    void buildCellAnimations();
+    void updateWobble(float dt);
+    void refill();
+    // The level's mode, or null.
+    Mode* getMode() const;
+    // The cell's row array, its cells and their animations go.
+    void deleteRows();
+
+    bool mDrawBehaviors = true;
+    ChipManager* mChipManager = nullptr;
+    std::vector<Cell*> mRows;
+    int mWidth = 21;
+    int mHeight = 15;
+    int mCellSize = 43;
+    int mGroupSize = 0;
+    float mSuspendTime = 0.0f;
+    TaskManager* mTaskManager = nullptr;
+    float mChipAcceleration = 20.0f;
+    bool mActive = false;
+    bool mRefillEnabled = false;
+    bool mFallingEnabled = false;
+    GameLevel* mLevel = nullptr;
+    float mChipHotspotPeriod = 5.0f;
+    float mChipHotspotAnimationSpeed = 1.0f;
+    float mChipHotspotTimer = 0.0f;
+    float mCellHotspotPeriod = 5.0f;
+    std::string mLevelName;
+    std::vector<PlacedDrawable> mFieldEffects;
+    ChipAppearenceSet* mAppearanceSet = nullptr;
+    float mIdleTime = 0.0f;
+    HintFinder* mHintFinder = nullptr;
+    float mHintPeriod = 5.0f;
+    float mChipHotspotDelayCoeff = 1.0f;
+    bool mChipsMoved = false;
+    Point mLastClickedCell;
+    GameFieldRenderer* mRenderer = nullptr;
+    ParticleFXDrawable* mWaveEffects[8] = {};
+    unsigned mComboSounds[9] = {};
+    unsigned mTileDestroySound = 0;
+    unsigned mClickMissSound = 0;
+    unsigned mWrongClickSound = 0;
+    bool mBegun = false;
+    bool mTileSoundPlayed = false;
+
+    // Kept from "gamefield_lua"; nothing depends on them.
+    float mChipInitialMovingSpeed = 7.5f;
+    float mMaxChipOffset = 0.5f;
+    float mProgressbarFlaskHeight = 440.0f;
+    float mComboTimerAttenuation = 1.0f;
+    float mComboTimerInitialValue = 1.0f;
+};

@@ -1,0 +1,1 @@
+GameField = { AvailableChips = { "Nothing" }, Chips = { { PosX = 1 } } }

@@ -1,0 +1,145 @@
+// Level files of any shape, loaded into a field as a level loads them, then
+// 300 updates of a sixtieth of a second: the cells and chips fly in, fall
+// and refill. The chip kinds and the field's tuning are fixed: they are
+// content of their own, with fuzz targets of their own.
+//
+// The field stops the game on no level content by design. The harness runs
+// the input first under an instruction budget (as the Lua target does) and
+// keeps only inputs that finish within it, so the field's own load of the
+// same text ends too; inputs that call on the generator, metatables or
+// coroutines are left out, so a run depends on the input alone.
+#include "application.h"
+#include "behavior.h"
+#include "chip.h"
+#include "chip_manager.h"
+#include "chip_selector.h"
+#include "file_system.h"
+#include "fuzz_support.h"
+#include "game_field.h"
+#include "game_field_renderer.h"
+#include "game_level/game_level.h"
+#include "log_system.h"
+#include "lua_budget.h"
+#include "lua_script.h"
+#include "modes/mode.h"
+#include "object_factory.h"
+#include "particle_system.h"
+#include "sound_system/sound_manager.h"
+#include "timer_manager.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* const kConfig = "Parameters = { gridWidth = 8, gridHeight = 8 }\n";
+
+const char* const kPrototypes = R"(ChipPrototypes = {
+  { Name = "Simple", DropRate = 1, Behavior = { { Name = "Simple", MultipleColors = 1 } } },
+  { Name = "Wall", Behavior = { { Name = "Wall", CanFalling = 0, CanIterateWithGroup = 0 } } },
+  { Name = "ChainBomb", Behavior = { { Name = "ChainBomb", MultipleColors = 1 } } },
+  { Name = "ChipGenerator", Behavior = { { Name = "ChipGenerator", CanFalling = 0, CanIterateWithGroup = 0 } } },
+  { Name = "FallingLevelGoal", Behavior = { { Name = "FallingLevelGoal", CanIterateWithGroup = 0, LevelGoal = 1 } } },
+  { Name = "Magic", Selector = "AllChipsSameGroupSelector", Behavior = { { Name = "Simple", MultipleColors = 1 } } },
+})";
+
+const char* const kEmptyEffect = "<root><ParticleFX><mParticleEmitters sz=\"0\"/></ParticleFX></root>";
+
+int64_t gTicks = 1;
+int64_t ticks()
+{
+    return gTicks;
+}
+
+// A mode that answers as the base does; the field's calls only need to land.
+class QuietMode : public Mode
+{
+public:
+    void save(AE::DataStream&) override {}
+    void load(AE::DataStream&) override {}
+    bool isLevelStarted() override { return false; }
+};
+
+class FuzzLevel : public GameLevel
+{
+public:
+    void load() override {}
+    void unload() override {}
+    void update(float) override {}
+    void render() override {}
+    std::string getName() const override { return "GameLevel"; }
+};
+
+void writeContent(ZK::FileSystem* files, const std::string& id, const std::string& name, const std::string& text)
+{
+    ZKFuzz::writeInput(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    files->setFileLocation(id, "/" + name, "default");
+}
+
+// Whether the level's chunk runs to its end within the budget.
+bool runsWithinBudget()
+{
+    ZK::LuaState check;
+    ZKFuzz::boundLuaState(check.getState());
+    return ZK::loadLuaChunk(check.getState(), "level_lua", "default", false);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (!text.empty() && text[0] == '\x1b')
+        return 0; // precompiled chunks are trusted content
+    for (const char* word : {"pcall", "random", "metatable", "newproxy", "coroutine", "collectgarbage"})
+        if (text.find(word) != std::string::npos)
+            return 0;
+    static ZK::FileSystem* fileSystem = [] {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        ZK::setClockSource(&ticks, 1000);
+        new ZK::LogSystem();
+        new ZK::ObjectFactory();
+        mediaRoot = ZKFuzz::scratchFolder() + "/";
+        auto* files = new ZK::FileSystem();
+        new ZK::SoundManager();
+        auto* particles = new ZK::ParticleSystem();
+        particles->setUpdateEnabled(false);
+        writeContent(files, "gamefield_lua", "gamefield.lua", kConfig);
+        writeContent(files, "chip_prototypes_lua", "chip_prototypes.lua", kPrototypes);
+        for (const char* effect : {"wave_hor_fx", "wave_ver_fx", "wave_tl_fx", "wave_tr_fx", "hint_fx",
+                                   "explosion_orange_tile_fx"})
+            writeContent(files, effect, std::string(effect) + ".xml", kEmptyEffect);
+        ChipManager::createInstance();
+        // The chip kinds and the registries they filled go before the leak check at exit.
+        std::atexit([] {
+            ChipManager::destroyInstance();
+            clearBehaviorPrototypes();
+            ChipSelector::clearRegistry();
+        });
+        return files;
+    }();
+    ZKFuzz::writeInput("level.lua", data, size);
+    fileSystem->setFileLocation("level_lua", "/level.lua", "default");
+    if (!runsWithinBudget())
+        return 0;
+
+    gTicks = 1;
+    QuietMode mode;
+    FuzzLevel level;
+    level.setMode(&mode);
+    {
+        GameField field(&level);
+        GameFieldRenderer renderer(&field, field.getCellSize());
+        field.setRenderer(&renderer);
+        field.loadLevel("level_lua");
+        for (int i = 0; i < 300; ++i) {
+            ++gTicks;
+            field.update(1.0f / 60.0f);
+            // Marks must stay countable whatever the level holds.
+            if (i % 50 == 49)
+                field.markGroup(field.getCell(i % 8, 1 + i % 8), (i & 1) != 0);
+        }
+    }
+    level.setMode(nullptr);
+    return 0;
+}
