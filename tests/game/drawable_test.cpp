@@ -378,6 +378,7 @@ TEST_F(DrawableKindsTest, ASpriteIsDrawnOneCellLargeWhiteWithItsAlpha)
 // The shipped chip art: every prototype in every look draws from the chip
 // sheet, the chain bomb's count scene and the distortion normal maps load.
 
+#include "chip_selector.h"
 #include "config_manager.h"
 #include "distortion_strategy.h"
 #include "object_factory.h"
@@ -465,6 +466,7 @@ TEST(ShippedChipArtTest, EveryPrototypeDrawsItsLooksFromTheChipSheet)
         entry.second->mDead = true;
     ChipManager::destroyInstance();
     clearBehaviorPrototypes();
+    ChipSelector::clearRegistry();
     renderer->clearRenderData();
     sprites.reset();
     testing::internal::CaptureStdout();
