@@ -2,9 +2,55 @@
 
 #include "animationeditor/scenenode.h"
 
+#include <algorithm>
+
 GameLevel::GameLevel() = default;
 
-GameLevel::~GameLevel() = default;
+GameLevel::~GameLevel()
+{
+    clearHelpers();
+}
+
+void GameLevel::addHelper(GameHelper* helper)
+{
+    if (helper == nullptr || std::find(mHelpers.begin(), mHelpers.end(), helper) != mHelpers.end())
+        return;
+    if (helper->mLevel != nullptr)
+        helper->mLevel->removeHelper(helper);
+    helper->mLevel = this;
+    helper->mAddition = mNextAddition++;
+    mHelpers.push_back(helper);
+    sortHelpers();
+}
+
+void GameLevel::removeHelper(GameHelper* helper)
+{
+    auto it = std::find(mHelpers.begin(), mHelpers.end(), helper);
+    if (it == mHelpers.end())
+        return;
+    mHelpers.erase(it);
+    helper->mLevel = nullptr;
+}
+
+void GameLevel::sortHelpers()
+{
+    // Among equal priorities the order of addition holds, whatever order
+    // earlier changes of priority left them in.
+    std::sort(mHelpers.begin(), mHelpers.end(), [](const GameHelper* a, const GameHelper* b) {
+        if (a->mPriority != b->mPriority)
+            return a->mPriority > b->mPriority;
+        return a->mAddition < b->mAddition;
+    });
+}
+
+void GameLevel::clearHelpers()
+{
+    // A helper deleted after the level (the mode goes after the state
+    // manager at shutdown) must not reach back into it.
+    for (GameHelper* helper : mHelpers)
+        helper->mLevel = nullptr;
+    mHelpers.clear();
+}
 
 void GameLevel::lock()
 {

@@ -1,10 +1,12 @@
 #pragma once
 #include "animationeditor/markers/marker.h"
+#include "game_level/game_helper.h"
 #include "game_state_manager.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace AE {
 class ISceneNode;
@@ -21,7 +23,8 @@ class GameLevel : public IGameState, public AE::MarkerListener
 {
 public:
     GameLevel();
-    // Deletes the level scene.
+    // Deletes the level scene; the helpers still listed are dropped, not
+    // deleted.
     ~GameLevel() override;
 
     // The mode that drives the level; not owned, null when none.
@@ -37,6 +40,17 @@ public:
     // The field's fade-in factor, 0 to 1; 1 until a fade starts.
     float getAlpha() const { return mAlpha; }
 
+    // The helpers, greatest priority first; not owned (the mode owns them).
+    // Adding a helper already listed does nothing; a helper listed by
+    // another level leaves that list first.
+    void addHelper(GameHelper* helper);
+    // Drops the helper's entry; the helper is not deleted.
+    void removeHelper(GameHelper* helper);
+    // Greatest priority first; helpers of equal priority keep their order of
+    // addition.
+    void sortHelpers();
+    const std::vector<GameHelper*>& getHelpers() const { return mHelpers; }
+
     // Plays the level scene's marker of that name, after stopping the one the
     // level played before, and listens for its end. Nothing without a level
     // scene; a name the scene lacks only stops the marker played before.
@@ -47,6 +61,9 @@ public:
     void onMarkerFinished(AE::Marker* marker) override;
 
 protected:
+    // Empties the helper list; the helpers are not deleted.
+    void clearHelpers();
+
     // The field's fade-in starts: alpha 0, climbing to 1 over two seconds.
     void startFadeIn();
     // Advances a running fade-in by the step. True when a fade-in ran in
@@ -66,4 +83,6 @@ private:
     bool mFading = false;
     float mAlpha = 1.0f;
     int32_t mLockCount = 0;
+    std::vector<GameHelper*> mHelpers;
+    uint64_t mNextAddition = 0;
 };
