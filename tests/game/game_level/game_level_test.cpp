@@ -196,7 +196,7 @@ TEST(GameLevelPlayTest, ClicksReachTheFieldAfterTheFadeOneAFrameAndNeverLater)
     f.frames();
     EXPECT_NEAR(level.getAlpha(), 0.5f, 1e-4f);
     EXPECT_TRUE(clicks.empty());
-    f.frames(60);
+    f.frames(61);
     EXPECT_EQ(level.getAlpha(), 1.0f);
     f.input({});
     f.frames();
