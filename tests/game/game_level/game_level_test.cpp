@@ -105,7 +105,7 @@ TEST(GameLevelTest, WithoutALevelScenePlayingAMarkerDoesNothing)
 // updated and drawn by the state manager.
 #include "game_field.h"
 #include "game_field_renderer.h"
-#include "level_fixture.h"
+#include "support/level_fixture.h"
 #include "support/scene_writer.h"
 #include "support/sdl_events.h"
 #include "animationeditor/scenenode.h"

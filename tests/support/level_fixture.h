@@ -23,12 +23,61 @@
 #include "texture_manager.h"
 #include "ui/ui_manager.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ZKTest {
+
+// The recording device, counting the calls that come from another thread
+// than the one that made it: the device belongs to the main thread.
+class MainThreadDevice : public RecordingRenderDevice
+{
+public:
+    std::atomic<int> offThreadCalls{0};
+
+    TextureHandle createTexture(int width, int height, ZK::Platform::PixelFormat format) override
+    {
+        check();
+        return RecordingRenderDevice::createTexture(width, height, format);
+    }
+    bool updateTexture(TextureHandle texture, int w, int h, ZK::Platform::PixelFormat format, const void* data) override
+    {
+        check();
+        return RecordingRenderDevice::updateTexture(texture, w, h, format, data);
+    }
+    void destroyTexture(TextureHandle texture) override
+    {
+        check();
+        RecordingRenderDevice::destroyTexture(texture);
+    }
+    void createBuffers(int vertexFormat, unsigned maxVertices) override
+    {
+        check();
+        RecordingRenderDevice::createBuffers(vertexFormat, maxVertices);
+    }
+    ShaderHandle compileShader(ZK::Platform::ShaderStage stage, const char* source, std::string& log) override
+    {
+        check();
+        return RecordingRenderDevice::compileShader(stage, source, log);
+    }
+    void drawQuads(const void* v, unsigned count) override
+    {
+        check();
+        RecordingRenderDevice::drawQuads(v, count);
+    }
+
+private:
+    void check()
+    {
+        if (std::this_thread::get_id() != mOwner)
+            ++offThreadCalls;
+    }
+    std::thread::id mOwner = std::this_thread::get_id();
+};
 
 // The level, recording the clicks it hands to the field.
 class LevelUnderTest : public GameLevel
@@ -116,7 +165,8 @@ public:
     LevelUnderTest& level() { return *mLevel; }
     LevelMode& mode() { return mMode; }
     GameStateManager& manager() { return *mManager; }
-    RecordingRenderDevice& device() { return mDevice; }
+    MainThreadDevice& device() { return mDevice; }
+    ZK::RenderSystem& renderer() { return *mRenderer; }
     FieldFixture& services() { return *mServices; }
     ZK::UIManager& ui() { return *mUI; }
     ZK::LexBindedFunctionManager& commands() { return *mCommands; }
@@ -130,7 +180,7 @@ public:
 private:
     std::unique_ptr<FieldFixture> mServices;
     ZK::ScreenFitSettings mSettings;
-    RecordingRenderDevice mDevice;
+    MainThreadDevice mDevice;
     std::unique_ptr<ZK::TextureManager> mTextures;
     std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> mSprites;
     std::unique_ptr<ZK::RenderSystem> mRenderer;

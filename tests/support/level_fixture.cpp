@@ -1,10 +1,12 @@
-#include "level_fixture.h"
+#include "support/level_fixture.h"
 
 #include "file_system.h"
 #include "ogg_writer.h"
 #include "support/scene_writer.h"
 #include "support/sdl_events.h"
 #include "tutorial/tutorial_manager.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
