@@ -630,6 +630,13 @@ TEST_F(ClickTest, TheShuffleNeedsTwoSimpleChipsOfAColour)
         EXPECT_EQ(field().mixChips(), c.possible);
         EXPECT_EQ(field().getIdleTime(), c.possible ? 0.0f : 3.0f);
     }
+    // While chips move the shuffle waits, and the answer is still yes.
+    field().destroyChip(chipAt(1, 1), false, false);
+    f.step(2);
+    ASSERT_TRUE(field().isFalling());
+    field().setIdleTime(3.0f);
+    EXPECT_TRUE(field().mixChips());
+    EXPECT_EQ(field().getIdleTime(), 3.0f);
 }
 
 // Many clicks ------------------------------------------------------------------------
