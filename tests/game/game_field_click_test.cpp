@@ -679,3 +679,29 @@ TEST(GameFieldClickSoakTest, FiveThousandScriptedClicksKeepThePoolAndTheEffectsB
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameFieldClickNoGridTest, AFieldWithoutRowsTakesEveryOperationQuietly)
+{
+    FieldFixture f(clickOptions());
+    EXPECT_FALSE(f.loadLevel("GameField = { AvailableChips = { 'Simple_R' } }\n"));
+    GameField& field = f.field();
+    f.mode().calls.clear();
+    field.onClick(Point(1, 1));
+    field.onClickAt(ZK::Vector2(50.0f, 50.0f), true);
+    field.startWobble(1, 1, ZK::Vector2(0.3f, 0.1f), 0.23f);
+    field.destroyChipInCell(1, 1, true);
+    field.destroyChipInCellDelayed(0.1f, 1, 1);
+    field.reduceCell(field.getCell(1, 1));
+    field.spawnWaveEffect(field.getCell(1, 1), 0);
+    EXPECT_FALSE(field.mixChips());
+    Chip* loose = f.chips().createChip(1.5f, 1.5f);
+    ASSERT_NE(loose, nullptr);
+    field.destroyChip(loose, true, false);
+    EXPECT_TRUE(loose->mDead);
+    EXPECT_FALSE(field.getTaskManager()->hasTasks());
+    EXPECT_EQ(f.mode().count("onMoveMade"), 0);
+}
+
+} // namespace
