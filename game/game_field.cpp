@@ -919,6 +919,12 @@ Cell* GameField::getCellUnder(const ZK::Vector2& position)
     return getCell(x, y);
 }
 
+Cell* GameField::getPlayableCell(int x, int y)
+{
+    // A field without rows (no level, or one without a grid) has no cells.
+    return isInside(x, y) ? getCell(x, y) : nullptr;
+}
+
 void GameField::playSound(unsigned id)
 {
     if (id != 0 && ZK::SoundManager::hasInstance())
@@ -1068,10 +1074,9 @@ void GameField::hitNeighbours(Chip* chip)
         return;
     const Point around[4] = {{x, y - 1}, {x - 1, y}, {x + 1, y}, {x, y + 1}};
     for (const Point& at : around) {
-        if (!isInside(at.x, at.y))
-            continue;
-        if (Chip* other = getCell(at.x, at.y)->mChip)
-            hitNeighbour(chip, other, false);
+        const Cell* cell = getPlayableCell(at.x, at.y);
+        if (cell != nullptr && cell->mChip != nullptr)
+            hitNeighbour(chip, cell->mChip, false);
     }
 }
 
@@ -1136,9 +1141,8 @@ void GameField::reduceCell(Cell* cell)
 
 void GameField::destroyChipInCell(int x, int y, bool hitNeighbours)
 {
-    if (!isInside(x, y))
-        return;
-    Chip* chip = getCell(x, y)->mChip;
+    const Cell* cell = getPlayableCell(x, y);
+    Chip* chip = cell != nullptr ? cell->mChip : nullptr;
     if (chip == nullptr)
         return;
     const Cell* under = getCellUnder(chip->mPosition);
@@ -1148,9 +1152,8 @@ void GameField::destroyChipInCell(int x, int y, bool hitNeighbours)
 
 void GameField::destroyChipInCellDelayed(float delay, int x, int y)
 {
-    if (!isInside(x, y))
-        return;
-    const Chip* chip = getCell(x, y)->mChip;
+    const Cell* cell = getPlayableCell(x, y);
+    const Chip* chip = cell != nullptr ? cell->mChip : nullptr;
     if (chip == nullptr || chip->hasBehavior(8))
         return;
     mTaskManager->add(ZK_NEW DestroyChipInCellTask(this, x, y, delay));
@@ -1158,9 +1161,8 @@ void GameField::destroyChipInCellDelayed(float delay, int x, int y)
 
 void GameField::startWobble(int x, int y, const ZK::Vector2& amplitude, float duration)
 {
-    if (!isInside(x, y))
-        return;
-    Chip* chip = getCell(x, y)->mChip;
+    const Cell* cell = getPlayableCell(x, y);
+    Chip* chip = cell != nullptr ? cell->mChip : nullptr;
     if (chip == nullptr)
         return;
     chip->mWobbleAmplitude = amplitude;

@@ -258,6 +258,8 @@ private:
     // The cell a position in cell units lies in, rounding down (a position
     // left of or above the grid is outside it); null outside the grid.
     Cell* getCellUnder(const ZK::Vector2& position);
+    // The cell when (x, y) lies in the playable rows, else null.
+    Cell* getPlayableCell(int x, int y);
     void playSound(unsigned id);
     // The level's mode, or null.
     Mode* getMode() const;
