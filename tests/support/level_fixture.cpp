@@ -30,7 +30,9 @@ SceneObject plainNode(const std::string& name, float x, float y, float z = 0.0f,
     return o;
 }
 
-std::string levelScene()
+} // namespace
+
+std::string levelSceneXml(const std::vector<SceneObject>& extra)
 {
     SceneObject field = plainNode("#game_field", kGameFieldRest.x, kGameFieldRest.y);
     field.frames = {{0, field.parameters}, {12, withAttribute(field.parameters, "X", text(kGameFieldShaken.x))}};
@@ -40,23 +42,28 @@ std::string levelScene()
     SceneObject goalsH =
         plainNode("@h:goals", kGoalsLandscape[0], kGoalsLandscape[1], kGoalsLandscape[2], kGoalsLandscape[3]);
     goalsH.children = {plainNode("inside", 1, 1)};
-    return writeScene({field, shaker, goalsV, goalsH,
-                       plainNode("@h:menuButton", kMenuButtonLandscape.x, kMenuButtonLandscape.y),
-                       plainNode("@v:menuButton", kMenuButtonPortrait.x, kMenuButtonPortrait.y),
-                       plainNode("@h:fieldCenter", kFieldCenterLandscape.x, kFieldCenterLandscape.y),
-                       plainNode("@v:fieldCenter", kFieldCenterPortrait.x, kFieldCenterPortrait.y),
-                       plainNode("visible", 1, 2)},
+    std::vector<SceneObject> objects = {field, shaker, goalsV, goalsH,
+                                        plainNode("@h:menuButton", kMenuButtonLandscape.x, kMenuButtonLandscape.y),
+                                        plainNode("@v:menuButton", kMenuButtonPortrait.x, kMenuButtonPortrait.y),
+                                        plainNode("@h:fieldCenter", kFieldCenterLandscape.x, kFieldCenterLandscape.y),
+                                        plainNode("@v:fieldCenter", kFieldCenterPortrait.x, kFieldCenterPortrait.y),
+                                        plainNode("visible", 1, 2)};
+    objects.insert(objects.end(), extra.begin(), extra.end());
+    return writeScene(objects,
                       R"(<m name="init"><playList name="#shaker" from="0" to="6"/></m>)"
                       R"(<m name="shake"><playList name="#game_field" from="0" to="12"/></m>)");
 }
 
-// One second of "init" (24 frames) on a node of the effect.
-std::string endEffectScene(bool withInit)
+std::string endEffectSceneXml(bool withInit, const std::vector<SceneObject>& extra)
 {
     SceneObject fx = plainNode("fx", 0, 0);
     fx.frames = {{0, fx.parameters}, {24, fx.parameters}};
-    return writeScene({fx}, withInit ? R"(<m name="init"><playList name="fx" from="0" to="24"/></m>)" : "");
+    std::vector<SceneObject> objects = {fx};
+    objects.insert(objects.end(), extra.begin(), extra.end());
+    return writeScene(objects, withInit ? R"(<m name="init"><playList name="fx" from="0" to="24"/></m>)" : "");
 }
+
+namespace {
 
 const char* const kInterface = R"(IngameInterface = { id = "ingameInterface", class = "UIWidget", childs = {
     { id = "menuButton", class = "UIButton", size = {40, 40} } },
@@ -102,14 +109,14 @@ LevelFixture::LevelFixture(const Options& options)
     mDialogs = std::make_unique<DialogsForTests>();
 
     addFile("test_level_lua", "levels/test_level.lua", kOpenLevel);
-    addFile("test_level_scene_xml", "scenes/level.xml", levelScene());
+    addFile("test_level_scene_xml", "scenes/level.xml", levelSceneXml());
     addFile("test_background_xml", "scenes/background.xml", writeScene({plainNode("sky", 0, 0)}));
     addFile("ingame_interface_ui", "ui/ingame_interface.lua", kInterface);
     for (int i = 0; i < kGameLevelEffectCount; ++i) {
         if (!options.endEffects[i])
             continue;
         const std::string name = getEndEffectSceneName(static_cast<GameLevelEffect>(i));
-        addFile(name, "scenes/" + name + ".xml", endEffectScene(i != options.effectWithoutInit));
+        addFile(name, "scenes/" + name + ".xml", endEffectSceneXml(i != options.effectWithoutInit));
     }
     addFile("game_level_ambient_sound_1_sound", "sounds/ambient.ogg",
             ZKTools::encodeOggVorbis(ZKTools::synthesiseTone(22050, 1, 22050, 220.0), 1, 22050));
@@ -163,6 +170,8 @@ void LevelFixture::enterLevel()
 void LevelFixture::frames(int count, float dt)
 {
     for (int i = 0; i < count; ++i) {
+        // As the application: the UI manager just before the states.
+        mUI->update();
         mManager->update(dt);
         if (mRenderer->beginFrame()) {
             mManager->render();

@@ -20,6 +20,7 @@
 #include "support/field_fixture.h"
 #include "support/recording_mode.h"
 #include "support/recording_render_device.h"
+#include "support/scene_writer.h"
 #include "texture_manager.h"
 #include "ui/ui_manager.h"
 
@@ -151,7 +152,8 @@ public:
     void enterLevel();
     // Waits until the job manager has no job left running.
     void waitForJobs();
-    // `frames` manager updates and renders of `dt` seconds.
+    // `frames` frames of `dt` seconds: the UI manager's and the state
+    // manager's updates, then the state manager's render in a frame.
     void frames(int count = 1, float dt = kStep);
     // One input sample of the events (then the mouse's answers hold for the frame).
     void input(std::initializer_list<SDL_Event> events);
@@ -193,6 +195,11 @@ private:
     LevelMode mMode;
     LevelUnderTest* mLevel = nullptr;
 };
+
+// The fixture's level scene (with further objects at its end) and an
+// end-effect scene whose "init" plays one second (24 frames).
+std::string levelSceneXml(const std::vector<SceneObject>& extra = {});
+std::string endEffectSceneXml(bool withInit, const std::vector<SceneObject>& extra = {});
 
 // The level scene's anchors, as the fixture writes them: the "goals" anchor
 // of each orientation with its depth and rotation, and where "menuButton"

@@ -113,6 +113,8 @@ TEST(GameLevelTest, WithoutALevelScenePlayingAMarkerDoesNothing)
 #include "sound_system/sound_resource_oal.h"
 #include "sound_system/sound_oal.h"
 #include "support/fatal_answer.h"
+#include "support/image_writers.h"
+#include "sprite_manager.h"
 #include "tutorial/tutorial_lesson.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_sequence.h"
@@ -563,6 +565,95 @@ TEST(GameLevelDeathTest, ALevelSceneWithoutItsFieldNodeOrAnAnchorIsAFatalErrorNa
             f.level().getLayoutPlacement("goals");
         },
         testing::ExitedWithCode(255), "No level scene for the placement @h:goals");
+}
+
+} // namespace
+
+namespace {
+
+// A helper that draws a sprite under the field and another over it.
+class SpriteHelper : public GameHelper
+{
+public:
+    SpriteHelper()
+        : mUnder(ZK::SpriteManagerS::getInstance()->createFromImage("under_image")),
+          mOver(ZK::SpriteManagerS::getInstance()->createFromImage("over_image"))
+    {
+    }
+    ~SpriteHelper() override
+    {
+        ZK::SpriteManagerS::getInstance()->destroy(mUnder);
+        ZK::SpriteManagerS::getInstance()->destroy(mOver);
+    }
+    void drawUnderField() override { mUnder->render(); }
+    void drawOverField() override { mOver->render(); }
+
+private:
+    ZK::Sprite* mUnder;
+    ZK::Sprite* mOver;
+};
+
+// Every layer draws a texture of its own size (a power of two, so the size
+// names the layer): the draws of one frame, in order, name the layers.
+TEST(GameLevelPlayTest, LayersAreDrawnBackgroundLevelSceneHelpersInterfaceEndEffectUI)
+{
+    LevelFixture f;
+    struct Layer
+    {
+        const char* name;
+        int size;
+    } layers[] = {{"background", 2}, {"scene", 4}, {"under", 8}, {"over", 16}, {"iface", 32}, {"effect", 64}, {"ui", 128}};
+    for (const Layer& layer : layers) {
+        ZKTest::PngSpec png;
+        png.width = layer.size;
+        png.height = layer.size;
+        png.colorType = 6;
+        png.rows.assign(static_cast<size_t>(layer.size * layer.size * 4), 255);
+        f.addFile(std::string(layer.name) + "_image", std::string("images/") + layer.name + ".png", ZKTest::writePng(png));
+    }
+    f.addFile("test_background_xml", "scenes/background.xml",
+              ZKTest::writeScene({ZKTest::textureSpriteObject("bg", "background_image", 0, 0)}));
+    f.addFile("test_level_scene_xml", "scenes/level.xml",
+              ZKTest::levelSceneXml({ZKTest::textureSpriteObject("art", "scene_image", 0, 0)}));
+    f.addFile("time_up_xml", "scenes/time_up.xml",
+              ZKTest::endEffectSceneXml(true, {ZKTest::textureSpriteObject("art", "effect_image", 0, 0)}));
+    f.addFile("iface_xml", "scenes/iface.xml", ZKTest::writeScene({ZKTest::textureSpriteObject("art", "iface_image", 0, 0)}));
+    f.addFile("ui_xml", "scenes/ui.xml", ZKTest::writeScene({ZKTest::textureSpriteObject("art", "ui_image", 0, 0)}));
+    f.addFile("ingame_interface_ui", "ui/ingame_interface.lua",
+              "IngameInterface = { id = 'ingameInterface', class = 'UIWidget', childs = {\n"
+              "  { id = 'art', class = 'UISceneNode', scene = 'iface_xml' } } }\n");
+    f.addFile("top_ui", "ui/top.lua",
+              "Top = { id = 'top', class = 'UIWidget', childs = { { id = 'art', class = 'UISceneNode', scene = 'ui_xml' } } }\n");
+
+    f.enterLevel();
+    GameLevel& level = f.level();
+    SpriteHelper helper;
+    level.addHelper(&helper);
+    ZK::UIWidget* top = f.ui().loadUI("top_ui", "Top", nullptr, "default");
+    ASSERT_NE(top, nullptr);
+    top->show();
+    level.showEndEffect(TimeUpEffect);
+    // The widgets' show takes a quarter of a second; the effect plays one.
+    f.frames(30);
+    // Opaque whatever the layouts' states made of them.
+    for (ZK::UIWidget* root : {level.getInterface(), top}) {
+        root->setTransparency(1.0f);
+        root->findChild("art")->setTransparency(1.0f);
+    }
+    f.device().draws.clear();
+    f.frames();
+
+    std::vector<int> order;
+    for (const RecordingRenderDevice::Draw& draw : f.device().draws) {
+        auto it = f.device().textureSizes.find(draw.texture);
+        const int size = it == f.device().textureSizes.end() ? 0 : it->second.first;
+        // Only the layers' own textures (the frame's end draws with others).
+        const bool layer = std::any_of(std::begin(layers), std::end(layers), [&](const Layer& l) { return l.size == size; });
+        if (layer && (order.empty() || order.back() != size))
+            order.push_back(size);
+    }
+    EXPECT_EQ(order, (std::vector<int>{2, 4, 8, 16, 32, 64, 128}));
+    level.removeHelper(&helper);
 }
 
 } // namespace
