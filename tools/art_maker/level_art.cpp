@@ -35,17 +35,19 @@ void drawFieldFrame(Canvas& c)
                         Point{r - radius, b - radius}})
             c.fillCircle(p, radius, shader);
     };
-    rounded(0.0f, 18.0f, verticalGradient(0.0f, rgba(210, 220, 255, 230), size, rgba(150, 130, 210, 230)));
-    rounded(5.0f, 14.0f, solid(rgba(14, 18, 40, 255)));
-    rounded(7.0f, 12.0f, verticalGradient(0.0f, rgba(30, 36, 74, 210), size, rgba(22, 20, 52, 210)));
+    // Opaque layers: the pieces of a rounded shape overlap at the corners.
+    rounded(0.0f, 18.0f, verticalGradient(0.0f, rgba(210, 220, 255), size, rgba(150, 130, 210)));
+    rounded(5.0f, 14.0f, solid(rgba(14, 18, 40)));
+    rounded(7.0f, 12.0f, verticalGradient(0.0f, rgba(30, 36, 74), size, rgba(22, 20, 52)));
 }
 
 // The empty score bar: a rounded trough.
 void drawScoreBarBack(Canvas& c)
 {
-    c.fillRect(12, 0, 244, 24, verticalGradient(0.0f, rgba(10, 12, 30, 220), 24.0f, rgba(40, 44, 80, 220)));
-    c.fillCircle({12, 12}, 12.0f, solid(rgba(22, 26, 52, 220)));
-    c.fillCircle({244, 12}, 12.0f, solid(rgba(22, 26, 52, 220)));
+    const Canvas::Shader trough = verticalGradient(0.0f, rgba(10, 12, 30), 24.0f, rgba(40, 44, 80));
+    c.fillRect(12, 0, 244, 24, trough);
+    c.fillCircle({12, 12}, 12.0f, trough);
+    c.fillCircle({244, 12}, 12.0f, trough);
 }
 
 // The bar's filling, scaled from its left edge.
