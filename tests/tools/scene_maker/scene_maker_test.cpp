@@ -415,8 +415,11 @@ TEST(ShippedInterfaceTest, MenuButtonRunsShowIngameMenu)
     EXPECT_EQ(menu.runs, 1);
     ui->unloadUI(root);
     ZK::LexBindedFunctionManager::getInstance()->unregisterFunction("showIngameMenu");
+    // The texture manager reports its count as it goes.
+    testing::internal::CaptureStdout();
     application->shutdown();
     delete application;
+    testing::internal::GetCapturedStdout();
     gApplication = nullptr;
 }
 
