@@ -560,7 +560,7 @@ class CountingDrawable : public Drawable
 {
 public:
     CountingDrawable(int* updates, bool* alive) : Drawable(0), mUpdates(updates), mAlive(alive) {}
-    void draw(void*, int, int) override {}
+    void draw(const FieldDrawContext*, int, int) override {}
     Drawable* clone() const override { return new CountingDrawable(mUpdates, mAlive); }
     bool isAlive() const override { return *mAlive; }
     void update(float) override { ++*mUpdates; }

@@ -98,7 +98,7 @@ struct SheetSprite
     bool loop = true;
     // Not empty: the sprite shows the cells of that earlier sprite and has
     // none of its own (`frames` and `draw` are not used).
-    std::string cellOf;
+    std::string cellOf = {};
     // Not 0: the drawn size in pixels (square), else the cell's.
     int size = 0;
 };
