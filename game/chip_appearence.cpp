@@ -52,6 +52,17 @@ void ChipAppearence::update(float dt)
     }
 }
 
+namespace {
+
+// The chip linked to the cell, or null (a field without rows has no cells).
+Chip* chipAt(GameField* field, int x, int y)
+{
+    const Cell* cell = field->getCell(x, y);
+    return cell != nullptr ? cell->mChip : nullptr;
+}
+
+} // namespace
+
 void ChipAppearenceCross::apply(GameField* field)
 {
     clearFlights();
@@ -61,7 +72,7 @@ void ChipAppearenceCross::apply(GameField* field)
     const float reach = centre.length();
     for (int y = 1; y < field->getRowCount(); ++y) {
         for (int x = 0; x < field->getWidth(); ++x) {
-            Chip* chip = field->getCell(x, y)->mChip;
+            Chip* chip = chipAt(field, x, y);
             if (chip == nullptr)
                 continue;
             const ZK::Vector2 p = chip->mPosition;
@@ -92,7 +103,7 @@ void ChipAppearenceLine::apply(GameField* field)
     float delay = 0.0f;
     for (int y = 1; y < field->getRowCount(); ++y) {
         for (int x = 0; x < field->getWidth(); ++x) {
-            Chip* chip = field->getCell(x, y)->mChip;
+            Chip* chip = chipAt(field, x, y);
             if (chip == nullptr)
                 continue;
             addFlight(&chip->mPosition, {{delay, above}, {b, above}, {a, top}, {0.0f, chip->mPosition}});
@@ -140,7 +151,7 @@ void ChipMixing::apply(GameField* field)
     std::vector<Item> items;
     for (int y = 1; y < field->getRowCount(); ++y)
         for (int x = 0; x < field->getWidth(); ++x)
-            if (Chip* chip = field->getCell(x, y)->mChip)
+            if (Chip* chip = chipAt(field, x, y))
                 items.push_back({chip, true});
     // 3.
     Cell* anchorA = nullptr;
@@ -148,7 +159,7 @@ void ChipMixing::apply(GameField* field)
     for (int y = 1; y < field->getRowCount() && anchorA == nullptr; ++y) {
         for (int x = 0; x < field->getWidth(); ++x) {
             Cell* cell = field->getCell(x, y);
-            if (!isSimple(cell->mChip))
+            if (cell == nullptr || !isSimple(cell->mChip))
                 continue;
             Cell* below = field->getCell(x, y + 1);
             Cell* right = field->getCell(x + 1, y);

@@ -14,6 +14,40 @@ namespace {
 
 int sEffects = 0;
 
+struct ArtFile
+{
+    const char* id;
+    std::string text;
+};
+
+// The field's art for tests, every sprite a 16-pixel square of an image of
+// its own name: three cell sprites (or `cellSprites`), the glint playing
+// "glint" for half a second, one shadow per column ("shadow_<column>") and
+// the two normal maps (64 x 64).
+std::vector<ArtFile> testFieldArt(int columns, int cellSprites = 3)
+{
+    const char* const cells[] = {"cell", "tile1", "tile2", "tile3"};
+    auto sprite = [](const std::string& name, const std::string& image, int size = 16) {
+        const std::string n = std::to_string(size);
+        return name + " = { Image0 = \"" + image + "\", SrcRect0 = { 0, 0, 16, 16 }, Size = { " + n + ", " + n +
+               " } }\n";
+    };
+    std::string list = "CellSprites = {\n";
+    std::string sprites;
+    for (int i = 0; i < cellSprites; ++i) {
+        list += std::string("  { file = \"game_field_sprites\", table = \"") + cells[i] + "\" },\n";
+        sprites += sprite(cells[i], cells[i]);
+    }
+    list += "}\n";
+    sprites += "s_blind_tile = { Image0 = \"glint\", SrcRect0 = { 0, 0, 16, 16 }, Size = { 16, 16 },\n"
+               "  Animation = { loop = 0, Frames = { { duration = 0.5, SrcRect0 = { 0, 0, 16, 16 } },\n"
+               "    { duration = 0, SrcRect0 = { 0, 0, 16, 16 } } } } }\n";
+    for (int c = 0; c < columns; ++c)
+        sprites += sprite("s_p_" + std::to_string(c) + "_shadows_psd", "shadow_" + std::to_string(c));
+    const std::string normals = sprite("explosion_normalmap", "normal", 64) + sprite("fire_normalmap", "normal", 64);
+    return {{"cells_lua", list}, {"game_field_sprites", sprites}, {"normalmaps_sprites", normals}};
+}
+
 // A field effect that counts its instances.
 class CountedEffect : public GameFieldEffect
 {
@@ -41,6 +75,10 @@ protected:
     {
         FieldParticleFixture::SetUp();
         addEffect("explosion_orange_tile_fx", burstEffect());
+        for (const char* image : {"cell", "tile1", "tile2", "glint", "normal"})
+            texture(image, 16, 16)->addRef();
+        for (const ArtFile& file : testFieldArt(0))
+            addScript(file.id, file.text);
         sEffects = 0;
     }
 };
@@ -80,9 +118,11 @@ TEST_F(GameFieldRendererTest, TheOriginLiesOneCellAboveThePlacedField)
 
 TEST_F(GameFieldRendererTest, TheTemplateAndTheEffectListComeAndGoWithTheRenderer)
 {
-    auto* field = reinterpret_cast<GameField*>(0x1000);
-    auto renderer = std::make_unique<GameFieldRenderer>(field, 43);
-    EXPECT_EQ(renderer->getField(), field);
+    // Without a field the renderer makes no column shadows.
+    auto renderer = std::make_unique<GameFieldRenderer>(nullptr, 43);
+    EXPECT_EQ(renderer->getField(), nullptr);
+    EXPECT_EQ(renderer->getCellSprites().size(), 3u);
+    EXPECT_TRUE(renderer->getColumnShadows().empty());
     EXPECT_EQ(renderer->getCellSize(), 43);
     EXPECT_EQ(renderer->getDistortionStrength(), 1.0f);
     ZK::ParticleFX* tileBreak = renderer->getTileBreakEffect();
