@@ -31,6 +31,14 @@ void ChipAppearence::addFlight(ZK::Vector2* position, const std::vector<Key>& ke
     mEntries.push_back({position, animation});
 }
 
+ZK::Animation* ChipAppearence::findFlight(const ZK::Vector2* position) const
+{
+    for (const Entry& entry : mEntries)
+        if (entry.position == position)
+            return entry.animation;
+    return nullptr;
+}
+
 void ChipAppearence::clearFlights()
 {
     for (Entry& entry : mEntries)

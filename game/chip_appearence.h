@@ -38,6 +38,8 @@ public:
     // True when every flight has ended (an appearance with none has).
     bool isFinished() const { return mEntries.empty(); }
     size_t getFlightCount() const { return mEntries.size(); }
+    // The running flight that drives `position`, or null.
+    ZK::Animation* findFlight(const ZK::Vector2* position) const;
 
 protected:
     // One key of a flight: the frame's duration in seconds and the position
