@@ -343,3 +343,294 @@ TEST(ShippedFieldArtTest, CellsTilesGlintAndShadowsLoad)
 }
 
 } // namespace
+
+// A whole frame of a 4 x 4 field of 16-pixel cells over the recording
+// device: every sprite has an image of its own name, so the draws tell what
+// was drawn and in which order.
+
+#include "chip.h"
+#include "drawable_fixture.h"
+#include "game_field.h"
+#include "support/field_fixture.h"
+#include "support/recording_mode.h"
+
+namespace {
+
+class FieldFrameTest : public ZKTest::DrawableFixture
+{
+protected:
+    void SetUp() override
+    {
+        DrawableFixture::SetUp();
+        factory = std::make_unique<ZK::ObjectFactory>();
+        particles = std::make_unique<ZK::ParticleSystem>();
+        particles->setUpdateEnabled(false);
+        addFile("gamefield_lua", "gamefield.lua",
+                "Parameters = { gridWidth = 4, gridHeight = 4, cellSize = 16, cellHotspotPeriod = 1 }\n");
+        std::string fxSprites;
+        for (const char* image : {"p0", "p1", "hint"}) {
+            texture(image, 16, 16);
+            fxSprites += std::string(image) + " = { Image0 = \"" + image + "\", SrcRect0 = { 0, 0, 16, 16 } }\n";
+        }
+        addFile("fx_sprites", "fx_sprites.lua", fxSprites);
+        const char* const empty = "<root><ParticleFX><mParticleEmitters sz=\"0\"/></ParticleFX></root>";
+        for (const char* effect : {"wave_hor_fx", "wave_ver_fx", "wave_tl_fx", "wave_tr_fx", "explosion_orange_tile_fx"})
+            addFile(effect, std::string(effect) + ".xml", empty);
+        for (const char* effect : {"hint", "p0", "p1"})
+            addFile(std::string(effect) + "_fx", std::string(effect) + "_fx.xml",
+                    ZKTest::pointEmitterEffect(4, 100, 100, "fx_sprites", effect));
+        for (const char* image : {"cell", "tile1", "tile2", "tile3", "glint", "normal", "low", "high", "list"})
+            texture(image, 16, 16);
+        for (int c = 0; c < 4; ++c)
+            texture("shadow_" + std::to_string(c), 16, 16);
+        addFile("chip_sprites", "chip_sprites.lua",
+                "low = { Image0 = \"low\", SrcRect0 = { 0, 0, 16, 16 } }\n"
+                "high = { Image0 = \"high\", SrcRect0 = { 0, 0, 16, 16 } }\n");
+        content->load(R"(ChipPrototypes = {
+  { Name = "Low", DropRate = 1, Behavior = { { Name = "Simple", MultipleColors = 1,
+      OnIdleDrawables = { { "Sprite", "chip_sprites", "low", 3, 1 } } } } },
+  { Name = "High", Behavior = { { Name = "Simple", MultipleColors = 1,
+      OnIdleDrawables = { { "Sprite", "chip_sprites", "high", 5, 1 } } } } },
+})");
+        level.setMode(&mode);
+    }
+    void TearDown() override
+    {
+        fieldRenderer.reset();
+        field.reset();
+        level.setMode(nullptr);
+        particles.reset();
+        factory.reset();
+        DrawableFixture::TearDown();
+    }
+
+    void useArt(int cellSprites = 3)
+    {
+        for (const ArtFile& file : testFieldArt(4, cellSprites))
+            addFile(file.id, std::string(file.id) + ".lua", file.text);
+    }
+
+    // Builds the field and its renderer, loads the level and lets everything
+    // land; nothing refills.
+    void play(const std::string& levelText)
+    {
+        field = std::make_unique<GameField>(&level);
+        fieldRenderer = std::make_unique<GameFieldRenderer>(field.get(), field->getCellSize());
+        field->setRenderer(fieldRenderer.get());
+        addFile("frame_level_lua", "frame_level.lua", levelText);
+        ASSERT_TRUE(field->loadLevel("frame_level_lua"));
+        field->setRefillEnabled(false);
+        for (int frame = 0; frame < 600 && !field->hasBegun(); ++frame)
+            field->update(1.0f / 60.0f);
+        ASSERT_TRUE(field->hasBegun());
+    }
+
+    // The images of one frame of the field, runs of one image counted once.
+    std::vector<std::string> frame()
+    {
+        std::vector<std::string> drawn = drawnTextures([&] { fieldRenderer->render(); });
+        drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+        return drawn;
+    }
+
+    // The smallest x and y of the vertices the device got for the image.
+    std::vector<ZK::Vector2> placesOf(const std::string& image)
+    {
+        std::vector<ZK::Vector2> places;
+        EXPECT_TRUE(renderer->beginFrame());
+        device.draws.clear();
+        fieldRenderer->render();
+        renderer->flush();
+        for (const auto& d : device.draws) {
+            if (textureNames[d.texture] != image)
+                continue;
+            for (unsigned quad = 0; quad + 4 <= d.vertexCount; quad += 4) {
+                ZK::Vector2 least(1e9f, 1e9f);
+                for (unsigned i = quad; i < quad + 4; ++i) {
+                    float xy[2];
+                    std::memcpy(xy, d.vertices.data() + static_cast<size_t>(i) * device.stride, sizeof xy);
+                    least.set(std::min(least.x, xy[0]), std::min(least.y, xy[1]));
+                }
+                places.push_back(least);
+            }
+        }
+        renderer->endFrame();
+        return places;
+    }
+
+    std::unique_ptr<ZK::ObjectFactory> factory;
+    std::unique_ptr<ZK::ParticleSystem> particles;
+    ZKTest::RecordingMode mode;
+    ZKTest::GameLevelForTests level;
+    std::unique_ptr<GameField> field;
+    std::unique_ptr<GameFieldRenderer> fieldRenderer;
+};
+
+using FieldFrameDeathTest = FieldFrameTest;
+
+// An effect of the level helpers that draws one sprite.
+class SpriteEffect : public GameFieldEffect
+{
+public:
+    SpriteEffect() : GameFieldEffect(0)
+    {
+        mSprite = ZK::SpriteManager<ZK::Sprite>::getInstance()->create("chip_sprites", "low", "default");
+        mSprite->setTexture(ZK::TextureManager::getInstance()->loadTexture("list", "default"));
+    }
+    ~SpriteEffect() override { ZK::SpriteManager<ZK::Sprite>::getInstance()->destroy(mSprite); }
+    void update(float) override {}
+    void render() override { mSprite->render(); }
+
+private:
+    ZK::Sprite* mSprite;
+};
+
+// Every cell filled: a chequer of green and blue "Low" chips, a red pair in
+// the bottom row (the hint's group) and one "High" chip at the top left.
+std::string fullField()
+{
+    std::string chips;
+    for (int y = 1; y <= 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            std::string type = (x + y) % 2 == 0 ? "Low_G" : "Low_B";
+            if (y == 4 && x >= 2)
+                type = "Low_R";
+            if (x == 0 && y == 1)
+                type = "High_Y";
+            chips += "{Type = '" + type + "', PosX = " + std::to_string(x) + ", PosY = " + std::to_string(y) + "},";
+        }
+    }
+    return "GameField = { Grid = {}, Chips = {" + chips + "} }\n";
+}
+
+TEST_F(FieldFrameTest, AFrameDrawsItsPartsInTheirOrder)
+{
+    useArt();
+    play(fullField());
+    // The hint shows after five seconds at rest.
+    for (int i = 0; i < 30; ++i)
+        field->update(0.25f);
+    ASSERT_TRUE(field->getHintFinder()->isShown());
+    for (const char* layer : {"p0", "p1"}) {
+        ZK::ParticleFX* fx = particles->createParticleFX(std::string(layer) + "_fx", true);
+        fx->update(0.1f);
+        particles->addToLayer(fx, layer[1] - '0');
+    }
+    fieldRenderer->addDistortion(ZK::Vector2(32, 32), ZK::Vector2(1, 1), 10.0f, 0);
+    fieldRenderer->getEffectList()->add(new SpriteEffect);
+    renderer->setDistortionEnabled(true);
+    ASSERT_TRUE(renderer->areShadersSupported());
+
+    const std::vector<std::string> expected = {"cell", "p1", "low", "high", "hint", "p0", "normal", "list"};
+    EXPECT_EQ(frame(), expected);
+    // The queue is emptied by each frame, and the next draws the same.
+    EXPECT_TRUE(fieldRenderer->getDrawQueue().empty());
+    EXPECT_EQ(frame(), expected);
+    // The hint is drawn on both chips of the pair.
+    EXPECT_EQ(placesOf("hint").empty(), false);
+}
+
+TEST_F(FieldFrameTest, AGapUnderARealCellShowsItsColumnsShadow)
+{
+    useArt();
+    // (1, 2) a gap under a real cell; (2, 1) a gap in row 1 and (2, 2) one
+    // under it; (3, 3) a gap under a tile of two layers.
+    play("GameField = { Grid = { Cells = { {PosX = 1, PosY = 2, Solidity = 0}, {PosX = 2, PosY = 1, Solidity = 0},"
+         " {PosX = 2, PosY = 2, Solidity = 0}, {PosX = 3, PosY = 2, Solidity = 3}, {PosX = 3, PosY = 3, Solidity = 0},"
+         " {PosX = 0, PosY = 4, Solidity = 2} } } }\n");
+    for (int c = 0; c < 4; ++c) {
+        const std::vector<ZK::Vector2> shadows = placesOf("shadow_" + std::to_string(c));
+        if (c == 1)
+            EXPECT_EQ(shadows, std::vector<ZK::Vector2>{ZK::Vector2(16, 32)});
+        else if (c == 3)
+            EXPECT_EQ(shadows, std::vector<ZK::Vector2>{ZK::Vector2(48, 48)});
+        else
+            EXPECT_TRUE(shadows.empty()) << c;
+    }
+    EXPECT_EQ(placesOf("tile1"), std::vector<ZK::Vector2>{ZK::Vector2(0, 64)});
+    EXPECT_EQ(placesOf("tile2"), std::vector<ZK::Vector2>{ZK::Vector2(48, 32)});
+    EXPECT_EQ(placesOf("cell").size(), 16u - 4u - 2u);
+}
+
+TEST_F(FieldFrameTest, TilesGlintTogetherOnlyWhileTheGlintPlays)
+{
+    useArt();
+    play("GameField = { Grid = { Cells = { {PosX = 1, PosY = 1, Solidity = 2}, {PosX = 2, PosY = 3, Solidity = 3} } } }\n");
+    // The glint period is a second; the glint plays half a second, once from
+    // the start and then once a period, on every tile together.
+    const std::vector<ZK::Vector2> tiles = {ZK::Vector2(16, 16), ZK::Vector2(32, 48)};
+    EXPECT_EQ(placesOf("glint"), tiles);
+    std::vector<int> glinting;
+    for (int frameNumber = 1; frameNumber <= 30; ++frameNumber) {
+        fieldRenderer->update(0.1f);
+        const std::vector<ZK::Vector2> glints = placesOf("glint");
+        if (!glints.empty()) {
+            EXPECT_EQ(glints, tiles) << frameNumber;
+            glinting.push_back(frameNumber);
+        }
+    }
+    // 0.1 to 0.4 s into the first play, then the same in the next periods.
+    ASSERT_GE(glinting.size(), 8u);
+    EXPECT_EQ(glinting[0], 1);
+    EXPECT_EQ(glinting[3], 4);
+    EXPECT_GE(glinting[4], 10);
+    EXPECT_LE(glinting[4], 12);
+    EXPECT_EQ(glinting[7] - glinting[4], 3) << ::testing::PrintToString(glinting);
+    EXPECT_LE(glinting.size(), 13u) << ::testing::PrintToString(glinting);
+}
+
+TEST_F(FieldFrameTest, WithDistortionSwitchedOffItemsStillAgeAndGoUndrawn)
+{
+    useArt();
+    play("GameField = { Grid = {} }\n");
+    renderer->setDistortionEnabled(false);
+    // The frame's calls with no item; the items must add none.
+    device.calls.clear();
+    placesOf("normal");
+    const std::vector<std::string> withoutItems = device.calls;
+    fieldRenderer->addDistortion(ZK::Vector2(32, 32), ZK::Vector2(0.1f, 0.1f), 0.5f, 0);
+    fieldRenderer->addDistortion(ZK::Vector2(32, 32), ZK::Vector2(1, 1), 4.0f, 1);
+    device.calls.clear();
+    EXPECT_TRUE(placesOf("normal").empty());
+    const std::vector<std::string> withItems = device.calls;
+    fieldRenderer->update(0.25f);
+    ASSERT_EQ(fieldRenderer->getDistortions().size(), 2u);
+    EXPECT_NEAR(fieldRenderer->getDistortions()[0].scale.x, 1.1f, 1e-5f);
+    EXPECT_NEAR(fieldRenderer->getDistortions()[1].scale.x, 1.0625f, 1e-5f);
+    fieldRenderer->update(0.25f);
+    EXPECT_EQ(fieldRenderer->getDistortions().size(), 2u) << "the explosion is drawn at its end";
+    fieldRenderer->update(0.01f);
+    EXPECT_EQ(fieldRenderer->getDistortions().size(), 1u);
+    fieldRenderer->update(4.0f);
+    EXPECT_TRUE(fieldRenderer->getDistortions().empty());
+    EXPECT_EQ(withItems, withoutItems);
+
+    // Switched on, a torch a second old is drawn into the distortion target.
+    renderer->setDistortionEnabled(true);
+    fieldRenderer->addDistortion(ZK::Vector2(32, 32), ZK::Vector2(1, 1), 4.0f, 1);
+    fieldRenderer->update(1.0f);
+    device.calls.clear();
+    EXPECT_EQ(placesOf("normal").size(), 1u);
+    EXPECT_NE(device.calls, withoutItems);
+}
+
+TEST_F(FieldFrameDeathTest, ACellMoreSolidThanTheCellSpritesStopsAtItsFirstDraw)
+{
+    ZKTest::answerFatalWithCancel();
+    useArt(3);
+    play("GameField = { Grid = { Cells = { {PosX = 1, PosY = 2, Solidity = 4} } } }\n");
+    EXPECT_EXIT(fieldRenderer->render(), testing::ExitedWithCode(255),
+                "frame_level_lua.*cell \\(1, 2\\) has solidity 4");
+}
+
+TEST_F(FieldFrameTest, WithAFourthCellSpriteASolidityFourCellShowsOnlyTheGlint)
+{
+    useArt(4);
+    play("GameField = { Grid = { Cells = { {PosX = 1, PosY = 2, Solidity = 4} } } }\n");
+    EXPECT_TRUE(placesOf("tile3").empty());
+    for (int i = 0; i < 11; ++i)
+        fieldRenderer->update(0.1f);
+    EXPECT_EQ(placesOf("glint"), std::vector<ZK::Vector2>{ZK::Vector2(16, 32)});
+}
+
+} // namespace
