@@ -1,5 +1,6 @@
 #include "chip.h"
 #include "chip_manager.h"
+#include "chip_selector.h"
 #include "config_manager.h"
 #include "object_factory.h"
 #include "particle_system.h"
@@ -467,6 +468,7 @@ TEST(ChipManagerTest, ShippedPrototypesReadAsLuaReadsThem)
     }
     ChipManager::destroyInstance();
     clearBehaviorPrototypes();
+    ChipSelector::clearRegistry();
 }
 
 TEST(ChipManagerDeathTest, AMalformedPrototypeFileStopsTheGame)
