@@ -634,3 +634,139 @@ TEST_F(FieldFrameTest, WithAFourthCellSpriteASolidityFourCellShowsOnlyTheGlint)
 }
 
 } // namespace
+
+// A 4 x 4 field of 16-pixel cells drawn by OpenGL (Mesa's software renderer
+// under SDL's offscreen driver) into a 128 x 128 window that shows its
+// workspace 1:1, the field placed at (32, 48).
+
+#include "support/gl_render_fixture.h"
+
+#include <array>
+
+namespace {
+
+class FieldPixelTest : public ZKTest::GLRenderTest
+{
+protected:
+    static constexpr int kSize = 128;
+
+    void SetUp() override
+    {
+        window = SDL_CreateWindow("field test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        device = std::make_unique<ZK::Platform::GLDevice>(window);
+        settings.designWidth = kSize;
+        settings.designHeight = kSize;
+        ZK::RenderSystem::setScreenFitOverride(&settings);
+        content = std::make_unique<ZKTest::ChipContent>();
+        textures = std::make_unique<ZK::TextureManager>();
+        sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
+        renderer = std::make_unique<ZK::RenderSystem>(nullptr);
+        renderer->initialize(device.get());
+        factory = std::make_unique<ZK::ObjectFactory>();
+        particles = std::make_unique<ZK::ParticleSystem>();
+        particles->setUpdateEnabled(false);
+
+        auto solid = [&](const char* name, std::array<unsigned char, 4> rgba) {
+            image(name, 16, 16, [rgba](int, int) { return rgba; });
+        };
+        solid("cell", {255, 0, 0, 255});
+        solid("tile1", {0, 255, 255, 255});
+        solid("tile2", {0, 0, 255, 255});
+        solid("glint", {0, 0, 0, 0});
+        solid("chip", {0, 255, 0, 255});
+        solid("normal", {127, 127, 255, 255});
+        for (int c = 0; c < 4; ++c)
+            solid(("shadow_" + std::to_string(c)).c_str(), {128, 128, 128, 255});
+        for (const ArtFile& file : testFieldArt(4))
+            addFile(file.id, std::string(file.id) + ".lua", file.text);
+        addFile("gamefield_lua", "gamefield.lua", "Parameters = { gridWidth = 4, gridHeight = 4, cellSize = 16 }\n");
+        const char* const empty = "<root><ParticleFX><mParticleEmitters sz=\"0\"/></ParticleFX></root>";
+        for (const char* effect :
+             {"wave_hor_fx", "wave_ver_fx", "wave_tl_fx", "wave_tr_fx", "explosion_orange_tile_fx", "hint_fx"})
+            addFile(effect, std::string(effect) + ".xml", empty);
+        addFile("chip_sprites", "chip_sprites.lua", "chip = { Image0 = \"chip\", SrcRect0 = { 0, 0, 16, 16 } }\n");
+        content->load(R"(ChipPrototypes = {
+  { Name = "Dot", Behavior = { { Name = "Simple", OnIdleDrawables = { { "Sprite", "chip_sprites", "chip", 3 } } } } },
+})");
+        level.setMode(&mode);
+    }
+    void TearDown() override
+    {
+        fieldRenderer.reset();
+        field.reset();
+        level.setMode(nullptr);
+        particles.reset();
+        factory.reset();
+        content.reset();
+        GLRenderTest::TearDown();
+    }
+
+    void addFile(const std::string& id, const std::string& file, const std::string& text)
+    {
+        content->root().write(file, text);
+        ZK::FileSystem::getInstance()->setFileLocation(id, "/" + file, "default");
+    }
+
+    void play(const std::string& levelText)
+    {
+        field = std::make_unique<GameField>(&level);
+        fieldRenderer = std::make_unique<GameFieldRenderer>(field.get(), field->getCellSize());
+        field->setRenderer(fieldRenderer.get());
+        fieldRenderer->setPosition(32.0f, 48.0f);
+        addFile("pixel_level_lua", "pixel_level.lua", levelText);
+        ASSERT_TRUE(field->loadLevel("pixel_level_lua"));
+        field->setRefillEnabled(false);
+        for (int i = 0; i < 600 && !field->hasBegun(); ++i)
+            field->update(1.0f / 60.0f);
+        ASSERT_TRUE(field->hasBegun());
+    }
+
+    void drawField()
+    {
+        frame([&] { fieldRenderer->render(); });
+    }
+
+    std::unique_ptr<ZKTest::ChipContent> content;
+    std::unique_ptr<ZK::ObjectFactory> factory;
+    std::unique_ptr<ZK::ParticleSystem> particles;
+    ZKTest::RecordingMode mode;
+    ZKTest::GameLevelForTests level;
+    std::unique_ptr<GameField> field;
+    std::unique_ptr<GameFieldRenderer> fieldRenderer;
+};
+
+TEST_F(FieldPixelTest, CellsTilesShadowsAndAChipLandWhereTheyBelong)
+{
+    // (1, 2) a gap under the real (1, 1); (2, 1) a gap in row 1; (3, 2) a
+    // tile of two layers; a chip in (3, 4).
+    play("GameField = { Grid = { Cells = { {PosX = 1, PosY = 2, Solidity = 0}, {PosX = 2, PosY = 1, Solidity = 0},"
+         " {PosX = 3, PosY = 2, Solidity = 3} } }, Chips = { {Type = 'Dot', PosX = 3, PosY = 4} } }\n");
+    drawField();
+    const ZKTest::Rgb red{255, 0, 0}, blue{0, 0, 255}, grey{128, 128, 128}, black{0, 0, 0}, green{0, 255, 0};
+    struct Case
+    {
+        int x, y;
+        ZKTest::Rgb colour;
+        const char* what;
+    } cases[] = {
+        {40, 56, red, "plain cell (0, 1)"},
+        {56, 56, red, "plain cell (1, 1)"},
+        {56, 72, grey, "shadow in the gap (1, 2)"},
+        {72, 56, black, "the gap (2, 1) in row 1"},
+        {72, 72, red, "plain cell (2, 2)"},
+        {88, 72, blue, "tile of solidity 3 at (3, 2)"},
+        {80, 96, green, "the chip's top-left pixel"},
+        {95, 111, green, "the chip's bottom-right pixel"},
+        {79, 104, red, "the cell left of the chip"},
+        {88, 95, red, "the cell above the chip"},
+        {96, 104, black, "right of the field"},
+        {31, 56, black, "left of the field"},
+        {40, 47, black, "above row 1"},
+        {40, 112, black, "below the field"},
+    };
+    for (const Case& c : cases)
+        expectNear(at(c.x, c.y), c.colour, 2, c.what);
+}
+
+} // namespace
