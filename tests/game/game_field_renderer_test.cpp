@@ -642,8 +642,17 @@ TEST_F(FieldFrameTest, WithAFourthCellSpriteASolidityFourCellShowsOnlyTheGlint)
 #include "support/gl_render_fixture.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
+
+// A level whose fade-in the test drives.
+class FadingLevel : public ZKTest::GameLevelForTests
+{
+public:
+    using GameLevel::startFadeIn;
+    using GameLevel::updateFadeIn;
+};
 
 class FieldPixelTest : public ZKTest::GLRenderTest
 {
@@ -675,7 +684,12 @@ protected:
         solid("tile2", {0, 0, 255, 255});
         solid("glint", {0, 0, 0, 0});
         solid("chip", {0, 255, 0, 255});
-        solid("normal", {127, 127, 255, 255});
+        // Neutral but for a ring whose red pushes the picture sideways.
+        image("normal", 64, 64, [](int x, int y) {
+            const float r = std::hypot(static_cast<float>(x) - 31.5f, static_cast<float>(y) - 31.5f);
+            const unsigned char red = r > 16.0f && r < 30.0f ? 255 : 127;
+            return std::array<unsigned char, 4>{red, 127, 255, 255};
+        });
         for (int c = 0; c < 4; ++c)
             solid(("shadow_" + std::to_string(c)).c_str(), {128, 128, 128, 255});
         for (const ArtFile& file : testFieldArt(4))
@@ -731,7 +745,7 @@ protected:
     std::unique_ptr<ZK::ObjectFactory> factory;
     std::unique_ptr<ZK::ParticleSystem> particles;
     ZKTest::RecordingMode mode;
-    ZKTest::GameLevelForTests level;
+    FadingLevel level;
     std::unique_ptr<GameField> field;
     std::unique_ptr<GameFieldRenderer> fieldRenderer;
 };
@@ -767,6 +781,51 @@ TEST_F(FieldPixelTest, CellsTilesShadowsAndAChipLandWhereTheyBelong)
     };
     for (const Case& c : cases)
         expectNear(at(c.x, c.y), c.colour, 2, c.what);
+}
+
+TEST_F(FieldPixelTest, AnExplosionBendsThePictureNearItOnlyAndOnlyWithDistortionOn)
+{
+    // The black gap (2, 1) among red cells gives the picture edges to move.
+    play("GameField = { Grid = { Cells = { {PosX = 2, PosY = 1, Solidity = 0} } } }\n");
+    ASSERT_TRUE(renderer->areShadersSupported());
+    drawField();
+    const std::vector<unsigned char> still = pixels;
+    // The explosion a destroyed bomb makes, centred on the gap (screen (72, 56)).
+    fieldRenderer->addDistortion(ZK::Vector2(40, 24), ZK::Vector2(0.1f, 0.1f), 0.5f, 0);
+    fieldRenderer->update(0.1f);
+    drawField();
+    int near = 0;
+    int far = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const size_t i = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
+            const bool moved = std::abs(pixels[i] - still[i]) > 8 || std::abs(pixels[i + 2] - still[i + 2]) > 8;
+            if (!moved)
+                continue;
+            if (std::hypot(x - 72.0f, y - 56.0f) <= 24.0f)
+                ++near;
+            else
+                ++far;
+        }
+    }
+    EXPECT_GT(near, 10);
+    EXPECT_EQ(far, 0);
+
+    renderer->setDistortionEnabled(false);
+    drawField();
+    EXPECT_EQ(pixels, still);
+}
+
+TEST_F(FieldPixelTest, TheLevelsOpacityFadesTheCellsAndChips)
+{
+    play("GameField = { Grid = {}, Chips = { {Type = 'Dot', PosX = 3, PosY = 4} } }\n");
+    level.startFadeIn();
+    level.updateFadeIn(1.0f);
+    ASSERT_EQ(level.getAlpha(), 0.5f);
+    drawField();
+    expectNear(at(40, 56), ZKTest::Rgb{127, 0, 0}, 3, "a red cell at half opacity");
+    // The half-transparent chip over the half-transparent cell.
+    expectNear(at(88, 104), ZKTest::Rgb{64, 127, 0}, 4, "the chip over its cell");
 }
 
 } // namespace
