@@ -223,7 +223,7 @@ void ChipMixing::apply(GameField* field)
                 anyFree = items[j].free;
             if (anyFree) {
                 const size_t after = count - i - 1;
-                for (size_t draw = 0; draw <= count + 1; ++draw) {
+                for (size_t draw = 0; draw < count + 1; ++draw) {
                     Item& candidate = items[i + 1 + static_cast<size_t>(ZK::rand()) % after];
                     if (candidate.free && isSimple(candidate.chip)) {
                         partner = &candidate;
