@@ -614,6 +614,31 @@ TEST_F(FieldFrameTest, WithDistortionSwitchedOffItemsStillAgeAndGoUndrawn)
     EXPECT_NE(device.calls, withoutItems);
 }
 
+TEST_F(FieldFrameTest, AChipIsDrawnFromItsCentreLessHalfACellPlusItsWobble)
+{
+    useArt();
+    play("GameField = { Grid = {}, Chips = { {Type = 'Low_R', PosX = 3, PosY = 4} } }\n");
+    Chip* chip = field->getCell(3, 4)->mChip;
+    ASSERT_NE(chip, nullptr);
+    struct Case
+    {
+        ZK::Vector2 wobble;
+        ZK::Vector2 drawn;
+    } cases[] = {
+        {ZK::Vector2(0, 0), ZK::Vector2(48, 64)},
+        // Truncated toward zero: 1.6 px gives 1, -1.6 px gives -1.
+        {ZK::Vector2(0.1f, -0.1f), ZK::Vector2(49, 63)},
+    };
+    for (const Case& c : cases) {
+        chip->mWobbleOffset = c.wobble;
+        EXPECT_EQ(placesOf("low"), std::vector<ZK::Vector2>{c.drawn});
+    }
+    // A dead chip is not drawn.
+    chip->mDead = true;
+    EXPECT_TRUE(placesOf("low").empty());
+    chip->mDead = false;
+}
+
 TEST_F(FieldFrameDeathTest, ACellMoreSolidThanTheCellSpritesStopsAtItsFirstDraw)
 {
     ZKTest::answerFatalWithCancel();
