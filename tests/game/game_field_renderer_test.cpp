@@ -265,6 +265,29 @@ TEST_F(GameFieldRendererTest, PartsOutlivingTheParticleSystemGoQuietly)
     renderer.reset();
 }
 
+TEST_F(GameFieldRendererDeathTest, BrokenCellListsAreFatalAndSaySo)
+{
+    ZKTest::answerFatalWithCancel();
+    struct Case
+    {
+        const char* text;  // null: no file
+        const char* says;
+    } cases[] = {
+        {nullptr, "Failed to load script"},
+        {"CellSprites = (", "Failed to load script"},
+        {"Cells = {}", "Failed to open table"},
+        {"CellSprites = { 7 }", "Failed to open table"},
+    };
+    for (const Case& c : cases) {
+        if (c.text != nullptr)
+            addScript("cells_lua", c.text);
+        else
+            fileSystem->setFileLocation("cells_lua", "/gone.lua", "default");
+        EXPECT_EXIT({ GameFieldRenderer renderer(nullptr, 43); }, testing::ExitedWithCode(255), c.says)
+            << (c.text != nullptr ? c.text : "no file");
+    }
+}
+
 TEST_F(GameFieldRendererDeathTest, AMissingTileBreakEffectIsFatal)
 {
     ZKTest::answerFatalWithCancel();
