@@ -1227,7 +1227,7 @@ bool GameField::mixChips()
     // 4.
     if (isAppearanceFinished() && !mChipsMoved) {
         mAppearanceSet->clear();
-        // The shuffle of colour `chosen` is added to the set here.
+        mAppearanceSet->add(ZK_NEW ChipMixing(chosen, kAppearanceSpeed));
         mAppearanceSet->pickRandom();
         mAppearanceSet->applyCurrent();
         mIdleTime = 0.0f;

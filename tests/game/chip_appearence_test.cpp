@@ -190,6 +190,7 @@ TEST(ChipAppearenceSetTest, PickRandomStaysInsideTheSetEvenForTheLargestDraw)
 #include "chip.h"
 #include "game_field.h"
 #include "support/field_fixture.h"
+#include "task_manager.h"
 
 #include <cmath>
 #include <map>
@@ -455,6 +456,65 @@ TEST(ChipMixingTest, TwoChipsOfTheColourAreBroughtToTheAnchors)
             f.field().getCell(cell.first, cell.second)->mChip = chip;
         }
     }
+}
+
+} // namespace
+
+// The shuffle and the fly-in as the field runs them.
+
+namespace {
+
+TEST(FieldShuffleTest, MixChipsShufflesTheChosenColourToTheAnchorsThroughTheFieldsUpdate)
+{
+    // No two equal neighbours; red (colour 0) is the lowest colour with two.
+    const char* const rows[5] = {"BRGBRG", "GBRGBR", "RGBRGB", "BRGBRG", "GBRGBR"};
+    std::vector<Placed> placed;
+    for (int y = 1; y <= 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            placed.push_back({x, y, rows[y - 1][x]});
+    FieldFixture f;
+    ASSERT_TRUE(f.loadLevel(levelWith(placed)));
+    ASSERT_TRUE(f.finishAppearance());
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.field().markGroup(f.field().getCell(0, 1), false), 0);
+
+    ASSERT_TRUE(f.field().mixChips());
+    ChipAppearenceSet* set = f.field().getAppearanceSet();
+    ASSERT_EQ(set->getCount(), 1u);
+    ASSERT_NE(dynamic_cast<ChipMixing*>(set->getCurrent()), nullptr);
+    EXPECT_FALSE(f.field().isAppearanceFinished());
+    for (int i = 0; i < 600 && !f.field().isAppearanceFinished(); ++i)
+        f.step();
+    ASSERT_TRUE(f.field().isAppearanceFinished());
+    ASSERT_TRUE(f.settle());
+    expectOnCellCentres(f, placed.size());
+    // The anchors (0, 1) over (0, 2) now hold two reds, linked again.
+    for (int y : {1, 2}) {
+        const Chip* chip = f.field().getCell(0, y)->mChip;
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->mColor, 0) << y;
+    }
+    EXPECT_GE(f.field().markGroup(f.field().getCell(0, 1), false), 2);
+}
+
+TEST(FieldShuffleTest, AClickDuringTheFlyInIsRefused)
+{
+    FieldFixture f;
+    ASSERT_TRUE(f.loadLevel(levelWith({{1, 5, 'R'}, {2, 5, 'R'}, {3, 5, 'R'}})));
+    f.step(2);
+    ASSERT_FALSE(f.field().isAppearanceFinished());
+    Chip* red = f.field().getCell(2, 5)->mChip;
+    ASSERT_NE(red, nullptr);
+    f.field().onClick(Point(2, 5));
+    EXPECT_EQ(f.mode().count("onMoveMade"), 0);
+    EXPECT_FALSE(f.field().getTaskManager()->hasTasks());
+    f.step();
+    EXPECT_FALSE(red->mDead);
+
+    // Once everything has landed the same click takes the group.
+    ASSERT_TRUE(f.finishAppearance());
+    f.field().onClick(Point(2, 5));
+    EXPECT_EQ(f.mode().count("onMoveMade"), 1);
 }
 
 } // namespace
