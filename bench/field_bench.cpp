@@ -3,10 +3,11 @@
 // move hint shown, a running distortion, updated and drawn through the field
 // renderer on a device that only takes the vertices. "ms" counters are the
 // main thread's CPU time per frame (the engine's and the game's share, no
-// driver), "draws" the device's draw calls per frame. BM_EveryChipDetonating
-// schedules every chip's destruction at once, so each shows its detonate look
-// over its idle one, and reports the frame of two seconds with the most draw
-// calls.
+// driver), "draws" the device's draw calls per frame. BM_ChainReaction
+// destroys every chip of the field at once (each bomb, wave and chain kind
+// going off on its neighbours, with its destroy and wave effects and
+// distortions) and reports the frame of the next two seconds with the most
+// draw calls and the most CPU time.
 #include "behavior.h"
 #include "chip.h"
 #include "chip_manager.h"
@@ -36,6 +37,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -194,24 +196,23 @@ void BM_FieldFrame(benchmark::State& state)
 }
 BENCHMARK(BM_FieldFrame)->Unit(benchmark::kMillisecond);
 
-void BM_EveryChipDetonating(benchmark::State& state)
+void BM_ChainReaction(benchmark::State& state)
 {
     double heaviestMs = 0.0;
     int heaviestDraws = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto level = std::make_unique<Level>();
-        for (Chip* chip : level->field->getChips())
-            chip->mDestroyScheduled = 1;
+        const std::vector<Chip*> chips = level->field->getChips();
         state.ResumeTiming();
+        for (Chip* chip : chips)
+            level->field->destroyChip(chip, true, false);
         for (int frame = 0; frame < 120; ++frame) {
             const double start = cpuSeconds();
             const int draws = level->frame();
             const double ms = (cpuSeconds() - start) * 1000.0;
-            if (draws > heaviestDraws || (draws == heaviestDraws && ms > heaviestMs)) {
-                heaviestDraws = draws;
-                heaviestMs = ms;
-            }
+            heaviestDraws = std::max(heaviestDraws, draws);
+            heaviestMs = std::max(heaviestMs, ms);
         }
         state.PauseTiming();
         level.reset();
@@ -220,6 +221,6 @@ void BM_EveryChipDetonating(benchmark::State& state)
     state.counters["heaviest_ms"] = heaviestMs;
     state.counters["heaviest_draws"] = heaviestDraws;
 }
-BENCHMARK(BM_EveryChipDetonating)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChainReaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
