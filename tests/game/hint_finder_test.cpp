@@ -162,8 +162,11 @@ TEST(HintOnFieldTest, TheLowestGroupIsHintedAfterTheHintPeriodNotTheLargest)
     }
     EXPECT_EQ(hint->findBestGroup(true, nullptr), Point(0, 2));
 
-    hint->reset();
+    // A click on the hinted pair takes it and hides the hint.
+    f.field().onClick(Point(4, 5));
+    EXPECT_EQ(f.mode().count("onMoveMade"), 1);
     EXPECT_FALSE(hint->isShown());
+    EXPECT_TRUE(hint->getHintPositions().empty());
     EXPECT_EQ(f.field().getIdleTime(), 0.0f);
 }
 
