@@ -2,18 +2,29 @@
 #include "animationeditor/scenenode.h"
 #include "behavior.h"
 #include "chip.h"
+#include "config_manager.h"
+#include "file_system.h"
 #include "game_field.h"
 #include "game_level/game_field_effect.h"
+#include "log_system.h"
+#include "object_factory.h"
+#include "particle_system.h"
+#include "sprite_manager.h"
 #include "support/chip_content.h"
 #include "support/field_fixture.h"
+#include "support/media_root.h"
+#include "support/temp_dir.h"
 #include "task_manager.h"
+#include "texture_manager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -751,6 +762,75 @@ TEST(ActionFieldTest, DestroyChipTaskSkipsAChipWhoseSlotWasReused)
     f.field().getTaskManager()->add(new DestroyChipTask(&f.field(), other));
     f.fixture().step(1, 0.5f);
     EXPECT_TRUE(other->mDead);
+}
+
+// Every action keyword of the shipped chip kinds builds its action, and every
+// scene their effects name is listed, holds "init" and ends.
+TEST(ActionTest, ShippedKeywordsBuildAndTheirScenesPlayToTheirEnd)
+{
+    const ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    ZK::LogSystem log;
+    ZK::FileSystem files;
+    ZK::ConfigManager configuration;
+    files.loadLocations();
+    ZK::ObjectFactory factory;
+    ZK::ParticleSystem particles;
+    particles.setUpdateEnabled(false);
+    ZK::TextureManager textures;
+    ZK::SpriteManager<ZK::Sprite> sprites;
+
+    ZKTest::TempDir temp;
+    const std::string script = temp.write("list.lua", R"(
+        dofile(arg[1])
+        for _, entry in ipairs(ChipPrototypes) do
+          for _, b in ipairs(entry.Behavior) do
+            for _, list in ipairs({ b.OnDestroyActions or {}, b.OnIdleActions or {} }) do
+              for _, keyword in ipairs(list) do print(keyword) end
+            end
+          end
+        end)").string();
+    const std::string command = "lua5.1 '" + script + "' '" + std::string(ZK_MEDIA_DIR) + "/chips/chip_prototypes.lua'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listed;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        listed += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << listed;
+
+    std::istringstream lines(listed);
+    std::string keyword;
+    std::set<std::string> scenes;
+    std::set<std::string> markers;
+    int count = 0;
+    while (std::getline(lines, keyword)) {
+        ++count;
+        std::unique_ptr<Action> action(createAction(keyword));
+        ASSERT_NE(action, nullptr) << keyword;
+        if (auto* effect = dynamic_cast<ShowEffectAction*>(action.get()))
+            scenes.insert(effect->getScene());
+        if (auto* shake = dynamic_cast<ShakeBackField*>(action.get()))
+            markers.insert(shake->getMarker());
+        if (auto* add = dynamic_cast<AddBehavior*>(action.get()))
+            EXPECT_NE(add->getBehaviorType(), 1) << keyword << " names a layer of its own";
+    }
+    EXPECT_GT(count, 20);
+    EXPECT_EQ(scenes, (std::set<std::string>{"blast_scene_xml", "storm_scene_xml"}));
+    EXPECT_EQ(markers, (std::set<std::string>{"shake", "shake_strong"}));
+
+    for (const std::string& scene : scenes) {
+        ASSERT_TRUE(files.hasFile("default", scene)) << scene;
+        SceneEffect effect(500, scene, ZK::Vector2(100.0f, 100.0f), 0.0f, "init");
+        ASSERT_NE(effect.getScene(), nullptr) << scene;
+        ASSERT_NE(effect.getScene()->findMarker("init"), nullptr) << scene;
+        int frames = 0;
+        while (!effect.isFinished() && frames < 600) {
+            effect.update(1.0f / 60.0f);
+            ++frames;
+        }
+        EXPECT_TRUE(effect.isFinished()) << scene;
+        EXPECT_GT(frames, 30) << scene;
+    }
 }
 
 } // namespace
