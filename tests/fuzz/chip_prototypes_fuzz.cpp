@@ -22,6 +22,7 @@
 #include "behavior.h"
 #include "chip.h"
 #include "chip_manager.h"
+#include "chip_selector.h"
 #include "file_system.h"
 #include "fuzz_support.h"
 #include "log_system.h"
@@ -306,5 +307,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ChipManager::destroyInstance();
     clearBehaviorPrototypes();
+    ChipSelector::clearRegistry();
     return 0;
 }

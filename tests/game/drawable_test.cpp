@@ -104,7 +104,8 @@ namespace {
 const char* const kSuffixes[] = {"", "_R", "_G", "_B", "_M", "_Y", "_O"};
 
 // Table t of "looks_sprites" in every colour, each of its own size (t: 2,
-// t_R: 10, t_G: 11 ...), over two frames of a looping second.
+// t_R: 10, t_G: 11 ...), over two frames of a looping second (each frame
+// held: a key of no duration repeats its rectangle).
 std::string looksSprites()
 {
     std::string text;
@@ -112,8 +113,9 @@ std::string looksSprites()
     for (const char* suffix : kSuffixes) {
         const std::string n = std::to_string(size);
         text += std::string("t") + suffix + " = { Image0 = \"look\", SrcRect0 = { 0, 0, 4, 4 }, Size = { " + n + ", " +
-                n + " },\n  Animation = { loop = 1, Frames = { { duration = 0.5, SrcRect0 = { 0, 0, 4, 4 } },\n" +
-                "    { duration = 0.5, SrcRect0 = { 4, 0, 8, 4 } } } } }\n";
+                n + " },\n  Animation = { loop = 1, Frames = {\n" +
+                "    { duration = 0.5, SrcRect0 = { 0, 0, 4, 4 } }, { duration = 0, SrcRect0 = { 0, 0, 4, 4 } },\n" +
+                "    { duration = 0.5, SrcRect0 = { 4, 0, 8, 4 } }, { duration = 0, SrcRect0 = { 4, 0, 8, 4 } } } } }\n";
         size = size == 2 ? 10 : size + 1;
     }
     return text;
@@ -212,6 +214,29 @@ TEST_F(DrawableKindsTest, AnAnimatedSpriteRestartsWhenShownAgainUnlessItsGroupKe
         anim->draw(nullptr, 0, 0);
         EXPECT_NEAR(anim->getAnimation()->getTime(), restart ? 0.0f : 0.65f, 1e-5f);
     }
+}
+
+// A clone drives its own sprite through the frames of the table, looping;
+// the original's sprite stays where it was.
+TEST_F(DrawableKindsTest, AClonedAnimatedSpriteAnimatesItsOwnSprite)
+{
+    load("{ Name = \"Simple\" }");
+    auto* original = static_cast<AnimSpriteDrawable*>(make("AnimSprite", "t", "_B"));
+    original->setRestartOnShow(false);
+    std::unique_ptr<Drawable> copy(original->clone());
+    auto* clone = static_cast<AnimSpriteDrawable*>(copy.get());
+    EXPECT_FALSE(clone->isRestartOnShow());
+    EXPECT_NE(clone->getSprite(), original->getSprite());
+    struct Step
+    {
+        float dt;
+        float left;  // of the source rectangle: frame 1 at 0, frame 2 at 4
+    } steps[] = {{0.2f, 0.0f}, {0.4f, 4.0f}, {0.5f, 0.0f}};
+    for (const Step& s : steps) {
+        clone->update(s.dt);
+        EXPECT_EQ(clone->getSprite()->getSrcRect(0).left, s.left) << clone->getAnimation()->getTime();
+    }
+    EXPECT_EQ(original->getSprite()->getSrcRect(0).left, 0.0f);
 }
 
 // Behaviours read from the prototype file keep their idle animations running
@@ -353,6 +378,7 @@ TEST_F(DrawableKindsTest, ASpriteIsDrawnOneCellLargeWhiteWithItsAlpha)
 // The shipped chip art: every prototype in every look draws from the chip
 // sheet, the chain bomb's count scene and the distortion normal maps load.
 
+#include "chip_selector.h"
 #include "config_manager.h"
 #include "distortion_strategy.h"
 #include "object_factory.h"
@@ -440,6 +466,7 @@ TEST(ShippedChipArtTest, EveryPrototypeDrawsItsLooksFromTheChipSheet)
         entry.second->mDead = true;
     ChipManager::destroyInstance();
     clearBehaviorPrototypes();
+    ChipSelector::clearRegistry();
     renderer->clearRenderData();
     sprites.reset();
     testing::internal::CaptureStdout();
