@@ -575,6 +575,33 @@ TEST(ActionFieldTest, FloorTestFailsOverGapsOnlyAndHoldsTheField)
     EXPECT_TRUE(floor->execute(&f.field(), goal));
 }
 
+// On the floor, the falling goal's idle test fails once its timer passes a
+// quarter second: the goal is destroyed, forced, with hits on its neighbours,
+// and the field holds for a second.
+TEST(ActionFieldTest, FallingGoalOnTheFloorGoesAfterAQuarterSecond)
+{
+    ActionField f(3, 3);
+    f.load({"RRR", "RRR", "wfR"});
+    Chip* goal = f.chipAt(1, 3);
+    Chip* wall = f.chipAt(0, 3);
+    ASSERT_NE(goal, nullptr);
+    ASSERT_TRUE(goal->hasBehavior(8));
+    // The update that began the level ran the idle actions once.
+    f.fixture().step(13);
+    EXPECT_FALSE(goal->mDead);
+    int frames = 14;
+    while (!goal->mDead && frames < 20) {
+        f.fixture().step();
+        ++frames;
+    }
+    EXPECT_TRUE(goal->mDead);
+    EXPECT_GE(frames, 15);
+    EXPECT_LE(frames, 16);
+    EXPECT_FLOAT_EQ(f.field().getSuspendTime(), 1.0f);
+    EXPECT_EQ(wall->mBehaviors.getCount(), 0) << "the wall beside it was hit";
+    EXPECT_EQ(f.fixture().mode().count("onChipDestroyed"), 2);
+}
+
 TEST(ActionFieldTest, ShakeWithoutALevelSceneSucceedsAndPlaysNothing)
 {
     ActionField f(3, 2);
@@ -811,8 +838,9 @@ TEST(ActionTest, ShippedKeywordsBuildAndTheirScenesPlayToTheirEnd)
             scenes.insert(effect->getScene());
         if (auto* shake = dynamic_cast<ShakeBackField*>(action.get()))
             markers.insert(shake->getMarker());
-        if (auto* add = dynamic_cast<AddBehavior*>(action.get()))
+        if (auto* add = dynamic_cast<AddBehavior*>(action.get())) {
             EXPECT_NE(add->getBehaviorType(), 1) << keyword << " names a layer of its own";
+        }
     }
     EXPECT_GT(count, 20);
     EXPECT_EQ(scenes, (std::set<std::string>{"blast_scene_xml", "storm_scene_xml"}));
