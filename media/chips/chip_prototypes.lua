@@ -30,7 +30,7 @@
 -- forms (lines of hits), "Storm:<tiles>,<chips>" (a storm lifting up to that
 -- many tiles or goals and other chips), "AddBehavior:<layer name>" (a new
 -- outer layer), "ShakeField:<marker>" (plays that marker of the level scene:
--- the level scenes carry "shake" and "shake_strong"), "ShowEffect:<scene>
+-- the level scenes carry "shake"), "ShowEffect:<scene>
 -- [,<layer>[,<delay>]]" (plays the scene's "init" at the chip's centre; the
 -- scenes are listed in packages/scenes.lua), "CanNotBeDestoyed" (the layer
 -- goes only when forced) and "DestroyIfFloorIsReached" (an idle test).
@@ -177,7 +177,7 @@ ChipPrototypes = {
                    coloured("s_mark_cross")) } },
   { Name = "SuperBomb",
     Behavior = { with({ Name = "SuperBomb", MultipleColors = 1, score = 100, onDestroySound = "combo7_sound",
-                   OnDestroyActions = { "SuperBoom", "ShakeField:shake_strong", "ShowEffect:blast_scene_xml",
+                   OnDestroyActions = { "SuperBoom", "ShakeField:shake", "ShowEffect:blast_scene_xml",
                                          "ShowEffect:blast_scene_xml,500,0.2" } },
                    coloured("s_mark_bomb", "s_mark_super")) } },
   { Name = "SuperWaveDSide",
@@ -198,7 +198,7 @@ ChipPrototypes = {
                    coloured("s_mark_wave_ver", "s_mark_super")) } },
   { Name = "SuperCross",
     Behavior = { with({ Name = "SuperCross", MultipleColors = 1, score = 150, onDestroySound = "combo9_sound",
-                   OnDestroyActions = { "SuperCross", "ShakeField:shake_strong" } },
+                   OnDestroyActions = { "SuperCross", "ShakeField:shake" } },
                    coloured("s_mark_cross", "s_mark_super")) } },
   { Name = "Star",
     Behavior = { with({ Name = "Star", MultipleColors = 1, score = 150, onDestroySound = "combo9_sound",
@@ -206,17 +206,17 @@ ChipPrototypes = {
                    coloured("s_mark_star")) } },
   { Name = "SuperStar",
     Behavior = { with({ Name = "SuperStar", MultipleColors = 1, score = 200, onDestroySound = "combo10_sound",
-                   OnDestroyActions = { "SuperStar", "ShakeField:shake_strong" } },
+                   OnDestroyActions = { "SuperStar", "ShakeField:shake" } },
                    coloured("s_mark_star", "s_mark_super")) } },
   -- The storm comes in the six colours and, for the rules that make it
   -- without one, as "Storm".
   { Name = "Storm",
     Behavior = { with({ Name = "Storm", MultipleColors = 1, score = 200, onDestroySound = "combo11_sound",
-                   OnDestroyActions = { "Storm:3,12", "ShakeField:shake_strong", "ShowEffect:storm_scene_xml,400" } },
+                   OnDestroyActions = { "Storm:3,12", "ShakeField:shake", "ShowEffect:storm_scene_xml,400" } },
                    coloured("s_mark_storm")) } },
   { Name = "Storm",
     Behavior = { with({ Name = "Storm", score = 200, onDestroySound = "combo11_sound",
-                   OnDestroyActions = { "Storm:3,12", "ShakeField:shake_strong", "ShowEffect:storm_scene_xml,400" } },
+                   OnDestroyActions = { "Storm:3,12", "ShakeField:shake", "ShowEffect:storm_scene_xml,400" } },
                    plain("s_chip_grey", "s_mark_storm")) } },
 
   -- The freezer, and chips of a colour under one to three layers of ice.

@@ -791,8 +791,9 @@ TEST(ActionFieldTest, DestroyChipTaskSkipsAChipWhoseSlotWasReused)
     EXPECT_TRUE(other->mDead);
 }
 
-// Every action keyword of the shipped chip kinds builds its action, and every
-// scene their effects name is listed, holds "init" and ends.
+// Every action keyword of the shipped chip kinds builds its action, every
+// scene their effects name is listed, holds "init" and ends, and the level
+// scenes hold the markers their shakes play.
 TEST(ActionTest, ShippedKeywordsBuildAndTheirScenesPlayToTheirEnd)
 {
     const ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
@@ -844,7 +845,14 @@ TEST(ActionTest, ShippedKeywordsBuildAndTheirScenesPlayToTheirEnd)
     }
     EXPECT_GT(count, 20);
     EXPECT_EQ(scenes, (std::set<std::string>{"blast_scene_xml", "storm_scene_xml"}));
-    EXPECT_EQ(markers, (std::set<std::string>{"shake", "shake_strong"}));
+    EXPECT_EQ(markers, (std::set<std::string>{"shake"}));
+    // The level scenes carry the shakes.
+    for (const char* levelScene : {"level_field_1_scene_xml"}) {
+        std::unique_ptr<AE::ISceneNode> scene(AE::ISceneNode::loadScene(levelScene));
+        ASSERT_NE(scene, nullptr) << levelScene;
+        for (const std::string& marker : markers)
+            EXPECT_NE(scene->findMarker(marker), nullptr) << levelScene << ": " << marker;
+    }
 
     for (const std::string& scene : scenes) {
         ASSERT_TRUE(files.hasFile("default", scene)) << scene;
