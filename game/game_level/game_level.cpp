@@ -302,7 +302,7 @@ void GameLevel::update(float dt)
     if (mField != nullptr)
         mField->update(dt);
     if (mRenderer != nullptr)
-        updateRenderer(dt);
+        mRenderer->update(dt);
     // 11. (The move warning belongs to the mode that counts moves.)
 }
 
@@ -321,7 +321,7 @@ void GameLevel::render()
         helper->drawUnderField();
     // 3.
     if (mRenderer != nullptr)
-        renderField();
+        mRenderer->render();
     // 4.
     for (GameHelper* helper : helpers)
         helper->drawOverField();
@@ -350,14 +350,6 @@ void GameLevel::onOrientationChanged(int /*orientation*/)
     // 2.
     if (mShownEndEffect != nullptr)
         mShownEndEffect->setWorldPosition(getLayoutPlacement("fieldCenter").position);
-}
-
-void GameLevel::updateRenderer(float /*dt*/)
-{
-}
-
-void GameLevel::renderField()
-{
 }
 
 void GameLevel::placeField()

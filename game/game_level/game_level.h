@@ -198,8 +198,6 @@ private:
     // end-effect scenes.
     void loadInterface();
     void clearEndEffect();
-    void updateRenderer(float dt);
-    void renderField();
     // The field renderer onto the game-field node's world position.
     void placeField();
     void restartAmbientSound();
