@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "ogg_writer.h"
+#include "support/image_writers.h"
 #include "support/scene_writer.h"
 #include "support/sdl_events.h"
 #include "tutorial/tutorial_manager.h"
@@ -65,6 +66,43 @@ std::string endEffectSceneXml(bool withInit, const std::vector<SceneObject>& ext
 
 namespace {
 
+// The field's art: every sprite a 16-pixel square of a white picture of its
+// own name; three cell looks, the glint, a shadow per column and the two
+// normal maps.
+void writeFieldArt(LevelFixture& f, int columns)
+{
+    auto sprite = [](const std::string& name, const std::string& image, int size = 16) {
+        const std::string n = std::to_string(size);
+        return name + " = { Image0 = \"" + image + "\", SrcRect0 = { 0, 0, 16, 16 }, Size = { " + n + ", " + n + " } }\n";
+    };
+    std::vector<std::string> images = {"cell", "tile1", "tile2", "glint", "normal"};
+    std::string list = "CellSprites = {\n";
+    std::string sprites;
+    for (const char* cell : {"cell", "tile1", "tile2"}) {
+        list += std::string("  { file = \"game_field_sprites\", table = \"") + cell + "\" },\n";
+        sprites += sprite(cell, cell);
+    }
+    list += "}\n";
+    sprites += "s_blind_tile = { Image0 = \"glint\", SrcRect0 = { 0, 0, 16, 16 }, Size = { 16, 16 },\n"
+               "  Animation = { loop = 0, Frames = { { duration = 0.5, SrcRect0 = { 0, 0, 16, 16 } },\n"
+               "    { duration = 0, SrcRect0 = { 0, 0, 16, 16 } } } } }\n";
+    for (int c = 0; c < columns; ++c) {
+        sprites += sprite("s_p_" + std::to_string(c) + "_shadows_psd", "shadow_" + std::to_string(c));
+        images.push_back("shadow_" + std::to_string(c));
+    }
+    const std::string normals = sprite("explosion_normalmap", "normal", 64) + sprite("fire_normalmap", "normal", 64);
+    f.addFile("cells_lua", "art/cells.lua", list);
+    f.addFile("game_field_sprites", "art/game_field_sprites.lua", sprites);
+    f.addFile("normalmaps_sprites", "art/normalmaps_sprites.lua", normals);
+    PngSpec png;
+    png.width = 16;
+    png.height = 16;
+    png.colorType = 6;
+    png.rows.assign(16 * 16 * 4, 255);
+    for (const std::string& image : images)
+        f.addFile(image, "art/" + image + ".png", writePng(png));
+}
+
 const char* const kInterface = R"(IngameInterface = { id = "ingameInterface", class = "UIWidget", childs = {
     { id = "menuButton", class = "UIButton", size = {40, 40} } },
   events = { { element = "menuButton", slot = "clicked", command = "showIngameMenu" } } }
@@ -108,6 +146,7 @@ LevelFixture::LevelFixture(const Options& options)
     mInput->initialize();
     mDialogs = std::make_unique<DialogsForTests>();
 
+    writeFieldArt(*this, 6);
     addFile("test_level_lua", "levels/test_level.lua", kOpenLevel);
     addFile("test_level_scene_xml", "scenes/level.xml", levelSceneXml());
     addFile("test_background_xml", "scenes/background.xml", writeScene({plainNode("sky", 0, 0)}));
