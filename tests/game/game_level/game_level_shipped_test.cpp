@@ -51,8 +51,15 @@ public:
         // No level data ships yet: the field stays without rows.
         level->startLevel("no_level_lua");
     }
+    void update(float dt) override
+    {
+        RecordingMode::update(dt);
+        if (framesBeforeFirstUpdate < 0)
+            framesBeforeFirstUpdate = application->loadingFrames.load();
+    }
     CountingApplication* application = nullptr;
     int framesBeforeEntry = 0;
+    int framesBeforeFirstUpdate = -1;
 };
 
 // A helper the mode would own: it outlives the level at shutdown.
@@ -84,7 +91,6 @@ TEST(GameLevelShippedTest, OurLevelLoadsOnItsJobWhileTheGameDrawsLoadingFramesAn
     for (int frame = 0; frame < 20000 && !level->isLoaded(); ++frame) {
         app->update();
         app->render();
-        EXPECT_EQ(mode.count("update"), 0) << "nothing of the level runs while it loads";
     }
     ASSERT_TRUE(level->isLoaded());
     EXPECT_GE(mode.framesBeforeEntry, 10);
@@ -94,6 +100,7 @@ TEST(GameLevelShippedTest, OurLevelLoadsOnItsJobWhileTheGameDrawsLoadingFramesAn
         app->render();
     }
     EXPECT_GE(mode.count("update"), 3);
+    EXPECT_GE(mode.framesBeforeFirstUpdate, mode.framesBeforeEntry) << "the level runs after its loading frames";
     EXPECT_EQ(mode.count("layoutInterface"), 1);
 
     // What the level found in our content.
