@@ -1,13 +1,22 @@
 // One frame of a level in play: the shipped 12 x 12 field with every chip
-// kind of the shipped prototypes placed on it, 20 wave effects playing, the
-// move hint shown, a running distortion, updated and drawn through the field
-// renderer on a device that only takes the vertices. "ms" counters are the
-// main thread's CPU time per frame (the engine's and the game's share, no
-// driver), "draws" the device's draw calls per frame. BM_ChainReaction
-// destroys every chip of the field at once (each bomb, wave and chain kind
-// going off on its neighbours, with its destroy and wave effects and
-// distortions) and reports the frame of the next two seconds with the most
-// draw calls and the most CPU time.
+// kind of the shipped prototypes placed on it, 20 wave effects playing (those
+// that end replaced between frames), the move hint shown, a running distortion, updated and drawn through the field
+// renderer. BM_ChainReaction destroys every chip of the field at once (each
+// bomb, wave and chain kind going off on its neighbours, with its destroy and
+// wave effects and distortions) and reports the first frame after it and, of
+// the rest of the next two seconds, the most draw calls and the most
+// main-thread CPU a frame takes.
+//
+// Each runs twice: "/1" draws through the OpenGL device in a 1024x768 window
+// (run with SDL_VIDEODRIVER=offscreen on a machine without a display; on
+// Mesa's llvmpipe) and gives the figures of the game's frame: the frame ends,
+// is presented and flushed as in frame_bench. "/0" draws on a device that
+// only takes the vertices: the engine's and the game's own share of the
+// frame, without the driver. "main_cpu_ms" is the main thread's CPU per frame
+// (update, drawing, and with OpenGL the frame's end and present),
+// "process_cpu_ms" adds the renderer's own threads; "draws" and "triangles"
+// are the render system's statistics of the frame's drawing (the copy of
+// the scene texture into the window at the frame's end not counted).
 #include "behavior.h"
 #include "chip.h"
 #include "chip_manager.h"
@@ -19,6 +28,8 @@
 #include "hint_finder.h"
 #include "log_system.h"
 #include "null_render_device.h"
+#include "platform/gl_device.h"
+#include "quad_frame.h"
 #include "object_factory.h"
 #include "particle_fx_drawable.h"
 #include "particle_system.h"
@@ -29,7 +40,9 @@
 #include "support/media_root.h"
 #include "texture_manager.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,27 +54,55 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using ZKBench::cpuSeconds;
 
-// Counts the draw calls the render system sends.
-class CountingDevice : public NullRenderDevice
+// Where a level draws: a window with the OpenGL device, or a device that
+// only takes the vertices.
+class Screen
 {
 public:
-    CountingDevice() : NullRenderDevice(1024, 768) {}
-    void drawQuads(const void* v, unsigned n) override
+    explicit Screen(bool openGL)
+        : mWanted(openGL)
     {
-        ++draws;
-        vertices += n;
-        NullRenderDevice::drawQuads(v, n);
+        if (!openGL)
+            return;
+        mWindow = ZKBench::makeWindow();
+        if (mWindow != nullptr)
+            mGL = std::make_unique<ZK::Platform::GLDevice>(mWindow);
     }
+    ~Screen()
+    {
+        mGL.reset();
+        if (mWindow != nullptr)
+            SDL_DestroyWindow(mWindow);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // Null when a window was asked for and none could be made.
+    ZK::Platform::RenderDevice* device()
+    {
+        if (mGL)
+            return mGL.get();
+        return mWanted ? nullptr : &mNull;
+    }
+    bool openGL() const { return mGL != nullptr; }
+
+private:
+    bool mWanted;
+    NullRenderDevice mNull{1024, 768};
+    SDL_Window* mWindow = nullptr;
+    std::unique_ptr<ZK::Platform::GLDevice> mGL;
+};
+
+// The frame's cost: main-thread CPU and the render system's statistics.
+struct FrameCost
+{
+    double mainMs = 0.0;
     int draws = 0;
-    // Vertices sent since the device was made.
-    double vertices = 0;
+    int triangles = 0;
+    // Field effects playing as the frame began.
+    int effects = 0;
 };
 
 // The shipped media copied into a folder of its own (the level is written
@@ -69,7 +110,8 @@ public:
 // manager over the shipped prototypes and a field with its renderer.
 struct Level
 {
-    Level()
+    explicit Level(Screen& screen)
+        : screen(screen)
     {
         setenv("ALSOFT_DRIVERS", "null", 0);
         std::filesystem::copy(ZK_MEDIA_DIR, root.path(), std::filesystem::copy_options::recursive);
@@ -85,7 +127,7 @@ struct Level
         textures = std::make_unique<ZK::TextureManager>();
         sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
         renderSystem = std::make_unique<ZK::RenderSystem>(nullptr);
-        renderSystem->initialize(&device);
+        renderSystem->initialize(screen.device());
         renderSystem->setDistortionEnabled(true);
         ChipManager::createInstance();
         root.write("levels/bench_level.lua", levelText());
@@ -99,10 +141,7 @@ struct Level
         // Land everything, then rest until the hint shows.
         for (int frame = 0; frame < 1200 && !field->getHintFinder()->isShown(); ++frame)
             step(0.1f);
-        for (int i = 0; i < 20; ++i) {
-            Drawable* wave = field->getWaveEffect(i % 8)->clone();
-            field->getFieldEffects().push_back({wave, 43.0f * static_cast<float>(i % 12), 43.0f * 6, 20});
-        }
+        keepEffects();
         renderer->addDistortion(ZK::Vector2(258, 258), ZK::Vector2(0.1f, 0.1f), 1000.0f, 1);
     }
     ~Level()
@@ -139,6 +178,17 @@ struct Level
         return "GameField = { Grid = {}, AvailableChips = {" + available + "}, Chips = {" + chips + "} }\n";
     }
 
+    // Starts wave effects in the row across the middle until 20 play.
+    void keepEffects()
+    {
+        std::vector<PlacedDrawable>& effects = field->getFieldEffects();
+        while (effects.size() < 20) {
+            const int i = nextEffect++;
+            Drawable* wave = field->getWaveEffect(i % 8)->clone();
+            effects.push_back({wave, 43.0f * static_cast<float>(i % 12), 43.0f * 6, 20});
+        }
+    }
+
     void step(float dt)
     {
         field->update(dt);
@@ -146,20 +196,31 @@ struct Level
         particles->updateLayers(dt);
     }
 
-    // One frame: update and draw; the draw calls it made.
-    int frame()
+    // One frame: update, draw, end (and on OpenGL present and flush, as
+    // a window's swap would hand the frame on).
+    FrameCost frame()
     {
-        device.draws = 0;
-        device.vertices = 0;
+        FrameCost cost;
+        cost.effects = static_cast<int>(field->getFieldEffects().size());
+        const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         step(1.0f / 60.0f);
         renderSystem->beginFrame();
         renderer->render();
+        renderSystem->flush();
+        cost.draws = renderSystem->getDipCount();
+        cost.triangles = renderSystem->getTriesCount();
         renderSystem->endFrame();
-        return device.draws;
+        if (screen.openGL()) {
+            renderSystem->present();
+            glFlush();
+        }
+        cost.mainMs = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) * 1000.0;
+        return cost;
     }
 
+    Screen& screen;
+    int nextEffect = 0;
     ZKTest::TempMediaRoot root;
-    CountingDevice device;
     std::unique_ptr<ZK::LogSystem> log;
     std::unique_ptr<ZK::FileSystem> files;
     std::unique_ptr<ZK::ConfigManager> configuration;
@@ -177,50 +238,95 @@ struct Level
 
 void BM_FieldFrame(benchmark::State& state)
 {
-    Level level;
-    double cpu = 0.0;
-    int draws = 0;
-    for (auto _ : state) {
-        const double start = cpuSeconds();
-        draws = level.frame();
-        cpu += cpuSeconds() - start;
+    Screen screen(state.range(0) != 0);
+    if (screen.device() == nullptr) {
+        state.SkipWithError("no OpenGL window");
+        return;
     }
-    state.counters["ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["draws"] = draws;
+    Level level(screen);
+    // One frame before the clocks start: the shaders are compiled then.
+    level.frame();
+    if (screen.openGL())
+        glFinish();
+    double mainMs = 0.0;
+    double draws = 0.0;
+    double triangles = 0.0;
+    int mostDraws = 0;
+    int fewestEffects = 20;
+    const ZKBench::CpuCounters cpu;
+    for (auto _ : state) {
+        // Effects that ended are replaced outside the frame's clock.
+        level.keepEffects();
+        const FrameCost cost = level.frame();
+        mainMs += cost.mainMs;
+        draws += cost.draws;
+        triangles += cost.triangles;
+        mostDraws = std::max(mostDraws, cost.draws);
+        fewestEffects = std::min(fewestEffects, cost.effects);
+    }
+    if (screen.openGL())
+        glFinish();
+    cpu.report(state);
+    // The effects' particles come and go, so the statistics are means over
+    // the frames, with the most draw calls one frame took.
+    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["main_cpu_ms"] = mainMs / frames;
+    state.counters["draws"] = draws / frames;
+    state.counters["most_draws"] = mostDraws;
+    state.counters["triangles"] = triangles / frames;
+    state.counters["effects"] = fewestEffects;
     int chips = 0;
     for (const Chip* chip : level.field->getChips())
         chips += chip->mDead ? 0 : 1;
     state.counters["chips"] = chips;
     state.counters["hinted"] = static_cast<double>(level.field->getHintFinder()->getHintPositions().size());
-    state.counters["vertices"] = level.device.vertices;
 }
-BENCHMARK(BM_FieldFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ChainReaction(benchmark::State& state)
 {
-    double heaviestMs = 0.0;
-    int heaviestDraws = 0;
+    FrameCost heaviest;
+    double firstMs = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto level = std::make_unique<Level>();
+        auto screen = std::make_unique<Screen>(state.range(0) != 0);
+        if (screen->device() == nullptr) {
+            state.SkipWithError("no OpenGL window");
+            state.ResumeTiming();
+            break;
+        }
+        auto level = std::make_unique<Level>(*screen);
+        level->frame();
+        if (screen->openGL())
+            glFinish();
         const std::vector<Chip*> chips = level->field->getChips();
         state.ResumeTiming();
         for (Chip* chip : chips)
             level->field->destroyChip(chip, true, false);
         for (int frame = 0; frame < 120; ++frame) {
-            const double start = cpuSeconds();
-            const int draws = level->frame();
-            const double ms = (cpuSeconds() - start) * 1000.0;
-            heaviestDraws = std::max(heaviestDraws, draws);
-            heaviestMs = std::max(heaviestMs, ms);
+            const FrameCost cost = level->frame();
+            // The first frame starts the effects of the whole destruction at
+            // once; it is reported on its own, apart from the drawing frames.
+            if (frame == 0) {
+                firstMs = std::max(firstMs, cost.mainMs);
+                continue;
+            }
+            heaviest.draws = std::max(heaviest.draws, cost.draws);
+            heaviest.triangles = std::max(heaviest.triangles, cost.triangles);
+            heaviest.mainMs = std::max(heaviest.mainMs, cost.mainMs);
         }
         state.PauseTiming();
+        if (screen->openGL())
+            glFinish();
         level.reset();
+        screen.reset();
         state.ResumeTiming();
     }
-    state.counters["heaviest_ms"] = heaviestMs;
-    state.counters["heaviest_draws"] = heaviestDraws;
+    state.counters["first_main_cpu_ms"] = firstMs;
+    state.counters["heaviest_main_cpu_ms"] = heaviest.mainMs;
+    state.counters["heaviest_draws"] = heaviest.draws;
+    state.counters["heaviest_triangles"] = heaviest.triangles;
 }
-BENCHMARK(BM_ChainReaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChainReaction)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
