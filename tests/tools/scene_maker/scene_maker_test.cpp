@@ -13,6 +13,7 @@
 #include "function.h"
 #include "game/game_state_fixture.h"
 #include "game_application.h"
+#include "game_helpers/goals_helper.h"
 #include "lex_binder.h"
 #include "log_system.h"
 #include "orientation_layout.h"
@@ -388,6 +389,9 @@ TEST_F(ShippedLevelContentTest, GoalsPanelHoldsItsCountersIconPlacesAndMarkers)
         ASSERT_NE(icon, nullptr) << kind;
         EXPECT_EQ(icon->getSize().x, 48.0f);
     }
+    // The helper finds every node it shows the goals in.
+    GoalsHelper goals("goals_dial_scene_xml");
+    EXPECT_TRUE(goals.isScoreOnly());
 }
 
 // Counts its calls.
