@@ -26,11 +26,19 @@ constexpr int kStrongWallType = 7;
 constexpr int kFallingLevelGoalType = 8;
 constexpr int kChipUpType = 9;
 constexpr int kKinds = 7;
+// Bounds on a level's falling targets: a huge count would queue as many chip
+// names at once (memory and time without end) or overflow the goal's count.
+constexpr int kMostTargetsAtOnce = 1000;
+constexpr int kMostTargets = 1000000;
 
-// A number of the level's table, truncated; `fallback` when it is no number.
-int readInt(const ZK::LuaValue& value, int fallback)
+// A number of the level's table, truncated and held within -1..`most`;
+// `fallback` when it is no number.
+int readInt(const ZK::LuaValue& value, int fallback, int most)
 {
-    return value.isNumber() ? ZK::luaNumberToInt(lua_tonumber(value.getState(), value.getIndex())) : fallback;
+    if (!value.isNumber())
+        return fallback;
+    const long long number = ZK::luaNumberToInt64(lua_tonumber(value.getState(), value.getIndex()));
+    return static_cast<int>(std::clamp<long long>(number, -1, most));
 }
 
 } // namespace
@@ -76,7 +84,7 @@ void GoalsHelper::readLevel(ZK::LuaState& level)
     const ZK::LuaValue goals = field.getField("LevelGoals");
     if (goals.isTable()) {
         for (int i = 0; i < 2; ++i) {
-            const int kind = readInt(goals.getAt(i + 1), kGoalNone);
+            const int kind = readInt(goals.getAt(i + 1), kGoalNone, kKinds);
             // A kind the game does not know counts as none: the counting
             // table has room for the known kinds only.
             mLevelGoals[i] = (kind >= 0 && kind < kKinds) ? kind : kGoalNone;
@@ -88,10 +96,10 @@ void GoalsHelper::readLevel(ZK::LuaState& level)
     }
     const ZK::LuaValue targets = field.getField("TargetChips");
     if (targets.isNumber()) {
-        mTargetsToCome = readInt(targets, 0);
+        mTargetsToCome = readInt(targets, 0, kMostTargets);
         const ZK::LuaValue allowed = field.getField("TargetsInField");
         if (allowed.isNumber())
-            mTargetsAllowed = readInt(allowed, mTargetsAllowed);
+            mTargetsAllowed = readInt(allowed, mTargetsAllowed, kMostTargetsAtOnce);
     }
 }
 

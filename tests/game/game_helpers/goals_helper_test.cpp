@@ -189,7 +189,7 @@ TEST_F(GoalsHelperTest, GoalListReadsKnownKindsOnceUpToItsEnd)
         {"LevelGoals = { 0, 2 }", 0, 0},  {"LevelGoals = { 4, 2 }", 0, 0},  {"LevelGoals = { 2, 4 }", 2, 0},
         {"LevelGoals = { 7, 2 }", 0, 0},  {"LevelGoals = { -1, 2 }", 0, 0}, {"LevelGoals = { 1, 9 }", 1, 0},
         {"LevelGoals = { 1, 1 }", 1, 0},  {"LevelGoals = { 5, 6 }", 5, 6},  {"LevelGoals = { 'x', 2 }", 0, 0},
-        {"LevelGoals = 3", 0, 0},         {"LevelGoals = { 2.9, 1.2 }", 2, 1},
+        {"LevelGoals = 3", 0, 0},         {"LevelGoals = { 2.9, 1.2 }", 2, 1}, {"LevelGoals = { 4294967297, 2 }", 0, 0},
     };
     for (const Case& c : cases) {
         start(c.goals, at(0, 1, "Wall"));
@@ -302,6 +302,16 @@ TEST_F(GoalsHelperTest, FallingTargetsAtOnceKeepTheirNumberWhenNotGiven)
     EXPECT_EQ(goals->getTargetsAllowed(), 2);
     EXPECT_EQ(goals->getGoal(0).required, 2);
     EXPECT_EQ(goals->getTargetsInField(), 2) << "the placed one and the queued one";
+}
+
+// Counts of falling targets far beyond a field's size queue a bounded
+// number of names and keep the goal's count from overflowing.
+TEST_F(GoalsHelperTest, HugeFallingTargetCountsQueueABoundedNumber)
+{
+    start("LevelGoals = { 3 }, TargetChips = 3e9, TargetsInField = 2e9");
+    EXPECT_LE(fixture.chips().getChipQueue().size(), 1000u);
+    EXPECT_GT(goals->getGoal(0).required, 0);
+    EXPECT_FALSE(goals->isComplete());
 }
 
 // Several events within the counter time: the counter keeps running from
