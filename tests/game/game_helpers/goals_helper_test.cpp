@@ -128,7 +128,10 @@ protected:
         goals->reset(&fixture.field());
     }
 
-    std::string counter(int i) { return text(goals->getScene(), i == 2 ? "#score_text" : i == 0 ? "#text0" : "#text1"); }
+    std::string counter(int i)
+    {
+        return text(goals->getScene(), i == 2 ? "#score_text" : i == 0 ? "#text0" : "#text1");
+    }
     bool shown(const char* name) { return goals->getScene()->findChild(name)->isVisible(); }
 
     static ChipInfo destroyed(std::vector<int32_t> types)
