@@ -11,6 +11,7 @@
 namespace AE {
 class ISceneNode;
 }
+class GameField;
 class Mode;
 
 // The game state in which a level is played, registered as "GameLevel". The
@@ -26,6 +27,9 @@ public:
     // Deletes the level scene; the helpers still listed are dropped, not
     // deleted.
     ~GameLevel() override;
+
+    // The level's field; null while the level is not loaded.
+    GameField* getField() const { return mField; }
 
     // The mode that drives the level; not owned, null when none.
     void setMode(Mode* mode) { mMode = mode; }
@@ -61,6 +65,9 @@ public:
     void onMarkerFinished(AE::Marker* marker) override;
 
 protected:
+    // The field the level plays; not owned here.
+    void setField(GameField* field) { mField = field; }
+
     // Empties the helper list; the helpers are not deleted.
     void clearHelpers();
 
@@ -78,6 +85,7 @@ private:
     AE::Marker* mLevelSceneMarker = nullptr;
     // The level scene's node "#game_field"; the field is placed on it.
     AE::ISceneNode* mGameFieldNode = nullptr;
+    GameField* mField = nullptr;
     Mode* mMode = nullptr;
     // The field's fade-in: while fading, alpha climbs from 0 to 1.
     bool mFading = false;
