@@ -38,6 +38,8 @@ public:
     void update(float) override {}
     void render() override {}
     std::string getName() const override { return "GameLevel"; }
+
+    using GameLevel::setField;
 };
 
 class FieldFixture
