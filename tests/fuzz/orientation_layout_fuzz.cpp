@@ -3,9 +3,13 @@
 // orientation, the rest is split at line feeds into marker names spread over
 // a small scene tree shown by a scene-node widget. Every position and scale
 // the layout sets must stay a finite number, and the number readers must
-// stop inside the text they were given.
+// stop inside the text they were given. The same names go through the
+// readers of the flight time ("#time:") and the score texts' size limits
+// ("limit:").
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
+#include "game_helpers/score_text_helper.h"
+#include "game_level/game_field_effect.h"
 #include "game_state_manager.h"
 #include "orientation_layout.h"
 #include "render_system.h"
@@ -90,6 +94,11 @@ void readNumbers(const std::string& name)
         check(static_cast<std::size_t>(parseFloat(text, f) - text) <= size);
         check(std::isfinite(f));
     }
+    float seconds = 0.0f;
+    if (readFlightTime(name, seconds))
+        check(std::isfinite(seconds));
+    int limit = 0;
+    readSizeMarkerLimit(name, limit);
 }
 
 } // namespace
