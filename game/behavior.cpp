@@ -3,6 +3,7 @@
 #include "alloc_operators.h"
 #include "chip.h"
 #include "chip_manager.h"
+#include "game_field.h"
 #include "log_system.h"
 #include "lua_script_2.h"
 #include "report_assert.h"
@@ -235,6 +236,9 @@ bool BehaviorsGroup::runIdleActions(GameField* field, Chip* chip, float dt)
         timer += dt;
         ok = behavior->runIdleActions(field, chip, &timer) && ok;
     }
+    // An idle action that fails ends the chip, forced, with neighbour hits.
+    if (!ok && field != nullptr)
+        field->destroyChip(chip, true, true);
     return ok;
 }
 

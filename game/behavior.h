@@ -150,7 +150,8 @@ public:
     // positioned on (entries that are not tables describe nothing).
     void load(ZK::LuaScript& script, const std::string& suffix);
     // Adds dt to every behaviour's timer and runs its idle actions, from the
-    // back to the front; whether all of them succeeded.
+    // back to the front; whether all of them succeeded. When one failed, the
+    // field destroys the chip (forced, with neighbour hits).
     bool runIdleActions(GameField* field, Chip* chip, float dt);
     // Steps every behaviour, front to back.
     void update(Chip* chip, float dt);

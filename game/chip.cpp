@@ -2,6 +2,15 @@
 
 #include "chip_manager.h"
 
+#include <atomic>
+
+namespace {
+
+// Chips are reset on the main thread and on loading jobs.
+std::atomic<uint64_t> gNextSerial{1};
+
+} // namespace
+
 void Chip::reset()
 {
     mPosition.set(0.5f, 0.5f);
@@ -20,6 +29,7 @@ void Chip::reset()
     mInGroup = false;
     mDestroyScheduled = 0;
     mBehaviors.clear();
+    mSerial = gNextSerial.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Chip::setPrototype(const ChipPrototype* prototype)

@@ -4,6 +4,7 @@
 #include "modes/data_holder.h"
 #include "vector2.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -24,7 +25,8 @@ public:
 
     // Back to a fresh chip at (0.5, 0.5): at rest, unmarked, alive, no
     // wobble, speed 7.5, radius 1, no selector, not hit, not in a group, no
-    // destruction scheduled, no behaviours. The data map is left as it is.
+    // destruction scheduled, no behaviours, and a new serial. The data map is
+    // left as it is.
     void reset();
     // Resets the chip, then takes the prototype's colour, a copy of each of its
     // behaviours in order and its selector; the chip keeps no link to it.
@@ -72,4 +74,13 @@ public:
     int mDestroyScheduled = 0;
     // Named integers from the level ("limit", "chains", "radius", ...).
     std::map<std::string, DataHolder> mData;
+
+    // Which chip this record holds: every reset takes a serial never given
+    // before (process-wide), so whoever keeps a chip pointer across updates
+    // (a delayed task) keeps the serial with it and sees, by a change, that
+    // the pool slot now holds another chip.
+    uint64_t getSerial() const { return mSerial; }
+
+private:
+    uint64_t mSerial = 0;
 };

@@ -22,6 +22,11 @@
 #include "string_utils.h"
 #include "task_manager.h"
 #include "timer_manager.h"
+#include "tutorial/tutorial_manager.h"
+
+#ifdef ZK_CHEATS
+#include "input_manager_sdl.h"
+#endif
 
 #include <lua5.1/lua.hpp>
 
@@ -695,8 +700,14 @@ void GameField::rebuildCellLinks()
     for (Cell* row : mRows)
         for (int x = 0; x < mWidth; ++x)
             row[x].mChip = nullptr;
-    // 2.
-    for (Chip* chip : getChips()) {
+    // 2. By index: the pool is walked as it is (destroying a chip with
+    // nothing left makes no chips, but the walk does not rely on that).
+    std::vector<Chip*>& chips = getChips();
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        Chip* chip = chips[i];
+        // 2.1 A chip stripped of its last layer (a wall a neighbour hit) goes now.
+        if (chip->mBehaviors.getCount() == 0)
+            destroyChip(chip, false, false);
         if (chip->mDead || mSuspendTime != 0.0f)
             continue;
         chip->mMarked = false;
@@ -862,4 +873,359 @@ void GameField::refill()
         candidates[i] = candidates[remaining - 1];
         --remaining;
     }
+}
+
+// Clicks and destruction
+
+namespace {
+
+// The whole cell index of a coordinate in cell units, rounded down; false
+// beyond the int range (and for NaN), where no cell lies.
+bool cellIndex(float value, int* index)
+{
+    if (!(std::fabs(value) < 2.0e9f))
+        return false;
+    *index = static_cast<int>(std::floor(value));
+    return true;
+}
+
+// The chip has exactly one behaviour, a bomb or a wave (types 10 to 19).
+bool isLoneBomb(const Chip* chip)
+{
+    if (chip->mBehaviors.getCount() != 1)
+        return false;
+    const int type = chip->mBehaviors.getObjects().front()->getType();
+    return type >= 10 && type <= 19;
+}
+
+#ifdef ZK_CHEATS
+// The right mouse button was released in this frame; false without a mouse.
+bool isRightButtonReleased()
+{
+    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getMouseDevice() == nullptr)
+        return false;
+    return ZK::InputManager::getInstance()->getMouseInput().isRightButtonReleased();
+}
+#endif
+
+} // namespace
+
+Cell* GameField::getCellUnder(const ZK::Vector2& position)
+{
+    int x = 0;
+    int y = 0;
+    if (!cellIndex(position.x, &x) || !cellIndex(position.y, &y))
+        return nullptr;
+    return getCell(x, y);
+}
+
+Cell* GameField::getPlayableCell(int x, int y)
+{
+    // A field without rows (no level, or one without a grid) has no cells.
+    return isInside(x, y) ? getCell(x, y) : nullptr;
+}
+
+void GameField::playSound(unsigned id)
+{
+    if (id != 0 && ZK::SoundManager::hasInstance())
+        ZK::SoundManager::getInstance()->createAndPlay(id);
+}
+
+void GameField::onClickAt(const ZK::Vector2& point, bool /*left*/)
+{
+    // NaN fails both tests too.
+    if (!(point.x >= 0.0f) || !(point.y >= 0.0f))
+        return;
+    const float column = point.x / static_cast<float>(mCellSize);
+    const float row = point.y / static_cast<float>(mCellSize);
+    // Far beyond the grid the cast would be undefined; no cell lies there.
+    if (!(column < 2.0e9f) || !(row < 2.0e9f))
+        return;
+    onClick(Point(static_cast<int>(column), static_cast<int>(row)));
+}
+
+void GameField::onClick(const Point& clicked)
+{
+    // 1.
+    if (!isAppearanceFinished() || mTaskManager->hasTasks())
+        return;
+    // 2.
+    mLastClickedCell = clicked;
+    Cell* cell = getCell(clicked.x, clicked.y);
+    if (cell == nullptr)
+        return;
+    // 3.
+    if (!TutorialManager::getInstance()->isClickAllowed(clicked.x, clicked.y))
+        return;
+    // 4. The click's tile breaks get their sound even when the update before
+    // broke a tile.
+    mIdleTime = 0.0f;
+    mTileSoundPlayed = false;
+    markClickedGroup(true);
+    Mode* mode = getMode();
+#ifdef ZK_CHEATS
+    // 5.
+    if (isRightButtonReleased()) {
+        if (cell->mChip != nullptr)
+            destroyChip(cell->mChip, true, false);
+        return;
+    }
+#endif
+    std::vector<ChipInfo> destroyed;
+    if (mGroupSize <= 0) {
+        // 6.
+        if (cell->mChip != nullptr && cell->mChip->mBehaviors.canIterateWithGroup())
+            startWobble(clicked.x, clicked.y, ZK::Vector2(0.3f, 0.1f), 0.23f);
+        playSound(mWrongClickSound);
+    } else {
+        // 7.1 A dead chip still linked (one a helper popped) has nothing to
+        // give; the group is the live chips marked, as its size counts them.
+        std::vector<Chip*> group;
+        for (Chip* chip : getChips())
+            if (chip->mMarked && !chip->mDead)
+                group.push_back(chip);
+        // 7.2
+        if (mode != nullptr && mode->onGroupClicked(clicked, group))
+            return;
+        // 7.3
+        for (Chip* chip : group) {
+            destroyed.push_back(ChipInfo(chip));
+            destroyChip(chip, true, false);
+        }
+        // 7.4
+        mTaskManager->add(ZK_NEW DelayTask(0.5f));
+    }
+    // 8.
+    if (mode != nullptr)
+        mode->onMoveMade(destroyed, clicked);
+}
+
+void GameField::destroyChip(Chip* chip, bool hitNeighbours, bool forced)
+{
+    // 1.
+    if (chip == nullptr || chip->mDead || chip->mHitThisUpdate)
+        return;
+    // 2.
+    spawnDestroyEffects(chip);
+    // 3.
+    if (isLoneBomb(chip) && mRenderer != nullptr)
+        mRenderer->addDistortion(chip->mPosition * static_cast<float>(mCellSize), ZK::Vector2(0.1f, 0.1f), 0.5f, 0);
+    // 4.
+    const ChipInfo info(chip);
+    // 5.
+    const BehaviorInfo detonated = chip->mBehaviors.detonate(this, chip, forced);
+    // 6.
+    mHintFinder->reset();
+    // 7.
+    Mode* mode = getMode();
+    if (mode != nullptr)
+        mode->addChipScore(detonated, chip);
+    // 8.
+    chip->mHitThisUpdate = true;
+    // 9.
+    if (hitNeighbours)
+        this->hitNeighbours(chip);
+    // 10.
+    if (chip->mBehaviors.getCount() > 0 || chip->mDead)
+        return;
+    // 11.1
+    chip->mDead = true;
+    chip->mMarked = false;
+    // 11.2 Rounded down, as the neighbours are found.
+    Cell* cell = getCellUnder(chip->mMoving != 0 ? chip->mTarget : chip->mPosition);
+    // 11.3
+    if (!info.mTypes.empty() && !info.hasAnyBehavior(4, 7) && cell != nullptr)
+        reduceCell(cell);
+    // 11.4
+    if (cell != nullptr && cell->mChip == chip)
+        cell->mChip = nullptr;
+    // 11.5
+    chip->mBehaviors.clear();
+    chip->mHitThisUpdate = true;
+    mIdleTime = 0.0f;
+    // 11.6
+    if (!info.mTypes.empty() && mode != nullptr)
+        mode->onChipDestroyed(info);
+}
+
+void GameField::popChipBehavior(Chip* chip, bool forced, bool withEffects)
+{
+    if (chip == nullptr)
+        return;
+    if (withEffects)
+        spawnDestroyEffects(chip);
+    chip->mBehaviors.detonate(this, chip, forced);
+    mHintFinder->reset();
+    if (chip->mBehaviors.getCount() == 0) {
+        chip->mDead = true;
+        chip->mMarked = false;
+        chip->mBehaviors.clear();
+        chip->mHitThisUpdate = true;
+    }
+}
+
+void GameField::hitNeighbours(Chip* chip)
+{
+    // Rounded down, not truncated: beside column 0 the left lookup lies
+    // outside the grid instead of in the chip's own column.
+    int x = 0;
+    int y = 0;
+    if (chip == nullptr || !cellIndex(chip->mPosition.x, &x) || !cellIndex(chip->mPosition.y, &y))
+        return;
+    const Point around[4] = {{x, y - 1}, {x - 1, y}, {x + 1, y}, {x, y + 1}};
+    for (const Point& at : around) {
+        const Cell* cell = getPlayableCell(at.x, at.y);
+        if (cell != nullptr && cell->mChip != nullptr)
+            hitNeighbour(chip, cell->mChip, false);
+    }
+}
+
+void GameField::hitNeighbour(Chip* chip, Chip* other, bool force)
+{
+    // 1.
+    if (chip == nullptr || other == nullptr || other->mHitThisUpdate)
+        return;
+    // 2.
+    const ChipInfo info(other);
+    // 3.
+    Mode* mode = getMode();
+    const bool blocked = mode != nullptr && mode->isChipBlocked(chip, other);
+    // 4.
+    bool tookLast = false;
+    if (!blocked && (force || chip->mBehaviors.getCount() == 0)) {
+        int wall = 0;
+        for (const Behavior* behavior : other->mBehaviors) {
+            const int type = behavior->getType();
+            if (type == 4 || type == 5 || type == 6) {
+                wall = type;
+                break;
+            }
+        }
+        if (wall != 0 && !(wall == 6 && chip->mColor != other->mColor)) {
+            spawnDestroyEffects(other);
+            const BehaviorInfo detonated = other->mBehaviors.detonate(this, other, true);
+            if (mode != nullptr)
+                mode->addChipScore(detonated, other);
+            other->mHitThisUpdate = true;
+            tookLast = other->mBehaviors.getCount() == 0;
+        }
+    }
+    // 5. Only the hit that took the last layer tells of the neighbour's end: a
+    // chip already empty, or one the mode dealt with while blocking the hit,
+    // was told of by whoever emptied it.
+    if (tookLast && mode != nullptr)
+        mode->onChipDestroyed(info);
+}
+
+void GameField::reduceCell(Cell* cell)
+{
+    // 1.
+    if (cell == nullptr || cell->mSolidity < 2)
+        return;
+    // 2.
+    cell->mSolidity = std::max(1, cell->mSolidity - 1);
+    // 3.
+    if (Mode* mode = getMode())
+        mode->onTileDestroyed(*cell);
+    // 4.
+    if (mRenderer != nullptr)
+        mRenderer->spawnTileBreak(ZK::Vector2(static_cast<float>(cell->mX * mCellSize),
+                                              static_cast<float>(cell->mY * mCellSize)),
+                                  cell->mSolidity);
+    // 5.
+    if (!mTileSoundPlayed) {
+        playSound(mTileDestroySound);
+        mTileSoundPlayed = true;
+    }
+}
+
+void GameField::destroyChipInCell(int x, int y, bool hitNeighbours)
+{
+    const Cell* cell = getPlayableCell(x, y);
+    Chip* chip = cell != nullptr ? cell->mChip : nullptr;
+    if (chip == nullptr)
+        return;
+    const Cell* under = getCellUnder(chip->mPosition);
+    if (under != nullptr && under->mX == x && under->mY == y)
+        destroyChip(chip, hitNeighbours, false);
+}
+
+void GameField::destroyChipInCellDelayed(float delay, int x, int y)
+{
+    const Cell* cell = getPlayableCell(x, y);
+    const Chip* chip = cell != nullptr ? cell->mChip : nullptr;
+    if (chip == nullptr || chip->hasBehavior(8))
+        return;
+    mTaskManager->add(ZK_NEW DestroyChipInCellTask(this, x, y, delay));
+}
+
+void GameField::startWobble(int x, int y, const ZK::Vector2& amplitude, float duration)
+{
+    const Cell* cell = getPlayableCell(x, y);
+    Chip* chip = cell != nullptr ? cell->mChip : nullptr;
+    if (chip == nullptr)
+        return;
+    chip->mWobbleAmplitude = amplitude;
+    chip->mWobbleDuration = duration;
+    chip->mWobbleTime = duration;
+}
+
+void GameField::spawnDestroyEffects(Chip* chip)
+{
+    if (chip == nullptr || chip->mBehaviors.getCount() == 0)
+        return;
+    Behavior* outermost = chip->mBehaviors.getObjects().back();
+    const float half = static_cast<float>(mCellSize / 2);
+    const float x = static_cast<float>(mCellSize) * chip->mPosition.x - half;
+    const float y = static_cast<float>(mCellSize) * chip->mPosition.y - half;
+    for (const Drawable* drawable : outermost->getOnDestroyDrawables()) {
+        Drawable* clone = drawable->clone();
+        if (clone != nullptr)
+            mFieldEffects.push_back({clone, x, y, clone->getLayer()});
+    }
+}
+
+void GameField::spawnWaveEffect(Cell* cell, int index)
+{
+    const ParticleFXDrawable* wave = getWaveEffect(index);
+    if (cell == nullptr || wave == nullptr)
+        return;
+    Drawable* clone = wave->clone();
+    if (clone == nullptr)
+        return;
+    const int half = mCellSize / 2;
+    mFieldEffects.push_back({clone, static_cast<float>((cell->mX + 1) * mCellSize - half),
+                             static_cast<float>((cell->mY + 1) * mCellSize - half), clone->getLayer()});
+}
+
+bool GameField::mixChips()
+{
+    // 1.
+    int counts[6] = {};
+    for (int y = 1; y <= mHeight && !mRows.empty(); ++y) {
+        for (int x = 0; x < mWidth; ++x) {
+            const Chip* chip = getCell(x, y)->mChip;
+            if (chip != nullptr && chip->mBehaviors.getCount() == 1 && chip->hasBehavior(1) && chip->mColor < 6)
+                ++counts[chip->mColor];
+        }
+    }
+    // 2. The lowest colour index with two.
+    int chosen = -1;
+    for (int color = 0; color < 6 && chosen < 0; ++color)
+        if (counts[color] >= 2)
+            chosen = color;
+    // 3.
+    if (chosen < 0)
+        return false;
+    // 4.
+    if (isAppearanceFinished() && !mChipsMoved) {
+        mAppearanceSet->clear();
+        // The shuffle of colour `chosen` is added to the set here.
+        mAppearanceSet->pickRandom();
+        mAppearanceSet->applyCurrent();
+        mIdleTime = 0.0f;
+        mHintFinder->reset();
+    }
+    // 5. Also when busy: the hint asks again once the field is calm.
+    return true;
 }

@@ -99,6 +99,66 @@ public:
     // mGroupSize = markGroup of the cell last clicked.
     void markClickedGroup(bool forClick);
 
+    // Clicks and destruction. Main thread; the actions, tasks and level
+    // helpers call the destruction operations from inside the update.
+
+    // A click on the cell (column, row). Refused without a word while the
+    // chip appearance runs, while any task is queued, outside the grid (rows
+    // 0..height) or where the tutorial forbids it. Otherwise the clicked
+    // chip's group is marked: no group wobbles a chip that groups and plays
+    // the miss sound; a group is offered to the mode, which may take it over,
+    // or else destroyed, with half a second's delay task queued. Unless the
+    // mode took the group, it then hears of the move with what was destroyed.
+    // The cheats build destroys the chip alone when the right button was the
+    // one released; the release build takes that as a plain click.
+    void onClick(const Point& cell);
+    // A click at a point in field pixels (the screen point less the origin):
+    // nothing left of or above the field, else onClick of the cell under it.
+    // `left` says which button was released; onClick reads the mouse itself.
+    void onClickAt(const ZK::Vector2& point, bool left);
+
+    // Detonates the chip's outermost behaviour (destroy effects, the mode's
+    // score, the hits on its neighbours when asked) and destroys the chip
+    // when none is left: its tile loses a layer unless it was a wall, its
+    // cell lets it go and the mode is told. A dead chip and one hit in this
+    // update are left alone, so a chip loses at most one layer an update.
+    void destroyChip(Chip* chip, bool hitNeighbours, bool forced);
+    // Detonates the outermost behaviour and kills a chip left without any,
+    // without telling the mode, hitting neighbours or tiles, or unlinking it.
+    void popChipBehavior(Chip* chip, bool forced, bool withEffects);
+    // destroyChip of the chip of a playable cell when it lies in that cell
+    // (one passing through is not hit).
+    void destroyChipInCell(int x, int y, bool hitNeighbours);
+    // Queues the destruction of whatever chip the playable cell holds when
+    // the delay has passed; nothing for an empty cell or a falling level goal.
+    void destroyChipInCellDelayed(float delay, int x, int y);
+    // Takes one tile layer off a cell of solidity 2 or more (never below 1):
+    // the mode is told, the renderer plays the break, and the first break of
+    // an update (or of a click) plays the tile sound.
+    void reduceCell(Cell* cell);
+    // hitNeighbour on the chips above, left, right and below the chip's cell,
+    // in that order, inside the playable rows.
+    void hitNeighbours(Chip* chip);
+    // The hit of a destroyed chip on a neighbour, unless the mode blocks it:
+    // when `force` is set or the chip has nothing left, the neighbour's first
+    // wall layer (a coloured wall only of the chip's colour) makes it lose its
+    // outermost behaviour, forced. The mode hears of the neighbour's end only
+    // when this very hit took its last behaviour.
+    void hitNeighbour(Chip* chip, Chip* other, bool force);
+    // Wobbles the chip of a playable cell; nothing for an empty cell.
+    void startWobble(int x, int y, const ZK::Vector2& amplitude, float duration);
+    // Places clones of the outermost behaviour's destroy drawables as field
+    // effects over the chip.
+    void spawnDestroyEffects(Chip* chip);
+    // Places a clone of wave effect `index` (0..7) at the cell's centre;
+    // nothing for a null cell or another index.
+    void spawnWaveEffect(Cell* cell, int index);
+    // The no-moves shuffle: false when no colour has two simple chips on the
+    // playable cells; otherwise true, and the shuffle of the first such
+    // colour starts when the field is calm (no appearance running, nothing
+    // moved in the last update).
+    bool mixChips();
+
     // The running flag: until it is set update does nothing.
     void setActive(bool active) { mActive = active; }
     void activate() { setActive(true); }
@@ -195,6 +255,12 @@ private:
     void buildCellAnimations();
     void updateWobble(float dt);
     void refill();
+    // The cell a position in cell units lies in, rounding down (a position
+    // left of or above the grid is outside it); null outside the grid.
+    Cell* getCellUnder(const ZK::Vector2& position);
+    // The cell when (x, y) lies in the playable rows, else null.
+    Cell* getPlayableCell(int x, int y);
+    void playSound(unsigned id);
     // The level's mode, or null.
     Mode* getMode() const;
     // The cell's row array, its cells and their animations go.

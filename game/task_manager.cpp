@@ -1,5 +1,7 @@
 #include "task_manager.h"
 
+#include "game_field.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -71,5 +73,17 @@ void TaskManager::clear()
 
 bool DelayTask::run(float)
 {
+    return true;
+}
+
+DestroyChipInCellTask::DestroyChipInCellTask(GameField* field, int x, int y, float delay)
+    : mField(field), mX(x), mY(y)
+{
+    mDelay = delay;
+}
+
+bool DestroyChipInCellTask::run(float)
+{
+    mField->destroyChipInCell(mX, mY, false);
     return true;
 }

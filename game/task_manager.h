@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+class GameField;
+
 // One delayed operation on the game field: it waits its delay, then runs in
 // every update until it reports that it has finished. Tasks are made by the
 // field, by the chips' actions, by the mode and by the level helpers, and
@@ -84,4 +86,22 @@ class DelayTask : public Task
 public:
     explicit DelayTask(float delay = 0.5f) { mDelay = delay; }
     bool run(float dt) override;
+};
+
+// A delayed destruction of whatever chip lies in a playable cell when the
+// task is due (GameField::destroyChipInCellDelayed); the chip is looked up
+// then, without neighbour hits.
+class DestroyChipInCellTask : public Task
+{
+public:
+    DestroyChipInCellTask(GameField* field, int x, int y, float delay);
+    bool run(float dt) override;
+
+    int getX() const { return mX; }
+    int getY() const { return mY; }
+
+private:
+    GameField* mField;
+    int mX;
+    int mY;
 };

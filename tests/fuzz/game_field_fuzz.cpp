@@ -1,6 +1,9 @@
 // Level files of any shape, loaded into a field as a level loads them, then
 // 300 updates of a sixtieth of a second: the cells and chips fly in, fall
-// and refill. The chip kinds and the field's tuning are fixed: they are
+// and refill. The input's bytes, read again as a script, also click the field
+// (points in field pixels, some off the field, left or right) and call the
+// destruction operations the actions and helpers use on cells and pool chips
+// they pick. The chip kinds and the field's tuning are fixed: they are
 // content of their own, with fuzz targets of their own.
 //
 // The field stops the game on no level content by design. The harness runs
@@ -29,6 +32,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,12 @@ const char* const kPrototypes = R"(ChipPrototypes = {
   { Name = "ChipGenerator", Behavior = { { Name = "ChipGenerator", CanFalling = 0, CanIterateWithGroup = 0 } } },
   { Name = "FallingLevelGoal", Behavior = { { Name = "FallingLevelGoal", CanIterateWithGroup = 0, LevelGoal = 1 } } },
   { Name = "Magic", Selector = "AllChipsSameGroupSelector", Behavior = { { Name = "Simple", MultipleColors = 1 } } },
+  { Name = "StrongWall", Behavior = { { Name = "StrongWall", CanFalling = 0, CanIterateWithGroup = 0 } } },
+  { Name = "CWall", Behavior = { { Name = "CWall", MultipleColors = 1, CanFalling = 0, CanIterateWithGroup = 0 } } },
+  { Name = "Iced", Behavior = { { Name = "Simple", MultipleColors = 1 }, { Name = "IceChip1" } } },
+  { Name = "Bomb", Behavior = { { Name = "Bomb", MultipleColors = 1 } } },
+  { Name = "Stubborn", Behavior = { { Name = "Simple", MultipleColors = 1, OnDestroyActions = { "CanNotBeDestoyed" } } } },
+  { Name = "Doomed", Behavior = { { Name = "Simple", OnIdleActions = { "CanNotBeDestoyed" } } } },
 })";
 
 const char* const kEmptyEffect = "<root><ParticleFX><mParticleEmitters sz=\"0\"/></ParticleFX></root>";
@@ -74,6 +84,53 @@ void writeContent(ZK::FileSystem* files, const std::string& id, const std::strin
 {
     ZKFuzz::writeInput(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     files->setFileLocation(id, "/" + name, "default");
+}
+
+// One step of the click script: two bytes of the input, taken in turn.
+void playScript(GameField& field, const std::uint8_t* data, std::size_t size, int step)
+{
+    if (size == 0)
+        return;
+    const std::uint8_t a = data[(static_cast<std::size_t>(step) * 2) % size];
+    const std::uint8_t b = data[(static_cast<std::size_t>(step) * 2 + 1) % size];
+    std::vector<Chip*>& chips = field.getChips();
+    Chip* chip = chips.empty() ? nullptr : chips[(a + b) % chips.size()];
+    const int x = a % 10 - 1;
+    const int y = b % 10 - 1;
+    switch (a % 11) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        // Points in field pixels, from a little left of and above the field to past it.
+        field.onClickAt(ZK::Vector2(static_cast<float>(a) * 1.5f - 20.0f, static_cast<float>(b) * 1.6f - 20.0f),
+                        (b & 1) != 0);
+        break;
+    case 4:
+        field.onClick(Point(x, y));
+        break;
+    case 5:
+        field.destroyChip(chip, (b & 1) != 0, (b & 2) != 0);
+        break;
+    case 6:
+        field.popChipBehavior(chip, (b & 1) != 0, (b & 2) != 0);
+        break;
+    case 7:
+        field.hitNeighbour(chip, chips.empty() ? nullptr : chips[b % chips.size()], (b & 1) != 0);
+        break;
+    case 8:
+        field.reduceCell(field.getCell(x, y));
+        field.spawnWaveEffect(field.getCell(x, y), b % 9);
+        break;
+    case 9:
+        field.destroyChipInCellDelayed(static_cast<float>(b % 8) * 0.05f, x, y);
+        field.destroyChipInCell(y, x, (b & 1) != 0);
+        break;
+    default:
+        field.mixChips();
+        field.startWobble(x, y, ZK::Vector2(0.3f, 0.1f), static_cast<float>(b % 4) * 0.1f);
+        break;
+    }
 }
 
 // Whether the level's chunk runs to its end within the budget.
@@ -138,6 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Marks must stay countable whatever the level holds.
             if (i % 50 == 49)
                 field.markGroup(field.getCell(i % 8, 1 + i % 8), (i & 1) != 0);
+            if (i % 3 == 0)
+                playScript(field, data, size, i / 3);
         }
     }
     level.setMode(nullptr);

@@ -337,9 +337,14 @@ TEST(ChipManagerTest, ADeadChipIsReusedBeforeThePoolGrows)
     middle->mHitThisUpdate = true;
     middle->mInGroup = true;
     chips[3]->mDead = true;
+    std::vector<uint64_t> serials;
+    for (const Chip* chip : chips)
+        serials.push_back(chip->getSerial());
 
     Chip* reused = manager.createChipByName("FallingLevelGoal", 5, 6, 2, {});
     EXPECT_EQ(reused, middle);
+    // The slot holds another chip now: one who kept the pointer can tell.
+    EXPECT_EQ(std::count(serials.begin(), serials.end(), reused->getSerial()), 0);
     EXPECT_EQ(manager.getChips().size(), 4u);
     EXPECT_FALSE(reused->mDead);
     EXPECT_FALSE(reused->mMarked);
@@ -355,6 +360,9 @@ TEST(ChipManagerTest, ADeadChipIsReusedBeforeThePoolGrows)
 
     Chip* next = manager.createChip(0.5f, 0.5f);
     EXPECT_EQ(next, chips[3]);
+    EXPECT_NE(next->getSerial(), serials[3]);
+    EXPECT_NE(next->getSerial(), reused->getSerial());
+    EXPECT_EQ(chips[0]->getSerial(), serials[0]);
     EXPECT_EQ(next->mPosition, ZK::Vector2(0.5f, 0.5f));
     Chip* grown = manager.createChip(0.5f, 0.5f);
     EXPECT_EQ(manager.getChips().size(), 5u);
