@@ -11,6 +11,8 @@ directories = {
     { "/packages/particles.lua" },
     { "/packages/art.lua" },
     { "/packages/scenes.lua" },
+    { "/packages/made_scenes.lua" },
+    { "/packages/ui.lua" },
     { "/packages/chips.lua" },
   },
 }

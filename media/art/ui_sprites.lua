@@ -4,3 +4,4 @@ s_buster_afrod_busters_psd = { Image0 = "buster_afrod_image", SrcRect0 = { 0, 0,
 s_buster_zeus_busters_psd = { Image0 = "buster_zeus_image", SrcRect0 = { 0, 0, 64, 64 } }
 s_buster_artem_busters_psd = { Image0 = "buster_artem_image", SrcRect0 = { 0, 0, 64, 64 } }
 s_buster_ares_busters_psd = { Image0 = "buster_ares_image", SrcRect0 = { 0, 0, 64, 64 } }
+s_menu_button = { Image0 = "menu_button_image", SrcRect0 = { 0, 0, 64, 64 } }

@@ -15,4 +15,5 @@ filelist = {
   { name = "combo9_sound", filename = "/sounds/combo9.ogg" },
   { name = "combo10_sound", filename = "/sounds/combo10.ogg" },
   { name = "combo11_sound", filename = "/sounds/combo11.ogg" },
+  { name = "game_level_ambient_sound_1_sound", filename = "/sounds/game_level_ambient_sound_1.ogg" },
 }

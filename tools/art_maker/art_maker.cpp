@@ -271,7 +271,12 @@ const std::vector<Picture>& pictures()
         {"loading", "s_loading_back", "loading_back", 64, 64, drawLoadingBack},
         {"loading", "s_loading_spinner", "loading_spinner", 64, 64, drawLoadingSpinner},
     };
-    return list;
+    static const std::vector<Picture> all = [] {
+        std::vector<Picture> pictures = list;
+        pictures.insert(pictures.end(), levelPictures().begin(), levelPictures().end());
+        return pictures;
+    }();
+    return all;
 }
 
 namespace {

@@ -56,6 +56,26 @@ std::vector<std::int16_t> synthesise(double seconds, const std::vector<Voice>& v
     return out;
 }
 
+// A seamless loop of `seconds`: a soft chord whose every partial makes a
+// whole number of cycles in the loop, each swelling and fading a whole
+// number of times, so the end joins the start without a click.
+std::vector<std::int16_t> synthesiseLoop(int seconds, const std::vector<double>& hz, double level)
+{
+    const int frames = seconds * kRate;
+    std::vector<std::int16_t> out(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double value = 0.0;
+        for (std::size_t v = 0; v < hz.size(); ++v) {
+            const double cycles = std::round(hz[v] * seconds) / seconds;
+            const double swell = 0.6 + 0.4 * std::sin(kTwoPi * (v + 1) * t / seconds + v);
+            value += swell * std::sin(kTwoPi * cycles * t) / static_cast<double>(v + 1);
+        }
+        out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::lround(std::tanh(value * level) * 0.6 * 32767.0));
+    }
+    return out;
+}
+
 bool writeSound(const std::string& folder, const std::string& name, const std::vector<std::int16_t>& samples)
 {
     const std::string bytes = ZKTools::encodeOggVorbis(samples, 1, kRate, 0.2f, 0x4f4d4252u);
@@ -96,5 +116,8 @@ int main(int argc, char** argv)
                                           {base * 3.0, base * 3.0, 0.1, 0.0}},
                                     5.0));
     }
+    // The level's ambient loop: a quiet chord in A minor.
+    ok &= writeSound(folder, "game_level_ambient_sound_1",
+                     synthesiseLoop(6, {110.0, 164.81, 220.0, 261.63, 329.63}, 0.35));
     return ok ? 0 : 1;
 }

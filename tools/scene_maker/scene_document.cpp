@@ -1,9 +1,9 @@
-#include "support/scene_writer.h"
+#include "scene_document.h"
 
 #include <algorithm>
 #include <sstream>
 
-namespace ZKTest {
+namespace ZKScene {
 
 namespace {
 
@@ -166,4 +166,4 @@ std::string spriteDescriptionXml(const std::vector<SpriteTable>& tables)
     return out.str();
 }
 
-} // namespace ZKTest
+} // namespace ZKScene

@@ -1,0 +1,13 @@
+-- The scenes made by tools/scene_maker, in package "default".
+name = "default"
+filelist = {
+  { name = "level_back_1_scene_xml", filename = "/scenes/level_back_1_scene.xml" },
+  { name = "level_field_1_scene_xml", filename = "/scenes/level_field_1_scene.xml" },
+  { name = "win_effect_scene_xml", filename = "/scenes/win_effect_scene.xml" },
+  { name = "fail_effect_scene_xml", filename = "/scenes/fail_effect_scene.xml" },
+  { name = "no_more_moves_effect_xml", filename = "/scenes/no_more_moves_effect.xml" },
+  { name = "no_possible_moves_effect_xml", filename = "/scenes/no_possible_moves_effect.xml" },
+  { name = "time_up_xml", filename = "/scenes/time_up.xml" },
+  { name = "score_scene_xml", filename = "/scenes/score_scene.xml" },
+  { name = "score_text_scene_xml", filename = "/scenes/score_text_scene.xml" },
+}

@@ -1,0 +1,132 @@
+// The level's own pictures: the backdrop and the frame round the field, the
+// score bar with its knob and stars, the band behind the end effects, the
+// menu button and the freezing ring.
+#include "art_maker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ZKArt {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Deep blue at the top to violet at the bottom, stretched over the screen.
+void drawLevelBack(Canvas& c)
+{
+    c.fillRect(0, 0, 64, 64, verticalGradient(0.0f, rgba(24, 40, 78), 64.0f, rgba(58, 34, 82)));
+    // A few soft light spots so the stretched picture is not flat.
+    c.fillCircle({14, 18}, 10.0f, radialGradient({14, 18}, 10.0f, rgba(120, 150, 230, 60), rgba(120, 150, 230, 0)));
+    c.fillCircle({48, 40}, 14.0f, radialGradient({48, 40}, 14.0f, rgba(170, 110, 210, 50), rgba(170, 110, 210, 0)));
+}
+
+// A dark, rounded tray with a light rim; the field's cells lie over it.
+void drawFieldFrame(Canvas& c)
+{
+    const float size = 540.0f;
+    auto rounded = [&](float inset, float radius, const Canvas::Shader& shader) {
+        const float l = inset, t = inset, r = size - inset, b = size - inset;
+        c.fillRect(l + radius, t, r - radius, b, shader);
+        c.fillRect(l, t + radius, l + radius, b - radius, shader);
+        c.fillRect(r - radius, t + radius, r, b - radius, shader);
+        for (Point p : {Point{l + radius, t + radius}, Point{r - radius, t + radius}, Point{l + radius, b - radius},
+                        Point{r - radius, b - radius}})
+            c.fillCircle(p, radius, shader);
+    };
+    // Opaque layers: the pieces of a rounded shape overlap at the corners.
+    rounded(0.0f, 18.0f, verticalGradient(0.0f, rgba(210, 220, 255), size, rgba(150, 130, 210)));
+    rounded(5.0f, 14.0f, solid(rgba(14, 18, 40)));
+    rounded(7.0f, 12.0f, verticalGradient(0.0f, rgba(30, 36, 74), size, rgba(22, 20, 52)));
+}
+
+// The empty score bar: a rounded trough.
+void drawScoreBarBack(Canvas& c)
+{
+    const Canvas::Shader trough = verticalGradient(0.0f, rgba(10, 12, 30), 24.0f, rgba(40, 44, 80));
+    c.fillRect(12, 0, 244, 24, trough);
+    c.fillCircle({12, 12}, 12.0f, trough);
+    c.fillCircle({244, 12}, 12.0f, trough);
+}
+
+// The bar's filling, scaled from its left edge.
+void drawScoreBarFill(Canvas& c)
+{
+    c.fillRect(0, 0, 240, 16, verticalGradient(0.0f, rgba(255, 230, 120), 16.0f, rgba(230, 140, 30)));
+    c.fillRect(0, 2, 240, 6, solid(rgba(255, 255, 255, 80)));
+}
+
+// The knob at the end of the filling.
+void drawScoreKnob(Canvas& c)
+{
+    c.fillCircle({12, 12}, 11.0f, radialGradient({9, 8}, 14.0f, rgba(255, 255, 240), rgba(240, 170, 40)));
+    c.fillRing({12, 12}, 9.5f, 11.0f, solid(rgba(120, 70, 10)));
+}
+
+// A five-pointed star (its unlit look is the same star, dimmed by the scene).
+void drawScoreStar(Canvas& c)
+{
+    std::vector<Point> points;
+    for (int i = 0; i < 10; ++i) {
+        const float radius = (i % 2 == 0) ? 15.0f : 6.5f;
+        const float angle = (-90.0f + 36.0f * i) * kPi / 180.0f;
+        points.push_back({16.0f + radius * std::cos(angle), 17.0f + radius * std::sin(angle)});
+    }
+    c.fillPolygon(points, verticalGradient(2.0f, rgba(255, 250, 180), 30.0f, rgba(250, 170, 20)), 1.2f,
+                  rgba(110, 60, 0));
+}
+
+// The band behind an end effect's words, stretched across the field.
+void drawEffectBand(Canvas& c)
+{
+    c.paint([](float, float y) {
+        const float d = std::fabs(y - 32.0f) / 32.0f;
+        return rgba(8, 10, 28, static_cast<int>(200.0f * (1.0f - d * d)));
+    });
+}
+
+// The round menu button with three bars.
+void drawMenuButton(Canvas& c)
+{
+    c.fillCircle({32, 32}, 29.0f, radialGradient({26, 22}, 36.0f, rgba(120, 170, 255), rgba(30, 50, 140)));
+    c.fillRing({32, 32}, 26.5f, 29.0f, solid(rgba(16, 24, 70)));
+    for (float y : {22.0f, 31.0f, 40.0f})
+        c.fillRect(20, y, 44, y + 4.0f, solid(rgba(250, 250, 255)));
+}
+
+// The freezing ring: an icy band at the edge of the square, clear inside, so
+// a piece cut out of it shows the part of the ring over one cell.
+void drawFreezingRing(Canvas& c)
+{
+    c.paint([](float x, float y) {
+        const float d = std::hypot(x - 64.0f, y - 64.0f) / 64.0f;
+        if (d > 1.0f)
+            return Rgba{};
+        const float band = std::exp(-std::pow((d - 0.86f) / 0.09f, 2.0f));
+        const float frost = 0.25f * d * d;
+        Rgba colour = mix(rgba(150, 210, 255), rgba(240, 250, 255), band);
+        colour.a = std::min(1.0f, band + frost);
+        return colour;
+    });
+}
+
+} // namespace
+
+const std::vector<Picture>& levelPictures()
+{
+    static const std::vector<Picture> list = {
+        {"level", "s_level_back", "level_back", 64, 64, drawLevelBack},
+        {"level", "s_field_frame", "field_frame", 540, 540, drawFieldFrame},
+        {"level", "s_score_bar_back", "score_bar_back", 256, 24, drawScoreBarBack},
+        {"level", "s_score_bar_fill", "score_bar_fill", 240, 16, drawScoreBarFill},
+        {"level", "s_score_knob", "score_knob", 24, 24, drawScoreKnob},
+        {"level", "s_score_star", "score_star", 32, 32, drawScoreStar},
+        {"level", "s_effect_band", "effect_band", 64, 64, drawEffectBand},
+        {"ui", "s_menu_button", "menu_button", 64, 64, drawMenuButton},
+        {"freezing_ring", "s_freezing_ring", "freezing_ring", 128, 128, drawFreezingRing},
+    };
+    return list;
+}
+
+} // namespace ZKArt

@@ -1,0 +1,375 @@
+#include "scene_maker.h"
+
+#include "scene_document.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace ZKScene {
+
+namespace {
+
+// The design area the level is laid out in (the platform's resolution), the
+// field's cell size and size in cells, and where the field's top-left corner
+// (row 0, the hidden spawn row, included) lies in each orientation.
+constexpr int kDesignWidth = 1024;
+constexpr int kDesignHeight = 768;
+constexpr int kCell = 43;
+constexpr int kFieldCells = 12;
+constexpr int kFieldSide = kCell * kFieldCells;
+struct FieldPlace
+{
+    int x, y;
+};
+constexpr FieldPlace kLandscapeField{290, 83};
+constexpr FieldPlace kPortraitField{(kDesignWidth - kFieldSide) / 2, 10};
+
+std::string number(float v)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << v;
+    return out.str();
+}
+
+std::string integer(int v) { return std::to_string(v); }
+
+// The parameters of a visible node at (x, y), depth z.
+XmlAttributes at(float x, float y, float z = 0.0f)
+{
+    return withAttribute(visibleParameters(x, y), "Z", number(z));
+}
+
+// `base` with the scale and alpha of a key.
+XmlAttributes look(XmlAttributes base, float scale, float alpha)
+{
+    base = withAttribute(base, "scaleX", number(scale));
+    base = withAttribute(base, "scaleY", number(scale));
+    return withAttribute(base, "A", number(alpha));
+}
+
+SceneObject node(const std::string& name, XmlAttributes parameters, std::string markers = "")
+{
+    SceneObject o;
+    o.type = "Node";
+    o.name = name;
+    o.parameters = std::move(parameters);
+    o.markers = std::move(markers);
+    return o;
+}
+
+// A sprite of a sprite table of the art maker ("<table>_sprites").
+SceneObject sprite(const std::string& name, const std::string& table, const std::string& sprite,
+                   XmlAttributes parameters)
+{
+    SceneObject o;
+    o.type = "Sprite";
+    o.name = name;
+    o.filename = table + "_sprites";
+    o.tablename = sprite;
+    o.parameters = std::move(parameters);
+    return o;
+}
+
+// A text in a box of w x h whose top-left corner is at (x, y), centred in it.
+// A localised text is a key of the strings.
+SceneObject text(const std::string& name, const std::string& font, const std::string& content, float x, float y,
+                 float w, float h, bool localised)
+{
+    SceneObject o;
+    o.type = "Text";
+    o.name = name;
+    o.filename = font;
+    XmlAttributes p = at(x, y, 1.0f);
+    for (const auto& [key, value] : XmlAttributes{{"Text", content},
+                                                  {"WordWrap", "0"},
+                                                  {"Clipping", "0"},
+                                                  {"LocaleEnable", localised ? "1" : "0"},
+                                                  {"PixelPrec", "1"},
+                                                  {"XCoeff", "0"},
+                                                  {"YCoeff", "0"},
+                                                  {"HAlign", "1"},
+                                                  {"VAlign", "1"},
+                                                  {"TextAreaX", number(w)},
+                                                  {"TextAreaY", number(h)}})
+        p = withAttribute(p, key, value);
+    o.parameters = std::move(p);
+    return o;
+}
+
+struct Track
+{
+    std::string node;
+    int from;
+    int to;
+    bool recursive = false;
+};
+
+std::string marker(const std::string& name, const std::vector<Track>& tracks = {})
+{
+    std::string out = "<m name=\"" + name + "\">";
+    for (const Track& t : tracks) {
+        out += "<playList name=\"" + t.node + "\" from=\"" + integer(t.from) + "\" to=\"" + integer(t.to) + "\"";
+        if (t.recursive)
+            out += " recursive=\"1\"";
+        out += "/>";
+    }
+    return out + "</m>";
+}
+
+// A document with a comment saying what the scene is.
+std::string document(const std::string& comment, const std::vector<SceneObject>& objects,
+                     const std::string& sceneMarkers = "")
+{
+    std::string xml = writeScene(objects, sceneMarkers);
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    return declaration + "<!-- " + comment + " (made by tools/scene_maker) -->\n" + xml.substr(declaration.size());
+}
+
+// ---------------------------------------------------------------------------
+// The level's backdrop: a picture stretched over the whole visible area.
+std::string levelBack()
+{
+    SceneObject back = sprite("#back", "level", "s_level_back", look(at(0, 0), 16.0f, 1.0f));
+    back.markers = marker("#hor:l-0t-0") + marker("#ver:l-0t-0");
+    return document("The level's backdrop", {back});
+}
+
+// A layout anchor: invisible once the level hides its '@' nodes; its depth
+// is the priority of the helper placed there.
+SceneObject anchor(const std::string& prefix, const std::string& name, const std::string& layout, float depth)
+{
+    const std::string command = (prefix == "@h:" ? "#hor:" : "#ver:") + layout;
+    return node(prefix + name, at(0, 0, depth), marker(command));
+}
+
+std::string fieldPlace(const char* orientation, FieldPlace place)
+{
+    return marker(std::string(orientation) + "l-" + integer(place.x) + "t-" + integer(place.y));
+}
+
+// The level's scene: the field's tray under "#game_field", which the field is
+// placed at; "#shaker" shakes it (marker "shake", at the level's 72 frames a
+// second); "init" fades the tray in. The anchors "@h:" (landscape) and "@v:"
+// (portrait) place the interface and the helpers' panels.
+std::string levelField()
+{
+    // The shake: a few quick, shrinking jolts back to rest (72 frames a second).
+    SceneObject shaker = node("#shaker", at(0, 0));
+    const int jolts[][3] = {{0, 0, 0}, {3, 7, -3}, {6, -6, 4}, {9, 5, 2}, {12, -3, -2}, {15, 2, 1}, {18, 0, 0}};
+    for (const auto& j : jolts)
+        shaker.frames.push_back({j[0], at(static_cast<float>(j[1]), static_cast<float>(j[2]))});
+
+    // The tray covers the playable rows 1..12 with a rim of 12 pixels.
+    SceneObject tray = sprite("#tray", "level", "s_field_frame", at(-12, kCell - 12, -1));
+    tray.frames = {{0, look(at(-12, kCell - 12, -1), 1.0f, 0.0f)}, {12, at(-12, kCell - 12, -1)}};
+
+    SceneObject field = node("#game_field", at(0, 0));
+    field.children = {tray};
+    shaker.children = {field};
+
+    SceneObject place = node("#field_place", at(0, 0));
+    place.markers = fieldPlace("#hor:", kLandscapeField) + fieldPlace("#ver:", kPortraitField);
+    place.children = {shaker};
+
+    const int landscapeCentreX = kLandscapeField.x + kFieldSide / 2;
+    const int landscapeCentreY = kLandscapeField.y + kCell + kFieldSide / 2;
+    const int portraitCentreX = kPortraitField.x + kFieldSide / 2;
+    const int portraitCentreY = kPortraitField.y + kCell + kFieldSide / 2;
+
+    std::vector<SceneObject> objects = {place};
+    // Landscape: the panels in a column left of the field, the boosters
+    // upright at the right, the menu button top right.
+    const std::vector<SceneObject> landscape = {
+        anchor("@h:", "menuButton", "r-80t-16", 0),
+        anchor("@h:", "fieldCenter", "l-" + integer(landscapeCentreX) + "t-" + integer(landscapeCentreY), 0),
+        anchor("@h:", "score", "l-24t-24", 5),
+        anchor("@h:", "goals", "l-24t-120", 4),
+        anchor("@h:", "moves", "l-24t-330", 3),
+        anchor("@h:", "bonusPanel", "r-120t-180a-90", 2),
+        anchor("@h:", "passiveBonusPanel", "l-24b-140", 1),
+    };
+    // Portrait: the field at the top, the panels in rows below it.
+    const std::vector<SceneObject> portrait = {
+        anchor("@v:", "menuButton", "r-80t-16", 0),
+        anchor("@v:", "fieldCenter", "l-" + integer(portraitCentreX) + "t-" + integer(portraitCentreY), 0),
+        anchor("@v:", "score", "l-24b-170", 5),
+        anchor("@v:", "goals", "l-300b-170", 4),
+        anchor("@v:", "moves", "l-560b-170", 3),
+        anchor("@v:", "bonusPanel", "l-330b-84", 2),
+        anchor("@v:", "passiveBonusPanel", "l-24b-90", 1),
+    };
+    objects.insert(objects.end(), landscape.begin(), landscape.end());
+    objects.insert(objects.end(), portrait.begin(), portrait.end());
+    const std::string markers = marker("init", {{"#tray", 0, 12}}) + marker("shake", {{"#shaker", 0, 18}});
+    return document("The level's scene: the field's place, its shake and the anchors of the panels", objects,
+                    markers);
+}
+
+// ---------------------------------------------------------------------------
+// An end effect: words on a band across the field, centred on the scene's
+// origin (the level puts it at the field's centre); "init" pops them in,
+// holds them and fades them out in two seconds.
+std::string endEffect(const std::string& comment, const std::string& textKey)
+{
+    SceneObject effect = node("#effect", look(at(0, 0, 10), 0.3f, 0.0f));
+    effect.frames = {{0, look(at(0, 0, 10), 0.3f, 0.0f)},
+                     {8, look(at(0, 0, 10), 1.15f, 1.0f)},
+                     {12, at(0, 0, 10)},
+                     {40, at(0, 0, 10)},
+                     {48, look(at(0, 0, 10), 1.1f, 0.0f)}};
+    SceneObject band = sprite("band", "level", "s_effect_band", at(-kFieldSide / 2.0f, -48.0f, 0));
+    band.parameters = withAttribute(band.parameters, "scaleX", number(kFieldSide / 64.0f));
+    band.parameters = withAttribute(band.parameters, "scaleY", "1.5");
+    SceneObject words = text("#text", "font2_fnt", textKey, -150.0f, -16.0f, 150.0f, 16.0f, true);
+    // The font is small: the words are drawn twice as large round the centre.
+    words.parameters = withAttribute(words.parameters, "scaleX", "2");
+    words.parameters = withAttribute(words.parameters, "scaleY", "2");
+    effect.children = {band, words};
+    return document(comment, {effect}, marker("init", {{"#effect", 0, 48, true}}));
+}
+
+std::string winEffect() { return endEffect("The end effect of a won level", "LEVEL_WON"); }
+std::string failEffect() { return endEffect("The end effect of a failed level", "LEVEL_FAILED"); }
+std::string noMoreMovesEffect() { return endEffect("The end effect when the moves run out", "NO_MORE_MOVES"); }
+std::string noPossibleMovesEffect()
+{
+    return endEffect("The end effect when no group is left to click", "NO_POSSIBLE_MOVES");
+}
+std::string timeUpEffect() { return endEffect("The end effect when the time runs out", "TIME_UP"); }
+
+// ---------------------------------------------------------------------------
+// The score bar. "thumb" moves the filling and the knob along the bar's time
+// line, whose key frames 24, 48 and 72 of "#timeNode" are the three stars;
+// "#star1".."#star3" light a star, "init" puts them out; "#textScore" shows
+// the number.
+constexpr int kStarFrames[3] = {24, 48, 72};
+constexpr float kBarLength = 240.0f;
+
+std::string scoreBar()
+{
+    std::vector<SceneObject> objects;
+    objects.push_back(sprite("back", "level", "s_score_bar_back", at(0, 0, 0)));
+
+    SceneObject fill = sprite("#fill", "level", "s_score_bar_fill", at(8, 4, 1));
+    fill.parameters = withAttribute(fill.parameters, "scaleX", "0");
+    fill.frames = {{0, withAttribute(at(8, 4, 1), "scaleX", "0")}, {kStarFrames[2], at(8, 4, 1)}};
+    objects.push_back(fill);
+
+    SceneObject knob = sprite("#knob", "level", "s_score_knob", at(-4, 0, 2));
+    knob.frames = {{0, at(-4, 0, 2)}, {kStarFrames[2], at(kBarLength - 4.0f, 0, 2)}};
+    objects.push_back(knob);
+
+    SceneObject times = node("#timeNode", at(0, 0));
+    for (int frame : kStarFrames)
+        times.frames.push_back({frame, at(0, 0)});
+    objects.push_back(times);
+
+    std::string markers = marker("thumb", {{"#fill", 0, kStarFrames[2]}, {"#knob", 0, kStarFrames[2]}});
+    std::vector<Track> dark;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "#star_" + integer(i + 1);
+        // Each star sits over the point of the bar that stands for it.
+        const float x = 8.0f + kBarLength * kStarFrames[i] / kStarFrames[2] - 16.0f;
+        XmlAttributes p = withAttribute(at(x, -24, 3), "PivotPointX", "16");
+        p = withAttribute(p, "PivotPointY", "16");
+        SceneObject star = sprite(name, "level", "s_score_star", look(p, 0.8f, 0.35f));
+        star.frames = {{0, look(p, 0.8f, 0.35f)}, {6, look(p, 1.5f, 1.0f)}, {12, p}};
+        objects.push_back(star);
+        markers += marker("#star" + integer(i + 1), {{name, 0, 12}});
+        dark.push_back({name, 0, 0});
+    }
+    objects.push_back(text("#textScore", "font2_fnt", "0", 264, 0, 100, 24, false));
+    markers = marker("init", dark) + markers;
+    return document("The score bar", objects, markers);
+}
+
+// ---------------------------------------------------------------------------
+// The floating score text: "#text[0]" (a shadow) and "#text[1]" get "+points";
+// the marker "limit:<n>" with the largest n not above the points plays, a
+// longer and larger rise for more points. Centred on the scene's origin.
+std::string scoreText()
+{
+    SceneObject rise = node("#rise", look(at(0, 0, 20), 0.5f, 0.0f));
+    const struct
+    {
+        int first;
+        int length;
+        float scale;
+    } kinds[] = {{0, 20, 1.0f}, {30, 26, 1.4f}, {60, 32, 1.9f}};
+    for (const auto& k : kinds) {
+        rise.frames.push_back({k.first, look(at(0, 0, 20), 0.5f * k.scale, 0.0f)});
+        rise.frames.push_back({k.first + 5, look(at(0, -12, 20), k.scale, 1.0f)});
+        rise.frames.push_back({k.first + k.length - 6, look(at(0, -30, 20), k.scale, 1.0f)});
+        rise.frames.push_back({k.first + k.length, look(at(0, -40, 20), k.scale, 0.0f)});
+    }
+    SceneObject shadow = text("#text[0]", "font2_fnt", "", -59.0f, -13.0f, 120.0f, 24.0f, false);
+    for (const char* c : {"R", "G", "B"})
+        shadow.parameters = withAttribute(shadow.parameters, c, "0");
+    shadow.parameters = withAttribute(shadow.parameters, "A", "0.6");
+    SceneObject front = text("#text[1]", "font2_fnt", "", -60.0f, -14.0f, 120.0f, 24.0f, false);
+    front.parameters = withAttribute(front.parameters, "Z", "2");
+    front.parameters = withAttribute(front.parameters, "B", "0.5");
+    rise.children = {shadow, front};
+    std::string markers;
+    const int limits[] = {0, 500, 1000};
+    for (size_t i = 0; i < 3; ++i)
+        markers += marker("limit:" + integer(limits[i]),
+                          {{"#rise", kinds[i].first, kinds[i].first + kinds[i].length, true}});
+    return document("The floating score text", {rise}, markers);
+}
+
+bool writeText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+const std::vector<MadeScene>& madeScenes()
+{
+    static const std::vector<MadeScene> list = {
+        {"level_back_1_scene_xml", "level_back_1_scene.xml", levelBack},
+        {"level_field_1_scene_xml", "level_field_1_scene.xml", levelField},
+        {"win_effect_scene_xml", "win_effect_scene.xml", winEffect},
+        {"fail_effect_scene_xml", "fail_effect_scene.xml", failEffect},
+        {"no_more_moves_effect_xml", "no_more_moves_effect.xml", noMoreMovesEffect},
+        {"no_possible_moves_effect_xml", "no_possible_moves_effect.xml", noPossibleMovesEffect},
+        {"time_up_xml", "time_up.xml", timeUpEffect},
+        {"score_scene_xml", "score_scene.xml", scoreBar},
+        {"score_text_scene_xml", "score_text_scene.xml", scoreText},
+    };
+    return list;
+}
+
+std::string madeScenesPackage()
+{
+    std::string out = "-- The scenes made by tools/scene_maker, in package \"default\".\n"
+                      "name = \"default\"\nfilelist = {\n";
+    for (const MadeScene& scene : madeScenes())
+        out += "  { name = \"" + scene.id + "\", filename = \"/scenes/" + scene.file + "\" },\n";
+    return out + "}\n";
+}
+
+bool writeScenes(const std::filesystem::path& media, std::string& error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(media / "scenes", ec);
+    std::filesystem::create_directories(media / "packages", ec);
+    for (const MadeScene& scene : madeScenes()) {
+        const std::filesystem::path file = media / "scenes" / scene.file;
+        if (!writeText(file, scene.write())) {
+            error = "cannot write " + file.string();
+            return false;
+        }
+    }
+    if (!writeText(media / "packages" / "made_scenes.lua", madeScenesPackage())) {
+        error = "cannot write the package file";
+        return false;
+    }
+    return true;
+}
+
+} // namespace ZKScene
