@@ -8,6 +8,7 @@
 namespace ZK {
 class Animation;
 }
+class Chip;
 class GameField;
 
 // A set of key-frame flights that move chips over the field by driving their
@@ -37,6 +38,8 @@ public:
     // True when every flight has ended (an appearance with none has).
     bool isFinished() const { return mEntries.empty(); }
     size_t getFlightCount() const { return mEntries.size(); }
+    // The running flight that drives `position`, or null.
+    ZK::Animation* findFlight(const ZK::Vector2* position) const;
 
 protected:
     // One key of a flight: the frame's duration in seconds and the position
@@ -58,6 +61,53 @@ private:
         ZK::Animation* animation;  // owned; "position" is bound to it
     };
     std::vector<Entry> mEntries;
+};
+
+// The fly-in from the corners: every placed chip comes from beyond the
+// corner of its quarter of the field, passes that corner of the field and
+// lands on its place; chips near the centre make the first leg fastest.
+class ChipAppearenceCross : public ChipAppearence
+{
+public:
+    explicit ChipAppearenceCross(float speed) : mSpeed(speed) {}
+    void apply(GameField* field) override;
+
+private:
+    float mSpeed;
+};
+
+// The fly-in in a line: the placed chips leave a point above the top centre
+// one after another in reading order, drop to the top edge and land.
+class ChipAppearenceLine : public ChipAppearence
+{
+public:
+    explicit ChipAppearenceLine(float speed) : mSpeed(speed) {}
+    void apply(GameField* field) override;
+
+private:
+    float mSpeed;
+};
+
+// The shuffle when no move is left: two simple chips of the colour are
+// brought beside a pair of neighbouring simple chips (the anchors), so a
+// group exists afterwards, and the other simple chips swap places in random
+// pairs. Every chip loops out below the field, round one side and over the
+// top before it lands. Seeds the thread's generator from the clock.
+class ChipMixing : public ChipAppearence
+{
+public:
+    ChipMixing(int color, float speed) : mColor(color), mSpeed(speed) {}
+    void apply(GameField* field) override;
+
+    // A chip whose only behaviour is a plain "Simple" one.
+    static bool isSimple(const Chip* chip);
+
+private:
+    // Chip X flies from where it is now to `target` (cell units).
+    void addMixFlight(GameField* field, Chip* chip, const ZK::Vector2& target);
+
+    int mColor;
+    float mSpeed;
 };
 
 // The field's appearances and which of them runs; owned by the field. Only

@@ -36,6 +36,9 @@
 
 namespace {
 
+// Speed of the chips' fly-in and of the shuffle.
+constexpr float kAppearanceSpeed = 0.85f;
+
 // Where a content file was looked for, for the fatal texts.
 std::string describeSearch(const std::string& resourceId)
 {
@@ -326,6 +329,8 @@ bool GameField::loadLevel(const std::string& resourceId)
     // level loaded on a fresh loading job would pick the same appearance.
     seedFromTicks();
     mAppearanceSet->clear();
+    mAppearanceSet->add(ZK_NEW ChipAppearenceCross(kAppearanceSpeed));
+    mAppearanceSet->add(ZK_NEW ChipAppearenceLine(kAppearanceSpeed));
     mAppearanceSet->pickRandom();
     mAppearanceSet->applyCurrent();
     // 7.
@@ -574,6 +579,8 @@ void GameField::update(float dt)
         return;
     // 2.
     mTileSoundPlayed = false;
+    // 3.
+    mHintFinder->update(dt);
     // 4.
     mChipsMoved = false;
     // 5.
@@ -1220,7 +1227,7 @@ bool GameField::mixChips()
     // 4.
     if (isAppearanceFinished() && !mChipsMoved) {
         mAppearanceSet->clear();
-        // The shuffle of colour `chosen` is added to the set here.
+        mAppearanceSet->add(ZK_NEW ChipMixing(chosen, kAppearanceSpeed));
         mAppearanceSet->pickRandom();
         mAppearanceSet->applyCurrent();
         mIdleTime = 0.0f;

@@ -7,8 +7,11 @@
 #include <vector>
 
 namespace ZK {
+class Animation;
 class ParticleFX;
+class Sprite;
 }
+struct Cell;
 class GameField;
 class GameFieldEffectList;
 
@@ -24,14 +27,31 @@ class GameFieldEffectList;
 class GameFieldRenderer : public DrawableQueue
 {
 public:
-    // `cellSize` is the field's cell size in pixels. Takes the tile-break
+    // `cellSize` is the field's cell size in pixels. With the sprite service
+    // running, makes the field's art: the cell sprites listed in "cells_lua",
+    // the tile glint and its animation and one shadow per column of
+    // "game_field_sprites", and the two distortion strategies (a missing file
+    // or table is a fatal error). Without it (a field run headless) the
+    // renderer keeps its records and draws nothing. Takes the tile-break
     // template from the particle system (fatal when its file is missing)
     // and makes the effect list, enabled.
     GameFieldRenderer(GameField* field, int cellSize);
-    // Gives the template back and deletes the effect list with its effects.
-    // Tile breaks still playing stay with the particle system, which gives
-    // them back when they finish.
+    // Gives the sprites and the template back and deletes the effect list
+    // with its effects. Tile breaks still playing stay with the particle
+    // system, which gives them back when they finish.
     virtual ~GameFieldRenderer();
+
+    // Once a frame after the field: the glint restarts once per cell hotspot
+    // period, the distortions grow and age (and go when their time is out),
+    // the field effects play.
+    void update(float dt);
+    // Draws the field under the renderer's transform: cells with their tiles
+    // and column shadows, particle layer 1, the chips' drawables and the
+    // field effects sorted by layer, the hint, particle layer 0, the
+    // distortions (when the render system bends the picture) and the field
+    // effects of the level helpers. The render system's transform is given
+    // back afterwards.
+    virtual void render();
     GameFieldRenderer(const GameFieldRenderer&) = delete;
     GameFieldRenderer& operator=(const GameFieldRenderer&) = delete;
 
@@ -69,8 +89,20 @@ public:
     ZK::ParticleFX* getTileBreakEffect() const { return mTileBreakEffect; }
     GameField* getField() const { return mField; }
     int getCellSize() const { return mCellSize; }
+    const std::vector<ZK::Sprite*>& getCellSprites() const { return mCellSprites; }
+    ZK::Sprite* getGlintSprite() const { return mGlintSprite; }
+    ZK::Animation* getGlintAnimation() const { return mGlintAnimation; }
+    float getGlintTimer() const { return mGlintTimer; }
+    const std::vector<ZK::Sprite*>& getColumnShadows() const { return mColumnShadows; }
 
 private:
+    void loadArt();
+    // One cell of the grid at field pixel (px, py).
+    void drawCell(const Cell& cell, int px, int py, float alpha);
+    DistortionStrategy* strategyFor(int kind);
+    // What the drawables drawn this frame read from the field and its level.
+    FieldDrawContext makeDrawContext() const;
+
     GameField* mField;
     int mCellSize;
     // Placed in the current pass; the drawables belong to their behaviours
@@ -81,6 +113,19 @@ private:
     ZK::ParticleFX* mTileBreakEffect = nullptr;
     std::vector<DistortionItem> mDistortions;
     float mDistortionStrength = 1.0f;
+    // The sprite manager's; given back by the destructor. Index 0 the plain
+    // cell, then the tile looks; empty when the renderer has no art.
+    std::vector<ZK::Sprite*> mCellSprites;
+    ZK::Sprite* mGlintSprite = nullptr;
+    ZK::Animation* mGlintAnimation = nullptr;  // owned, bound to the glint sprite
+    // One per column.
+    std::vector<ZK::Sprite*> mColumnShadows;
+    // Seconds into the current cell hotspot period.
+    float mGlintTimer = 0.0f;
+    DistortionFromExplosionStrategy mExplosionStrategy;
+    DistortionFromTorchStrategy mTorchStrategy;
+    // The art and the strategies were made (the sprite service was there).
+    bool mHasArt = false;
     // Its offset is the origin; no scale or turn.
     Transform2D mTransform;
 };

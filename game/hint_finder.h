@@ -30,6 +30,21 @@ public:
     // rest and lets the no-moves check run again.
     void reset();
 
+    // Once a frame, at the start of the field's update: after a second at
+    // rest with nothing moving, checks once whether any group of two or more
+    // chips is left (telling the mode when none is, and starting over); after
+    // the hint period shows the lowest, leftmost group.
+    void update(float dt);
+    // Draws the effect on every hinted chip with the level's opacity, in the
+    // field pixels of the renderer's transform.
+    void render();
+    // The cell of the group to hint: scanning from the bottom row up, left to
+    // right, the first group of two or more chips, or with `findLargest` the
+    // largest (the first found among equals). (-1, -1) without a group;
+    // `outSize`, when given, gets its size (0 without one). Leaves the marks
+    // on the last group tried.
+    Point findBestGroup(bool findLargest, int* outSize);
+
     bool isShown() const { return mShown; }
     bool isMovesChecked() const { return mMovesChecked; }
     // Field-pixel centres of the hinted chips; empty while nothing is hinted.

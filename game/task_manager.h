@@ -69,6 +69,9 @@ public:
     void setEnabled(bool enabled) { mEnabled = enabled; }
     bool isEnabled() const { return mEnabled; }
 
+    // The queued tasks in order, for looking at; the manager still owns them.
+    const std::vector<Task*>& getTasks() const { return mTasks; }
+
 private:
     std::vector<Task*> mTasks;
     bool mEnabled = true;

@@ -115,6 +115,11 @@ public:
     // Adds a listener once; listeners are not owned.
     void addListener(SceneEffectListener* listener);
 
+    // The scene (still owned by the effect), or null when it is missing.
+    AE::ISceneNode* getScene() const { return mScene; }
+    // Seconds before the marker starts.
+    float getDelay() const { return mDelay; }
+
     void update(float dt) override;
     void render() override;
     void onMarkerFinished(AE::Marker* marker) override;

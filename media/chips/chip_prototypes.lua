@@ -24,6 +24,16 @@
 -- 3 chips, 4 what lies on them (marks, chains, ice), 5 the detonate ring,
 -- 6 scenes over a chip and the effects of a destroyed layer. Destroy
 -- drawables are effects only: anything else would stay on the field.
+-- Action keywords (OnDestroyActions run when the layer goes, OnIdleActions
+-- while the field is calm): "Boom" and "SuperBoom" (blasts), "WaveHor",
+-- "WaveVer", "Cross", "WaveDiagonal", "Star" or "WaveFull" and their "Super"
+-- forms (lines of hits), "Storm:<tiles>,<chips>" (a storm lifting up to that
+-- many tiles or goals and other chips), "AddBehavior:<layer name>" (a new
+-- outer layer), "ShakeField:<marker>" (plays that marker of the level scene:
+-- the level scenes carry "shake"), "ShowEffect:<scene>
+-- [,<layer>[,<delay>]]" (plays the scene's "init" at the chip's centre; the
+-- scenes are listed in packages/scenes.lua), "CanNotBeDestoyed" (the layer
+-- goes only when forced) and "DestroyIfFloorIsReached" (an idle test).
 
 -- The looks of a chip: `idle`, `select`, `group` and `hot` name its sprite
 -- tables (`hot` animated; a colour behaviour adds its suffix to them, unless
@@ -147,7 +157,7 @@ ChipPrototypes = {
   -- Bonus chips of a colour: they join the groups of their colour and go off.
   { Name = "Bomb",
     Behavior = { with({ Name = "Bomb", MultipleColors = 1, score = 50, onDestroySound = "combo4_sound",
-                   OnDestroyActions = { "Boom" } },
+                   OnDestroyActions = { "Boom", "ShakeField:shake", "ShowEffect:blast_scene_xml" } },
                    coloured("s_mark_bomb")) } },
   { Name = "WaveDSide",
     Behavior = { with({ Name = "WaveDSide", MultipleColors = 1, score = 60, onDestroySound = "combo5_sound",
@@ -163,11 +173,12 @@ ChipPrototypes = {
                    coloured("s_mark_wave_ver")) } },
   { Name = "Cross",
     Behavior = { with({ Name = "Cross", MultipleColors = 1, score = 80, onDestroySound = "combo6_sound",
-                   OnDestroyActions = { "Cross" } },
+                   OnDestroyActions = { "Cross", "ShakeField:shake" } },
                    coloured("s_mark_cross")) } },
   { Name = "SuperBomb",
     Behavior = { with({ Name = "SuperBomb", MultipleColors = 1, score = 100, onDestroySound = "combo7_sound",
-                   OnDestroyActions = { "SuperBoom" } },
+                   OnDestroyActions = { "SuperBoom", "ShakeField:shake", "ShowEffect:blast_scene_xml",
+                                         "ShowEffect:blast_scene_xml,500,0.2" } },
                    coloured("s_mark_bomb", "s_mark_super")) } },
   { Name = "SuperWaveDSide",
     Behavior = { with({ Name = "SuperWaveDSide", MultipleColors = 1, score = 120, onDestroySound = "combo8_sound",
@@ -187,25 +198,25 @@ ChipPrototypes = {
                    coloured("s_mark_wave_ver", "s_mark_super")) } },
   { Name = "SuperCross",
     Behavior = { with({ Name = "SuperCross", MultipleColors = 1, score = 150, onDestroySound = "combo9_sound",
-                   OnDestroyActions = { "SuperCross" } },
+                   OnDestroyActions = { "SuperCross", "ShakeField:shake" } },
                    coloured("s_mark_cross", "s_mark_super")) } },
   { Name = "Star",
     Behavior = { with({ Name = "Star", MultipleColors = 1, score = 150, onDestroySound = "combo9_sound",
-                   OnDestroyActions = { "Star" } },
+                   OnDestroyActions = { "Star", "ShakeField:shake" } },
                    coloured("s_mark_star")) } },
   { Name = "SuperStar",
     Behavior = { with({ Name = "SuperStar", MultipleColors = 1, score = 200, onDestroySound = "combo10_sound",
-                   OnDestroyActions = { "SuperStar" } },
+                   OnDestroyActions = { "SuperStar", "ShakeField:shake" } },
                    coloured("s_mark_star", "s_mark_super")) } },
   -- The storm comes in the six colours and, for the rules that make it
   -- without one, as "Storm".
   { Name = "Storm",
     Behavior = { with({ Name = "Storm", MultipleColors = 1, score = 200, onDestroySound = "combo11_sound",
-                   OnDestroyActions = { "Storm:3,12" } },
+                   OnDestroyActions = { "Storm:3,12", "ShakeField:shake", "ShowEffect:storm_scene_xml,400" } },
                    coloured("s_mark_storm")) } },
   { Name = "Storm",
     Behavior = { with({ Name = "Storm", score = 200, onDestroySound = "combo11_sound",
-                   OnDestroyActions = { "Storm:3,12" } },
+                   OnDestroyActions = { "Storm:3,12", "ShakeField:shake", "ShowEffect:storm_scene_xml,400" } },
                    plain("s_chip_grey", "s_mark_storm")) } },
 
   -- The freezer, and chips of a colour under one to three layers of ice.
@@ -223,13 +234,13 @@ ChipPrototypes = {
     Behavior = { with({ Name = "Simple", MultipleColors = 1, score = 10 },
                    coloured()),
                  with({ Name = "IceChip2", MultipleColors = 0, CanIterateWithGroup = 0, score = 30,
-                   onDestroySound = "tile_destroy_sound" },
+                   onDestroySound = "tile_destroy_sound", OnDestroyActions = { "AddBehavior:IceChip1" } },
                    overlay("s_ice2")) } },
   { Name = "IceChip3",
     Behavior = { with({ Name = "Simple", MultipleColors = 1, score = 10 },
                    coloured()),
                  with({ Name = "IceChip3", MultipleColors = 0, CanIterateWithGroup = 0, score = 40,
-                   onDestroySound = "tile_destroy_sound" },
+                   onDestroySound = "tile_destroy_sound", OnDestroyActions = { "AddBehavior:IceChip2" } },
                    overlay("s_ice3")) } },
 
   -- Throws chains every few moves (the level gives "limit" and "chains").

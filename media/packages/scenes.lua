@@ -3,4 +3,6 @@ name = "default"
 filelist = {
   { name = "loading_scene_xml", filename = "/scenes/loading_scene.xml" },
   { name = "chain_bomb_scene_xml", filename = "/scenes/chain_bomb_scene.xml" },
+  { name = "blast_scene_xml", filename = "/scenes/blast_scene.xml" },
+  { name = "storm_scene_xml", filename = "/scenes/storm_scene.xml" },
 }

@@ -1,6 +1,7 @@
 #include "chip_selector.h"
 
 #include "chip.h"
+#include "chip_appearence.h"
 #include "chip_manager.h"
 #include "game_field.h"
 
@@ -76,6 +77,8 @@ TEST(ChipSelectorTest, FloodFillMarksTheConnectedChipsOfOneColour)
         "GGGWRG",
     };
     f.loadLevel(levelOf(rows));
+    // The chips fly in first; played to its end the fly-in leaves them in their cells.
+    f.field().getAppearanceSet()->update(60.0f);
     GameField& field = f.field();
     struct Case
     {
@@ -119,6 +122,8 @@ TEST(ChipSelectorTest, AllSameSelectorMarksEveryRedOfThePlayableRowsOnAClickOnly
         "GRGBBG",
     };
     f.loadLevel(levelOf(rows));
+    // The chips fly in first; played to its end the fly-in leaves them in their cells.
+    f.field().getAppearanceSet()->update(60.0f);
     GameField& field = f.field();
     // A red passing through the spawn row is not in the playable rows.
     Chip* spawned = f.chips().createChipByName("Simple_R", 4, 0, 0, {});

@@ -532,7 +532,9 @@ TEST_F(ClickTest, DelayedDestructionLooksTheChipUpWhenDue)
     f.step(11);
     EXPECT_EQ(mode.count("onChipDestroyed"), 0);
     f.step(2);
-    // (The refill may have handed the dead chip's slot out again by now.)
+    // (The refill may have handed the dead chip's slot out again by now.) The
+    // hint meanwhile tells the mode that this field of walls has no move left.
+    std::erase(mode.calls, std::string("checkLevelEnd"));
     EXPECT_EQ(mode.calls, std::vector<std::string>({"addChipScore", "onChipDestroyed 1,1"}));
     EXPECT_EQ(neighbour->getSerial(), neighbourSerial);
     EXPECT_FALSE(neighbour->mDead);
@@ -630,7 +632,12 @@ TEST_F(ClickTest, TheShuffleNeedsTwoSimpleChipsOfAColour)
         EXPECT_EQ(field().mixChips(), c.possible);
         EXPECT_EQ(field().getIdleTime(), c.possible ? 0.0f : 3.0f);
     }
-    // While chips move the shuffle waits, and the answer is still yes.
+    // The shuffle plays out and the field settles again. While chips move the
+    // shuffle waits, and the answer is still yes.
+    for (int i = 0; i < 600 && !field().isAppearanceFinished(); ++i)
+        f.step();
+    ASSERT_TRUE(field().isAppearanceFinished());
+    ASSERT_TRUE(f.settle());
     field().destroyChip(chipAt(1, 1), false, false);
     f.step(2);
     ASSERT_TRUE(field().isFalling());

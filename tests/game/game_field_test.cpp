@@ -203,6 +203,8 @@ TEST(GameFieldLoadTest, PlacedChipsSitInTheirCellsWithTheirNumbers)
     GameField& field = f.field();
     ASSERT_EQ(liveChips(f).size(), 3u) << "the entries outside the playable rows are dropped";
 
+    // The placed chips fly in; played to its end the fly-in leaves each on its cell's centre.
+    field.getAppearanceSet()->update(60.0f);
     Chip* simple = field.getCell(1, 2)->mChip;
     ASSERT_NE(simple, nullptr);
     EXPECT_EQ(simple->mPosition.x, 1.5f);
@@ -251,6 +253,7 @@ TEST(GameFieldLoadTest, TwoPlacementsOnOneCellMakeBothAndLinkTheLater)
     ASSERT_EQ(chips.size(), 2u);
     // The pool keeps creation order; the one made later is linked, at load and after.
     EXPECT_EQ(f.field().getCell(2, 2)->mChip, chips[1]);
+    f.field().getAppearanceSet()->update(60.0f);
     f.field().rebuildCellLinks();
     EXPECT_EQ(f.field().getCell(2, 2)->mChip, chips[1]);
 }

@@ -39,7 +39,12 @@ public:
     void render() override {}
     std::string getName() const override { return "GameLevel"; }
 
-    using GameLevel::setField;
+    // The fixture's field, which the level does not own.
+    GameField* getField() const override { return mFixtureField; }
+    void setField(GameField* field) { mFixtureField = field; }
+
+private:
+    GameField* mFixtureField = nullptr;
 };
 
 class FieldFixture
