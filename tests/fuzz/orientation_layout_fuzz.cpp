@@ -148,7 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (name.size() < 3 || name[0] != '@' || name[2] != ':' || (name[1] != 'v' && name[1] != 'h'))
             continue;
         check(getLayoutAnchorName(name.substr(3), name[1] == 'v' ? 1 : 0) == name);
-        check(root->findChild(name.c_str()) != nullptr);
+        // Nodes are looked up by C string: a name holding a 0 byte is cut there.
+        if (name.find('\0') == std::string::npos)
+            check(root->findChild(name.c_str()) != nullptr);
         float z = 0.0f;
         parseFloat(name.c_str() + 3, z);
         // Beyond every int, and not a number, as well as what the name says.
