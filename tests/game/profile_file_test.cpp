@@ -350,8 +350,14 @@ TEST_F(ProfileFileTest, KilledWhileSavingLeavesTheOldOrTheNewProfile)
     int newer = 0;
     for (int round = 0; round < 300; ++round) {
         const uint32_t first = next;
+        // Every fourth round waits for one whole save before the random
+        // moment, so a slow build still lands newer profiles.
+        const bool afterASave = round % 4 == 3;
+        int saved[2] = {-1, -1};
+        ASSERT_EQ(pipe(saved), 0);
         const pid_t pid = fork();
         if (pid == 0) {
+            close(saved[0]);
             GameProperties saver(makeMode);
             // Every other round saves through the writer thread, as the game does.
             if (round % 2 == 1)
@@ -363,9 +369,22 @@ TEST_F(ProfileFileTest, KilledWhileSavingLeavesTheOldOrTheNewProfile)
                 saver.getProfile()->load(stream);
                 fillRound(*saver.getProfile(), g);
                 saver.save();
+                if (afterASave && g == first) {
+                    if (round % 2 == 1)
+                        waitForSaveFiles();
+                    const char done = 1;
+                    (void)!write(saved[1], &done, 1);
+                    close(saved[1]);
+                }
             }
         }
         ASSERT_GT(pid, 0);
+        close(saved[1]);
+        if (afterASave) {
+            char done = 0;
+            ASSERT_EQ(read(saved[0], &done, 1), 1) << "round " << round;
+        }
+        close(saved[0]);
         usleep(std::uniform_int_distribution<int>(0, 4000)(random));
         kill(pid, SIGKILL);
         int status = 0;
