@@ -9,6 +9,7 @@
 #include "chip_manager.h"
 #include "chip_selector.h"
 #include "config_manager.h"
+#include "dialogs/dialog_window_manager.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
 #include "font.h"
@@ -72,6 +73,7 @@ GameApplication::GameApplication()
     // 8.
     mLoadingOrientation = platformOrientation();
     // 9.
+    DialogWindowManager::createInstance();
     UserDataSerializer::createInstance();
     MarketingTools::createInstance();
 }
@@ -145,6 +147,7 @@ void GameApplication::destroy()
     ChipSelector::clearRegistry();
     // 7.
     FacebookDataSaver::destroyInstance();
+    DialogWindowManager::destroyInstance();
     UserDataSerializer::destroyInstance();
     TutorialManager::destroyInstance();
     // Parsed sprite descriptions nobody holds any more.

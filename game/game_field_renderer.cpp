@@ -159,9 +159,11 @@ void GameFieldRenderer::render()
     const Transform2D remembered = renderSystem->getTransform();
     renderSystem->setTransform(mTransform);
     // 2.
+    // A field whose level gave no grid has no cells to draw, whatever size it names.
     for (int y = 1; y <= mField->getHeight(); ++y)
         for (int x = 0; x < mField->getWidth(); ++x)
-            drawCell(*mField->getCell(x, y), x * mCellSize, y * mCellSize, alpha);
+            if (const Cell* cell = mField->getCell(x, y))
+                drawCell(*cell, x * mCellSize, y * mCellSize, alpha);
     // 3.
     ZK::ParticleSystem::getInstance()->renderLayer(1, alpha);
     // 4.

@@ -1,5 +1,7 @@
 #include "game_state_manager.h"
 
+#include "alloc_operators.h"
+#include "game_level/game_level.h"
 #include "game_properties.h"
 #include "modes/mode.h"
 #include "render_system.h"
@@ -33,11 +35,12 @@ GameStateManager::GameStateManager()
 {
     mCommands.add("setState", ZK_NEW ZK::LexBinder1<GameStateManager>(this, &GameStateManager::setState));
 
-    // Here the game's own states are created (level, main menu, movie state,
-    // logo state, in this order; the first three are kept) and added as logo
-    // state, movie state, main menu, level, so that the logo state becomes
-    // current. None of these classes is written yet: until they are, the
-    // registry starts empty and the request below finds nothing.
+    // 3. The game's own states are created (level, main menu, movie state,
+    // logo state, in this order; the first three are kept) and 4. added as
+    // logo state, movie state, main menu, level, so that the logo state
+    // becomes current. Of these only the level is written yet.
+    mLevel = ZK_NEW GameLevel();
+    addState(mLevel);
 
     mOrientation = ZK::RenderSystem::getScreenFitSettings().isPortrait() ? 1 : 0;
 
@@ -80,6 +83,9 @@ void GameStateManager::removeState(IGameState* state)
         mCurrent = nullptr;
     if (mPending == state)
         mPending = nullptr;
+    // Nor may the manager hand out a state of its own that has gone.
+    if (mLevel != nullptr && static_cast<IGameState*>(mLevel) == state)
+        mLevel = nullptr;
 }
 
 IGameState* GameStateManager::findState(const std::string& name) const

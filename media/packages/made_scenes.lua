@@ -10,4 +10,5 @@ filelist = {
   { name = "time_up_xml", filename = "/scenes/time_up.xml" },
   { name = "score_scene_xml", filename = "/scenes/score_scene.xml" },
   { name = "score_text_scene_xml", filename = "/scenes/score_text_scene.xml" },
+  { name = "goals_dial_scene_xml", filename = "/scenes/goals_dial_scene.xml" },
 }

@@ -9,6 +9,7 @@
 #include "behavior.h"
 #include "chip_manager.h"
 #include "config_manager.h"
+#include "dialogs/dialog_window_manager.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
 #include "game_properties.h"
@@ -409,6 +410,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     const std::pair<const std::type_info*, const char*> game[] = {
+        {&typeid(DialogWindowManager), "DialogWindowManager"},
         {&typeid(UserDataSerializer), "UserDataSerializer"}, {&typeid(MarketingTools), "MarketingTools"},
         {&typeid(GameProperties), "GameProperties"},         {&typeid(GameStateManager), "GameStateManager"},
         {&typeid(FacebookDataSaver), "FacebookDataSaver"},   {&typeid(ChipManager), "ChipManager"},
@@ -431,7 +433,8 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
         sLifetimes.clear();
     };
     take();
-    EXPECT_EQ(order, (std::vector<std::string>{"+UserDataSerializer", "+MarketingTools"})) << "the constructor";
+    EXPECT_EQ(order, (std::vector<std::string>{"+DialogWindowManager", "+UserDataSerializer", "+MarketingTools"}))
+        << "the constructor";
     order.clear();
     application->create();
     take();
@@ -443,8 +446,9 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     application->shutdown();
     take();
     ZK::setSingletonLifetimeHook(nullptr);
-    EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-RemoteStorage", "-ChipManager",
-                                               "-FacebookDataSaver", "-UserDataSerializer", "-MarketingTools"}))
+    EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-RemoteStorage",
+                                               "-ChipManager", "-FacebookDataSaver", "-DialogWindowManager",
+                                               "-UserDataSerializer", "-MarketingTools"}))
         << "the destroy step";
     EXPECT_FALSE(hasBehaviorPrototype(1)) << "the registry is emptied";
     delete application;

@@ -2,6 +2,7 @@
 // The game-state manager over a render system with the recording device,
 // the command registry and screen settings of the test's choosing, and a
 // state that records what the manager asks of it.
+#include "game_level/game_level.h"
 #include "game_state_manager.h"
 #include "lex_binder.h"
 #include "render_system.h"
@@ -124,10 +125,14 @@ protected:
         }
     }
 
-    GameStateManager& makeManager()
+    // A new manager. Unless `withOwnStates`, the states the manager makes
+    // itself go at once, so the test's recording states fill an empty registry.
+    GameStateManager& makeManager(bool withOwnStates = false)
     {
         manager.reset();
         manager = std::make_unique<GameStateManager>();
+        if (!withOwnStates)
+            delete manager->getLevel();
         return *manager;
     }
 

@@ -1,5 +1,6 @@
 #include "game_state_manager.h"
 
+#include "game_level/game_level.h"
 #include "game_properties.h"
 #include "game_state_fixture.h"
 #include "modes/game_event.h"
@@ -397,6 +398,31 @@ TEST_F(GameStateManagerTest, ScreenOriginIsTheVisibleTopLeftCornerOfTheDesign)
         EXPECT_NEAR(origin.y, c.y, 0.01f) << c.name;
         EXPECT_FALSE(std::signbit(origin.x) || std::signbit(origin.y)) << c.name;
     }
+}
+
+// The manager makes the level itself, registers it as "GameLevel" and hands
+// it out until it goes; a level deleted early is no longer handed out.
+TEST_F(GameStateManagerTest, TheManagerMakesTheLevelAndForgetsItWhenItGoes)
+{
+    makeManager(true);
+    GameLevel* level = manager->getLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(manager->findState("GameLevel"), level);
+    EXPECT_EQ(manager->getCurrentState(), level) << "the first state added, neither loaded nor activated";
+    EXPECT_FALSE(level->isLoaded());
+    manager->update(0.02f);
+    manager->render();
+    EXPECT_FALSE(level->isLoaded());
+
+    // Another state taken over deactivates the level, which was never loaded.
+    addState("MainMenu");
+    manager->setState("MainMenu");
+    EXPECT_EQ(log, Log{"MainMenu:load"});
+    EXPECT_EQ(manager->getLevel(), level);
+
+    delete level;
+    EXPECT_EQ(manager->getLevel(), nullptr);
+    EXPECT_EQ(manager->findState("GameLevel"), nullptr);
 }
 
 TEST(IGameStateTest, AStateWithoutAManagerGoesQuietly)
