@@ -2,7 +2,9 @@
 
 #include "alloc_operators.h"
 #include "file_system.h"
+#include "game_level/game_level.h"
 #include "game_properties.h"
+#include "game_state_manager.h"
 #include "lua_script_2.h"
 #include "remote_storage.h"
 #include "report_assert.h"
@@ -263,14 +265,42 @@ LevelInfo* MainMode::findLevelById(int id) const
     return nullptr;
 }
 
-LevelInfo* MainMode::getCurrentLevel() const
+LevelInfo* MainMode::getPositionLevel() const
 {
     return mEpisodes[mCurrentEpisode]->getPart(mCurrentPart)->getLevel(mCurrentLevel);
 }
 
 bool MainMode::isCurrentLevelPassed() const
 {
-    return getCurrentLevel()->isPassed();
+    return mLevel != nullptr && mLevel->isPassed();
+}
+
+void MainMode::selectLevel(int episode, int part, int level)
+{
+    // The map hands in indexes of its own buttons: one outside the tree
+    // must not index past its vectors.
+    if (episode < 0 || episode >= getEpisodeCount())
+        return;
+    const Episode* chosenEpisode = mEpisodes[episode];
+    if (part < 0 || part >= chosenEpisode->getPartCount())
+        return;
+    const EpisodePart* chosenPart = chosenEpisode->getPart(part);
+    if (level < 0 || level >= chosenPart->getLevelCount())
+        return;
+    mLevel = chosenPart->getLevel(level);
+    mLevelResourceId = mLevel->getResourceId();
+    if (GameStateManager::hasInstance()) {
+        if (auto* levelState = dynamic_cast<GameLevel*>(GameStateManager::getInstance()->findState("GameLevel")))
+            levelState->setMode(this);
+    }
+    playLevel();
+}
+
+void MainMode::playLevel()
+{
+    mLevelStarted = false;
+    if (GameStateManager::hasInstance())
+        GameStateManager::getInstance()->setState("GameLevel");
 }
 
 void MainMode::normalizeLocks()

@@ -131,8 +131,17 @@ public:
     Episode* getEpisode(int index) const { return mEpisodes[index]; }
     LevelInfo* findLevelById(int id) const;
     // The level at the current position.
-    LevelInfo* getCurrentLevel() const;
+    LevelInfo* getPositionLevel() const;
+    // The level chosen to play (null before one is chosen) and its file's
+    // resource id.
+    LevelInfo* getCurrentLevel() const { return mLevel; }
+    const std::string& getLevelResourceId() const { return mLevelResourceId; }
     bool isCurrentLevelPassed() const;
+    // Makes the level current, gives the level state this mode and plays it;
+    // indexes outside the tree choose nothing.
+    void selectLevel(int episode, int part, int level);
+    // A new attempt at the current level: the level state is requested.
+    void playLevel();
     bool isProgressed() const { return mProgressed; }
     int getCurrentEpisode() const { return mCurrentEpisode; }
     int getCurrentPart() const { return mCurrentPart; }
@@ -158,7 +167,9 @@ private:
     void loadTree();
 
     std::string mSuffix;
+    std::string mLevelResourceId;
     std::vector<Episode*> mEpisodes;
+    LevelInfo* mLevel = nullptr;
     bool mProgressed = false;
     int mCurrentEpisode = 0;
     int mCurrentPart = 0;

@@ -116,13 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     mode.normalizeLocks();
     mode.updatePosition();
-    LevelInfo* current = mode.getCurrentLevel();
+    LevelInfo* current = mode.getPositionLevel();
     current->getStars();
     mode.isCurrentLevelPassed();
     current->getFriendsResults(static_cast<int>(nextByte()) - 3);
     mode.findLevelById(current->getId());
     mode.reloadAllLevels();
+    mode.selectLevel(static_cast<int>(nextByte() % 3) - 1, static_cast<int>(nextByte() % 4) - 1,
+                     static_cast<int>(nextByte() % 5) - 1);
+    mode.isCurrentLevelPassed();
     mode.reset(false);
-    mode.getCurrentLevel()->getStars(static_cast<int32_t>(nextByte() << 4));
+    mode.getPositionLevel()->getStars(static_cast<int32_t>(nextByte() << 4));
     return 0;
 }

@@ -237,12 +237,10 @@ TEST(MainModeTest, ThePositionIsTheFirstLevelNotPassedInTheFirstPartNotDone)
     mode.updatePosition();
     EXPECT_EQ(position(mode), (std::vector<int>{0, 0, 1}));
     EXPECT_TRUE(mode.isProgressed());
-    EXPECT_FALSE(mode.isCurrentLevelPassed());
 
     levels[1]->setPassed(1);
     mode.updatePosition();
     EXPECT_EQ(position(mode), (std::vector<int>{0, 1, 0})) << "the next part holds it, locked or not";
-    EXPECT_FALSE(mode.isCurrentLevelPassed());
     parts[1]->unlock();
     mode.updatePosition();
     EXPECT_EQ(position(mode), (std::vector<int>{0, 1, 0}));
@@ -257,7 +255,7 @@ TEST(MainModeTest, ThePositionIsTheFirstLevelNotPassedInTheFirstPartNotDone)
     mode.updatePosition();
     EXPECT_EQ(position(mode), (std::vector<int>{1, 0, 1})) << "all done: the last level of all";
     EXPECT_TRUE(mode.isProgressed());
-    EXPECT_EQ(mode.getCurrentLevel(), levels[4]);
+    EXPECT_EQ(mode.getPositionLevel(), levels[4]);
 
     mode.reset(true);
     for (std::size_t p = 0; p < parts.size(); ++p)
@@ -269,6 +267,30 @@ TEST(MainModeTest, ThePositionIsTheFirstLevelNotPassedInTheFirstPartNotDone)
     EXPECT_EQ(position(mode), (std::vector<int>{0, 0, 0}));
     EXPECT_FALSE(mode.isProgressed());
     EXPECT_EQ(mode.getLives(), 5);
+}
+
+TEST(MainModeTest, SelectingALevelMakesItCurrentAndIndexesOutsideTheTreeChooseNothing)
+{
+    TreeFiles files(kTwoEpisodes);
+    MainMode mode("_sd");
+    EXPECT_EQ(mode.getCurrentLevel(), nullptr);
+    EXPECT_FALSE(mode.isCurrentLevelPassed());
+    mode.selectLevel(0, 0, 1);
+    ASSERT_NE(mode.getCurrentLevel(), nullptr);
+    EXPECT_EQ(mode.getCurrentLevel()->getFile(), "b");
+    EXPECT_EQ(mode.getLevelResourceId(), "b_sd_lua");
+    EXPECT_FALSE(mode.isCurrentLevelPassed());
+    mode.getCurrentLevel()->setPassed(10);
+    EXPECT_TRUE(mode.isCurrentLevelPassed());
+
+    const int outside[][3] = {{-1, 0, 0}, {2, 0, 0}, {0, -1, 0}, {0, 2, 0}, {0, 1, 1}, {1, 0, 2}, {0, 0, -1}};
+    for (const auto& at : outside) {
+        mode.selectLevel(at[0], at[1], at[2]);
+        EXPECT_EQ(mode.getCurrentLevel()->getFile(), "b") << at[0] << " " << at[1] << " " << at[2];
+        EXPECT_EQ(mode.getLevelResourceId(), "b_sd_lua");
+    }
+    mode.selectLevel(1, 0, 1);
+    EXPECT_EQ(mode.getLevelResourceId(), "e_sd_lua");
 }
 
 TEST(MainModeTest, CompletionOfPartsAndEpisodes)
