@@ -159,6 +159,8 @@ public:
     void reloadAllLevels();
 
     void reset(bool progressOnly) override;
+    // Another attempt at the current level.
+    void returnToLevel() override { playLevel(); }
     void save(AE::DataStream& stream) override;
     void load(AE::DataStream& stream) override;
     bool isLevelStarted() override { return mLevelStarted; }
