@@ -23,6 +23,7 @@
 #include "orientation_layout.h"
 #include "particle_system.h"
 #include "progress_saver.h"
+#include "remote_storage.h"
 #include "render_system.h"
 #include "save_file.h"
 #include "sound_system/sound_manager.h"
@@ -104,6 +105,7 @@ void GameApplication::create()
     ChipManager::createInstance();
     FacebookDataSaver::createInstance();
     ProgressSaver::createInstance();
+    RemoteStorage::createInstance();
     // A save that waits for the disk must not hold up a frame.
     startSaveWriter();
     // 16.
@@ -138,6 +140,7 @@ void GameApplication::destroy()
     // 5.
     GameProperties::destroyInstance();
     ProgressSaver::destroyInstance();
+    RemoteStorage::destroyInstance();
     ChipManager::destroyInstance();
     // 6.
     clearBehaviorPrototypes();

@@ -9,6 +9,7 @@
 #include "input_manager_sdl.h"
 #include "job_manager.h"
 #include "log_system.h"
+#include "modes/main_mode.h"
 #include "modes/mode.h"
 #include "orientation_layout.h"
 #include "report_assert.h"
@@ -253,6 +254,20 @@ void GameLevel::clickField(const ZK::Vector2& point, bool left)
         mField->onClickAt(point, left);
 }
 
+#ifdef ZK_CHEATS
+namespace {
+
+// The developer's key that reads the levels' data again; false without a keyboard.
+bool reloadKeyReleased()
+{
+    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getKeyboardDevice() == nullptr)
+        return false;
+    return ZK::InputManager::getInstance()->getKeyboardDevice()->isKeyReleased('R');
+}
+
+} // namespace
+#endif
+
 void GameLevel::update(float dt)
 {
     // 1.
@@ -266,7 +281,16 @@ void GameLevel::update(float dt)
             mMode->layoutInterface(orientation);
         mGuiReady = false;
     }
-    // 3. (The cheats' reload key belongs to the mode that has levels.)
+    // 3.
+#ifdef ZK_CHEATS
+    if (reloadKeyReleased()) {
+        if (auto* mainMode = dynamic_cast<MainMode*>(mMode)) {
+            mainMode->reloadAllLevels();
+            mainMode->returnToLevel();
+            return;
+        }
+    }
+#endif
     // 4. No click while the field fades in.
     if (!updateFadeIn(dt) && ZK::InputManager::hasInstance()) {
         // 5. At most one click a frame; one that finds a dialog up or the

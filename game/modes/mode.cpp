@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "game_properties.h"
+#include "modes/main_mode.h"
 
 #include <string_view>
 
@@ -25,9 +26,10 @@ struct ModeClass
     Mode* (*create)(ModeParams& params);
 };
 
-// The mode classes by name, one row each, such as
-//   {"MainMode", [](ModeParams& p) -> Mode* { return ZK_NEW MainMode(p["suffix"]); }},
-constexpr std::initializer_list<ModeClass> kModeClasses = {};
+// The mode classes by name, one row each.
+const ModeClass kModeClasses[] = {
+    {"MainMode", [](ModeParams& p) -> Mode* { return ZK_NEW MainMode(p["suffix"]); }},
+};
 
 } // namespace
 

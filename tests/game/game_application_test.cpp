@@ -14,6 +14,7 @@
 #include "facebook/facebook_data_saver.h"
 #include "game_properties.h"
 #include "progress_saver.h"
+#include "remote_storage.h"
 #include "game_state_manager.h"
 #include "mesh_anim/marketing_tools.h"
 #include "modes/game_event.h"
@@ -413,7 +414,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
         {&typeid(UserDataSerializer), "UserDataSerializer"}, {&typeid(MarketingTools), "MarketingTools"},
         {&typeid(GameProperties), "GameProperties"},         {&typeid(GameStateManager), "GameStateManager"},
         {&typeid(FacebookDataSaver), "FacebookDataSaver"},   {&typeid(ChipManager), "ChipManager"},
-        {&typeid(ProgressSaver), "ProgressSaver"},
+        {&typeid(ProgressSaver), "ProgressSaver"},           {&typeid(RemoteStorage), "RemoteStorage"},
     };
     auto name = [&](const std::type_info* type) -> const char* {
         for (const auto& [t, n] : game)
@@ -438,16 +439,16 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     application->create();
     take();
     EXPECT_EQ(order, (std::vector<std::string>{"+GameProperties", "+GameStateManager", "+ChipManager",
-                                               "+FacebookDataSaver", "+ProgressSaver"}))
+                                               "+FacebookDataSaver", "+ProgressSaver", "+RemoteStorage"}))
         << "the create step";
     EXPECT_TRUE(hasBehaviorPrototype(1)) << "the chip kinds fill the behaviour prototype registry";
     order.clear();
     application->shutdown();
     take();
     ZK::setSingletonLifetimeHook(nullptr);
-    EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-ChipManager",
-                                               "-FacebookDataSaver", "-DialogWindowManager", "-UserDataSerializer",
-                                               "-MarketingTools"}))
+    EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-RemoteStorage",
+                                               "-ChipManager", "-FacebookDataSaver", "-DialogWindowManager",
+                                               "-UserDataSerializer", "-MarketingTools"}))
         << "the destroy step";
     EXPECT_FALSE(hasBehaviorPrototype(1)) << "the registry is emptied";
     delete application;

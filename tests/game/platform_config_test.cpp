@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,13 +80,15 @@ TEST(PlatformConfigTest, TheSaveFileTagCarriesTheCode)
     }
 }
 
-TEST(PlatformConfigTest, NoFactoryClassYetMakesAMode)
+TEST(PlatformConfigTest, OnlyTheMainModeEntryMakesAMode)
 {
     ZKTest::PlatformConfigFixture fixture(
         "modes = { { class = \"Unknown\" }, { class = \"MainMode\", params = { { key = \"suffix\", val = \"\" } } }, {} }");
+    fixture.addFile("main_mode_lua", "main_mode.lua", "episodes = { { parts = { { levels = { { file = \"a\" } } } } } }");
     for (const PlatformConfig::ModeEntry& entry : fixture.config().getModeEntries()) {
         Params params = entry.params;
-        EXPECT_EQ(createMode(entry.className, params), nullptr) << entry.className;
+        std::unique_ptr<Mode> mode(createMode(entry.className, params));
+        EXPECT_EQ(mode != nullptr, entry.className == "MainMode") << entry.className;
     }
 }
 

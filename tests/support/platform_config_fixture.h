@@ -28,6 +28,12 @@ public:
     }
 
     PlatformConfig& config() { return *mConfig; }
+    // Another file of the content, such as the tree a mode reads.
+    void addFile(const std::string& resourceId, const std::string& path, const std::string& text)
+    {
+        mRoot.write(path, text);
+        mFileSystem->setFileLocation(resourceId, "/" + path, "default");
+    }
 
 private:
     TempMediaRoot mRoot;

@@ -45,9 +45,9 @@ TEST(ModeTest, ActivationSetsAndClearsTheCurrentMode)
     EXPECT_EQ(properties.getCurrentMode(), nullptr);
 }
 
-TEST(ModeTest, TheFactoryKnowsNoClassYet)
+TEST(ModeTest, TheFactoryKnowsNoOtherClass)
 {
-    for (const char* name : {"MainMode", "Unknown", "", "mainmode"}) {
+    for (const char* name : {"Unknown", "", "mainmode", "MainMode "}) {
         std::map<std::string, std::string> params{{"suffix", "_hd"}};
         EXPECT_EQ(createMode(name, params), nullptr) << name;
     }

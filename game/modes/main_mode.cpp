@@ -1,0 +1,380 @@
+#include "modes/main_mode.h"
+
+#include "alloc_operators.h"
+#include "file_system.h"
+#include "game_level/game_level.h"
+#include "game_properties.h"
+#include "game_state_manager.h"
+#include "lua_script_2.h"
+#include "remote_storage.h"
+#include "report_assert.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kTreeResourceId = "main_mode_lua";
+const int32_t kDefaultStarScores[3] = {500, 1000, 2000};
+const int kMaxLives = 5;
+
+// Ids in load order over the whole tree; a new main mode counts from 0 again.
+int sNextLevelId = 0;
+int sNextPartId = 0;
+int sNextEpisodeId = 0;
+
+uint64_t playerUserId()
+{
+    if (!GameProperties::hasInstance())
+        return 0;
+    return GameProperties::getInstance()->getProfile()->getUserId().getValue();
+}
+
+std::map<uint64_t, int32_t> remoteResults(const LevelInfo& level)
+{
+    if (!RemoteStorage::hasInstance())
+        return {};
+    return RemoteStorage::getInstance()->getLevelResults(level);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- LevelInfo
+
+LevelInfo::LevelInfo(ZK::LuaScript& script, const LevelInfo* previous, const std::string& suffix)
+    : mId(sNextLevelId++), mSuffix(suffix)
+{
+    script.getString("file", &mFile);
+    script.getString("back1", &mBack1);
+    script.getString("back2", &mBack2);
+    script.getString("movieScene", &mMovieScene);
+    if (!script.getString("title", &mTitle)) {
+        mTitle = mFile;
+    } else if (!mTitle.empty() && mTitle[0] == '#') {
+        mTitle.erase(0, 1);
+        mTitleIsKey = true;
+    }
+    if (previous != nullptr) {
+        if (mBack1.empty())
+            mBack1 = previous->mBack1;
+        if (mBack2.empty())
+            mBack2 = previous->mBack2;
+    }
+    readStarThresholds();
+}
+
+void LevelInfo::readStarThresholds()
+{
+    std::copy(std::begin(kDefaultStarScores), std::end(kDefaultStarScores), mStarScores);
+    ZK::LuaScript level;
+    if (!level.load(getResourceId(), "default"))
+        return;
+    if (!level.openTable("GameField"))
+        return;
+    if (level.openTable("stars")) {
+        int filled = 0;
+        for (ZK::LuaScript::Iterator it = level.begin(); it != level.end(); ++it) {
+            int value = 0;
+            level.toInt(&value);
+            if (filled < 3)
+                mStarScores[filled++] = value;
+        }
+        level.closeTable();
+    }
+    level.closeTable();
+}
+
+int32_t LevelInfo::getStarScore(int index) const
+{
+    if (index < 0 || index > 2)
+        return 0;
+    return mStarScores[index];
+}
+
+int LevelInfo::getStars(int32_t score) const
+{
+    if (score == -1)
+        score = mBestScore;
+    int stars = 0;
+    while (stars < 3 && score >= mStarScores[stars])
+        ++stars;
+    return stars;
+}
+
+void LevelInfo::setPassed(int32_t score)
+{
+    mBestScore = std::max(mBestScore, score);
+    mPassed = true;
+}
+
+void LevelInfo::clear()
+{
+    mPassed = false;
+    mBestScore = 0;
+}
+
+std::vector<LevelInfo::Result> LevelInfo::getFriendsResults(int n) const
+{
+    const uint64_t self = playerUserId();
+    const std::map<uint64_t, int32_t> results = remoteResults(*this);
+    int32_t ownScore = 0;
+    auto own = results.find(self);
+    if (own != results.end()) {
+        ownScore = own->second;
+        --n;
+    }
+    std::vector<Result> list;
+    for (const auto& [user, score] : results)
+        if (score > 0 && user != self)
+            list.emplace_back(user, score);
+    if (static_cast<int>(list.size()) > std::max(n, 0))
+        list.resize(std::max(n, 0));
+    if (self != 0)
+        list.emplace_back(self, ownScore);
+    std::sort(list.begin(), list.end(), [](const Result& a, const Result& b) { return a.second > b.second; });
+    return list;
+}
+
+std::vector<LevelInfo::Result> LevelInfo::getFriendsAtLevel() const
+{
+    const uint64_t self = playerUserId();
+    std::vector<Result> list;
+    for (const auto& [user, score] : remoteResults(*this))
+        if (score == 0 && user != self)
+            list.emplace_back(user, score);
+    return list;
+}
+
+// -------------------------------------------------------------- EpisodePart
+
+EpisodePart::EpisodePart(ZK::LuaScript& script, const std::string& suffix) : mId(sNextPartId++)
+{
+    if (script.openTable("levels")) {
+        for (ZK::LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+            if (!script.openIteratedTable())
+                continue;
+            const LevelInfo* previous = mLevels.empty() ? nullptr : mLevels.back();
+            mLevels.push_back(ZK_NEW LevelInfo(script, previous, suffix));
+            script.closeTable();
+        }
+        script.closeTable();
+    }
+    script.getString("openMarker", &mOpenMarker);
+}
+
+EpisodePart::~EpisodePart()
+{
+    for (LevelInfo* level : mLevels)
+        delete level;
+}
+
+bool EpisodePart::isCompleted() const
+{
+    return std::all_of(mLevels.begin(), mLevels.end(), [](const LevelInfo* level) { return level->isPassed(); });
+}
+
+// ------------------------------------------------------------------ Episode
+
+Episode::Episode(ZK::LuaScript& script, const std::string& suffix) : mId(sNextEpisodeId++)
+{
+    script.getString("mapScene", &mMapScene);
+    if (script.openTable("parts")) {
+        for (ZK::LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+            if (!script.openIteratedTable())
+                continue;
+            mParts.push_back(ZK_NEW EpisodePart(script, suffix));
+            script.closeTable();
+        }
+        script.closeTable();
+    }
+    if (mId == 0 && !mParts.empty())
+        mParts.front()->unlock();
+}
+
+Episode::~Episode()
+{
+    for (EpisodePart* part : mParts)
+        delete part;
+}
+
+bool Episode::isCompleted() const
+{
+    return std::all_of(mParts.begin(), mParts.end(),
+                       [](const EpisodePart* part) { return part->isCompleted() && !part->isLocked(); });
+}
+
+// ----------------------------------------------------------------- MainMode
+
+MainMode::MainMode(const std::string& suffix) : mSuffix(suffix)
+{
+    sNextLevelId = 0;
+    sNextPartId = 0;
+    sNextEpisodeId = 0;
+    loadTree();
+    normalizeLocks();
+}
+
+MainMode::~MainMode()
+{
+    for (Episode* episode : mEpisodes)
+        delete episode;
+}
+
+void MainMode::loadTree()
+{
+    ZK::LuaScript script;
+    if (!script.load(kTreeResourceId, "default")) {
+        std::string detail = script.getLoadError();
+        if (ZK::FileSystem::hasInstance())
+            detail += "\n" + ZK::FileSystem::getInstance()->describeSearch(kTreeResourceId, "default");
+        ZK_FATAL(std::string("Failed to load the main mode's levels\n") + kTreeResourceId + ": " + detail);
+    }
+    if (!script.openTable("episodes"))
+        ZK_FATAL(std::string("Failed to open table\n") + kTreeResourceId + ": it sets no global table 'episodes'");
+    for (ZK::LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        if (!script.openIteratedTable())
+            continue;
+        mEpisodes.push_back(ZK_NEW Episode(script, mSuffix));
+        script.closeTable();
+    }
+    script.closeTable();
+
+    // The position walk and the level selection index the last part and the
+    // last level of every branch: a tree with an empty branch cannot be played.
+    if (mEpisodes.empty())
+        ZK_FATAL(std::string(kTreeResourceId) + ": 'episodes' holds no episode");
+    for (const Episode* episode : mEpisodes) {
+        if (episode->getPartCount() == 0)
+            ZK_FATAL(std::string(kTreeResourceId) + ": episode " + std::to_string(episode->getId() + 1) +
+                     " holds no part");
+        for (int p = 0; p < episode->getPartCount(); ++p)
+            if (episode->getPart(p)->getLevelCount() == 0)
+                ZK_FATAL(std::string(kTreeResourceId) + ": part " + std::to_string(p + 1) + " of episode " +
+                         std::to_string(episode->getId() + 1) + " holds no level");
+    }
+}
+
+LevelInfo* MainMode::findLevelById(int id) const
+{
+    for (const Episode* episode : mEpisodes)
+        for (int p = 0; p < episode->getPartCount(); ++p) {
+            const EpisodePart* part = episode->getPart(p);
+            for (int l = 0; l < part->getLevelCount(); ++l)
+                if (part->getLevel(l)->getId() == id)
+                    return part->getLevel(l);
+        }
+    return nullptr;
+}
+
+LevelInfo* MainMode::getPositionLevel() const
+{
+    return mEpisodes[mCurrentEpisode]->getPart(mCurrentPart)->getLevel(mCurrentLevel);
+}
+
+bool MainMode::isCurrentLevelPassed() const
+{
+    return mLevel != nullptr && mLevel->isPassed();
+}
+
+void MainMode::selectLevel(int episode, int part, int level)
+{
+    // The map hands in indexes of its own buttons: one outside the tree
+    // must not index past its vectors.
+    if (episode < 0 || episode >= getEpisodeCount())
+        return;
+    const Episode* chosenEpisode = mEpisodes[episode];
+    if (part < 0 || part >= chosenEpisode->getPartCount())
+        return;
+    const EpisodePart* chosenPart = chosenEpisode->getPart(part);
+    if (level < 0 || level >= chosenPart->getLevelCount())
+        return;
+    mLevel = chosenPart->getLevel(level);
+    mLevelResourceId = mLevel->getResourceId();
+    if (GameStateManager::hasInstance()) {
+        if (auto* levelState = dynamic_cast<GameLevel*>(GameStateManager::getInstance()->findState("GameLevel")))
+            levelState->setMode(this);
+    }
+    playLevel();
+}
+
+void MainMode::playLevel()
+{
+    mLevelStarted = false;
+    if (GameStateManager::hasInstance())
+        GameStateManager::getInstance()->setState("GameLevel");
+}
+
+void MainMode::normalizeLocks()
+{
+    const EpisodePart* previous = nullptr;
+    for (Episode* episode : mEpisodes)
+        for (int p = 0; p < episode->getPartCount(); ++p) {
+            EpisodePart* part = episode->getPart(p);
+            if (previous == nullptr) {
+                part->unlock();
+            } else if (previous->isLocked()) {
+                part->lock();
+                for (int l = 0; l < part->getLevelCount(); ++l)
+                    part->getLevel(l)->clear();
+            }
+            previous = part;
+        }
+}
+
+void MainMode::updatePosition()
+{
+    mCurrentEpisode = mCurrentPart = mCurrentLevel = 0;
+    const int episodeCount = getEpisodeCount();
+    for (const Episode* episode : mEpisodes) {
+        if (!episode->isCompleted()) {
+            mCurrentPart = 0;
+            mCurrentLevel = 0;
+            for (int p = 0; p < episode->getPartCount(); ++p) {
+                const EpisodePart* part = episode->getPart(p);
+                if (!part->isCompleted() || part->isLocked()) {
+                    mCurrentLevel = 0;
+                    for (int l = 0; l < part->getLevelCount() && part->getLevel(l)->isPassed(); ++l)
+                        mCurrentLevel = std::min(mCurrentLevel + 1, part->getLevelCount() - 1);
+                    break;
+                }
+                mCurrentPart = std::min(mCurrentPart + 1, episode->getPartCount() - 1);
+            }
+            break;
+        }
+        mCurrentEpisode = std::min(mCurrentEpisode + 1, episodeCount - 1);
+        const Episode* reached = mEpisodes[mCurrentEpisode];
+        mCurrentPart = reached->getPartCount() - 1;
+        mCurrentLevel = reached->getPart(mCurrentPart)->getLevelCount() - 1;
+    }
+    mProgressed = mCurrentEpisode != 0 || mCurrentPart != 0 || mCurrentLevel != 0;
+}
+
+void MainMode::reloadAllLevels()
+{
+    for (Episode* episode : mEpisodes)
+        for (int p = 0; p < episode->getPartCount(); ++p) {
+            EpisodePart* part = episode->getPart(p);
+            for (int l = 0; l < part->getLevelCount(); ++l)
+                part->getLevel(l)->readStarThresholds();
+        }
+}
+
+void MainMode::reset(bool /*progressOnly*/)
+{
+    mProgressed = false;
+    mLives = kMaxLives;
+    for (Episode* episode : mEpisodes)
+        for (int p = 0; p < episode->getPartCount(); ++p) {
+            EpisodePart* part = episode->getPart(p);
+            for (int l = 0; l < part->getLevelCount(); ++l)
+                part->getLevel(l)->clear();
+            part->lock();
+        }
+    mEpisodes.front()->getPart(0)->unlock();
+    updatePosition();
+}
+
+// The mode's blob of the profile file is kept with the lives and the saved
+// state; until then the mode writes none and reads none.
+void MainMode::save(AE::DataStream& /*stream*/) {}
+
+void MainMode::load(AE::DataStream& /*stream*/) {}

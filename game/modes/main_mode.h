@@ -1,0 +1,181 @@
+#pragma once
+#include "modes/mode.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ZK {
+class LuaScript;
+}
+
+// One level of the main mode: its file, scenes, title, star thresholds and
+// the player's best score on it.
+class LevelInfo
+{
+public:
+    using Result = std::pair<uint64_t, int32_t>; // user id, score
+
+    // Reads the level entry that is the current table of `script`; `previous`
+    // is the last level read of the same part (null for the part's first),
+    // whose backgrounds an entry without its own takes.
+    LevelInfo(ZK::LuaScript& script, const LevelInfo* previous, const std::string& suffix);
+
+    int getId() const { return mId; }
+    const std::string& getFile() const { return mFile; }
+    // The resource id of the level's Lua file.
+    std::string getResourceId() const { return mFile + mSuffix + "_lua"; }
+    const std::string& getTitle() const { return mTitle; }
+    // True when the title is a text key to localise.
+    bool isTitleKey() const { return mTitleIsKey; }
+    const std::string& getBack1() const { return mBack1; }
+    const std::string& getBack2() const { return mBack2; }
+    const std::string& getMovieScene() const { return mMovieScene; }
+    bool hasMovie() const { return !mMovieScene.empty(); }
+    int32_t getScore() const { return mBestScore; }
+    bool isPassed() const { return mPassed; }
+    int32_t getStarScore(int index) const;
+    // The number of leading thresholds `score` reaches (0..3); -1 asks for the
+    // best score.
+    int getStars(int32_t score = -1) const;
+    // Passes the level with `score`, keeping the better of it and the best.
+    void setPassed(int32_t score);
+    // Back to unplayed: not passed, best score 0.
+    void clear();
+    // Reads the star thresholds from the level file again (defaults 500,
+    // 1000, 2000 for those it does not give).
+    void readStarThresholds();
+
+    // The friends' results for the result lists, the player's own among them,
+    // highest score first; at most `n` friends.
+    std::vector<Result> getFriendsResults(int n) const;
+    // The friends standing at this level (a result of 0).
+    std::vector<Result> getFriendsAtLevel() const;
+    std::vector<Result> getFriendScores() const { return {}; }
+
+private:
+    int mId = 0;
+    std::string mFile;
+    std::string mSuffix;
+    bool mPassed = false;
+    std::string mTitle;
+    bool mTitleIsKey = false;
+    std::string mBack1;
+    std::string mBack2;
+    std::string mMovieScene;
+    int32_t mBestScore = 0;
+    int32_t mStarScores[3] = {500, 1000, 2000};
+};
+
+// An area of an episode's map behind a blocker, made of levels.
+class EpisodePart
+{
+public:
+    EpisodePart(ZK::LuaScript& script, const std::string& suffix);
+    ~EpisodePart();
+    EpisodePart(const EpisodePart&) = delete;
+    EpisodePart& operator=(const EpisodePart&) = delete;
+
+    int getId() const { return mId; }
+    int getLevelCount() const { return static_cast<int>(mLevels.size()); }
+    LevelInfo* getLevel(int index) const { return mLevels[index]; }
+    const std::string& getOpenMarker() const { return mOpenMarker; }
+    bool isLocked() const { return mLocked; }
+    void unlock() { mLocked = false; }
+    void lock() { mLocked = true; }
+    // Every level passed (true for a part without levels).
+    bool isCompleted() const;
+
+private:
+    std::vector<LevelInfo*> mLevels;
+    std::string mOpenMarker;
+    bool mLocked = true;
+    int mId = 0;
+};
+
+// One map scene of the main mode, made of parts.
+class Episode
+{
+public:
+    Episode(ZK::LuaScript& script, const std::string& suffix);
+    ~Episode();
+    Episode(const Episode&) = delete;
+    Episode& operator=(const Episode&) = delete;
+
+    int getId() const { return mId; }
+    int getPartCount() const { return static_cast<int>(mParts.size()); }
+    EpisodePart* getPart(int index) const { return mParts[index]; }
+    const std::string& getMapScene() const { return mMapScene; }
+    // Every part completed and unlocked.
+    bool isCompleted() const;
+
+private:
+    std::vector<EpisodePart*> mParts;
+    std::string mMapScene;
+    int mId = 0;
+};
+
+// The game's mode: a fixed tree of episodes, parts and levels read from
+// "main_mode_lua", the player's progress through it and the rules of its
+// levels.
+class MainMode : public Mode
+{
+public:
+    explicit MainMode(const std::string& suffix);
+    ~MainMode() override;
+    MainMode(const MainMode&) = delete;
+    MainMode& operator=(const MainMode&) = delete;
+
+    int getEpisodeCount() const { return static_cast<int>(mEpisodes.size()); }
+    Episode* getEpisode(int index) const { return mEpisodes[index]; }
+    LevelInfo* findLevelById(int id) const;
+    // The level at the current position.
+    LevelInfo* getPositionLevel() const;
+    // The level chosen to play (null before one is chosen) and its file's
+    // resource id.
+    LevelInfo* getCurrentLevel() const { return mLevel; }
+    const std::string& getLevelResourceId() const { return mLevelResourceId; }
+    bool isCurrentLevelPassed() const;
+    // Makes the level current, gives the level state this mode and plays it;
+    // indexes outside the tree choose nothing.
+    void selectLevel(int episode, int part, int level);
+    // A new attempt at the current level: the level state is requested.
+    void playLevel();
+    bool isProgressed() const { return mProgressed; }
+    int getCurrentEpisode() const { return mCurrentEpisode; }
+    int getCurrentPart() const { return mCurrentPart; }
+    int getCurrentLevelIndex() const { return mCurrentLevel; }
+    int getLives() const { return mLives; }
+    const std::string& getSuffix() const { return mSuffix; }
+
+    // Recomputes the current position: the first level not passed in the
+    // first part not completed, or the last level of all.
+    void updatePosition();
+    // No part open behind a locked one: a part after a locked part is locked
+    // and its levels are cleared.
+    void normalizeLocks();
+    // Reads the star thresholds of every level again.
+    void reloadAllLevels();
+
+    void reset(bool progressOnly) override;
+    // Another attempt at the current level.
+    void returnToLevel() override { playLevel(); }
+    void save(AE::DataStream& stream) override;
+    void load(AE::DataStream& stream) override;
+    bool isLevelStarted() override { return mLevelStarted; }
+
+private:
+    void loadTree();
+
+    std::string mSuffix;
+    std::string mLevelResourceId;
+    std::vector<Episode*> mEpisodes;
+    LevelInfo* mLevel = nullptr;
+    bool mProgressed = false;
+    int mCurrentEpisode = 0;
+    int mCurrentPart = 0;
+    int mCurrentLevel = 0;
+    int mLives = 5;
+    bool mLevelStarted = false;
+};
