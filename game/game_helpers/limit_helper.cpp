@@ -1,6 +1,7 @@
 #include "game_helpers/limit_helper.h"
 
 #include "animationeditor/scenenode.h"
+#include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_window_manager.h"
 #include "function.h"
@@ -80,12 +81,18 @@ bool dialogShown()
     return DialogWindowManager::hasInstance() && DialogWindowManager::getInstance()->hasShownWindows();
 }
 
-// The preview scene, hidden, with its icon and title left to the intro.
-AE::ISceneNode* loadPreview()
+constexpr int kSpriteNodeType = 1;
+
+// The preview scene, hidden, its "#limit_icon" showing the kind's icon.
+AE::ISceneNode* loadPreview(const char* icon)
 {
     AE::ISceneNode* preview = AE::ISceneNode::loadScene(kPreviewScene);
-    if (preview != nullptr)
-        preview->setVisible(false);
+    if (preview == nullptr)
+        return nullptr;
+    preview->setVisible(false);
+    AE::ISceneNode* node = preview->findChild("#limit_icon");
+    if (node != nullptr && node->getType() == kSpriteNodeType)
+        static_cast<AE::SpriteSceneNode*>(node)->loadSprite("game_field_sprites", icon);
     return preview;
 }
 
@@ -181,7 +188,7 @@ MoveLimitHelper::MoveLimitHelper(const std::string& uiScript, const std::string&
                                  float counterTime)
     : LimitHelper(uiScript, uiTable), mCounterTime(counterTime), mPendingMoves(moves)
 {
-    mPreview = loadPreview();
+    mPreview = loadPreview("s_steps_levels_times_steps_psd");
     mCounterAnchor = mPanelScene->findChild("#widget_center");
     if (AE::ISceneNode* buy = mPanelScene->findChild("btnBuy"))
         buy->setVisible(false);
@@ -332,7 +339,7 @@ void MoveLimitHelper::drawOverField()
 TimerHelper::TimerHelper(const std::string& uiScript, const std::string& uiTable, float seconds, float counterTime)
     : LimitHelper(uiScript, uiTable), mPendingTime(seconds), mCounterTime(counterTime)
 {
-    mPreview = loadPreview();
+    mPreview = loadPreview("s_time_levels_times_steps_psd");
     mCounterAnchor = mPanelScene->findChild("#widget_center");
     if (AE::ISceneNode* buy = mPanelScene->findChild("btnBuy"))
         buy->setVisible(false);

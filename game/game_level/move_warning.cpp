@@ -14,12 +14,19 @@ int32_t currentOrientation()
     return GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0;
 }
 
+// Without a game-state manager there is no screen to lay the scene out for.
+void layOut(AE::ISceneNode* scene)
+{
+    if (GameStateManager::hasInstance())
+        applyOrientationLayout(scene);
+}
+
 } // namespace
 
 MoveWarning::MoveWarning() : mScene(AE::ISceneNode::loadScene("move_warning_xml")), mOrientation(currentOrientation())
 {
     if (mScene != nullptr) {
-        applyOrientationLayout(mScene);
+        layOut(mScene);
         mScene->stop(true);
     }
 }
@@ -42,7 +49,7 @@ void MoveWarning::update(float dt)
         return;
     const int32_t orientation = currentOrientation();
     if (orientation != mOrientation) {
-        applyOrientationLayout(mScene);
+        layOut(mScene);
         mOrientation = orientation;
     }
     if (mHelper != nullptr) {
