@@ -12,7 +12,11 @@
 #include "support/fatal_answer.h"
 #include "support/level_fixture.h"
 #include "support/scene_writer.h"
+#include "support/sdl_events.h"
 #include "task_manager.h"
+#include "tutorial/tutorial_lesson.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_sequence.h"
 #include "ui/ui_manager.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +85,14 @@ struct Recorder : LimitHelperListener
     void onCountdownStarted() override { calls.push_back("countdown"); }
     GameLevel* level;
     std::vector<std::string> calls;
+};
+
+// A lesson that is shown from the start.
+class ShownLesson : public TutorialLesson
+{
+public:
+    using TutorialLesson::TutorialLesson;
+    void onGameEvent(GameEvent&) override {}
 };
 
 class LimitHelperTest : public testing::Test
@@ -237,6 +249,19 @@ TEST_F(LimitHelperTest, AddedMovesAtTwoLeftShowSevenAtOnceAfterTheIntro)
     EXPECT_FALSE(f.level().isLocked());
 }
 
+TEST_F(LimitHelperTest, TheReleaseBuildGrantsNothingForTheDevelopersKey)
+{
+    MoveLimitHelper helper("limit_helper_ui", "LimitHelper", 3, 0.6f);
+    helper.restart();
+    finishIntro(helper);
+    f.input({ZKTest::key(true, SDL_SCANCODE_M, SDLK_m)});
+    f.input({ZKTest::key(false, SDL_SCANCODE_M, SDLK_m)});
+    helper.update(0.0f);
+    EXPECT_EQ(helper.getPendingMoves(), 0);
+    EXPECT_EQ(helper.getIntroState(), 2);
+    EXPECT_EQ(helper.getMovesLeft(), 3);
+}
+
 TEST_F(LimitHelperTest, ParkRunsTheCounterDownToZero)
 {
     MoveLimitHelper helper("limit_helper_ui", "LimitHelper", 10, 0.6f);
@@ -349,7 +374,15 @@ TEST_F(LimitHelperTest, TheTimerCountsOnlyAfterStartAndWhilePlayRuns)
     field()->getTaskManager()->add(new Idle);
     helper.update(1.0f);
     field()->getTaskManager()->clear();
-    EXPECT_EQ(helper.getTimeLeft(), 59.0f) << "a dialog, the lock and a task hold the clock";
+    auto* sequence = new TutorialSequence("limit_tutorial_lua");
+    auto* lesson = new ShownLesson(sequence);
+    sequence->appendLesson(lesson);
+    TutorialManager::getInstance()->addSequence(sequence);
+    lesson->setState(TutorialLesson::Shown);
+    ASSERT_TRUE(TutorialManager::getInstance()->isBlocking());
+    helper.update(1.0f);
+    lesson->setState(TutorialLesson::Waiting);
+    EXPECT_EQ(helper.getTimeLeft(), 59.0f) << "a dialog, the lock, a task and a blocking lesson hold the clock";
 
     helper.stop();
     helper.update(1.0f);
