@@ -98,19 +98,15 @@ AE::ISceneNode* loadPreview(const char* icon)
 
 // The field tasks and the field effects hold while an intro runs and resume
 // when the amount has reached the counter.
-void holdField(GameLevel* level, bool hold)
+void holdFieldWork(GameLevel* level, bool hold)
 {
-    if (level == nullptr)
+    GameField* field = level != nullptr ? level->getField() : nullptr;
+    if (field == nullptr)
         return;
-    if (hold)
-        level->lock();
-    GameField* field = level->getField();
-    if (field != nullptr) {
-        if (field->getTaskManager() != nullptr)
-            field->getTaskManager()->setEnabled(!hold);
-        if (field->getRenderer() != nullptr && field->getRenderer()->getEffectList() != nullptr)
-            field->getRenderer()->getEffectList()->setEnabled(!hold);
-    }
+    if (field->getTaskManager() != nullptr)
+        field->getTaskManager()->setEnabled(!hold);
+    if (field->getRenderer() != nullptr && field->getRenderer()->getEffectList() != nullptr)
+        field->getRenderer()->getEffectList()->setEnabled(!hold);
 }
 
 // Shows the preview at the intro's start and plays its "init"; a preview
@@ -167,8 +163,41 @@ LimitHelper::LimitHelper(const std::string& uiScript, const std::string& uiTable
 
 LimitHelper::~LimitHelper()
 {
+    // A helper gone in the middle of its intro would leave the level locked
+    // and its field's tasks and effects held for good.
+    resumeField();
+    unlockLevel();
     if (mWidget != nullptr)
         mWidget->release();
+}
+
+void LimitHelper::holdLevel()
+{
+    GameLevel* level = getLevel();
+    // One lock however many amounts are added while an intro runs: each
+    // intro's end gives back only one.
+    if (level != nullptr && !mLocking) {
+        level->lock();
+        mLocking = true;
+    }
+    if (!mHoldingField) {
+        holdFieldWork(level, true);
+        mHoldingField = true;
+    }
+}
+
+void LimitHelper::resumeField()
+{
+    if (mHoldingField)
+        holdFieldWork(getLevel(), false);
+    mHoldingField = false;
+}
+
+void LimitHelper::unlockLevel()
+{
+    if (mLocking && getLevel() != nullptr)
+        getLevel()->unlock();
+    mLocking = false;
 }
 
 void LimitHelper::addListener(LimitHelperListener* listener)
@@ -205,7 +234,7 @@ MoveLimitHelper::~MoveLimitHelper()
 
 void MoveLimitHelper::addMoves(int n)
 {
-    holdField(getLevel(), true);
+    holdLevel();
     mIntroState = LimitIntro::WaitingForPreview;
     mAnimationStart = mMovesLeft;
     mPendingMoves = n;
@@ -232,14 +261,13 @@ void MoveLimitHelper::updateFlight(float dt)
     if (mFlightTimeLeft > 0.0f)
         return;
     mIntroState = LimitIntro::Live;
-    holdField(getLevel(), false);
+    resumeField();
     if (mPreview != nullptr)
         mPreview->setVisible(false);
     mPanelScene->playMarker("showCounter", true);
     setMovesLeft(mMovesLeft + mPendingMoves, false);
     mPendingMoves = 0;
-    if (getLevel() != nullptr)
-        getLevel()->unlock();
+    unlockLevel();
     for (LimitHelperListener* listener : mListeners)
         listener->onLimitReady();
 }
@@ -369,7 +397,7 @@ void TimerHelper::showTime(float seconds)
 
 void TimerHelper::addTime(float seconds)
 {
-    holdField(getLevel(), true);
+    holdLevel();
     mIntroState = LimitIntro::WaitingForPreview;
     mAnimationStart = mTimeLeft;
     mPendingTime = seconds;
@@ -396,9 +424,8 @@ void TimerHelper::updateFlight(float dt)
     if (mFlightTimeLeft > 0.0f)
         return;
     mIntroState = LimitIntro::Live;
-    if (getLevel() != nullptr)
-        getLevel()->unlock();
-    holdField(getLevel(), false);
+    unlockLevel();
+    resumeField();
     if (mPreview != nullptr)
         mPreview->setVisible(false);
     mPanelScene->playMarker("showCounter", true);

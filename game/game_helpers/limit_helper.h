@@ -63,10 +63,18 @@ public:
     AE::TextSceneNode* getTextNode() const { return mTextNode; }
 
 protected:
+    // An intro holds play: the level locked, the field's tasks and effects
+    // stopped. Each is taken once and given back once.
+    void holdLevel();
+    void resumeField();
+    void unlockLevel();
+
     ZK::UIWidget* mWidget = nullptr;
     AE::ISceneNode* mPanelScene = nullptr;
     AE::TextSceneNode* mTextNode = nullptr;
     std::vector<LimitHelperListener*> mListeners;
+    bool mLocking = false;
+    bool mHoldingField = false;
 };
 
 // What the two kinds share: the preview scene that announces an added amount

@@ -262,6 +262,25 @@ TEST_F(LimitHelperTest, TheReleaseBuildGrantsNothingForTheDevelopersKey)
     EXPECT_EQ(helper.getMovesLeft(), 3);
 }
 
+TEST_F(LimitHelperTest, AmountsAddedDuringAnIntroOrAHelperGoneInOneLeaveTheLevelFree)
+{
+    {
+        MoveLimitHelper helper("limit_helper_ui", "LimitHelper", 3, 0.6f);
+        mount(helper);
+        helper.restart();
+        helper.addMoves(5);
+        finishIntro(helper);
+        EXPECT_FALSE(f.level().isLocked()) << "one lock for both";
+        EXPECT_EQ(helper.getMovesLeft(), 5) << "the later amount replaces the pending one";
+
+        helper.addMoves(2);
+        EXPECT_TRUE(f.level().isLocked());
+    }
+    EXPECT_FALSE(f.level().isLocked());
+    EXPECT_TRUE(field()->getTaskManager()->isEnabled());
+    EXPECT_TRUE(f.level().getRenderer()->getEffectList()->isEnabled());
+}
+
 TEST_F(LimitHelperTest, ParkRunsTheCounterDownToZero)
 {
     MoveLimitHelper helper("limit_helper_ui", "LimitHelper", 10, 0.6f);
