@@ -33,6 +33,10 @@ public:
     virtual Action* clone() const = 0;
 
     float getDelay() const { return mDelay; }
+    // Whether the action works on the field around its chip (bombs, waves,
+    // shakes, effects); a chip's own actions (keeping or adding behaviours)
+    // need none.
+    virtual bool actsOnField() const { return false; }
 
 protected:
     // Seconds of idle time before the action runs; -1 (run at once) by default.
@@ -73,6 +77,7 @@ public:
     explicit BoomAction(bool super) : mSuper(super ? 1 : 0) {}
 
     bool execute(GameField* field, Chip* chip) override;
+    bool actsOnField() const override { return true; }
     Action* clone() const override;
 
     bool isSuper() const { return mSuper != 0; }
@@ -98,6 +103,7 @@ public:
     WaveAction(int directions, bool super) : mDirections(directions), mSuper(super ? 1 : 0) {}
 
     bool execute(GameField* field, Chip* chip) override;
+    bool actsOnField() const override { return true; }
     Action* clone() const override;
 
     int getDirections() const { return mDirections; }
@@ -117,6 +123,7 @@ public:
     DestroyIfFloorIsReached() : Action(0.25f) {}
 
     bool execute(GameField* field, Chip* chip) override;
+    bool actsOnField() const override { return true; }
     Action* clone() const override;
 };
 
@@ -127,6 +134,7 @@ public:
     explicit ShakeBackField(std::string marker) : mMarker(std::move(marker)) {}
 
     bool execute(GameField* field, Chip* chip) override;
+    bool actsOnField() const override { return true; }
     Action* clone() const override;
 
     const std::string& getMarker() const { return mMarker; }
@@ -146,6 +154,7 @@ public:
     Storm(int tileCount, int chipCount) : mTileCount(tileCount), mChipCount(chipCount) {}
 
     bool execute(GameField* field, Chip* chip) override;
+    bool actsOnField() const override { return true; }
     Action* clone() const override;
 
     int getTileCount() const { return mTileCount; }
@@ -167,6 +176,7 @@ public:
     }
 
     bool execute(GameField* field, Chip* chip) override;
+    bool actsOnField() const override { return true; }
     Action* clone() const override;
 
     const std::string& getScene() const { return mScene; }

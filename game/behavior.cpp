@@ -32,6 +32,10 @@ bool ActionsGroup::execute(GameField* field, Chip* chip, float* timer)
 {
     bool ok = true;
     for (Action* action : mObjects) {
+        // A chip detonated outside a field (tools, tests) has no field for
+        // the actions that act on one.
+        if (field == nullptr && action->actsOnField())
+            continue;
         if (action->getDelay() <= 0.0f) {
             ok = action->execute(field, chip) && ok;
         } else if (timer != nullptr && *timer > action->getDelay()) {

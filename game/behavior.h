@@ -26,7 +26,8 @@ public:
     // succeeded; every due action runs, even after one has failed. An action
     // without a delay is always due. A delayed one is due only when `timer` is
     // given and above its delay; it then restarts the timer from 0, so the
-    // later delayed actions of the group wait for another turn.
+    // later delayed actions of the group wait for another turn. Without a
+    // field only the actions that need none run.
     virtual bool execute(GameField* field, Chip* chip, float* timer);
 
     // Appends the action of every keyword of the list the script is

@@ -8,6 +8,11 @@
 namespace AE {
 class ISceneNode;
 }
+namespace ZK {
+class ParticleFX;
+class Sprite;
+}
+class GameField;
 
 // A short-lived visual or sound placed over the game field (a scene played
 // once, a particle flight, a floating score). Its user creates it and hands
@@ -128,4 +133,154 @@ private:
     std::vector<SceneEffectListener*> mListeners;
     // The marker being played; null when the scene or the marker is missing.
     AE::Marker* mMarker = nullptr;
+};
+
+// A particle effect flying in a straight line from one point to another (in
+// field pixels): it waits out its delay at the start, flies for the flight
+// time and then ends. The effect comes from the particle system and goes
+// back to it when the flight is deleted.
+class FlyingEffect : public GameFieldEffect
+{
+public:
+    // Takes the particle effect (null flies nothing, but still ends on
+    // time), places it at the start, resets it and sets it playing.
+    FlyingEffect(ZK::ParticleFX* effect, const ZK::Vector2& from, const ZK::Vector2& to, float flightTime,
+                 float delay, int order);
+    // Gives the particle effect back to the particle system.
+    ~FlyingEffect() override;
+
+    void update(float dt) override;
+    // Draws the particle effect at the current position, twice (brighter).
+    void render() override;
+
+    const ZK::Vector2& getPosition() const { return mPosition; }
+
+private:
+    ZK::ParticleFX* mEffect;
+    ZK::Vector2 mFrom;
+    ZK::Vector2 mTo;
+    float mFlightTime;
+    float mFlightTimeLeft;
+    float mDelay;
+    ZK::Vector2 mPosition;
+};
+
+// A ring of frost spreading from a point of the field over 1.2 seconds and
+// fading as it grows. It shows only on playable cells (rows 1 and below,
+// solidity above 0) that hold no freezer chip, never outside the field. Its
+// sprite is "s_freezing_ring" of "freezing_ring_sprites".
+class FreezingRingEffect : public GameFieldEffect
+{
+public:
+    static constexpr float kDuration = 1.2f;
+
+    // `centre` in cell units (a chip's position), `radius` in cells. The
+    // field is not owned; it outlives its renderer's effects.
+    FreezingRingEffect(GameField* field, const ZK::Vector2& centre, float radius);
+    // Gives the sprite back to the sprite manager.
+    ~FreezingRingEffect() override;
+
+    void update(float dt) override;
+    void render() override;
+
+    float getElapsed() const { return mElapsed; }
+
+private:
+    GameField* mField;
+    ZK::Vector2 mCentre;
+    float mElapsed = 0.0f;
+    float mRadius;
+    ZK::Sprite* mSprite = nullptr;
+    float mSpriteWidth = 0.0f;
+};
+
+// A particle effect played at one point (field pixels) for a given time; it
+// ends when the time is out, and the particle effect goes back to the
+// particle system then.
+class ParticleEffect : public GameFieldEffect
+{
+public:
+    // Takes the particle effect (null plays nothing), resets it and sets it
+    // playing.
+    ParticleEffect(int order, ZK::ParticleFX* effect, float time, const ZK::Vector2& position);
+    // Gives the particle effect back to the particle system.
+    ~ParticleEffect() override;
+
+    void update(float dt) override;
+    void render() override;
+
+private:
+    ZK::ParticleFX* mEffect;
+    float mTimeLeft;
+    ZK::Vector2 mPosition;
+};
+
+class SceneFlyingEffect;
+
+// Told when a scene flight has arrived (and played its "end"), before the
+// effect is deleted.
+class SceneFlyingEffectListener
+{
+public:
+    virtual ~SceneFlyingEffectListener() = default;
+    virtual void onSceneFlyingEffectFinished(SceneFlyingEffect* effect) = 0;
+};
+
+// An animation-editor scene flying from one point to another (field
+// pixels). The scene's marker "#time:<seconds>" gives the flight time; on
+// arrival the scene plays its marker "end", when it has one, and the
+// listeners are told once that is over (at once without it).
+class SceneFlyingEffect : public GameFieldEffect, public AE::MarkerListener
+{
+public:
+    // Loads the scene and plays the named marker when the scene has it. A
+    // missing scene, or one without "#time:", arrives at once.
+    SceneFlyingEffect(int order, const std::string& sceneId, const ZK::Vector2& from, const ZK::Vector2& to,
+                      const std::string& markerName);
+    // Deletes the scene.
+    ~SceneFlyingEffect() override;
+
+    // Adds a listener once; listeners are not owned.
+    void addListener(SceneFlyingEffectListener* listener);
+
+    void update(float dt) override;
+    void render() override;
+    void onMarkerFinished(AE::Marker* marker) override;
+
+    AE::ISceneNode* getScene() const { return mScene; }
+    float getFlightTime() const { return mFlightTime; }
+
+private:
+    void arrive();
+    void finish();
+
+    AE::ISceneNode* mScene = nullptr;
+    ZK::Vector2 mFrom;
+    ZK::Vector2 mTo;
+    float mFlightTime = 0.0f;
+    float mFlightTimeLeft = 0.0f;
+    // The scene's "end" marker; null when it has none.
+    AE::Marker* mEndMarker = nullptr;
+    bool mArrived = false;
+    std::vector<SceneFlyingEffectListener*> mListeners;
+};
+
+// The seconds a "#time:" marker name gives ("#time:0.5" is half a second);
+// false when the name does not begin so. Reads no further than the name.
+bool readFlightTime(const std::string& markerName, float& seconds);
+
+// A sound played once after a delay; it draws nothing.
+class SoundEffect : public GameFieldEffect
+{
+public:
+    // The sound by its name, as the sound manager plays it.
+    SoundEffect(const std::string& soundId, float delay);
+
+    // Once the delay is out (at the first update for a delay of 0): plays the
+    // sound and ends.
+    void update(float dt) override;
+
+private:
+    std::string mSoundId;
+    float mDelay;
 };

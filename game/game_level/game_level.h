@@ -124,8 +124,9 @@ public:
     void sortHelpers();
     const std::vector<GameHelper*>& getHelpers() const { return mHelpers; }
 
-    // Null while the level is not loaded.
-    GameField* getField() const { return mField.get(); }
+    // Null while the level is not loaded. Virtual: a level that plays a
+    // field made elsewhere answers with that one.
+    virtual GameField* getField() const { return mField.get(); }
     // Null before the level is loaded and after its unload.
     MoveWarning* getMoveWarning() const { return mMoveWarning.get(); }
     GameFieldRenderer* getRenderer() const { return mRenderer.get(); }

@@ -13,4 +13,5 @@ filelist = {
   { name = "limit_helper_scene_xml", filename = "/scenes/limit_helper_scene.xml" },
   { name = "limit_preview_xml", filename = "/scenes/limit_preview.xml" },
   { name = "move_warning_xml", filename = "/scenes/move_warning.xml" },
+  { name = "goals_dial_scene_xml", filename = "/scenes/goals_dial_scene.xml" },
 }

@@ -3,9 +3,16 @@
 // orientation, the rest is split at line feeds into marker names spread over
 // a small scene tree shown by a scene-node widget. Every position and scale
 // the layout sets must stay a finite number, and the number readers must
-// stop inside the text they were given.
+// stop inside the text they were given. The same names go through the
+// readers of the flight time ("#time:") and the score texts' size limits
+// ("limit:"), and name the four nodes too: a level-scene anchor name
+// ("@v:"/"@h:") is found again by its placement's name and gives a placement
+// of finite numbers whatever depth the node has.
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
+#include "game_helpers/score_text_helper.h"
+#include "game_level/game_field_effect.h"
+#include "game_level/game_level.h"
 #include "game_state_manager.h"
 #include "orientation_layout.h"
 #include "render_system.h"
@@ -90,6 +97,11 @@ void readNumbers(const std::string& name)
         check(static_cast<std::size_t>(parseFloat(text, f) - text) <= size);
         check(std::isfinite(f));
     }
+    float seconds = 0.0f;
+    if (readFlightTime(name, seconds))
+        check(std::isfinite(seconds));
+    int limit = 0;
+    readSizeMarkerLimit(name, limit);
 }
 
 } // namespace
@@ -129,6 +141,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (std::size_t i = 0; i < names.size(); ++i) {
         nodes[i % 4]->addMarker(new AE::Marker(names[i]));
         readNumbers(names[i]);
+    }
+    for (std::size_t i = 0; i < names.size() && i < 4; ++i) {
+        const std::string& name = names[i];
+        nodes[i]->setName(name);
+        if (name.size() < 3 || name[0] != '@' || name[2] != ':' || (name[1] != 'v' && name[1] != 'h'))
+            continue;
+        check(getLayoutAnchorName(name.substr(3), name[1] == 'v' ? 1 : 0) == name);
+        // Nodes are looked up by C string: a name holding a 0 byte is cut there.
+        if (name.find('\0') == std::string::npos)
+            check(root->findChild(name.c_str()) != nullptr);
+        float z = 0.0f;
+        parseFloat(name.c_str() + 3, z);
+        // Beyond every int, and not a number, as well as what the name says.
+        const float depths[] = {z, z * 1e30f, -z * 1e30f, std::nanf("")};
+        for (float depth : depths) {
+            nodes[i]->setPosZ(depth);
+            const LayoutPlacement placement = getAnchorPlacement(*nodes[i]);
+            check(std::isfinite(placement.position.x) && std::isfinite(placement.position.y));
+            check(std::isfinite(placement.rotation));
+        }
+        nodes[i]->setPosZ(0.0f);
     }
 
     {

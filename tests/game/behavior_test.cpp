@@ -1,4 +1,5 @@
 #include "behavior.h"
+#include "action.h"
 #include "chip.h"
 #include "support/chip_content.h"
 #include "support/fatal_answer.h"
@@ -503,3 +504,19 @@ TEST_F(BehaviorLooksTest, SceneAnimationsPlayOnTheIdleScenesOnly)
 }
 
 } // namespace
+
+// A chip detonated on its own, outside a field: the actions that act on the
+// field around it are passed over, its own (keeping, adding behaviours) run.
+TEST(ActionsGroupTest, WithoutAFieldOnlyTheChipsOwnActionsRun)
+{
+    ActionsGroup group;
+    group.add(createAction("Boom"));
+    group.add(createAction("Storm:2,3"));
+    group.add(createAction("CanNotBeDestoyed"));
+    EXPECT_FALSE(group.execute(nullptr, nullptr, nullptr)) << "the refusal still counts";
+
+    ActionsGroup fieldOnly;
+    fieldOnly.add(createAction("WaveFull"));
+    fieldOnly.add(createAction("ShakeField:shake"));
+    EXPECT_TRUE(fieldOnly.execute(nullptr, nullptr, nullptr));
+}

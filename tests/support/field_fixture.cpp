@@ -69,6 +69,7 @@ FieldFixture::FieldFixture(const Options& options)
 
 FieldFixture::~FieldFixture()
 {
+    mLevel.setField(nullptr);
     mField.reset();
     mRenderer.reset();
     mLevel.setMode(nullptr);
@@ -83,6 +84,7 @@ void FieldFixture::buildField()
     mField = std::make_unique<GameField>(&mLevel);
     mRenderer = std::make_unique<GameFieldRenderer>(mField.get(), mField->getCellSize());
     mField->setRenderer(mRenderer.get());
+    mLevel.setField(mField.get());
 }
 
 void FieldFixture::addFile(const std::string& resourceId, const std::string& relative, const std::string& bytes)

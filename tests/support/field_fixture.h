@@ -38,6 +38,13 @@ public:
     void update(float) override {}
     void render() override {}
     std::string getName() const override { return "GameLevel"; }
+
+    // The fixture's field, which the level does not own.
+    GameField* getField() const override { return mFixtureField; }
+    void setField(GameField* field) { mFixtureField = field; }
+
+private:
+    GameField* mFixtureField = nullptr;
 };
 
 class FieldFixture

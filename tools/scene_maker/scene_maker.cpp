@@ -390,6 +390,33 @@ std::string moveWarning()
     return document("The count of the last five moves", {place}, markers);
 }
 
+// ---------------------------------------------------------------------------
+// The goals panel. "goal1" and "goal2" hold a chip goal each: the icon's
+// place "#icon0"/"#icon1" (the level puts the kind's picture there at its
+// scale) and the counter "#text0"/"#text1"; "#score" holds the score target's
+// counter "#score_text". The markers "goals0".."goals2" pop in the groups a
+// level with that many chip goals shows.
+std::string goalsDial()
+{
+    auto pop = [](SceneObject& group, float x, float y) {
+        group.frames = {{0, look(at(x, y), 0.6f, 0.0f)}, {6, look(at(x, y), 1.1f, 1.0f)}, {10, at(x, y)}};
+    };
+    SceneObject first = node("goal1", at(0, 0));
+    pop(first, 0, 0);
+    first.children = {node("#icon0", look(at(0, 0, 1), 0.75f, 1.0f)),
+                      text("#text0", "font2_fnt", "0/0", 44, 6, 100, 24, false)};
+    SceneObject second = node("goal2", at(0, 48));
+    pop(second, 0, 48);
+    second.children = {node("#icon1", look(at(0, 0, 1), 0.75f, 1.0f)),
+                       text("#text1", "font2_fnt", "0/0", 44, 6, 100, 24, false)};
+    SceneObject score = node("#score", at(0, 0));
+    pop(score, 0, 0);
+    score.children = {text("#score_text", "font2_fnt", "0/0", 0, 6, 140, 24, false)};
+    const std::string markers = marker("goals0", {{"#score", 0, 10}}) + marker("goals1", {{"goal1", 0, 10}}) +
+                                marker("goals2", {{"goal1", 0, 10}, {"goal2", 0, 10}});
+    return document("The goals panel", {first, second, score}, markers);
+}
+
 bool writeText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -414,6 +441,7 @@ const std::vector<MadeScene>& madeScenes()
         {"limit_helper_scene_xml", "limit_helper_scene.xml", limitPanel},
         {"limit_preview_xml", "limit_preview.xml", limitPreview},
         {"move_warning_xml", "move_warning.xml", moveWarning},
+        {"goals_dial_scene_xml", "goals_dial_scene.xml", goalsDial},
     };
     return list;
 }

@@ -1,5 +1,6 @@
 #include "game_level/game_helper.h"
 
+#include "game/game_state_fixture.h"
 #include "game_level/game_level.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,33 @@ TEST(GameHelperTest, AHelperAddedToASecondLevelLeavesTheFirst)
     EXPECT_TRUE(first.getHelpers().empty());
     EXPECT_EQ(order(second), "h ");
     EXPECT_EQ(helper.getLevel(), &second);
+}
+
+using GameHelperShutdownTest = ZKTest::GameStateTest;
+
+TEST_F(GameHelperShutdownTest, HelpersDeletedAfterTheStateManagerWithTheLevelCurrentTouchNothing)
+{
+    GameStateManager& manager = makeManager();
+    GameLevel* level = manager.getLevel();
+    if (level == nullptr) {
+        auto* own = new HelperLevel;
+        ASSERT_TRUE(manager.addState(own));
+        manager.switchTo(own);
+        ASSERT_EQ(manager.getCurrentState(), own);
+        level = own;
+    }
+    auto first = std::make_unique<NamedHelper>("first", 1);
+    auto second = std::make_unique<NamedHelper>("second", 2);
+    level->addHelper(first.get());
+    level->addHelper(second.get());
+
+    // The application's destroy step: the states go with the manager, the
+    // mode with its helpers after them.
+    this->manager.reset();
+    EXPECT_EQ(first->getLevel(), nullptr);
+    second->setPriority(7);
+    first.reset();
+    second.reset();
 }
 
 } // namespace

@@ -122,8 +122,9 @@ TEST(GameLevelShippedTest, OurLevelLoadsOnItsJobWhileTheGameDrawsLoadingFramesAn
     }
     ZK::SoundManager* sound = ZK::SoundManager::getInstance();
     EXPECT_NE(level->getAmbientResource(), 0u);
-    if (sound->isEnabled())
+    if (sound->isEnabled()) {
         EXPECT_TRUE(sound->isPlaying(level->getAmbientVoice()));
+    }
 
     // The end effect of a time-out plays and is told.
     level->showEndEffect(TimeUpEffect);

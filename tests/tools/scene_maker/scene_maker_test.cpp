@@ -13,6 +13,7 @@
 #include "function.h"
 #include "game/game_state_fixture.h"
 #include "game_application.h"
+#include "game_helpers/goals_helper.h"
 #include "lex_binder.h"
 #include "log_system.h"
 #include "orientation_layout.h"
@@ -77,11 +78,12 @@ TEST(SceneMakerTest, LevelContentParsesWithLuacAndXmllint)
                                           "packages/made_scenes.lua",  "packages/sounds.lua",
                                           "packages/art.lua",          "art/level_sprites.lua",
                                           "art/freezing_ring_sprites.lua", "art/ui_sprites.lua",
+                                          "art/targets_sprites.lua",
                                           "filelist.lua"};
     for (const std::string& file : lua)
         EXPECT_EQ(std::system(("luac5.1 -p -- '" + (kMedia / file).string() + "'").c_str()), 0) << file;
     std::vector<std::string> xml = {"art/level_sprites.xml", "art/freezing_ring_sprites.xml", "art/ui_sprites.xml",
-                                    "text/en/strings.xml"};
+                                    "art/targets_sprites.xml", "text/en/strings.xml"};
     for (const ZKScene::MadeScene& scene : ZKScene::madeScenes())
         xml.push_back("scenes/" + scene.file);
     for (const std::string& file : xml)
@@ -358,6 +360,38 @@ TEST_F(ShippedLevelContentTest, FreezingRingBackdropAndAmbientLoopLoad)
     const unsigned id = sounds->loadResource(ambient);
     EXPECT_NE(id, 0u);
     sounds->releaseResource(id);
+}
+
+// The goals panel holds the counters and the icon places of two chip goals
+// in their groups, the score counter in "#score", and a marker for each
+// number of chip goals that ends; every goal kind's icon loads.
+TEST_F(ShippedLevelContentTest, GoalsPanelHoldsItsCountersIconPlacesAndMarkers)
+{
+    AE::ISceneNode* scene = load("goals_dial_scene_xml");
+    ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        AE::ISceneNode* group = scene->findChild(("goal" + std::to_string(i + 1)).c_str());
+        ASSERT_NE(group, nullptr) << i;
+        AE::ISceneNode* icon = group->findChild(("#icon" + std::to_string(i)).c_str());
+        ASSERT_NE(icon, nullptr) << i;
+        EXPECT_GT(icon->getScaleX(), 0.0f);
+        EXPECT_NE(dynamic_cast<AE::TextSceneNode*>(group->findChild(("#text" + std::to_string(i)).c_str())), nullptr);
+    }
+    AE::ISceneNode* score = scene->findChild("#score");
+    ASSERT_NE(score, nullptr);
+    EXPECT_NE(dynamic_cast<AE::TextSceneNode*>(score->findChild("#score_text")), nullptr);
+    for (int goals = 0; goals <= 2; ++goals) {
+        FinishCounter counter;
+        EXPECT_GT(playToEnd(scene, "goals" + std::to_string(goals), 3.0f, counter), 0.0f) << goals;
+    }
+    for (unsigned kind = 0; kind <= 6; ++kind) {
+        ZK::Sprite* icon = sprites->tryCreate("targets_sprites", getTargetSpriteName(kind), "default");
+        ASSERT_NE(icon, nullptr) << kind;
+        EXPECT_EQ(icon->getSize().x, 48.0f);
+    }
+    // The helper finds every node it shows the goals in.
+    GoalsHelper goals("goals_dial_scene_xml");
+    EXPECT_TRUE(goals.isScoreOnly());
 }
 
 // Counts its calls.
