@@ -3,6 +3,7 @@
 // texts, as the limit helpers and the move warning use them.
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
+#include "animationeditor/sprite_xml_cache_mode.h"
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "game_application.h"
@@ -31,15 +32,24 @@ std::string textOf(AE::ISceneNode* scene, const char* name)
 class ShippedLimitContentTest : public testing::Test
 {
 protected:
-    void SetUp() override { application = new GameApplication(); }
+    void SetUp() override
+    {
+        cacheMode = AE::getSpriteXmlCacheMode();
+        application = new GameApplication();
+    }
     void TearDown() override
     {
+        // The sprite descriptions read from XML stay cached past the game
+        // otherwise.
+        AE::SpriteSceneNode::clearXmlCache();
         // The texture manager reports its count as it goes.
         testing::internal::CaptureStdout();
         application->shutdown();
         delete application;
         testing::internal::GetCapturedStdout();
         gApplication = nullptr;
+        // The game turns the sprite cache on for the whole process.
+        AE::setSpriteXmlCacheMode(cacheMode);
     }
     bool known(const std::string& key)
     {
@@ -57,6 +67,7 @@ protected:
 
     ZKTest::MediaRootOverride media{ZK_MEDIA_DIR};
     GameApplication* application = nullptr;
+    int cacheMode = 0;
 };
 
 TEST_F(ShippedLimitContentTest, BothLimitsShowTheirPanelAndPreviewAndPlayTheirIntro)
