@@ -329,7 +329,8 @@ bool MoveLimitHelper::isRunningLow() const
 
 void MoveLimitHelper::offerMore()
 {
-    // Nothing is offered once the moves have run out.
+    // Nothing is offered once the moves have run out. The game has no
+    // purchase window yet, so nothing more happens either way.
     if (mMovesLeft <= 0)
         return;
 }
@@ -486,7 +487,8 @@ bool TimerHelper::isRunningLow() const
 
 void TimerHelper::offerMore()
 {
-    // Nothing is offered once the time has run out.
+    // Nothing is offered once the time has run out. The game has no
+    // purchase window yet, so nothing more happens either way.
     if (mTimeLeft <= 0.0f)
         return;
 }
