@@ -6,6 +6,8 @@
 #include "function.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
+#include "game_helpers/limit_helper.h"
+#include "game_level/move_warning.h"
 #include "input_manager_sdl.h"
 #include "job_manager.h"
 #include "log_system.h"
@@ -110,8 +112,9 @@ void GameLevel::initializeAsync()
     // 2.
     mRenderer = std::make_unique<GameFieldRenderer>(mField.get(), mField->getCellSize());
     mField->setRenderer(mRenderer.get());
-    // 3. (The move warning belongs to the mode that counts moves.)
+    // 3.
     ZK::logMessage("Loading gui...");
+    mMoveWarning = std::make_unique<MoveWarning>();
     // 4.
     startFadeIn();
     // 5. Still not loaded: the full activation.
@@ -154,7 +157,9 @@ void GameLevel::onActivate()
     // 3.
     if (mMode != nullptr)
         mMode->onStateEntered(getName());
-    // 4. (The move warning belongs to the mode that counts moves.)
+    // 4. The mode's limit helper when it counts moves (kind 1), else none.
+    if (mMoveWarning != nullptr)
+        mMoveWarning->setLimitHelper(mMode != nullptr ? dynamic_cast<MoveLimitHelper*>(mMode->getHelper(1)) : nullptr);
 }
 
 void GameLevel::onDeactivate()
@@ -168,6 +173,7 @@ void GameLevel::unload()
 {
     mField.reset();
     mRenderer.reset();
+    mMoveWarning.reset();
     mBackgroundScene.reset();
     mLevelSceneMarker = nullptr;
     mGameFieldNode = nullptr;
@@ -327,7 +333,9 @@ void GameLevel::update(float dt)
         mField->update(dt);
     if (mRenderer != nullptr)
         mRenderer->update(dt);
-    // 11. (The move warning belongs to the mode that counts moves.)
+    // 11.
+    if (mMoveWarning != nullptr)
+        mMoveWarning->update(dt);
 }
 
 void GameLevel::render()
@@ -355,7 +363,9 @@ void GameLevel::render()
     // 6.
     if (mShownEndEffect != nullptr)
         mShownEndEffect->renderTree();
-    // 7. (The move warning belongs to the mode that counts moves.)
+    // 7.
+    if (mMoveWarning != nullptr)
+        mMoveWarning->render();
     // 8.
     if (ZK::UIManager::hasInstance())
         ZK::UIManager::getInstance()->render();

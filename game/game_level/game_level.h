@@ -21,6 +21,7 @@ class UIWidget;
 class GameField;
 class GameFieldRenderer;
 class Mode;
+class MoveWarning;
 
 // The level's end effects, each a scene played once over the field.
 enum GameLevelEffect : int
@@ -126,6 +127,8 @@ public:
     // Null while the level is not loaded. Virtual: a level that plays a
     // field made elsewhere answers with that one.
     virtual GameField* getField() const { return mField.get(); }
+    // Null before the level is loaded and after its unload.
+    MoveWarning* getMoveWarning() const { return mMoveWarning.get(); }
     GameFieldRenderer* getRenderer() const { return mRenderer.get(); }
 
     // Replaces the background scene (played with its children); an empty
@@ -224,6 +227,8 @@ private:
     GameLevelEffect mEndEffect = WinEffect;
     std::unique_ptr<GameField> mField;
     std::unique_ptr<GameFieldRenderer> mRenderer;
+    // Counts down the last moves; made by each load, gone at unload.
+    std::unique_ptr<MoveWarning> mMoveWarning;
     Mode* mMode = nullptr;
     // The UI manager's top-level tree; released at unload.
     ZK::UIWidget* mInterface = nullptr;

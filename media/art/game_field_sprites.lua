@@ -43,3 +43,5 @@ s_p_28_shadows_psd = { Image0 = "game_field_image", SrcRect0 = { 48, 96, 96, 144
 s_p_29_shadows_psd = { Image0 = "game_field_image", SrcRect0 = { 48, 96, 96, 144 }, Size = { 43, 43 } }
 s_p_30_shadows_psd = { Image0 = "game_field_image", SrcRect0 = { 48, 96, 96, 144 }, Size = { 43, 43 } }
 s_p_31_shadows_psd = { Image0 = "game_field_image", SrcRect0 = { 48, 96, 96, 144 }, Size = { 43, 43 } }
+s_steps_levels_times_steps_psd = { Image0 = "game_field_image", SrcRect0 = { 96, 96, 144, 144 } }
+s_time_levels_times_steps_psd = { Image0 = "game_field_image", SrcRect0 = { 144, 96, 192, 144 } }

@@ -10,5 +10,8 @@ filelist = {
   { name = "time_up_xml", filename = "/scenes/time_up.xml" },
   { name = "score_scene_xml", filename = "/scenes/score_scene.xml" },
   { name = "score_text_scene_xml", filename = "/scenes/score_text_scene.xml" },
+  { name = "limit_helper_scene_xml", filename = "/scenes/limit_helper_scene.xml" },
+  { name = "limit_preview_xml", filename = "/scenes/limit_preview.xml" },
+  { name = "move_warning_xml", filename = "/scenes/move_warning.xml" },
   { name = "goals_dial_scene_xml", filename = "/scenes/goals_dial_scene.xml" },
 }

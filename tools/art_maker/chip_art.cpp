@@ -362,6 +362,37 @@ void columnShadow(Canvas& c)
     c.fillRect(0, 0, kCell, kCell * 0.6f, verticalGradient(0, rgba(0, 0, 10, 150), kCell * 0.6f, rgba(0, 0, 10, 0)));
 }
 
+// The limit panel's icons: footsteps for a move limit, a clock for a time
+// limit, in silver on a dark disc.
+void limitDisc(Canvas& c)
+{
+    c.fillCircle({kCell / 2.0f, kCell / 2.0f}, kCell / 2.0f - 1.0f,
+                 radialGradient({kCell / 2.0f - 6.0f, kCell / 2.0f - 6.0f}, kCell * 0.7f, rgba(70, 80, 130),
+                                rgba(20, 24, 52)));
+    c.fillRing({kCell / 2.0f, kCell / 2.0f}, kCell / 2.0f - 3.5f, kCell / 2.0f - 1.0f, solid(rgba(210, 220, 240)));
+}
+
+void stepsIcon(Canvas& c)
+{
+    limitDisc(c);
+    const Rgba silver = rgba(225, 232, 248);
+    for (const Point& foot : {Point{17.0f, 28.0f}, Point{30.0f, 20.0f}}) {
+        c.fillPolygon({{foot.x - 4.0f, foot.y - 8.0f}, {foot.x + 4.0f, foot.y - 8.0f}, {foot.x + 5.0f, foot.y + 3.0f},
+                       {foot.x - 5.0f, foot.y + 3.0f}},
+                      solid(silver));
+        c.fillCircle({foot.x, foot.y + 7.0f}, 3.5f, solid(silver));
+    }
+}
+
+void clockIcon(Canvas& c)
+{
+    limitDisc(c);
+    const Point centre{kCell / 2.0f, kCell / 2.0f};
+    c.fillCircle(centre, 14.0f, solid(rgba(225, 232, 248)));
+    c.fillRect(centre.x - 1.5f, centre.y - 11.0f, centre.x + 1.5f, centre.y + 1.0f, solid(rgba(30, 36, 70)));
+    c.fillRect(centre.x - 1.0f, centre.y - 1.5f, centre.x + 8.0f, centre.y + 1.5f, solid(rgba(30, 36, 70)));
+}
+
 Sheet fieldSheet()
 {
     Sheet sheet{"game_field", "game_field", kCell, 4, {}, {0, 0, 0}};
@@ -382,6 +413,8 @@ Sheet fieldSheet()
         same.size = 43;
         s.push_back(same);
     }
+    s.push_back(still("s_steps_levels_times_steps_psd", stepsIcon));
+    s.push_back(still("s_time_levels_times_steps_psd", clockIcon));
     return sheet;
 }
 

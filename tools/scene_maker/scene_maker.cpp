@@ -320,6 +320,77 @@ std::string scoreText()
 }
 
 // ---------------------------------------------------------------------------
+// The limit's counter panel (inside the layout "limit_helper_ui"): "#title"
+// names the limit, "#textNode" counts, "#widget_center" is where the granted
+// amount flies to. "init" fades the panel in, "showCounter" bounces the
+// counter, "warning" turns it red and "normal" white again.
+std::string limitPanel()
+{
+    SceneObject panel = node("#panel", look(at(0, 0), 1.0f, 0.0f));
+    panel.frames = {{0, look(at(0, 0), 1.0f, 0.0f)}, {8, at(0, 0)}};
+    SceneObject back = sprite("back", "level", "s_effect_band", at(0, 0, 0));
+    back.parameters = withAttribute(back.parameters, "scaleX", "2.5");
+    back.parameters = withAttribute(back.parameters, "scaleY", "1.25");
+
+    SceneObject counter = node("#counter", at(80, 50, 1));
+    const XmlAttributes rest = withAttribute(withAttribute(at(80, 50, 1), "PivotPointX", "0"), "PivotPointY", "0");
+    counter.frames = {{0, rest}, {4, look(rest, 1.3f, 1.0f)}, {10, rest}};
+    SceneObject number = text("#textNode", "font2_fnt", "", -60.0f, -14.0f, 120.0f, 28.0f, false);
+    number.parameters = withAttribute(withAttribute(number.parameters, "scaleX", "1.6"), "scaleY", "1.6");
+    const XmlAttributes white = number.parameters;
+    const XmlAttributes red = withAttribute(withAttribute(white, "G", "0.3"), "B", "0.3");
+    number.frames = {{0, white}, {1, white}, {24, white}, {30, withAttribute(red, "G", "0.1")}, {36, red}};
+    counter.children = {number, node("#widget_center", at(0, 0))};
+
+    panel.children = {back, text("#title", "font2_fnt", "WINDOW_STROKES", 20.0f, 6.0f, 120.0f, 20.0f, true), counter};
+    const std::string markers = marker("init", {{"#panel", 0, 8}}) + marker("showCounter", {{"#counter", 0, 10}}) +
+                                marker("warning", {{"#textNode", 24, 36}}) + marker("normal", {{"#textNode", 0, 1}});
+    return document("The limit's counter panel", {panel}, markers);
+}
+
+// The preview of an added amount, centred on the scene's origin (the limit
+// puts it at the field's centre and flies it to the counter): the limit's
+// icon, its name and the amount. "init" pops it in and holds it a second.
+std::string limitPreview()
+{
+    SceneObject preview = node("#preview", look(at(0, 0, 30), 0.3f, 0.0f));
+    preview.frames = {{0, look(at(0, 0, 30), 0.3f, 0.0f)},
+                      {6, look(at(0, 0, 30), 1.2f, 1.0f)},
+                      {10, at(0, 0, 30)},
+                      {30, at(0, 0, 30)}};
+    preview.children = {sprite("#limit_icon", "game_field", "s_steps_levels_times_steps_psd", at(-24, -56, 0)),
+                        text("#limit_title", "font2_fnt", "LIMIT_TITLE_MOVES", -80.0f, -4.0f, 160.0f, 20.0f, true),
+                        text("#limit_text", "font2_fnt", "", -80.0f, 18.0f, 160.0f, 24.0f, false)};
+    return document("The preview of moves or seconds added to the limit", {preview},
+                    marker("init", {{"#preview", 0, 30, true}}));
+}
+
+// The count of the last five moves over the field's top: "0".."5" each pop
+// up their number and fade it out.
+std::string moveWarning()
+{
+    const int landscapeX = kLandscapeField.x + kFieldSide / 2;
+    const int portraitX = kPortraitField.x + kFieldSide / 2;
+    SceneObject place = node("#warning", at(0, 0, 40));
+    place.markers = marker("#hor:l-" + integer(landscapeX) + "t-" + integer(kLandscapeField.y + 2 * kCell)) +
+                    marker("#ver:l-" + integer(portraitX) + "t-" + integer(kPortraitField.y + 2 * kCell));
+    std::string markers;
+    for (int n = 0; n <= 5; ++n) {
+        const std::string name = "#n" + integer(n);
+        SceneObject number = text(name, "font2_fnt", integer(n), -30.0f, -16.0f, 60.0f, 32.0f, false);
+        XmlAttributes p = withAttribute(withAttribute(number.parameters, "PivotPointX", "30"), "PivotPointY", "16");
+        if (n == 0)
+            p = withAttribute(withAttribute(p, "G", "0.3"), "B", "0.3");
+        number.parameters = look(p, 1.0f, 0.0f);
+        number.frames = {{0, look(p, 1.0f, 0.0f)}, {6, look(p, 3.0f, 1.0f)}, {24, look(p, 3.0f, 1.0f)},
+                         {36, look(p, 3.5f, 0.0f)}};
+        place.children.push_back(number);
+        markers += marker(integer(n), {{name, 0, 36}});
+    }
+    return document("The count of the last five moves", {place}, markers);
+}
+
+// ---------------------------------------------------------------------------
 // The goals panel. "goal1" and "goal2" hold a chip goal each: the icon's
 // place "#icon0"/"#icon1" (the level puts the kind's picture there at its
 // scale) and the counter "#text0"/"#text1"; "#score" holds the score target's
@@ -367,6 +438,9 @@ const std::vector<MadeScene>& madeScenes()
         {"time_up_xml", "time_up.xml", timeUpEffect},
         {"score_scene_xml", "score_scene.xml", scoreBar},
         {"score_text_scene_xml", "score_text_scene.xml", scoreText},
+        {"limit_helper_scene_xml", "limit_helper_scene.xml", limitPanel},
+        {"limit_preview_xml", "limit_preview.xml", limitPreview},
+        {"move_warning_xml", "move_warning.xml", moveWarning},
         {"goals_dial_scene_xml", "goals_dial_scene.xml", goalsDial},
     };
     return list;

@@ -119,5 +119,8 @@ int main(int argc, char** argv)
     // The level's ambient loop: a quiet chord in A minor.
     ok &= writeSound(folder, "game_level_ambient_sound_1",
                      synthesiseLoop(6, {110.0, 164.81, 220.0, 261.63, 329.63}, 0.35));
+    // The granted moves or seconds flying into the counter: a bright rising sparkle.
+    ok &= writeSound(folder, "flight_silver_star_the_level",
+                     synthesise(0.4, {{880, 1760, 0.45, 0.0}, {1320, 2640, 0.2, 0.05}, {2640, 3520, 0.1, 0.2}}, 4.0));
     return ok ? 0 : 1;
 }

@@ -74,7 +74,7 @@ TEST(SceneMakerTest, LevelContentParsesWithLuacAndXmllint)
 {
     if (!haveTool("luac5.1") || !haveTool("xmllint"))
         GTEST_SKIP() << "luac5.1 or xmllint is not installed";
-    const std::vector<std::string> lua = {"ui/ingame_interface.lua",   "packages/ui.lua",
+    const std::vector<std::string> lua = {"ui/ingame_interface.lua",   "ui/limit_helper.lua", "packages/ui.lua",
                                           "packages/made_scenes.lua",  "packages/sounds.lua",
                                           "packages/art.lua",          "art/level_sprites.lua",
                                           "art/freezing_ring_sprites.lua", "art/ui_sprites.lua",

@@ -1,0 +1,185 @@
+#pragma once
+#include "animationeditor/markers/marker.h"
+#include "game_level/game_helper.h"
+#include "vector2.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace AE {
+class ISceneNode;
+class TextSceneNode;
+} // namespace AE
+namespace ZK {
+class UIWidget;
+}
+
+// Told by a limit helper about its counter. Every slot does nothing here.
+class LimitHelperListener
+{
+public:
+    virtual ~LimitHelperListener() = default;
+    // The intro has ended and the counter is live.
+    virtual void onLimitReady() {}
+    virtual void onLimitExhausted() {}
+    virtual void onLimitChanged(int oldValue, int newValue) { (void)oldValue, (void)newValue; }
+    virtual void onCountdownStarted() {}
+};
+
+// The level helper that keeps the level's limit of moves or seconds: the
+// counter panel (a UI layout holding a scene), the intro in which the granted
+// amount flies from the field into the counter, the countdown and its
+// warnings. Main thread only.
+class LimitHelper : public GameHelper
+{
+public:
+    // Loads and shows the panel's layout; the scene of its widget "scene"
+    // must hold the text node "#textNode".
+    LimitHelper(const std::string& uiScript, const std::string& uiTable);
+    // Releases the panel's layout.
+    ~LimitHelper() override;
+
+    virtual bool isExhausted() const = 0;
+    // One unit used up; nothing in the base.
+    virtual void consume() {}
+    // The counter runs down to 0 and the value is gone.
+    virtual void park() = 0;
+    // Where the intro's flight starts (the field's centre).
+    virtual void setPosition(const ZK::Vector2& position) = 0;
+    // The value goes to 0 and the pending amount plays its intro again.
+    virtual void restart() = 0;
+    virtual bool isRunningLow() const = 0;
+    // Offers to buy more; nothing while nothing is left.
+    virtual void offerMore() = 0;
+
+    // Each listener once; not owned.
+    void addListener(LimitHelperListener* listener);
+    // Places the panel's layout.
+    void setUIPosition(const ZK::Vector2& position);
+
+    ZK::UIWidget* getWidget() const { return mWidget; }
+    AE::ISceneNode* getPanelScene() const { return mPanelScene; }
+    AE::TextSceneNode* getTextNode() const { return mTextNode; }
+
+protected:
+    // An intro holds play: the level locked, the field's tasks and effects
+    // stopped. Each is taken once and given back once.
+    void holdLevel();
+    void resumeField();
+    void unlockLevel();
+
+    ZK::UIWidget* mWidget = nullptr;
+    AE::ISceneNode* mPanelScene = nullptr;
+    AE::TextSceneNode* mTextNode = nullptr;
+    std::vector<LimitHelperListener*> mListeners;
+    bool mLocking = false;
+    bool mHoldingField = false;
+};
+
+// What the two kinds share: the preview scene that announces an added amount
+// and flies to the counter, and the flight sound.
+class LimitIntro
+{
+public:
+    static constexpr float kFlightTime = 0.41f;
+    // The states of the intro.
+    enum State { WaitingForPreview = 0, Flying = 1, Live = 2 };
+};
+
+// Counts moves: one for each destroyed group.
+class MoveLimitHelper : public LimitHelper, public AE::MarkerListener
+{
+public:
+    MoveLimitHelper(const std::string& uiScript, const std::string& uiTable, int moves, float counterTime);
+    ~MoveLimitHelper() override;
+
+    void update(float dt) override;
+    void drawOverField() override;
+    int getType() const override { return 1; }
+    bool isExhausted() const override;
+    void consume() override;
+    void park() override;
+    void setPosition(const ZK::Vector2& position) override;
+    void restart() override;
+    bool isRunningLow() const override;
+    void offerMore() override;
+    void onMarkerFinished(AE::Marker* marker) override;
+
+    // Starts the intro that adds n moves.
+    void addMoves(int n);
+    int getMovesLeft() const { return mMovesLeft; }
+    int getPendingMoves() const { return mPendingMoves; }
+    int getIntroState() const { return mIntroState; }
+    AE::ISceneNode* getPreviewScene() const { return mPreview; }
+
+private:
+    void setMovesLeft(int n, bool animate);
+    void updateFlight(float dt);
+
+    int mIntroState = LimitIntro::WaitingForPreview;
+    int mMovesLeft = 0;
+    int mAnimationStart = 0;
+    float mCounterTime;
+    float mCounterTimeLeft = 0.0f;
+    int mPendingMoves;
+    AE::ISceneNode* mPreview = nullptr;
+    AE::ISceneNode* mCounterAnchor = nullptr;
+    ZK::Vector2 mIntroStart;
+    float mFlightTimeLeft = 0.0f;
+    bool mDialogShown = false;
+    unsigned mFlightSound = 0;
+};
+
+// Counts seconds once the countdown has started (the first destroyed group or
+// bonus), and only while play runs.
+class TimerHelper : public LimitHelper, public AE::MarkerListener
+{
+public:
+    TimerHelper(const std::string& uiScript, const std::string& uiTable, float seconds, float counterTime);
+    ~TimerHelper() override;
+
+    void update(float dt) override;
+    void drawOverField() override;
+    int getType() const override { return 2; }
+    bool isExhausted() const override;
+    void park() override;
+    void setPosition(const ZK::Vector2& position) override;
+    void restart() override;
+    bool isRunningLow() const override;
+    void offerMore() override;
+    void onMarkerFinished(AE::Marker* marker) override;
+
+    // Starts the intro that adds the seconds.
+    void addTime(float seconds);
+    void start();
+    void stop();
+    bool isCounting() const { return mCounting; }
+    // The seconds left, never below 0; the counter shows them at once.
+    void setTimeLeft(float seconds);
+    float getTimeLeft() const { return mTimeLeft; }
+    float getPendingTime() const { return mPendingTime; }
+    int getIntroState() const { return mIntroState; }
+    AE::ISceneNode* getPreviewScene() const { return mPreview; }
+
+    // "%02d:%02d" of the whole minutes and the remaining seconds of the
+    // truncated value.
+    static std::string formatTime(float seconds);
+
+private:
+    void showTime(float seconds);
+    void updateFlight(float dt);
+
+    int mIntroState = LimitIntro::WaitingForPreview;
+    float mPendingTime;
+    float mTimeLeft = 0.0f;
+    float mAnimationStart = 0.0f;
+    float mCounterTime;
+    float mCounterTimeLeft = 0.0f;
+    bool mCounting = false;
+    AE::ISceneNode* mPreview = nullptr;
+    AE::ISceneNode* mCounterAnchor = nullptr;
+    ZK::Vector2 mIntroStart;
+    float mFlightTimeLeft = 0.0f;
+    unsigned mFlightSound = 0;
+};
