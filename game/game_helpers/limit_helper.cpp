@@ -163,6 +163,8 @@ LimitHelper::LimitHelper(const std::string& uiScript, const std::string& uiTable
 
 LimitHelper::~LimitHelper()
 {
+    delete mPreview;
+    releaseFlightSound(mFlightSound);
     // A helper gone in the middle of its intro would leave the level locked
     // and its field's tasks and effects held for good.
     resumeField();
@@ -211,40 +213,35 @@ void LimitHelper::setUIPosition(const ZK::Vector2& position)
     mWidget->setPosition(position);
 }
 
-// ---------------------------------------------------------------------------
-
-MoveLimitHelper::MoveLimitHelper(const std::string& uiScript, const std::string& uiTable, int moves,
-                                 float counterTime)
-    : LimitHelper(uiScript, uiTable), mCounterTime(counterTime), mPendingMoves(moves)
+void LimitHelper::setPosition(const ZK::Vector2& position)
 {
-    mPreview = loadPreview("s_steps_levels_times_steps_psd");
+    mIntroStart = position;
+    if (mPreview != nullptr)
+        mPreview->setWorldPosition(position);
+}
+
+void LimitHelper::setUpIntro(const char* icon, const char* title)
+{
+    mPreview = loadPreview(icon);
     mCounterAnchor = mPanelScene->findChild("#widget_center");
     if (AE::ISceneNode* buy = mPanelScene->findChild("btnBuy"))
         buy->setVisible(false);
     mFlightSound = acquireFlightSound();
-    if (AE::ISceneNode* title = mPanelScene->findChild("#title"); title != nullptr && title->getType() == kTextNodeType)
-        static_cast<AE::TextSceneNode*>(title)->setText("WINDOW_STROKES");
+    if (AE::ISceneNode* node = mPanelScene->findChild("#title"); node != nullptr && node->getType() == kTextNodeType)
+        static_cast<AE::TextSceneNode*>(node)->setText(title);
 }
 
-MoveLimitHelper::~MoveLimitHelper()
-{
-    delete mPreview;
-    releaseFlightSound(mFlightSound);
-}
-
-void MoveLimitHelper::addMoves(int n)
+void LimitHelper::beginIntro(const char* title, const std::string& amount)
 {
     holdLevel();
     mIntroState = LimitIntro::WaitingForPreview;
-    mAnimationStart = mMovesLeft;
-    mPendingMoves = n;
-    setText(findText(mPreview, "#limit_title"), "LIMIT_TITLE_MOVES");
-    setText(findText(mPreview, "#limit_text"), formatMoves(n));
+    setText(findText(mPreview, "#limit_title"), title);
+    setText(findText(mPreview, "#limit_text"), amount);
     if (!startPreview(mPreview, mIntroStart, this))
         onMarkerFinished(nullptr);
 }
 
-void MoveLimitHelper::onMarkerFinished(AE::Marker* marker)
+void LimitHelper::onMarkerFinished(AE::Marker* marker)
 {
     (void)marker;
     mFlightTimeLeft = LimitIntro::kFlightTime;
@@ -252,7 +249,7 @@ void MoveLimitHelper::onMarkerFinished(AE::Marker* marker)
     playFlightSound(mFlightSound);
 }
 
-void MoveLimitHelper::updateFlight(float dt)
+void LimitHelper::updateFlight(float dt)
 {
     if (mIntroState != LimitIntro::Flying)
         return;
@@ -261,15 +258,42 @@ void MoveLimitHelper::updateFlight(float dt)
     if (mFlightTimeLeft > 0.0f)
         return;
     mIntroState = LimitIntro::Live;
+    unlockLevel();
     resumeField();
     if (mPreview != nullptr)
         mPreview->setVisible(false);
     mPanelScene->playMarker("showCounter", true);
-    setMovesLeft(mMovesLeft + mPendingMoves, false);
-    mPendingMoves = 0;
-    unlockLevel();
+    landAmount();
     for (LimitHelperListener* listener : mListeners)
         listener->onLimitReady();
+}
+
+void LimitHelper::drawOverField()
+{
+    if (mPreview != nullptr && mPreview->isVisible())
+        mPreview->renderTree();
+}
+
+// ---------------------------------------------------------------------------
+
+MoveLimitHelper::MoveLimitHelper(const std::string& uiScript, const std::string& uiTable, int moves,
+                                 float counterTime)
+    : LimitHelper(uiScript, uiTable), mCounterTime(counterTime), mPendingMoves(moves)
+{
+    setUpIntro("s_steps_levels_times_steps_psd", "WINDOW_STROKES");
+}
+
+void MoveLimitHelper::addMoves(int n)
+{
+    mAnimationStart = mMovesLeft;
+    mPendingMoves = n;
+    beginIntro("LIMIT_TITLE_MOVES", formatMoves(n));
+}
+
+void MoveLimitHelper::landAmount()
+{
+    setMovesLeft(mMovesLeft + mPendingMoves, false);
+    mPendingMoves = 0;
 }
 
 void MoveLimitHelper::setMovesLeft(int n, bool animate)
@@ -301,13 +325,6 @@ void MoveLimitHelper::park()
     mAnimationStart = mMovesLeft;
     mMovesLeft = 0;
     mCounterTimeLeft = mCounterTime;
-}
-
-void MoveLimitHelper::setPosition(const ZK::Vector2& position)
-{
-    mIntroStart = position;
-    if (mPreview != nullptr)
-        mPreview->setWorldPosition(position);
 }
 
 void MoveLimitHelper::restart()
@@ -357,30 +374,13 @@ void MoveLimitHelper::update(float dt)
     }
 }
 
-void MoveLimitHelper::drawOverField()
-{
-    if (mPreview != nullptr && mPreview->isVisible())
-        mPreview->renderTree();
-}
 
 // ---------------------------------------------------------------------------
 
 TimerHelper::TimerHelper(const std::string& uiScript, const std::string& uiTable, float seconds, float counterTime)
     : LimitHelper(uiScript, uiTable), mPendingTime(seconds), mCounterTime(counterTime)
 {
-    mPreview = loadPreview("s_time_levels_times_steps_psd");
-    mCounterAnchor = mPanelScene->findChild("#widget_center");
-    if (AE::ISceneNode* buy = mPanelScene->findChild("btnBuy"))
-        buy->setVisible(false);
-    mFlightSound = acquireFlightSound();
-    if (AE::ISceneNode* title = mPanelScene->findChild("#title"); title != nullptr && title->getType() == kTextNodeType)
-        static_cast<AE::TextSceneNode*>(title)->setText("WINDOW_TIME");
-}
-
-TimerHelper::~TimerHelper()
-{
-    delete mPreview;
-    releaseFlightSound(mFlightSound);
+    setUpIntro("s_time_levels_times_steps_psd", "WINDOW_TIME");
 }
 
 std::string TimerHelper::formatTime(float seconds)
@@ -398,42 +398,15 @@ void TimerHelper::showTime(float seconds)
 
 void TimerHelper::addTime(float seconds)
 {
-    holdLevel();
-    mIntroState = LimitIntro::WaitingForPreview;
     mAnimationStart = mTimeLeft;
     mPendingTime = seconds;
-    setText(findText(mPreview, "#limit_title"), "LIMIT_TITLE_TIME");
-    setText(findText(mPreview, "#limit_text"), formatTime(seconds));
-    if (!startPreview(mPreview, mIntroStart, this))
-        onMarkerFinished(nullptr);
+    beginIntro("LIMIT_TITLE_TIME", formatTime(seconds));
 }
 
-void TimerHelper::onMarkerFinished(AE::Marker* marker)
+void TimerHelper::landAmount()
 {
-    (void)marker;
-    mFlightTimeLeft = LimitIntro::kFlightTime;
-    mIntroState = LimitIntro::Flying;
-    playFlightSound(mFlightSound);
-}
-
-void TimerHelper::updateFlight(float dt)
-{
-    if (mIntroState != LimitIntro::Flying)
-        return;
-    mFlightTimeLeft = std::max(mFlightTimeLeft - dt, 0.0f);
-    placeFlight(mPreview, mCounterAnchor, mIntroStart, mFlightTimeLeft / LimitIntro::kFlightTime);
-    if (mFlightTimeLeft > 0.0f)
-        return;
-    mIntroState = LimitIntro::Live;
-    unlockLevel();
-    resumeField();
-    if (mPreview != nullptr)
-        mPreview->setVisible(false);
-    mPanelScene->playMarker("showCounter", true);
     setTimeLeft(mTimeLeft + mPendingTime);
     mPendingTime = 0.0f;
-    for (LimitHelperListener* listener : mListeners)
-        listener->onLimitReady();
 }
 
 void TimerHelper::start()
@@ -459,13 +432,6 @@ void TimerHelper::park()
     mAnimationStart = mTimeLeft;
     mTimeLeft = 0.0f;
     mCounterTimeLeft = mCounterTime;
-}
-
-void TimerHelper::setPosition(const ZK::Vector2& position)
-{
-    mIntroStart = position;
-    if (mPreview != nullptr)
-        mPreview->setWorldPosition(position);
 }
 
 void TimerHelper::restart()
@@ -537,8 +503,3 @@ void TimerHelper::update(float dt)
             listener->onLimitExhausted();
 }
 
-void TimerHelper::drawOverField()
-{
-    if (mPreview != nullptr && mPreview->isVisible())
-        mPreview->renderTree();
-}

@@ -31,7 +31,7 @@ public:
 // counter panel (a UI layout holding a scene), the intro in which the granted
 // amount flies from the field into the counter, the countdown and its
 // warnings. Main thread only.
-class LimitHelper : public GameHelper
+class LimitHelper : public GameHelper, public AE::MarkerListener
 {
 public:
     // Loads and shows the panel's layout; the scene of its widget "scene"
@@ -46,7 +46,7 @@ public:
     // The counter runs down to 0 and the value is gone.
     virtual void park() = 0;
     // Where the intro's flight starts (the field's centre).
-    virtual void setPosition(const ZK::Vector2& position) = 0;
+    virtual void setPosition(const ZK::Vector2& position);
     // The value goes to 0 and the pending amount plays its intro again.
     virtual void restart() = 0;
     virtual bool isRunningLow() const = 0;
@@ -58,6 +58,12 @@ public:
     // Places the panel's layout.
     void setUIPosition(const ZK::Vector2& position);
 
+    void drawOverField() override;
+    // The preview has played its "init": the amount flies to the counter.
+    void onMarkerFinished(AE::Marker* marker) override;
+
+    int getIntroState() const { return mIntroState; }
+    AE::ISceneNode* getPreviewScene() const { return mPreview; }
     ZK::UIWidget* getWidget() const { return mWidget; }
     AE::ISceneNode* getPanelScene() const { return mPanelScene; }
     AE::TextSceneNode* getTextNode() const { return mTextNode; }
@@ -69,12 +75,29 @@ protected:
     void resumeField();
     void unlockLevel();
 
+    // The preview scene with the kind's icon, the counter it flies to, the
+    // flight sound and the panel's title.
+    void setUpIntro(const char* icon, const char* title);
+    // Holds play and shows the preview announcing `amount`; the flight
+    // starts when the preview's "init" ends (at once without one).
+    void beginIntro(const char* title, const std::string& amount);
+    // Moves the flight on; at its end the counter goes live: play resumes,
+    // the kind adds its pending amount (landAmount), the listeners hear it.
+    void updateFlight(float dt);
+    virtual void landAmount() = 0;
+
     ZK::UIWidget* mWidget = nullptr;
     AE::ISceneNode* mPanelScene = nullptr;
     AE::TextSceneNode* mTextNode = nullptr;
     std::vector<LimitHelperListener*> mListeners;
     bool mLocking = false;
     bool mHoldingField = false;
+    int mIntroState = 0;
+    AE::ISceneNode* mPreview = nullptr;
+    AE::ISceneNode* mCounterAnchor = nullptr;
+    ZK::Vector2 mIntroStart;
+    float mFlightTimeLeft = 0.0f;
+    unsigned mFlightSound = 0;
 };
 
 // What the two kinds share: the preview scene that announces an added amount
@@ -88,67 +111,51 @@ public:
 };
 
 // Counts moves: one for each destroyed group.
-class MoveLimitHelper : public LimitHelper, public AE::MarkerListener
+class MoveLimitHelper : public LimitHelper
 {
 public:
     MoveLimitHelper(const std::string& uiScript, const std::string& uiTable, int moves, float counterTime);
-    ~MoveLimitHelper() override;
 
     void update(float dt) override;
-    void drawOverField() override;
     int getType() const override { return 1; }
     bool isExhausted() const override;
     void consume() override;
     void park() override;
-    void setPosition(const ZK::Vector2& position) override;
     void restart() override;
     bool isRunningLow() const override;
     void offerMore() override;
-    void onMarkerFinished(AE::Marker* marker) override;
 
     // Starts the intro that adds n moves.
     void addMoves(int n);
     int getMovesLeft() const { return mMovesLeft; }
     int getPendingMoves() const { return mPendingMoves; }
-    int getIntroState() const { return mIntroState; }
-    AE::ISceneNode* getPreviewScene() const { return mPreview; }
 
 private:
     void setMovesLeft(int n, bool animate);
-    void updateFlight(float dt);
+    void landAmount() override;
 
-    int mIntroState = LimitIntro::WaitingForPreview;
     int mMovesLeft = 0;
     int mAnimationStart = 0;
     float mCounterTime;
     float mCounterTimeLeft = 0.0f;
     int mPendingMoves;
-    AE::ISceneNode* mPreview = nullptr;
-    AE::ISceneNode* mCounterAnchor = nullptr;
-    ZK::Vector2 mIntroStart;
-    float mFlightTimeLeft = 0.0f;
     bool mDialogShown = false;
-    unsigned mFlightSound = 0;
 };
 
 // Counts seconds once the countdown has started (the first destroyed group or
 // bonus), and only while play runs.
-class TimerHelper : public LimitHelper, public AE::MarkerListener
+class TimerHelper : public LimitHelper
 {
 public:
     TimerHelper(const std::string& uiScript, const std::string& uiTable, float seconds, float counterTime);
-    ~TimerHelper() override;
 
     void update(float dt) override;
-    void drawOverField() override;
     int getType() const override { return 2; }
     bool isExhausted() const override;
     void park() override;
-    void setPosition(const ZK::Vector2& position) override;
     void restart() override;
     bool isRunningLow() const override;
     void offerMore() override;
-    void onMarkerFinished(AE::Marker* marker) override;
 
     // Starts the intro that adds the seconds.
     void addTime(float seconds);
@@ -159,8 +166,6 @@ public:
     void setTimeLeft(float seconds);
     float getTimeLeft() const { return mTimeLeft; }
     float getPendingTime() const { return mPendingTime; }
-    int getIntroState() const { return mIntroState; }
-    AE::ISceneNode* getPreviewScene() const { return mPreview; }
 
     // "%02d:%02d" of the whole minutes and the remaining seconds of the
     // truncated value.
@@ -168,18 +173,12 @@ public:
 
 private:
     void showTime(float seconds);
-    void updateFlight(float dt);
+    void landAmount() override;
 
-    int mIntroState = LimitIntro::WaitingForPreview;
     float mPendingTime;
     float mTimeLeft = 0.0f;
     float mAnimationStart = 0.0f;
     float mCounterTime;
     float mCounterTimeLeft = 0.0f;
     bool mCounting = false;
-    AE::ISceneNode* mPreview = nullptr;
-    AE::ISceneNode* mCounterAnchor = nullptr;
-    ZK::Vector2 mIntroStart;
-    float mFlightTimeLeft = 0.0f;
-    unsigned mFlightSound = 0;
 };
