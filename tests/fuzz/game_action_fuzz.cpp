@@ -15,6 +15,7 @@
 #include "chip_selector.h"
 #include "file_system.h"
 #include "fuzz_support.h"
+#include "game_fuzz_support.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
 #include "game_level/game_level.h"
@@ -34,6 +35,13 @@
 #include <vector>
 
 namespace {
+
+using ZKFuzz::FuzzLevel;
+using ZKFuzz::QuietMode;
+using ZKFuzz::gTicks;
+using ZKFuzz::kEmptyEffect;
+using ZKFuzz::ticks;
+using ZKFuzz::writeContent;
 
 const char* const kConfig = "Parameters = { gridWidth = 7, gridHeight = 7 }\n";
 
@@ -76,37 +84,6 @@ const char* const kScene = R"(<Scene>
   <markers><m name="init"><playList name="#n" from="0" to="6"/></m></markers>
 </Scene>)";
 
-const char* const kEmptyEffect = "<root><ParticleFX><mParticleEmitters sz=\"0\"/></ParticleFX></root>";
-
-int64_t gTicks = 1;
-int64_t ticks()
-{
-    return gTicks;
-}
-
-class QuietMode : public Mode
-{
-public:
-    void save(AE::DataStream&) override {}
-    void load(AE::DataStream&) override {}
-    bool isLevelStarted() override { return false; }
-};
-
-class FuzzLevel : public GameLevel
-{
-public:
-    void load() override {}
-    void unload() override {}
-    void update(float) override {}
-    void render() override {}
-    std::string getName() const override { return "GameLevel"; }
-};
-
-void writeContent(ZK::FileSystem* files, const std::string& id, const std::string& name, const std::string& text)
-{
-    ZKFuzz::writeInput(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    files->setFileLocation(id, "/" + name, "default");
-}
 
 // Whether the action may run here (see the top of the file).
 bool runnable(const Action* action, ZK::FileSystem* files)

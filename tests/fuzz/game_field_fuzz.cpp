@@ -18,6 +18,7 @@
 #include "chip_selector.h"
 #include "file_system.h"
 #include "fuzz_support.h"
+#include "game_fuzz_support.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
 #include "game_level/game_level.h"
@@ -36,6 +37,13 @@
 
 namespace {
 
+using ZKFuzz::FuzzLevel;
+using ZKFuzz::QuietMode;
+using ZKFuzz::gTicks;
+using ZKFuzz::kEmptyEffect;
+using ZKFuzz::ticks;
+using ZKFuzz::writeContent;
+
 const char* const kConfig = "Parameters = { gridWidth = 8, gridHeight = 8 }\n";
 
 const char* const kPrototypes = R"(ChipPrototypes = {
@@ -53,38 +61,6 @@ const char* const kPrototypes = R"(ChipPrototypes = {
   { Name = "Doomed", Behavior = { { Name = "Simple", OnIdleActions = { "CanNotBeDestoyed" } } } },
 })";
 
-const char* const kEmptyEffect = "<root><ParticleFX><mParticleEmitters sz=\"0\"/></ParticleFX></root>";
-
-int64_t gTicks = 1;
-int64_t ticks()
-{
-    return gTicks;
-}
-
-// A mode that answers as the base does; the field's calls only need to land.
-class QuietMode : public Mode
-{
-public:
-    void save(AE::DataStream&) override {}
-    void load(AE::DataStream&) override {}
-    bool isLevelStarted() override { return false; }
-};
-
-class FuzzLevel : public GameLevel
-{
-public:
-    void load() override {}
-    void unload() override {}
-    void update(float) override {}
-    void render() override {}
-    std::string getName() const override { return "GameLevel"; }
-};
-
-void writeContent(ZK::FileSystem* files, const std::string& id, const std::string& name, const std::string& text)
-{
-    ZKFuzz::writeInput(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    files->setFileLocation(id, "/" + name, "default");
-}
 
 // One step of the click script: two bytes of the input, taken in turn.
 void playScript(GameField& field, const std::uint8_t* data, std::size_t size, int step)
