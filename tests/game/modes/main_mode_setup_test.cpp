@@ -1,0 +1,163 @@
+#include "animationeditor/scenenode.h"
+#include "file_system.h"
+#include "game_helpers/goals_helper.h"
+#include "game_helpers/limit_helper.h"
+#include "game_helpers/progress_helper.h"
+#include "game_helpers/score_text_helper.h"
+#include "modes/main_mode.h"
+#include "support/field_fixture.h"
+#include "support/level_fixture.h"
+#include "support/scene_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZKTest::SceneObject;
+
+std::string shipped(const std::string& relative)
+{
+    std::ifstream in(std::string(ZK_MEDIA_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+SceneObject anchor(const std::string& name, float x, float y, float z)
+{
+    SceneObject o;
+    o.type = "Node";
+    o.name = name;
+    o.parameters = ZKTest::withAttribute(ZKTest::visibleParameters(x, y), "Z", std::to_string(z));
+    return o;
+}
+
+struct Anchor
+{
+    const char* name;
+    float x, y, z;
+};
+// Every placement the mode asks for, the same in both orientations.
+const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}};
+
+std::string levelText(const std::string& limit)
+{
+    return "GameField = {\n  Grid = {},\n  AvailableChips = { \"Simple_R\", \"Simple_G\", \"Simple_B\" },\n" + limit +
+           "\n}\n";
+}
+
+// A level state driven by the main mode over a one-level tree, with the
+// shipped panels of the goals, the score bar, the score texts and the limit.
+class ModeInLevel
+{
+public:
+    ModeInLevel()
+    {
+        std::vector<SceneObject> extra;
+        for (const Anchor& a : kAnchors)
+            for (const char* side : {"@h:", "@v:"})
+                extra.push_back(anchor(side + std::string(a.name), a.x, a.y, a.z));
+        f.addFile("setup_level_scene_xml", "scenes/setup_level_scene.xml", ZKTest::levelSceneXml(extra));
+        f.addFile("main_mode_lua", "main_mode.lua",
+                  R"(episodes = { { mapScene = "map", parts = { { levels = {
+                         { file = "lv", back1 = "test_background_xml", back2 = "setup_level_scene_xml" } } } } } })");
+        for (const char* scene : {"goals_dial_scene", "score_scene", "score_text_scene", "limit_helper_scene",
+                                  "limit_preview", "move_warning"})
+            f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
+                      shipped(std::string("scenes/") + scene + ".xml"));
+        f.addFile("limit_helper_ui", "ui/limit_helper.lua", shipped("ui/limit_helper.lua"));
+    }
+
+    ~ModeInLevel() { f.level().setMode(nullptr); }
+
+    // Loads the level file into the level state through the mode.
+    void play(const std::string& limit, int extraMoves = 0)
+    {
+        f.addFile("lv_lua", "levels/lv.lua", levelText(limit));
+        mode = std::make_unique<MainMode>("");
+        mode->setExtraMoves(extraMoves);
+        mode->selectLevel(0, 0, 0);
+        f.waitForJobs();
+        f.frames();
+    }
+
+    ZKTest::LevelFixture f;
+    std::unique_ptr<MainMode> mode;
+};
+
+TEST(MainModeSetUpTest, TheLevelsLimitMakesItsHelperWithTheExtraMovesOnMoveLimitsOnly)
+{
+    struct Case
+    {
+        const char* limit;
+        int extra;
+        int kind;          // 0 none, 1 moves, 2 time
+        float amount;      // moves or seconds granted
+        int extraAfter;
+    } cases[] = {
+        {"LevelLimit = 20", 3, 1, 23, 0},
+        {"LevelLimit = 20.9", 0, 1, 20, 0},
+        {"LevelTime = 60, LevelLimitType = 1", 3, 2, 60, 3},
+        {"LevelTime = 60", 0, 1, 60, 0},
+        {"LevelLimit = 45, LevelLimitType = 2", 2, 2, 45, 2},
+        {"LevelLimit = 0, LevelTime = 30", 4, 0, 0, 4},
+        {"", 4, 0, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        ModeInLevel env;
+        env.play(c.limit, c.extra);
+        MainMode* mode = env.mode.get();
+        ASSERT_NE(env.f.level().getField(), nullptr);
+        ASSERT_NE(mode->getGoalsHelper(), nullptr);
+        EXPECT_EQ(mode->getExtraMoves(), c.extraAfter);
+        EXPECT_EQ(mode->getHelper(1) != nullptr, c.kind == 1);
+        EXPECT_EQ(mode->getHelper(2) != nullptr, c.kind == 2);
+        EXPECT_EQ(mode->getHelper(0), nullptr);
+        EXPECT_EQ(mode->getMoveLimitHelper(), c.kind == 1 ? mode->getHelper(1) : nullptr);
+        if (c.kind == 1) {
+            EXPECT_EQ(mode->getMoveLimitHelper()->getPendingMoves(), static_cast<int>(c.amount));
+        } else if (c.kind == 2) {
+            EXPECT_FLOAT_EQ(static_cast<TimerHelper*>(mode->getHelper(2))->getPendingTime(), c.amount);
+        }
+    }
+}
+
+TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemAnew)
+{
+    ModeInLevel env;
+    env.play("LevelLimit = 20");
+    MainMode& mode = *env.mode;
+    auto check = [&] {
+        ASSERT_NE(mode.getProgressHelper(), nullptr);
+        ASSERT_NE(mode.getLimitHelper(), nullptr);
+        EXPECT_EQ(mode.getProgressHelper()->getScene()->getPosition(), ZK::Vector2(11, 12));
+        EXPECT_EQ(mode.getProgressHelper()->getPriority(), 4);
+        EXPECT_EQ(mode.getGoalsHelper()->getScene()->getPosition(),
+                  ZK::Vector2(ZKTest::kGoalsLandscape[0], ZKTest::kGoalsLandscape[1]));
+        EXPECT_EQ(mode.getGoalsHelper()->getPriority(), static_cast<int>(std::trunc(ZKTest::kGoalsLandscape[2])));
+        const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
+        for (GameHelper* helper : std::vector<GameHelper*>{mode.getGoalsHelper(), mode.getProgressHelper(),
+                                                            mode.getScoreTextHelper(), mode.getLimitHelper()})
+            EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
+        EXPECT_EQ(helpers.size(), 4u);
+    };
+    check();
+    // The replay leaves the level state and enters it again: the old helpers
+    // are gone from the level's list and new ones stand in their places.
+    mode.getMoveLimitHelper()->consume();
+    mode.playLevel();
+    env.f.waitForJobs();
+    env.f.frames();
+    check();
+    EXPECT_EQ(mode.getMoveLimitHelper()->getPendingMoves(), 20);
+}
+
+} // namespace
