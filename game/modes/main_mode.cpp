@@ -2,18 +2,25 @@
 
 #include "alloc_operators.h"
 #include "file_system.h"
+#include "behavior.h"
+#include "chip.h"
+#include "chip_info.h"
+#include "game_field.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
 #include "game_level/game_level.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
+#include "modes/game_event.h"
+#include "tutorial/tutorial_manager.h"
 #include "lua_script_2.h"
 #include "lua_script.h"
 #include "remote_storage.h"
 #include "report_assert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -533,4 +540,102 @@ void MainMode::onStateLeft(const std::string& stateName)
     mProgress.reset();
     mScoreText.reset();
     mLimit.reset();
+}
+
+void MainMode::postBeginEvent()
+{
+    TutorialManager::getInstance()->onGameEvent(std::make_unique<BeginLevelGameEvent>(mLevelResourceId));
+    mBeginEventSent = true;
+}
+
+void MainMode::beginLevel()
+{
+    mLevelWasPassed = mLevel != nullptr && mLevel->isPassed();
+    mLimitEndShown = false;
+    mWinEffectPlayed = false;
+    mStarted = false;
+    if (GameLevel* state = getLevelState())
+        state->setInterfaceEnabled(true);
+    if (mLimit != nullptr) {
+        if (mLimit->getType() == 2)
+            static_cast<TimerHelper*>(mLimit.get())->stop();
+        mLimit->restart();
+    } else {
+        // Marked as sent too: the in-game menu waits for it, and a level
+        // without a limit has no intro that would send it later.
+        postBeginEvent();
+    }
+    mLevelStarted = true;
+}
+
+void MainMode::onLimitReady()
+{
+    if (!mBeginEventSent)
+        postBeginEvent();
+}
+
+void MainMode::onCountdownStarted()
+{
+    mStarted = true;
+}
+
+void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
+{
+    if (group.empty())
+        return;
+    if (mLimit != nullptr && mLimit->getType() == 2)
+        static_cast<TimerHelper*>(mLimit.get())->start();
+    if (mLimit != nullptr)
+        mLimit->consume();
+    mNoPossibleMovesShown = false;
+    if (mScoreText != nullptr)
+        mScoreText->setCell(cell.x, cell.y);
+}
+
+void MainMode::lockWhenGoalsComplete()
+{
+    if (mGoals == nullptr || !mGoals->isComplete() || mGoals->isScoreOnly())
+        return;
+    if (GameLevel* state = getLevelState())
+        state->lock();
+}
+
+void MainMode::onChipDestroyed(const ChipInfo& info)
+{
+    if (mGoals != nullptr) {
+        mGoals->onChipDestroyed(info);
+        lockWhenGoalsComplete();
+    }
+    TutorialManager::getInstance()->onGameEvent(std::make_unique<DestroyChipGameEvent>(info));
+}
+
+void MainMode::addChipScore(const BehaviorInfo& info, Chip* chip)
+{
+    if (info.type == 0)
+        return;
+    mStarted = true;
+    if (mProgress != nullptr)
+        mProgress->setScore(mProgress->getScore() + info.score, false);
+    if (mGoals != nullptr)
+        mGoals->addScore(info.score);
+    if (mScoreText != nullptr) {
+        if (chip != nullptr)
+            mScoreText->setCell(static_cast<int>(std::floor(chip->mPosition.x)),
+                                static_cast<int>(std::floor(chip->mPosition.y)));
+        mScoreText->addPoints(info.score);
+    }
+}
+
+void MainMode::onTileDestroyed(const Cell& cell)
+{
+    const int points = (cell.mSolidity == 1 || cell.mSolidity == 2) ? 500 : 0;
+    if (mProgress != nullptr)
+        mProgress->setScore(mProgress->getScore() + points, false);
+    if (mScoreText != nullptr)
+        mScoreText->addPoints(points);
+    if (mGoals != nullptr) {
+        mGoals->addScore(points);
+        mGoals->onTileHit(cell);
+        lockWhenGoalsComplete();
+    }
 }

@@ -196,12 +196,31 @@ public:
     // it; leaving it deletes the helpers.
     void onStateEntered(const std::string& stateName) override;
     void onStateLeft(const std::string& stateName) override;
+    // The field's appearance has ended: the attempt begins with the limit's
+    // intro (or at once without a limit).
+    void beginLevel() override;
+
+    void onLimitReady() override;
+    void onCountdownStarted() override;
+
+    void onMoveMade(const std::vector<ChipInfo>& group, const Point& cell) override;
+    void onChipDestroyed(const ChipInfo& info) override;
+    void addChipScore(const BehaviorInfo& info, Chip* chip) override;
+    void onTileDestroyed(const Cell& cell) override;
+
+    // The player has scored or the countdown has run in this attempt.
+    bool isStarted() const { return mStarted; }
+    // The tutorial has been told that this attempt began.
+    bool isBeginEventSent() const { return mBeginEventSent; }
 
 private:
     void loadTree();
     // The level state of the game-state manager (null without one).
     GameLevel* getLevelState() const;
     int currentOrientation() const;
+    void postBeginEvent();
+    // Chip goals met: the level locks until its end is played.
+    void lockWhenGoalsComplete();
 
     std::string mSuffix;
     std::string mLevelResourceId;
@@ -217,6 +236,10 @@ private:
     bool mAutoPlay = false;
     bool mNoPossibleMovesShown = false;
     bool mBeginEventSent = false;
+    bool mLevelWasPassed = false;
+    bool mWinEffectPlayed = false;
+    bool mLimitEndShown = false;
+    bool mStarted = false;
     std::unique_ptr<GoalsHelper> mGoals;
     std::unique_ptr<ProgressHelper> mProgress;
     std::unique_ptr<LimitHelper> mLimit;

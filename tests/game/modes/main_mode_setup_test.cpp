@@ -1,5 +1,8 @@
 #include "animationeditor/scenenode.h"
+#include "behavior.h"
+#include "chip_info.h"
 #include "file_system.h"
+#include "game_field.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/limit_helper.h"
 #include "game_helpers/progress_helper.h"
@@ -88,6 +91,22 @@ public:
         f.frames();
     }
 
+    // Runs frames until the field's appearance has ended and the mode has
+    // begun the attempt.
+    void appear()
+    {
+        for (int i = 0; i < 600 && !mode->isLevelStarted(); ++i)
+            f.frames();
+        ASSERT_TRUE(mode->isLevelStarted());
+    }
+    // Runs frames until the limit's intro has ended.
+    void finishIntro()
+    {
+        for (int i = 0; i < 600 && !mode->isBeginEventSent(); ++i)
+            f.frames();
+        ASSERT_TRUE(mode->isBeginEventSent());
+    }
+
     ZKTest::LevelFixture f;
     std::unique_ptr<MainMode> mode;
 };
@@ -158,6 +177,90 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
     env.f.frames();
     check();
     EXPECT_EQ(mode.getMoveLimitHelper()->getPendingMoves(), 20);
+}
+
+TEST(MainModeSetUpTest, TheTutorialHearsOfTheBeginAtOnceWithoutALimitAndAfterTheIntroWithOne)
+{
+    {
+        ModeInLevel env;
+        env.play("");
+        EXPECT_FALSE(env.mode->isLevelStarted());
+        env.appear();
+        EXPECT_TRUE(env.mode->isBeginEventSent());
+    }
+    {
+        ModeInLevel env;
+        env.play("LevelLimit = 20");
+        env.appear();
+        EXPECT_FALSE(env.mode->isBeginEventSent());
+        EXPECT_EQ(env.mode->getMoveLimitHelper()->getPendingMoves(), 20);
+        env.finishIntro();
+        EXPECT_EQ(env.mode->getMoveLimitHelper()->getMovesLeft(), 20);
+        EXPECT_FALSE(env.mode->isStarted());
+    }
+}
+
+TEST(MainModeSetUpTest, AMoveUsesOneMoveAndAnEmptyGroupNone)
+{
+    ModeInLevel env;
+    env.play("LevelLimit = 20");
+    env.appear();
+    env.finishIntro();
+    MainMode& mode = *env.mode;
+    mode.onMoveMade({}, Point{1, 1});
+    EXPECT_EQ(mode.getMoveLimitHelper()->getMovesLeft(), 20);
+    mode.onMoveMade(std::vector<ChipInfo>(3), Point{1, 1});
+    EXPECT_EQ(mode.getMoveLimitHelper()->getMovesLeft(), 19);
+}
+
+TEST(MainModeSetUpTest, OnATimedLevelTheFirstMoveStartsTheClock)
+{
+    ModeInLevel env;
+    env.play("LevelTime = 60, LevelLimitType = 1");
+    env.appear();
+    env.finishIntro();
+    auto* timer = static_cast<TimerHelper*>(env.mode->getHelper(2));
+    EXPECT_FALSE(timer->isCounting());
+    env.mode->onMoveMade({}, Point{1, 1});
+    EXPECT_FALSE(timer->isCounting());
+    env.mode->onMoveMade(std::vector<ChipInfo>(2), Point{1, 1});
+    EXPECT_TRUE(timer->isCounting());
+}
+
+TEST(MainModeSetUpTest, ABrokenTileLayerScoresOnlyWhenTwoOrOneLayersRemain)
+{
+    struct Case
+    {
+        int solidity;
+        int points;
+    } cases[] = {{1, 500}, {2, 500}, {3, 0}, {5, 0}};
+    ModeInLevel env;
+    env.play("");
+    env.appear();
+    MainMode& mode = *env.mode;
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.solidity);
+        Cell cell;
+        cell.mX = 1;
+        cell.mY = 1;
+        cell.mSolidity = c.solidity;
+        mode.onTileDestroyed(cell);
+        expected += c.points;
+        EXPECT_EQ(mode.getProgressHelper()->getScore(), expected);
+        EXPECT_EQ(mode.getGoalsHelper()->getGoal(2).done, expected);
+    }
+    BehaviorInfo none;
+    none.score = 70;
+    mode.addChipScore(none, nullptr);
+    EXPECT_EQ(mode.getProgressHelper()->getScore(), expected);
+    EXPECT_FALSE(mode.isStarted());
+    BehaviorInfo scored;
+    scored.type = 1;
+    scored.score = 70;
+    mode.addChipScore(scored, nullptr);
+    EXPECT_EQ(mode.getProgressHelper()->getScore(), expected + 70);
+    EXPECT_TRUE(mode.isStarted());
 }
 
 } // namespace
