@@ -6,6 +6,7 @@
 #include "chip.h"
 #include "chip_info.h"
 #include "game_field.h"
+#include "task_manager.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
@@ -443,10 +444,12 @@ void MainMode::loadLevel(ZK::LuaState& level)
     if (mGoals == nullptr) {
         mGoals = std::make_unique<GoalsHelper>("goals_dial_scene_xml");
         mProgress = std::make_unique<ProgressHelper>("score_scene_xml");
+        mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
         if (state != nullptr) {
             state->addHelper(mGoals.get());
             state->addHelper(mProgress.get());
+            state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
         }
     }
@@ -538,6 +541,7 @@ void MainMode::onStateLeft(const std::string& stateName)
     // load builds them anew.
     mGoals.reset();
     mProgress.reset();
+    mRotateWave.reset();
     mScoreText.reset();
     mLimit.reset();
 }
@@ -583,6 +587,8 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
 {
     if (group.empty())
         return;
+    if (mRotateWave != nullptr)
+        mRotateWave->onMove(group, cell);
     if (mLimit != nullptr && mLimit->getType() == 2)
         static_cast<TimerHelper*>(mLimit.get())->start();
     if (mLimit != nullptr)
@@ -638,4 +644,73 @@ void MainMode::onTileDestroyed(const Cell& cell)
         mGoals->onTileHit(cell);
         lockWhenGoalsComplete();
     }
+}
+
+namespace {
+
+// Wave behaviour types and what each turns into after a move; a horizontal
+// wave is looked for before a diagonal one.
+struct WaveTurn
+{
+    int from;
+    int to;
+};
+constexpr WaveTurn kWaveTurns[][2] = {
+    {{12, 13}, {-1, -1}}, // vertical -> horizontal
+    {{13, 12}, {11, 12}}, // horizontal, else diagonal -> vertical
+    {{17, 18}, {-1, -1}}, // super vertical -> super horizontal
+    {{18, 17}, {16, 17}}, // super horizontal, else super diagonal -> super vertical
+};
+
+void turnWaves(Chip* chip)
+{
+    for (const auto& alternatives : kWaveTurns) {
+        for (const WaveTurn& turn : alternatives) {
+            if (turn.from < 0)
+                continue;
+            Behavior* behavior = chip->mBehaviors.findBehavior(turn.from);
+            if (behavior == nullptr)
+                continue;
+            // Without a prototype of the new direction the chip keeps its
+            // wave rather than lose it.
+            Behavior* turned = createBehavior(turn.to, chip->mColor);
+            if (turned == nullptr)
+                return;
+            chip->mBehaviors.remove(behavior);
+            delete behavior;
+            chip->mBehaviors.add(turned);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void RotateWaveHelper::onMove(const std::vector<ChipInfo>& group, const Point& /*cell*/)
+{
+    if (group.empty())
+        return;
+    mPending = true;
+    if (GameLevel* level = getLevel())
+        level->lock();
+    update(0.0f);
+}
+
+void RotateWaveHelper::update(float /*dt*/)
+{
+    GameLevel* level = getLevel();
+    GameField* field = level != nullptr ? level->getField() : nullptr;
+    if (!mPending || field == nullptr)
+        return;
+    if (field->getTaskManager() != nullptr && field->getTaskManager()->hasTasks())
+        return;
+    for (int y = 1; y <= field->getHeight(); ++y)
+        for (int x = 0; x < field->getWidth(); ++x) {
+            Cell* cell = field->getCell(x, y);
+            if (cell == nullptr || cell->mSolidity == 0 || cell->mChip == nullptr || cell->mChip->mDead)
+                continue;
+            turnWaves(cell->mChip);
+        }
+    mPending = false;
+    level->unlock();
 }

@@ -122,6 +122,22 @@ private:
     int mId = 0;
 };
 
+// Turns the wave chips of the field after every move: vertical waves become
+// horizontal, horizontal and diagonal ones vertical (the super waves alike).
+// The level stays locked from the move until the field's tasks have ended
+// and the chips have turned.
+class RotateWaveHelper : public GameHelper
+{
+public:
+    // Nothing for an empty group.
+    void onMove(const std::vector<ChipInfo>& group, const Point& cell);
+    void update(float dt) override;
+    bool isPending() const { return mPending; }
+
+private:
+    bool mPending = false;
+};
+
 // The game's mode: a fixed tree of episodes, parts and levels read from
 // "main_mode_lua", the player's progress through it and the rules of its
 // levels.
@@ -180,6 +196,7 @@ public:
     GoalsHelper* getGoalsHelper() const { return mGoals.get(); }
     ProgressHelper* getProgressHelper() const { return mProgress.get(); }
     ScoreTextHelper* getScoreTextHelper() const { return mScoreText.get(); }
+    RotateWaveHelper* getRotateWaveHelper() const { return mRotateWave.get(); }
     // Moves added to the next move-limited level, then cleared.
     int32_t getExtraMoves() const { return mExtraMoves; }
     void setExtraMoves(int32_t moves) { mExtraMoves = moves; }
@@ -244,4 +261,5 @@ private:
     std::unique_ptr<ProgressHelper> mProgress;
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
+    std::unique_ptr<RotateWaveHelper> mRotateWave;
 };

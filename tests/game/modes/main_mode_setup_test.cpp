@@ -1,5 +1,6 @@
 #include "animationeditor/scenenode.h"
 #include "behavior.h"
+#include "chip.h"
 #include "chip_info.h"
 #include "file_system.h"
 #include "game_field.h"
@@ -164,9 +165,10 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
         EXPECT_EQ(mode.getGoalsHelper()->getPriority(), static_cast<int>(std::trunc(ZKTest::kGoalsLandscape[2])));
         const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
         for (GameHelper* helper : std::vector<GameHelper*>{mode.getGoalsHelper(), mode.getProgressHelper(),
-                                                            mode.getScoreTextHelper(), mode.getLimitHelper()})
+                                                            mode.getScoreTextHelper(), mode.getLimitHelper(),
+                                                            mode.getRotateWaveHelper()})
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
-        EXPECT_EQ(helpers.size(), 4u);
+        EXPECT_EQ(helpers.size(), 5u);
     };
     check();
     // The replay leaves the level state and enters it again: the old helpers
@@ -261,6 +263,63 @@ TEST(MainModeSetUpTest, ABrokenTileLayerScoresOnlyWhenTwoOrOneLayersRemain)
     mode.addChipScore(scored, nullptr);
     EXPECT_EQ(mode.getProgressHelper()->getScore(), expected + 70);
     EXPECT_TRUE(mode.isStarted());
+}
+
+} // namespace
+
+namespace {
+
+const char* const kWavePrototypes = R"(ChipPrototypes = {
+  { Name = "Simple", DropRate = 1, Behavior = { { Name = "Simple", MultipleColors = 1, score = 10 } } },
+  { Name = "WaveDSide", Behavior = { { Name = "WaveDSide", MultipleColors = 1, score = 60 } } },
+  { Name = "WaveVer", Behavior = { { Name = "WaveVer", MultipleColors = 1, score = 60 } } },
+  { Name = "WaveHor", Behavior = { { Name = "WaveHor", MultipleColors = 1, score = 60 } } },
+  { Name = "SuperWaveDSide", Behavior = { { Name = "SuperWaveDSide", MultipleColors = 1, score = 90 } } },
+  { Name = "SuperWaveVer", Behavior = { { Name = "SuperWaveVer", MultipleColors = 1, score = 90 } } },
+  { Name = "SuperWaveHor", Behavior = { { Name = "SuperWaveHor", MultipleColors = 1, score = 90 } } },
+}
+)";
+
+TEST(RotateWaveHelperTest, AfterAMoveEveryWaveChipTurnsAndTheLevelIsFreeAgain)
+{
+    struct Case
+    {
+        const char* chip;
+        int before;
+        int after;
+    } cases[] = {
+        {"WaveVer_G", 12, 13},      {"WaveHor_G", 13, 12},      {"WaveDSide_G", 11, 12},
+        {"SuperWaveVer_G", 17, 18}, {"SuperWaveHor_G", 18, 17}, {"SuperWaveDSide_G", 16, 17},
+    };
+    ZKTest::FieldFixture::Options options;
+    options.prototypes = kWavePrototypes;
+    ZKTest::FieldFixture f(options);
+    std::string chips;
+    for (int i = 0; i < 6; ++i)
+        chips += std::string("{Type = '") + cases[i].chip + "', PosX = " + std::to_string(i) + ", PosY = 1},";
+    ASSERT_TRUE(f.loadLevel("GameField = { Grid = {}, AvailableChips = { 'Simple_R' }, Chips = {" + chips + "} }\n"));
+    ASSERT_TRUE(f.finishAppearance());
+    ASSERT_TRUE(f.settle());
+    // The wave chips have fallen to the bottom row.
+    const int bottom = f.field().getHeight();
+    RotateWaveHelper helper;
+    f.level().addHelper(&helper);
+    helper.onMove({}, Point{0, 1});
+    EXPECT_FALSE(helper.isPending());
+    for (int i = 0; i < 6; ++i)
+        ASSERT_NE(f.field().getCell(i, bottom)->mChip->mBehaviors.findBehavior(cases[i].before), nullptr);
+
+    helper.onMove(std::vector<ChipInfo>(2), Point{0, 1});
+    EXPECT_FALSE(helper.isPending());
+    EXPECT_FALSE(f.level().isLocked());
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(cases[i].chip);
+        Chip* chip = f.field().getCell(i, bottom)->mChip;
+        EXPECT_EQ(chip->mBehaviors.findBehavior(cases[i].before), nullptr);
+        Behavior* turned = chip->mBehaviors.findBehavior(cases[i].after);
+        ASSERT_NE(turned, nullptr);
+        EXPECT_EQ(chip->mColor, f.field().getCell(0, bottom)->mChip->mColor);
+    }
 }
 
 } // namespace
