@@ -119,11 +119,13 @@ TEST(MainModeSetUpTest, TheLevelsLimitMakesItsHelperWithTheExtraMovesOnMoveLimit
         const char* limit;
         int extra;
         int kind;          // 0 none, 1 moves, 2 time
-        float amount;      // moves or seconds granted
+        double amount;     // moves or seconds granted
         int extraAfter;
     } cases[] = {
         {"LevelLimit = 20", 3, 1, 23, 0},
         {"LevelLimit = 20.9", 0, 1, 20, 0},
+        {"LevelLimit = 1e12", 5, 1, 2147483647, 0},
+        {"LevelLimit = 2147483647", 5, 1, 2147483647, 0},
         {"LevelTime = 60, LevelLimitType = 1", 3, 2, 60, 3},
         {"LevelTime = 60", 0, 1, 60, 0},
         {"LevelLimit = 45, LevelLimitType = 2", 2, 2, 45, 2},
@@ -145,7 +147,7 @@ TEST(MainModeSetUpTest, TheLevelsLimitMakesItsHelperWithTheExtraMovesOnMoveLimit
         if (c.kind == 1) {
             EXPECT_EQ(mode->getMoveLimitHelper()->getPendingMoves(), static_cast<int>(c.amount));
         } else if (c.kind == 2) {
-            EXPECT_FLOAT_EQ(static_cast<TimerHelper*>(mode->getHelper(2))->getPendingTime(), c.amount);
+            EXPECT_FLOAT_EQ(static_cast<TimerHelper*>(mode->getHelper(2))->getPendingTime(), static_cast<float>(c.amount));
         }
     }
 }
