@@ -181,6 +181,9 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
     env.f.frames();
     check();
     EXPECT_EQ(mode.getMoveLimitHelper()->getPendingMoves(), 20);
+    // The helpers were built on the level's loading job: their textures still
+    // reached the device on the main thread only.
+    EXPECT_EQ(env.f.device().offThreadCalls.load(), 0);
 }
 
 TEST(MainModeSetUpTest, TheTutorialHearsOfTheBeginAtOnceWithoutALimitAndAfterTheIntroWithOne)
