@@ -2,14 +2,26 @@
 
 #include "alloc_operators.h"
 #include "file_system.h"
+#include "behavior.h"
+#include "chip.h"
+#include "chip_info.h"
+#include "game_field.h"
+#include "task_manager.h"
+#include "game_helpers/goals_helper.h"
+#include "game_helpers/progress_helper.h"
+#include "game_helpers/score_text_helper.h"
 #include "game_level/game_level.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
+#include "modes/game_event.h"
+#include "tutorial/tutorial_manager.h"
 #include "lua_script_2.h"
+#include "lua_script.h"
 #include "remote_storage.h"
 #include "report_assert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -378,3 +390,327 @@ void MainMode::reset(bool /*progressOnly*/)
 void MainMode::save(AE::DataStream& /*stream*/) {}
 
 void MainMode::load(AE::DataStream& /*stream*/) {}
+
+GameLevel* MainMode::getLevelState() const
+{
+    if (!GameStateManager::hasInstance())
+        return nullptr;
+    return dynamic_cast<GameLevel*>(GameStateManager::getInstance()->findState("GameLevel"));
+}
+
+int MainMode::currentOrientation() const
+{
+    return GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0;
+}
+
+MoveLimitHelper* MainMode::getMoveLimitHelper() const
+{
+    return (mLimit != nullptr && mLimit->getType() == 1) ? static_cast<MoveLimitHelper*>(mLimit.get()) : nullptr;
+}
+
+GameHelper* MainMode::getHelper(int kind)
+{
+    if ((kind == 1 || kind == 2) && mLimit != nullptr && mLimit->getType() == kind)
+        return mLimit.get();
+    return nullptr;
+}
+
+namespace {
+
+// The level's number at `name` of its table "GameField" as a float (0 when
+// it is no number).
+float readLimitValue(const ZK::LuaValue& field, const char* name, bool* present)
+{
+    const ZK::LuaValue value = field.getField(name);
+    *present = !value.isNil();
+    return value.isNumber() ? value.toFloat() : 0.0f;
+}
+
+// A truncated count held within the int range: a level asking for more than
+// that must not overflow the counter.
+int32_t truncatedCount(float value)
+{
+    if (!(value == value))
+        return 0;
+    const double clamped = std::clamp<double>(value, -2147483647.0, 2147483647.0);
+    return static_cast<int32_t>(clamped);
+}
+
+} // namespace
+
+void MainMode::loadLevel(ZK::LuaState& level)
+{
+    GameLevel* state = getLevelState();
+    if (mGoals == nullptr) {
+        mGoals = std::make_unique<GoalsHelper>("goals_dial_scene_xml");
+        mProgress = std::make_unique<ProgressHelper>("score_scene_xml");
+        mRotateWave = std::make_unique<RotateWaveHelper>();
+        mScoreText = std::make_unique<ScoreTextHelper>();
+        if (state != nullptr) {
+            state->addHelper(mGoals.get());
+            state->addHelper(mProgress.get());
+            state->addHelper(mRotateWave.get());
+            state->addHelper(mScoreText.get());
+        }
+    }
+    layoutInterface(currentOrientation());
+    if (mLevel != nullptr)
+        mProgress->setStarScores(mLevel->getStarScore(0), mLevel->getStarScore(1), mLevel->getStarScore(2));
+    const int firstThreshold = mLevel != nullptr ? mLevel->getStarScore(0) : 0;
+    mGoals->startLevel(firstThreshold);
+
+    lua_State* L = level.getState();
+    ZK::LuaStackGuard guard(L);
+    mGoals->readLevel(level);
+    const ZK::LuaValue field = level.getGlobal("GameField");
+    if (!field.isTable())
+        return;
+    bool present = false;
+    float limit = readLimitValue(field, "LevelLimit", &present);
+    if (!present)
+        limit = readLimitValue(field, "LevelTime", &present);
+    if (limit == 0.0f)
+        return;
+    bool typePresent = false;
+    const int32_t limitType = truncatedCount(readLimitValue(field, "LevelLimitType", &typePresent));
+    mLimit.reset();
+    if (limitType == 0) {
+        const int64_t moves = int64_t{truncatedCount(limit)} + mExtraMoves;
+        mLimit = std::make_unique<MoveLimitHelper>(
+            "limit_helper_ui", "LimitHelper",
+            static_cast<int>(std::clamp<int64_t>(moves, INT32_MIN, INT32_MAX)), 0.6f);
+        mExtraMoves = 0;
+    } else {
+        mLimit = std::make_unique<TimerHelper>("limit_helper_ui", "LimitHelper", limit, 1.0f);
+    }
+    mLimit->addListener(this);
+    if (state != nullptr)
+        state->addHelper(mLimit.get());
+}
+
+void MainMode::prepareLevel()
+{
+    mAutoPlay = false;
+    mNoPossibleMovesShown = false;
+    if (mProgress != nullptr)
+        mProgress->reset();
+    if (mGoals != nullptr) {
+        mGoals->reset();
+        mGoals->startLevel(mLevel != nullptr ? mLevel->getStarScore(0) : 0);
+    }
+    mBeginEventSent = false;
+    layoutInterface(currentOrientation());
+}
+
+void MainMode::layoutInterface(int /*orientation*/)
+{
+    GameLevel* state = getLevelState();
+    if (mProgress == nullptr || state == nullptr)
+        return;
+    LayoutPlacement placement = state->getLayoutPlacement("score");
+    mProgress->setPosition(placement.position);
+    mProgress->setPriority(placement.depth);
+    placement = state->getLayoutPlacement("goals");
+    mGoals->setPosition(placement.position);
+    mGoals->setPriority(placement.depth);
+    if (mLimit != nullptr) {
+        placement = state->getLayoutPlacement("moves");
+        mLimit->setUIPosition(placement.position);
+        mLimit->setPriority(placement.depth);
+        placement = state->getLayoutPlacement("fieldCenter");
+        mLimit->setPosition(placement.position);
+        mLimit->setPriority(placement.depth);
+    }
+}
+
+void MainMode::onStateEntered(const std::string& stateName)
+{
+    GameLevel* state = getLevelState();
+    if (stateName != "GameLevel" || state == nullptr || mLevel == nullptr)
+        return;
+    state->setBackgroundScene(mLevel->getBack1());
+    state->setLevelScene(mLevel->getBack2());
+    state->startLevel(mLevelResourceId);
+}
+
+void MainMode::onStateLeft(const std::string& stateName)
+{
+    if (stateName != "GameLevel")
+        return;
+    // Each helper leaves the level's list as it is deleted; the next level
+    // load builds them anew.
+    mGoals.reset();
+    mProgress.reset();
+    mRotateWave.reset();
+    mScoreText.reset();
+    mLimit.reset();
+}
+
+void MainMode::postBeginEvent()
+{
+    TutorialManager::getInstance()->onGameEvent(std::make_unique<BeginLevelGameEvent>(mLevelResourceId));
+    mBeginEventSent = true;
+}
+
+void MainMode::beginLevel()
+{
+    mLevelWasPassed = mLevel != nullptr && mLevel->isPassed();
+    mLimitEndShown = false;
+    mWinEffectPlayed = false;
+    mStarted = false;
+    if (GameLevel* state = getLevelState())
+        state->setInterfaceEnabled(true);
+    if (mLimit != nullptr) {
+        if (mLimit->getType() == 2)
+            static_cast<TimerHelper*>(mLimit.get())->stop();
+        mLimit->restart();
+    } else {
+        // Marked as sent too: the in-game menu waits for it, and a level
+        // without a limit has no intro that would send it later.
+        postBeginEvent();
+    }
+    mLevelStarted = true;
+}
+
+void MainMode::onLimitReady()
+{
+    if (!mBeginEventSent)
+        postBeginEvent();
+}
+
+void MainMode::onCountdownStarted()
+{
+    mStarted = true;
+}
+
+void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
+{
+    if (group.empty())
+        return;
+    if (mRotateWave != nullptr)
+        mRotateWave->onMove(group, cell);
+    if (mLimit != nullptr && mLimit->getType() == 2)
+        static_cast<TimerHelper*>(mLimit.get())->start();
+    if (mLimit != nullptr)
+        mLimit->consume();
+    mNoPossibleMovesShown = false;
+    if (mScoreText != nullptr)
+        mScoreText->setCell(cell.x, cell.y);
+}
+
+void MainMode::lockWhenGoalsComplete()
+{
+    if (mGoals == nullptr || !mGoals->isComplete() || mGoals->isScoreOnly())
+        return;
+    if (GameLevel* state = getLevelState())
+        state->lock();
+}
+
+void MainMode::onChipDestroyed(const ChipInfo& info)
+{
+    if (mGoals != nullptr) {
+        mGoals->onChipDestroyed(info);
+        lockWhenGoalsComplete();
+    }
+    TutorialManager::getInstance()->onGameEvent(std::make_unique<DestroyChipGameEvent>(info));
+}
+
+void MainMode::addChipScore(const BehaviorInfo& info, Chip* chip)
+{
+    if (info.type == 0)
+        return;
+    mStarted = true;
+    if (mProgress != nullptr)
+        mProgress->setScore(mProgress->getScore() + info.score, false);
+    if (mGoals != nullptr)
+        mGoals->addScore(info.score);
+    if (mScoreText != nullptr) {
+        if (chip != nullptr)
+            mScoreText->setCell(static_cast<int>(std::floor(chip->mPosition.x)),
+                                static_cast<int>(std::floor(chip->mPosition.y)));
+        mScoreText->addPoints(info.score);
+    }
+}
+
+void MainMode::onTileDestroyed(const Cell& cell)
+{
+    const int points = (cell.mSolidity == 1 || cell.mSolidity == 2) ? 500 : 0;
+    if (mProgress != nullptr)
+        mProgress->setScore(mProgress->getScore() + points, false);
+    if (mScoreText != nullptr)
+        mScoreText->addPoints(points);
+    if (mGoals != nullptr) {
+        mGoals->addScore(points);
+        mGoals->onTileHit(cell);
+        lockWhenGoalsComplete();
+    }
+}
+
+namespace {
+
+// Wave behaviour types and what each turns into after a move; a horizontal
+// wave is looked for before a diagonal one.
+struct WaveTurn
+{
+    int from;
+    int to;
+};
+constexpr WaveTurn kWaveTurns[][2] = {
+    {{12, 13}, {-1, -1}}, // vertical -> horizontal
+    {{13, 12}, {11, 12}}, // horizontal, else diagonal -> vertical
+    {{17, 18}, {-1, -1}}, // super vertical -> super horizontal
+    {{18, 17}, {16, 17}}, // super horizontal, else super diagonal -> super vertical
+};
+
+void turnWaves(Chip* chip)
+{
+    for (const auto& alternatives : kWaveTurns) {
+        for (const WaveTurn& turn : alternatives) {
+            if (turn.from < 0)
+                continue;
+            Behavior* behavior = chip->mBehaviors.findBehavior(turn.from);
+            if (behavior == nullptr)
+                continue;
+            // Without a prototype of the new direction the chip keeps its
+            // wave rather than lose it.
+            Behavior* turned = createBehavior(turn.to, chip->mColor);
+            if (turned == nullptr)
+                return;
+            chip->mBehaviors.remove(behavior);
+            delete behavior;
+            chip->mBehaviors.add(turned);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void RotateWaveHelper::onMove(const std::vector<ChipInfo>& group, const Point& /*cell*/)
+{
+    if (group.empty())
+        return;
+    mPending = true;
+    if (GameLevel* level = getLevel())
+        level->lock();
+    update(0.0f);
+}
+
+void RotateWaveHelper::update(float /*dt*/)
+{
+    GameLevel* level = getLevel();
+    GameField* field = level != nullptr ? level->getField() : nullptr;
+    if (!mPending || field == nullptr)
+        return;
+    if (field->getTaskManager() != nullptr && field->getTaskManager()->hasTasks())
+        return;
+    for (int y = 1; y <= field->getHeight(); ++y)
+        for (int x = 0; x < field->getWidth(); ++x) {
+            Cell* cell = field->getCell(x, y);
+            if (cell == nullptr || cell->mSolidity == 0 || cell->mChip == nullptr || cell->mChip->mDead)
+                continue;
+            turnWaves(cell->mChip);
+        }
+    mPending = false;
+    level->unlock();
+}

@@ -1,7 +1,9 @@
 #pragma once
+#include "game_helpers/limit_helper.h"
 #include "modes/mode.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,10 @@
 namespace ZK {
 class LuaScript;
 }
+class GameLevel;
+class GoalsHelper;
+class ProgressHelper;
+class ScoreTextHelper;
 
 // One level of the main mode: its file, scenes, title, star thresholds and
 // the player's best score on it.
@@ -116,10 +122,26 @@ private:
     int mId = 0;
 };
 
+// Turns the wave chips of the field after every move: vertical waves become
+// horizontal, horizontal and diagonal ones vertical (the super waves alike).
+// The level stays locked from the move until the field's tasks have ended
+// and the chips have turned.
+class RotateWaveHelper : public GameHelper
+{
+public:
+    // Nothing for an empty group.
+    void onMove(const std::vector<ChipInfo>& group, const Point& cell);
+    void update(float dt) override;
+    bool isPending() const { return mPending; }
+
+private:
+    bool mPending = false;
+};
+
 // The game's mode: a fixed tree of episodes, parts and levels read from
 // "main_mode_lua", the player's progress through it and the rules of its
 // levels.
-class MainMode : public Mode
+class MainMode : public Mode, public LimitHelperListener
 {
 public:
     explicit MainMode(const std::string& suffix);
@@ -165,8 +187,57 @@ public:
     void load(AE::DataStream& stream) override;
     bool isLevelStarted() override { return mLevelStarted; }
 
+    // The level helpers of the current attempt (null outside a level): 1 the
+    // move limit, 2 the time limit, any other kind null.
+    GameHelper* getHelper(int kind) override;
+    // The limit helper when it counts moves, else null.
+    MoveLimitHelper* getMoveLimitHelper() const;
+    LimitHelper* getLimitHelper() const { return mLimit.get(); }
+    GoalsHelper* getGoalsHelper() const { return mGoals.get(); }
+    ProgressHelper* getProgressHelper() const { return mProgress.get(); }
+    ScoreTextHelper* getScoreTextHelper() const { return mScoreText.get(); }
+    RotateWaveHelper* getRotateWaveHelper() const { return mRotateWave.get(); }
+    // Moves added to the next move-limited level, then cleared.
+    int32_t getExtraMoves() const { return mExtraMoves; }
+    void setExtraMoves(int32_t moves) { mExtraMoves = moves; }
+
+    // Builds the helpers (once per stay in the level state) and reads the
+    // level's goals and limit from its table "GameField".
+    void loadLevel(ZK::LuaState& level) override;
+    // Sets the helpers up for a new attempt once the field is loaded.
+    void prepareLevel() override;
+    // Places the helpers at the level scene's anchors of the orientation the
+    // level shows; nothing before the helpers exist.
+    void layoutInterface(int orientation) override;
+    // Entering the level state shows the current level's scenes and starts
+    // it; leaving it deletes the helpers.
+    void onStateEntered(const std::string& stateName) override;
+    void onStateLeft(const std::string& stateName) override;
+    // The field's appearance has ended: the attempt begins with the limit's
+    // intro (or at once without a limit).
+    void beginLevel() override;
+
+    void onLimitReady() override;
+    void onCountdownStarted() override;
+
+    void onMoveMade(const std::vector<ChipInfo>& group, const Point& cell) override;
+    void onChipDestroyed(const ChipInfo& info) override;
+    void addChipScore(const BehaviorInfo& info, Chip* chip) override;
+    void onTileDestroyed(const Cell& cell) override;
+
+    // The player has scored or the countdown has run in this attempt.
+    bool isStarted() const { return mStarted; }
+    // The tutorial has been told that this attempt began.
+    bool isBeginEventSent() const { return mBeginEventSent; }
+
 private:
     void loadTree();
+    // The level state of the game-state manager (null without one).
+    GameLevel* getLevelState() const;
+    int currentOrientation() const;
+    void postBeginEvent();
+    // Chip goals met: the level locks until its end is played.
+    void lockWhenGoalsComplete();
 
     std::string mSuffix;
     std::string mLevelResourceId;
@@ -178,4 +249,17 @@ private:
     int mCurrentLevel = 0;
     int mLives = 5;
     bool mLevelStarted = false;
+    int32_t mExtraMoves = 0;
+    bool mAutoPlay = false;
+    bool mNoPossibleMovesShown = false;
+    bool mBeginEventSent = false;
+    bool mLevelWasPassed = false;
+    bool mWinEffectPlayed = false;
+    bool mLimitEndShown = false;
+    bool mStarted = false;
+    std::unique_ptr<GoalsHelper> mGoals;
+    std::unique_ptr<ProgressHelper> mProgress;
+    std::unique_ptr<LimitHelper> mLimit;
+    std::unique_ptr<ScoreTextHelper> mScoreText;
+    std::unique_ptr<RotateWaveHelper> mRotateWave;
 };

@@ -1,0 +1,330 @@
+#include "animationeditor/scenenode.h"
+#include "behavior.h"
+#include "chip.h"
+#include "chip_info.h"
+#include "file_system.h"
+#include "game_field.h"
+#include "game_helpers/goals_helper.h"
+#include "game_helpers/limit_helper.h"
+#include "game_helpers/progress_helper.h"
+#include "game_helpers/score_text_helper.h"
+#include "modes/main_mode.h"
+#include "support/field_fixture.h"
+#include "support/level_fixture.h"
+#include "support/scene_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZKTest::SceneObject;
+
+std::string shipped(const std::string& relative)
+{
+    std::ifstream in(std::string(ZK_MEDIA_DIR) + "/" + relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+SceneObject anchor(const std::string& name, float x, float y, float z)
+{
+    SceneObject o;
+    o.type = "Node";
+    o.name = name;
+    o.parameters = ZKTest::withAttribute(ZKTest::visibleParameters(x, y), "Z", std::to_string(z));
+    return o;
+}
+
+struct Anchor
+{
+    const char* name;
+    float x, y, z;
+};
+// Every placement the mode asks for, the same in both orientations.
+const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}};
+
+std::string levelText(const std::string& limit)
+{
+    return "GameField = {\n  Grid = {},\n  AvailableChips = { \"Simple_R\", \"Simple_G\", \"Simple_B\" },\n" + limit +
+           "\n}\n";
+}
+
+// A level state driven by the main mode over a one-level tree, with the
+// shipped panels of the goals, the score bar, the score texts and the limit.
+class ModeInLevel
+{
+public:
+    ModeInLevel()
+    {
+        std::vector<SceneObject> extra;
+        for (const Anchor& a : kAnchors)
+            for (const char* side : {"@h:", "@v:"})
+                extra.push_back(anchor(side + std::string(a.name), a.x, a.y, a.z));
+        f.addFile("setup_level_scene_xml", "scenes/setup_level_scene.xml", ZKTest::levelSceneXml(extra));
+        f.addFile("main_mode_lua", "main_mode.lua",
+                  R"(episodes = { { mapScene = "map", parts = { { levels = {
+                         { file = "lv", back1 = "test_background_xml", back2 = "setup_level_scene_xml" } } } } } })");
+        for (const char* scene : {"goals_dial_scene", "score_scene", "score_text_scene", "limit_helper_scene",
+                                  "limit_preview", "move_warning"})
+            f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
+                      shipped(std::string("scenes/") + scene + ".xml"));
+        f.addFile("limit_helper_ui", "ui/limit_helper.lua", shipped("ui/limit_helper.lua"));
+    }
+
+    ~ModeInLevel() { f.level().setMode(nullptr); }
+
+    // Loads the level file into the level state through the mode.
+    void play(const std::string& limit, int extraMoves = 0)
+    {
+        f.addFile("lv_lua", "levels/lv.lua", levelText(limit));
+        mode = std::make_unique<MainMode>("");
+        mode->setExtraMoves(extraMoves);
+        mode->selectLevel(0, 0, 0);
+        f.waitForJobs();
+        f.frames();
+    }
+
+    // Runs frames until the field's appearance has ended and the mode has
+    // begun the attempt.
+    void appear()
+    {
+        for (int i = 0; i < 600 && !mode->isLevelStarted(); ++i)
+            f.frames();
+        ASSERT_TRUE(mode->isLevelStarted());
+    }
+    // Runs frames until the limit's intro has ended.
+    void finishIntro()
+    {
+        for (int i = 0; i < 600 && !mode->isBeginEventSent(); ++i)
+            f.frames();
+        ASSERT_TRUE(mode->isBeginEventSent());
+    }
+
+    ZKTest::LevelFixture f;
+    std::unique_ptr<MainMode> mode;
+};
+
+TEST(MainModeSetUpTest, TheLevelsLimitMakesItsHelperWithTheExtraMovesOnMoveLimitsOnly)
+{
+    struct Case
+    {
+        const char* limit;
+        int extra;
+        int kind;          // 0 none, 1 moves, 2 time
+        double amount;     // moves or seconds granted
+        int extraAfter;
+    } cases[] = {
+        {"LevelLimit = 20", 3, 1, 23, 0},
+        {"LevelLimit = 20.9", 0, 1, 20, 0},
+        {"LevelLimit = 1e12", 5, 1, 2147483647, 0},
+        {"LevelLimit = 2147483647", 5, 1, 2147483647, 0},
+        {"LevelTime = 60, LevelLimitType = 1", 3, 2, 60, 3},
+        {"LevelTime = 60", 0, 1, 60, 0},
+        {"LevelLimit = 45, LevelLimitType = 2", 2, 2, 45, 2},
+        {"LevelLimit = 0, LevelTime = 30", 4, 0, 0, 4},
+        {"", 4, 0, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        ModeInLevel env;
+        env.play(c.limit, c.extra);
+        MainMode* mode = env.mode.get();
+        ASSERT_NE(env.f.level().getField(), nullptr);
+        ASSERT_NE(mode->getGoalsHelper(), nullptr);
+        EXPECT_EQ(mode->getExtraMoves(), c.extraAfter);
+        EXPECT_EQ(mode->getHelper(1) != nullptr, c.kind == 1);
+        EXPECT_EQ(mode->getHelper(2) != nullptr, c.kind == 2);
+        EXPECT_EQ(mode->getHelper(0), nullptr);
+        EXPECT_EQ(mode->getMoveLimitHelper(), c.kind == 1 ? mode->getHelper(1) : nullptr);
+        if (c.kind == 1) {
+            EXPECT_EQ(mode->getMoveLimitHelper()->getPendingMoves(), static_cast<int>(c.amount));
+        } else if (c.kind == 2) {
+            EXPECT_FLOAT_EQ(static_cast<TimerHelper*>(mode->getHelper(2))->getPendingTime(), static_cast<float>(c.amount));
+        }
+    }
+}
+
+TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemAnew)
+{
+    ModeInLevel env;
+    env.play("LevelLimit = 20");
+    MainMode& mode = *env.mode;
+    auto check = [&] {
+        ASSERT_NE(mode.getProgressHelper(), nullptr);
+        ASSERT_NE(mode.getLimitHelper(), nullptr);
+        EXPECT_EQ(mode.getProgressHelper()->getScene()->getPosition(), ZK::Vector2(11, 12));
+        EXPECT_EQ(mode.getProgressHelper()->getPriority(), 4);
+        EXPECT_EQ(mode.getGoalsHelper()->getScene()->getPosition(),
+                  ZK::Vector2(ZKTest::kGoalsLandscape[0], ZKTest::kGoalsLandscape[1]));
+        EXPECT_EQ(mode.getGoalsHelper()->getPriority(), static_cast<int>(std::trunc(ZKTest::kGoalsLandscape[2])));
+        const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
+        for (GameHelper* helper : std::vector<GameHelper*>{mode.getGoalsHelper(), mode.getProgressHelper(),
+                                                            mode.getScoreTextHelper(), mode.getLimitHelper(),
+                                                            mode.getRotateWaveHelper()})
+            EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
+        EXPECT_EQ(helpers.size(), 5u);
+    };
+    check();
+    // The replay leaves the level state and enters it again: the old helpers
+    // are gone from the level's list and new ones stand in their places.
+    mode.getMoveLimitHelper()->consume();
+    mode.playLevel();
+    env.f.waitForJobs();
+    env.f.frames();
+    check();
+    EXPECT_EQ(mode.getMoveLimitHelper()->getPendingMoves(), 20);
+    // The helpers were built on the level's loading job: their textures still
+    // reached the device on the main thread only.
+    EXPECT_EQ(env.f.device().offThreadCalls.load(), 0);
+}
+
+TEST(MainModeSetUpTest, TheTutorialHearsOfTheBeginAtOnceWithoutALimitAndAfterTheIntroWithOne)
+{
+    {
+        ModeInLevel env;
+        env.play("");
+        EXPECT_FALSE(env.mode->isLevelStarted());
+        env.appear();
+        EXPECT_TRUE(env.mode->isBeginEventSent());
+    }
+    {
+        ModeInLevel env;
+        env.play("LevelLimit = 20");
+        env.appear();
+        EXPECT_FALSE(env.mode->isBeginEventSent());
+        EXPECT_EQ(env.mode->getMoveLimitHelper()->getPendingMoves(), 20);
+        env.finishIntro();
+        EXPECT_EQ(env.mode->getMoveLimitHelper()->getMovesLeft(), 20);
+        EXPECT_FALSE(env.mode->isStarted());
+    }
+}
+
+TEST(MainModeSetUpTest, AMoveUsesOneMoveAndAnEmptyGroupNone)
+{
+    ModeInLevel env;
+    env.play("LevelLimit = 20");
+    env.appear();
+    env.finishIntro();
+    MainMode& mode = *env.mode;
+    mode.onMoveMade({}, Point{1, 1});
+    EXPECT_EQ(mode.getMoveLimitHelper()->getMovesLeft(), 20);
+    mode.onMoveMade(std::vector<ChipInfo>(3), Point{1, 1});
+    EXPECT_EQ(mode.getMoveLimitHelper()->getMovesLeft(), 19);
+}
+
+TEST(MainModeSetUpTest, OnATimedLevelTheFirstMoveStartsTheClock)
+{
+    ModeInLevel env;
+    env.play("LevelTime = 60, LevelLimitType = 1");
+    env.appear();
+    env.finishIntro();
+    auto* timer = static_cast<TimerHelper*>(env.mode->getHelper(2));
+    EXPECT_FALSE(timer->isCounting());
+    env.mode->onMoveMade({}, Point{1, 1});
+    EXPECT_FALSE(timer->isCounting());
+    env.mode->onMoveMade(std::vector<ChipInfo>(2), Point{1, 1});
+    EXPECT_TRUE(timer->isCounting());
+}
+
+TEST(MainModeSetUpTest, ABrokenTileLayerScoresOnlyWhenTwoOrOneLayersRemain)
+{
+    struct Case
+    {
+        int solidity;
+        int points;
+    } cases[] = {{1, 500}, {2, 500}, {3, 0}, {5, 0}};
+    ModeInLevel env;
+    env.play("");
+    env.appear();
+    MainMode& mode = *env.mode;
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.solidity);
+        Cell cell;
+        cell.mX = 1;
+        cell.mY = 1;
+        cell.mSolidity = c.solidity;
+        mode.onTileDestroyed(cell);
+        expected += c.points;
+        EXPECT_EQ(mode.getProgressHelper()->getScore(), expected);
+        EXPECT_EQ(mode.getGoalsHelper()->getGoal(2).done, expected);
+    }
+    BehaviorInfo none;
+    none.score = 70;
+    mode.addChipScore(none, nullptr);
+    EXPECT_EQ(mode.getProgressHelper()->getScore(), expected);
+    EXPECT_FALSE(mode.isStarted());
+    BehaviorInfo scored;
+    scored.type = 1;
+    scored.score = 70;
+    mode.addChipScore(scored, nullptr);
+    EXPECT_EQ(mode.getProgressHelper()->getScore(), expected + 70);
+    EXPECT_TRUE(mode.isStarted());
+}
+
+} // namespace
+
+namespace {
+
+const char* const kWavePrototypes = R"(ChipPrototypes = {
+  { Name = "Simple", DropRate = 1, Behavior = { { Name = "Simple", MultipleColors = 1, score = 10 } } },
+  { Name = "WaveDSide", Behavior = { { Name = "WaveDSide", MultipleColors = 1, score = 60 } } },
+  { Name = "WaveVer", Behavior = { { Name = "WaveVer", MultipleColors = 1, score = 60 } } },
+  { Name = "WaveHor", Behavior = { { Name = "WaveHor", MultipleColors = 1, score = 60 } } },
+  { Name = "SuperWaveDSide", Behavior = { { Name = "SuperWaveDSide", MultipleColors = 1, score = 90 } } },
+  { Name = "SuperWaveVer", Behavior = { { Name = "SuperWaveVer", MultipleColors = 1, score = 90 } } },
+  { Name = "SuperWaveHor", Behavior = { { Name = "SuperWaveHor", MultipleColors = 1, score = 90 } } },
+}
+)";
+
+TEST(RotateWaveHelperTest, AfterAMoveEveryWaveChipTurnsAndTheLevelIsFreeAgain)
+{
+    struct Case
+    {
+        const char* chip;
+        int before;
+        int after;
+    } cases[] = {
+        {"WaveVer_G", 12, 13},      {"WaveHor_G", 13, 12},      {"WaveDSide_G", 11, 12},
+        {"SuperWaveVer_G", 17, 18}, {"SuperWaveHor_G", 18, 17}, {"SuperWaveDSide_G", 16, 17},
+    };
+    ZKTest::FieldFixture::Options options;
+    options.prototypes = kWavePrototypes;
+    ZKTest::FieldFixture f(options);
+    std::string chips;
+    for (int i = 0; i < 6; ++i)
+        chips += std::string("{Type = '") + cases[i].chip + "', PosX = " + std::to_string(i) + ", PosY = 1},";
+    ASSERT_TRUE(f.loadLevel("GameField = { Grid = {}, AvailableChips = { 'Simple_R' }, Chips = {" + chips + "} }\n"));
+    ASSERT_TRUE(f.finishAppearance());
+    ASSERT_TRUE(f.settle());
+    // The wave chips have fallen to the bottom row.
+    const int bottom = f.field().getHeight();
+    RotateWaveHelper helper;
+    f.level().addHelper(&helper);
+    helper.onMove({}, Point{0, 1});
+    EXPECT_FALSE(helper.isPending());
+    for (int i = 0; i < 6; ++i)
+        ASSERT_NE(f.field().getCell(i, bottom)->mChip->mBehaviors.findBehavior(cases[i].before), nullptr);
+
+    helper.onMove(std::vector<ChipInfo>(2), Point{0, 1});
+    EXPECT_FALSE(helper.isPending());
+    EXPECT_FALSE(f.level().isLocked());
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(cases[i].chip);
+        Chip* chip = f.field().getCell(i, bottom)->mChip;
+        EXPECT_EQ(chip->mBehaviors.findBehavior(cases[i].before), nullptr);
+        Behavior* turned = chip->mBehaviors.findBehavior(cases[i].after);
+        ASSERT_NE(turned, nullptr);
+        EXPECT_EQ(chip->mColor, f.field().getCell(0, bottom)->mChip->mColor);
+    }
+}
+
+} // namespace
