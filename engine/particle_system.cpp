@@ -36,6 +36,7 @@ ParticleSystem::~ParticleSystem()
         for (auto& entry : mReleasedFX)
             delete entry.second;
         mReleasedFX.clear();
+        mReleasedSet.clear();
     }
     {
         ScopedLock lock(&mMutex);
@@ -79,6 +80,7 @@ ParticleFX* ParticleSystem::createParticleFX(const std::string& name, bool fatal
         if (cached != mReleasedFX.end()) {
             ParticleFX* fx = cached->second;
             mReleasedFX.erase(cached);
+            mReleasedSet.erase(fx);
             mActiveFX.push_back(fx);
             countOut(fx);
             fx->reset();
@@ -174,7 +176,7 @@ bool ParticleSystem::hasLayerEntry(const ParticleFX* fx) const
 
 bool ParticleSystem::isCached(const ParticleFX* fx) const
 {
-    return std::any_of(mReleasedFX.begin(), mReleasedFX.end(), [fx](const auto& entry) { return entry.second == fx; });
+    return mReleasedSet.count(fx) != 0;
 }
 
 bool ParticleSystem::isPrototype(const ParticleFX* fx) const
@@ -206,6 +208,7 @@ void ParticleSystem::releaseParticleFX(ParticleFX* fx)
     }
     // A multimap inserts after the equal keys already there.
     mReleasedFX.emplace(fx->mName, fx);
+    mReleasedSet.insert(fx);
 }
 
 void ParticleSystem::update()

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,9 @@ private:
     };
 
     std::multimap<std::string, ParticleFX*> mReleasedFX;  // owned
+    // The effects in mReleasedFX, so that giving one back is not a walk over
+    // the whole cache (a chain of explosions gives back thousands a second).
+    std::unordered_set<const ParticleFX*> mReleasedSet;
     std::vector<ParticleFX*> mActiveFX;                   // owned
     std::map<std::string, ParticleFX*> mPrototypes;       // owned
     std::vector<std::pair<ParticleFX*, int>> mLayerFX;

@@ -14,6 +14,5 @@ filelist = {
   { name = "bonus_blast_fx", filename = "/particles/bonus_blast_fx.xml" },
   { name = "remove_mark_effect_fx", filename = "/particles/remove_mark_effect_fx.xml" },
   { name = "particles_lua", filename = "/particles/particles.lua" },
-  { name = "particle_spark_image", filename = "/particles/spark.png" },
-  { name = "particle_glow_image", filename = "/particles/glow.png" },
+  { name = "particle_sheet_image", filename = "/particles/particles.png" },
 }

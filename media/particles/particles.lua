@@ -1,3 +1,3 @@
 -- The sprites the particle effects draw with (made by tools/particle_maker).
-spark = { Image0 = "particle_spark_image" }
-glow = { Image0 = "particle_glow_image" }
+spark = { Image0 = "particle_sheet_image", SrcRect0 = { 64, 0, 16, 16 } }
+glow = { Image0 = "particle_sheet_image", SrcRect0 = { 0, 0, 64, 64 } }

@@ -54,6 +54,9 @@ void colours(ZK::TimedValueInterval<Color>& curve, const std::vector<std::pair<i
     curve.mCacheDirty = true;
 }
 
+constexpr int kGlowSize = 64;
+constexpr int kSparkSize = 16;
+
 struct EmitterLook
 {
     const char* sprite = "spark";
@@ -117,18 +120,25 @@ ZK::ParticleRotateSpriteAffector* spin(float degreesPerSecond)
     return a;
 }
 
-// A band of sparks along a line through the effect, pushed to both sides.
+// A short band of sparks across one cell (of 43 pixels), pushed to both
+// sides. A wave starts one of these on every cell it passes, a little later
+// cell by cell, so a chain of waves keeps thousands alive at once: each
+// stays a few large sparks, emitted at once, to keep such a frame cheap.
 ZK::ParticleFX* wave(Vector2 along, Vector2 across)
 {
     auto* fx = new ZK::ParticleFX();
     EmitterLook look;
-    look.count = 120;
-    look.rate = 240.0f;
-    look.emitterLife = 0.4f;
+    look.count = 4;
+    look.rate = 250.0f;
+    look.emitterLife = 0.1f;
+    look.lifeFrom = 0.45f;
+    look.lifeTo = 0.3f;
+    look.scaleFrom = 1.8f;
+    look.scaleTo = 0.5f;
     look.start = Color(255, 240, 200, 255);
     look.end = Color(255, 120, 40, 0);
     auto* band = emitter<ZK::ParticleQuadEmitter>(look);
-    const Vector2 a = along * 300.0f;
+    const Vector2 a = along * 21.5f;
     const Vector2 w = across * 6.0f;
     band->mPointLeftTop = a * -1.0f - w;
     band->mPointLeftBottom = a * -1.0f + w;
@@ -325,12 +335,15 @@ const Effect kEffects[] = {
          auto* glow = emitter<ZK::ParticlePointEmitter>(flash);
          glow->mPosition = Vector2(21.5f, 21.5f);
          fx->mParticleEmitters.push_back(glow);
+         // Few, large embers: a chain of bombs sets off dozens of these at once.
          EmitterLook look;
-         look.count = 40;
-         look.rate = 400.0f;
+         look.count = 12;
+         look.rate = 120.0f;
          look.emitterLife = 0.1f;
          look.lifeFrom = 0.6f;
          look.lifeTo = 0.4f;
+         look.scaleFrom = 1.6f;
+         look.scaleTo = 0.3f;
          look.start = Color(255, 210, 90, 255);
          look.end = Color(255, 60, 0, 0);
          auto* embers = emitter<ZK::ParticlePointEmitter>(look);
@@ -364,24 +377,38 @@ const Effect kEffects[] = {
      }},
 };
 
-// A soft round dot: white, its alpha falling from the centre; `hard` keeps
+// A soft round dot of `size` pixels drawn at (left, top) into a white RGBA
+// sheet `width` pixels wide: its alpha falls from the centre; `hard` keeps
 // more of the disc opaque.
-bool writeDot(const std::filesystem::path& path, int size, float hard)
+void drawDot(std::vector<unsigned char>& rgba, int width, int left, int top, int size, float hard)
 {
-    std::vector<unsigned char> rgba(static_cast<size_t>(size * size * 4), 255);
     const float r = size * 0.5f;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const float d = std::hypot(x + 0.5f - r, y + 0.5f - r) / r;
             float a = d >= 1.0f ? 0.0f : (d <= hard ? 1.0f : 1.0f - (d - hard) / (1.0f - hard));
             a = a * a;
-            rgba[static_cast<size_t>((y * size + x) * 4 + 3)] = static_cast<unsigned char>(a * 255.0f + 0.5f);
+            rgba[static_cast<size_t>(((top + y) * width + left + x) * 4 + 3)] =
+                static_cast<unsigned char>(a * 255.0f + 0.5f);
         }
     }
+}
+
+// Both sprites on one sheet (the glow at the left, the spark beside it), so
+// effects that mix them draw in one batch rather than one per texture switch.
+bool writeSheet(const std::filesystem::path& path)
+{
+    const int width = kGlowSize + kSparkSize;
+    const int height = kGlowSize;
+    std::vector<unsigned char> rgba(static_cast<size_t>(width * height * 4), 255);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 0;
+    drawDot(rgba, width, 0, 0, kGlowSize, 0.0f);
+    drawDot(rgba, width, kGlowSize, 0, kSparkSize, 0.3f);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(size);
-    png.height = static_cast<png_uint_32>(size);
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
     png.format = PNG_FORMAT_RGBA;
     return png_image_write_to_file(&png, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
@@ -426,16 +453,17 @@ int main(int argc, char** argv)
     }
 
     const std::string sprites = "-- The sprites the particle effects draw with (made by tools/particle_maker).\n"
-                                "spark = { Image0 = \"particle_spark_image\" }\n"
-                                "glow = { Image0 = \"particle_glow_image\" }\n";
-    if (!writeText(folder / "particles.lua", sprites) || !writeDot(folder / "spark.png", 16, 0.3f) ||
-        !writeDot(folder / "glow.png", 64, 0.0f)) {
+                                "spark = { Image0 = \"particle_sheet_image\", SrcRect0 = { " +
+                                std::to_string(kGlowSize) + ", 0, " + std::to_string(kSparkSize) + ", " +
+                                std::to_string(kSparkSize) + " } }\n"
+                                "glow = { Image0 = \"particle_sheet_image\", SrcRect0 = { 0, 0, " +
+                                std::to_string(kGlowSize) + ", " + std::to_string(kGlowSize) + " } }\n";
+    if (!writeText(folder / "particles.lua", sprites) || !writeSheet(folder / "particles.png")) {
         std::fprintf(stderr, "cannot write the sprites\n");
         return 1;
     }
     list += "  { name = \"particles_lua\", filename = \"/particles/particles.lua\" },\n"
-            "  { name = \"particle_spark_image\", filename = \"/particles/spark.png\" },\n"
-            "  { name = \"particle_glow_image\", filename = \"/particles/glow.png\" },\n}\n";
+            "  { name = \"particle_sheet_image\", filename = \"/particles/particles.png\" },\n}\n";
     if (!writeText(media / "packages" / "particles.lua", list)) {
         std::fprintf(stderr, "cannot write the package file\n");
         return 1;
