@@ -110,28 +110,9 @@ void step(GameField& field, int frames)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static ZK::FileSystem* fileSystem = [] {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        ZK::setClockSource(&ticks, 1000);
-        new ZK::LogSystem();
-        new ZK::ObjectFactory();
-        mediaRoot = ZKFuzz::scratchFolder() + "/";
-        auto* files = new ZK::FileSystem();
-        new ZK::SoundManager();
-        auto* particles = new ZK::ParticleSystem();
-        particles->setUpdateEnabled(false);
-        writeContent(files, "gamefield_lua", "gamefield.lua", kConfig);
-        writeContent(files, "chip_prototypes_lua", "chip_prototypes.lua", kPrototypes);
+        ZK::FileSystem* files = ZKFuzz::startFieldServices(kConfig, kPrototypes);
         writeContent(files, "level_lua", "level.lua", kLevel);
         writeContent(files, "fx_scene_xml", "fx_scene.xml", kScene);
-        for (const char* effect : {"wave_hor_fx", "wave_ver_fx", "wave_tl_fx", "wave_tr_fx", "hint_fx",
-                                   "explosion_orange_tile_fx"})
-            writeContent(files, effect, std::string(effect) + ".xml", kEmptyEffect);
-        ChipManager::createInstance();
-        std::atexit([] {
-            ChipManager::destroyInstance();
-            clearBehaviorPrototypes();
-            ChipSelector::clearRegistry();
-        });
         return files;
     }();
 

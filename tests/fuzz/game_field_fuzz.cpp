@@ -127,30 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* word : {"pcall", "random", "metatable", "newproxy", "coroutine", "collectgarbage"})
         if (text.find(word) != std::string::npos)
             return 0;
-    static ZK::FileSystem* fileSystem = [] {
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        ZK::setClockSource(&ticks, 1000);
-        new ZK::LogSystem();
-        new ZK::ObjectFactory();
-        mediaRoot = ZKFuzz::scratchFolder() + "/";
-        auto* files = new ZK::FileSystem();
-        new ZK::SoundManager();
-        auto* particles = new ZK::ParticleSystem();
-        particles->setUpdateEnabled(false);
-        writeContent(files, "gamefield_lua", "gamefield.lua", kConfig);
-        writeContent(files, "chip_prototypes_lua", "chip_prototypes.lua", kPrototypes);
-        for (const char* effect : {"wave_hor_fx", "wave_ver_fx", "wave_tl_fx", "wave_tr_fx", "hint_fx",
-                                   "explosion_orange_tile_fx"})
-            writeContent(files, effect, std::string(effect) + ".xml", kEmptyEffect);
-        ChipManager::createInstance();
-        // The chip kinds and the registries they filled go before the leak check at exit.
-        std::atexit([] {
-            ChipManager::destroyInstance();
-            clearBehaviorPrototypes();
-            ChipSelector::clearRegistry();
-        });
-        return files;
-    }();
+    static ZK::FileSystem* fileSystem = ZKFuzz::startFieldServices(kConfig, kPrototypes);
     ZKFuzz::writeInput("level.lua", data, size);
     fileSystem->setFileLocation("level_lua", "/level.lua", "default");
     if (!runsWithinBudget())
