@@ -1,4 +1,5 @@
 #include "action.h"
+#include "support/command_output.h"
 #include "animationeditor/scenenode.h"
 #include "behavior.h"
 #include "chip.h"
@@ -818,13 +819,8 @@ TEST(ActionTest, ShippedKeywordsBuildAndTheirScenesPlayToTheirEnd)
           end
         end)").string();
     const std::string command = "lua5.1 '" + script + "' '" + std::string(ZK_MEDIA_DIR) + "/chips/chip_prototypes.lua'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string listed;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        listed += buffer;
-    ASSERT_EQ(pclose(pipe), 0) << listed;
+    ASSERT_EQ(ZKTest::runCommand(command, &listed), 0) << listed;
 
     std::istringstream lines(listed);
     std::string keyword;
