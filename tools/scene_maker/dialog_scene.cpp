@@ -56,8 +56,15 @@ std::string dialogSceneXml(const DialogScene& scene, const std::string& comment)
     group.type = "Node";
     group.name = kDialogGroup;
     group.parameters = clear;
-    // In: frames 0..fade; out: fade + 1..2 * fade + 1.
-    group.frames = {{0, clear}, {fade, opaque}, {fade + 1, opaque}, {2 * fade + 1, clear}};
+    // In: frames 0..fade, out: fade + 2..2 * fade + 2. Each marker ends one
+    // frame past its fade, on a key of its own: keys are joined by curves,
+    // and only on a key is the group exactly opaque or clear.
+    group.frames = {{0, clear},
+                    {fade, opaque},
+                    {fade + 1, opaque},
+                    {fade + 2, opaque},
+                    {2 * fade + 2, clear},
+                    {2 * fade + 3, clear}};
     group.children.push_back(placed(scene.panel, 0));
     for (const DialogPart& text : scene.texts)
         group.children.push_back(placed(text, 1));
@@ -67,8 +74,8 @@ std::string dialogSceneXml(const DialogScene& scene, const std::string& comment)
     std::string markers;
     if (scene.withInit)
         markers += markerElement("init", {{kDialogGroup, 0, 0}});
-    markers += markerElement("show", {{kDialogGroup, 0, fade}});
-    markers += markerElement("hide", {{kDialogGroup, fade + 1, 2 * fade + 1}});
+    markers += markerElement("show", {{kDialogGroup, 0, fade + 1}});
+    markers += markerElement("hide", {{kDialogGroup, fade + 2, 2 * fade + 3}});
 
     std::string xml = writeScene({group}, markers);
     if (comment.empty())
