@@ -417,6 +417,10 @@ std::string goalsDial()
     return document("The goals panel", {first, second, score}, markers);
 }
 
+// ---------------------------------------------------------------------------
+// Dialogs. Each entry of the table below describes one dialog's scene; its
+// layout is written from the same description.
+
 bool writeText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -446,12 +450,43 @@ const std::vector<MadeScene>& madeScenes()
     return list;
 }
 
+const std::vector<MadeDialog>& madeDialogs()
+{
+    static const std::vector<MadeDialog> list = {};
+    return list;
+}
+
+DialogPart dialogSprite(const std::string& name, const std::string& table, const std::string& spriteName,
+                        const std::string& landscape, const std::string& portrait, float scale)
+{
+    return {sprite(name, table, spriteName, look(at(0, 0), scale, 1.0f)), landscape, portrait};
+}
+
+DialogPart dialogText(const std::string& name, const std::string& textKey, float w, float h,
+                      const std::string& landscape, const std::string& portrait)
+{
+    return {text(name, "font2_fnt", textKey, 0.0f, 0.0f, w, h, true), landscape, portrait};
+}
+
+DialogPart dialogButton(const std::string& name, const std::string& table, const std::string& spriteName,
+                        const std::string& captionKey, float w, float h, const std::string& landscape,
+                        const std::string& portrait)
+{
+    SceneObject button = sprite(name, table, spriteName, at(0, 0));
+    button.children = {text(name + "Caption", "font2_fnt", captionKey, 0.0f, 0.0f, w, h, true)};
+    return {button, landscape, portrait};
+}
+
 std::string madeScenesPackage()
 {
     std::string out = "-- The scenes made by tools/scene_maker, in package \"default\".\n"
                       "name = \"default\"\nfilelist = {\n";
     for (const MadeScene& scene : madeScenes())
         out += "  { name = \"" + scene.id + "\", filename = \"/scenes/" + scene.file + "\" },\n";
+    for (const MadeDialog& dialog : madeDialogs()) {
+        out += "  { name = \"" + dialog.stem + "_scene_xml\", filename = \"/scenes/" + dialog.stem + "_scene.xml\" },\n";
+        out += "  { name = \"" + dialog.layoutId + "\", filename = \"/ui/" + dialog.stem + ".lua\" },\n";
+    }
     return out + "}\n";
 }
 
@@ -464,6 +499,19 @@ bool writeScenes(const std::filesystem::path& media, std::string& error)
         const std::filesystem::path file = media / "scenes" / scene.file;
         if (!writeText(file, scene.write())) {
             error = "cannot write " + file.string();
+            return false;
+        }
+    }
+    if (!madeDialogs().empty())
+        std::filesystem::create_directories(media / "ui", ec);
+    for (const MadeDialog& dialog : madeDialogs()) {
+        const DialogScene scene = dialog.describe();
+        const std::string sceneId = dialog.stem + "_scene_xml";
+        const std::filesystem::path sceneFile = media / "scenes" / (dialog.stem + "_scene.xml");
+        const std::filesystem::path layoutFile = media / "ui" / (dialog.stem + ".lua");
+        if (!writeText(sceneFile, dialogSceneXml(scene, "The dialog " + dialog.table)) ||
+            !writeText(layoutFile, dialogLayoutLua(dialog.table, sceneId, scene))) {
+            error = "cannot write the dialog " + dialog.stem;
             return false;
         }
     }
