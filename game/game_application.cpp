@@ -26,6 +26,7 @@
 #include "remote_storage.h"
 #include "render_system.h"
 #include "save_file.h"
+#include "store/store.h"
 #include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
 #include "string_utils.h"
@@ -73,6 +74,7 @@ GameApplication::GameApplication()
     // 8.
     mLoadingOrientation = platformOrientation();
     // 9.
+    Store::createInstance();
     DialogWindowManager::createInstance();
     UserDataSerializer::createInstance();
     MarketingTools::createInstance();
@@ -146,6 +148,7 @@ void GameApplication::destroy()
     clearBehaviorPrototypes();
     ChipSelector::clearRegistry();
     // 7.
+    Store::destroyInstance();
     FacebookDataSaver::destroyInstance();
     DialogWindowManager::destroyInstance();
     UserDataSerializer::destroyInstance();
