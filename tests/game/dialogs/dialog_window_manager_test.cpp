@@ -288,4 +288,22 @@ TEST(DialogManagerLifetimeTest, ReleasedDialogsLeftAtTheEndAreFreedWithTheManage
     EXPECT_EQ(destroyed, 2);
 }
 
+TEST(DialogManagerLifetimeTest, ADialogOutlivingTheUIAndTheManagerGoesWithoutTouchingThem)
+{
+    // An owner destroyed after the services: its dialog's tree went with
+    // the UI manager, and no manager is left to leave.
+    int destroyed = 0;
+    std::unique_ptr<TestDialog> dialog;
+    {
+        DialogFixture f;
+        f.addStandardDialog("a_ui");
+        dialog = std::make_unique<TestDialog>("a_ui", &destroyed);
+        dialog->show(true);
+        ASSERT_TRUE(f.framesUntil([&] { return dialog->getState() == DialogWindow::kShown; }));
+    }
+    EXPECT_FALSE(DialogWindowManager::hasInstance());
+    dialog.reset();
+    EXPECT_EQ(destroyed, 1);
+}
+
 } // namespace
