@@ -17,7 +17,8 @@ using ZKTest::DialogFixture;
 using ZKTest::TestDialog;
 
 // Builds dialogs on a loading job, as the episode map does, while the main
-// thread runs loading frames that ask the manager whether a dialog is up.
+// thread runs loading frames that ask the manager whether a dialog is up and
+// walk its lists (its update drops released dialogs).
 struct DialogBuilder
 {
     void build()
@@ -50,6 +51,7 @@ TEST(DialogWindowConcurrencyTest, DialogsBuiltOnAJobWhileTheMainThreadRunsLoadin
     while (f.level().jobs().update() != 0) {
         if (f.level().renderer().beginFrame())
             f.level().renderer().endFrame();
+        f.dialogs().update(0.0f);
         answers += f.dialogs().hasShownWindows() ? 1 : 0;
         answers += shown.isTopWindow() ? 1 : 0;
         ++frames;
