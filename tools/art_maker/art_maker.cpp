@@ -274,7 +274,6 @@ const std::vector<Picture>& pictures()
     static const std::vector<Picture> all = [] {
         std::vector<Picture> pictures = list;
         pictures.insert(pictures.end(), levelPictures().begin(), levelPictures().end());
-        pictures.insert(pictures.end(), levelEndPictures().begin(), levelEndPictures().end());
         return pictures;
     }();
     return all;

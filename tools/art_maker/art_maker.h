@@ -85,8 +85,6 @@ struct Picture
 const std::vector<Picture>& pictures();
 // The level's pictures (level_art.cpp), listed at the end of pictures().
 const std::vector<Picture>& levelPictures();
-// The level end dialogs' pictures (level_end_art.cpp), listed after those.
-const std::vector<Picture>& levelEndPictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more
