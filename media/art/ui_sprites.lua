@@ -11,3 +11,5 @@ s_silver_coin_ui = { Image0 = "silver_coin_image", SrcRect0 = { 0, 0, 32, 32 } }
 s_gold_coin_ui = { Image0 = "gold_coin_image", SrcRect0 = { 0, 0, 32, 32 } }
 s_goal_check_ui = { Image0 = "goal_check_image", SrcRect0 = { 0, 0, 32, 32 } }
 s_goal_uncheck_ui = { Image0 = "goal_uncheck_image", SrcRect0 = { 0, 0, 32, 32 } }
+s_dialog_panel = { Image0 = "dialog_panel_image", SrcRect0 = { 0, 0, 480, 360 } }
+s_dialog_button = { Image0 = "dialog_button_image", SrcRect0 = { 0, 0, 160, 56 } }

@@ -48,6 +48,8 @@ filelist = {
   { name = "gold_coin_image", filename = "/art/gold_coin.png" },
   { name = "goal_check_image", filename = "/art/goal_check.png" },
   { name = "goal_uncheck_image", filename = "/art/goal_uncheck.png" },
+  { name = "dialog_panel_image", filename = "/art/dialog_panel.png" },
+  { name = "dialog_button_image", filename = "/art/dialog_button.png" },
   { name = "chips_image", filename = "/art/chips.png" },
   { name = "game_field_image", filename = "/art/game_field.png" },
   { name = "normalmaps_image", filename = "/art/normalmaps.png" },

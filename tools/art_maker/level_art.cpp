@@ -2,7 +2,8 @@
 // score bar with its knob and stars, the band behind the end effects, the
 // menu button, the freezing ring and the goals panel's icons; for the
 // level's end dialogs the offers of five more moves and of more time, silver
-// and gold coins, and the marks of a goal met or missed.
+// and gold coins, the marks of a goal met or missed, and the panel and
+// buttons the dialogs are drawn with.
 #include "art_maker.h"
 
 #include <algorithm>
@@ -231,6 +232,32 @@ void drawUncheck(Canvas& c)
                   solid(rgba(200, 40, 40)));
 }
 
+// A dialog's panel: a light rounded card with a darker rim.
+void drawDialogPanel(Canvas& c)
+{
+    const float w = 480.0f, h = 360.0f, radius = 24.0f;
+    auto rounded = [&](float inset, float r, const Canvas::Shader& shader) {
+        const float l = inset, t = inset, rt = w - inset, b = h - inset;
+        c.fillRect(l + r, t, rt - r, b, shader);
+        c.fillRect(l, t + r, l + r, b - r, shader);
+        c.fillRect(rt - r, t + r, rt, b - r, shader);
+        for (Point p : {Point{l + r, t + r}, Point{rt - r, t + r}, Point{l + r, b - r}, Point{rt - r, b - r}})
+            c.fillCircle(p, r, shader);
+    };
+    rounded(0.0f, radius, solid(rgba(30, 36, 84)));
+    rounded(5.0f, radius - 5.0f, verticalGradient(5.0f, rgba(92, 110, 196), h - 5.0f, rgba(52, 44, 120)));
+}
+
+// A dialog's button: a rounded bar lit from above.
+void drawDialogButton(Canvas& c)
+{
+    const float w = 160.0f, h = 56.0f, r = 26.0f;
+    c.fillRect(r, 2, w - r, h - 2, verticalGradient(2.0f, rgba(255, 206, 96), h - 2.0f, rgba(206, 110, 20)));
+    for (Point p : {Point{r, h / 2}, Point{w - r, h / 2}})
+        c.fillCircle(p, r, verticalGradient(2.0f, rgba(255, 206, 96), h - 2.0f, rgba(206, 110, 20)));
+    c.fillRect(r, 6, w - r, 16, solid(rgba(255, 255, 255, 60)));
+}
+
 } // namespace
 
 const std::vector<Picture>& levelPictures()
@@ -256,6 +283,8 @@ const std::vector<Picture>& levelPictures()
         {"ui", "s_gold_coin_ui", "gold_coin", 32, 32, drawGoldCoin},
         {"ui", "s_goal_check_ui", "goal_check", 32, 32, drawCheck},
         {"ui", "s_goal_uncheck_ui", "goal_uncheck", 32, 32, drawUncheck},
+        {"ui", "s_dialog_panel", "dialog_panel", 480, 360, drawDialogPanel},
+        {"ui", "s_dialog_button", "dialog_button", 160, 56, drawDialogButton},
     };
     return list;
 }
