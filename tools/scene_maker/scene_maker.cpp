@@ -1,5 +1,6 @@
 #include "scene_maker.h"
 
+#include "level_end_dialogs.h"
 #include "scene_document.h"
 
 #include <fstream>
@@ -443,7 +444,26 @@ const std::vector<MadeScene>& madeScenes()
         {"move_warning_xml", "move_warning.xml", moveWarning},
         {"goals_dial_scene_xml", "goals_dial_scene.xml", goalsDial},
     };
-    return list;
+    static const std::vector<MadeScene> all = [] {
+        std::vector<MadeScene> scenes = list;
+        scenes.insert(scenes.end(), levelEndDialogScenes().begin(), levelEndDialogScenes().end());
+        return scenes;
+    }();
+    return all;
+}
+
+const std::vector<MadeLayout>& madeLayouts()
+{
+    return levelEndDialogLayouts();
+}
+
+std::string madeLayoutsPackage()
+{
+    std::string out = "-- The dialogs' layouts made by tools/scene_maker, in package \"default\".\n"
+                      "name = \"default\"\nfilelist = {\n";
+    for (const MadeLayout& layout : madeLayouts())
+        out += "  { name = \"" + layout.id + "\", filename = \"/ui/" + layout.file + "\" },\n";
+    return out + "}\n";
 }
 
 std::string madeScenesPackage()
@@ -469,6 +489,18 @@ bool writeScenes(const std::filesystem::path& media, std::string& error)
     }
     if (!writeText(media / "packages" / "made_scenes.lua", madeScenesPackage())) {
         error = "cannot write the package file";
+        return false;
+    }
+    std::filesystem::create_directories(media / "ui", ec);
+    for (const MadeLayout& layout : madeLayouts()) {
+        const std::filesystem::path file = media / "ui" / layout.file;
+        if (!writeText(file, layout.write())) {
+            error = "cannot write " + file.string();
+            return false;
+        }
+    }
+    if (!writeText(media / "packages" / "made_ui.lua", madeLayoutsPackage())) {
+        error = "cannot write the layouts' package file";
         return false;
     }
     return true;
