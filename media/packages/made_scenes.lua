@@ -14,4 +14,11 @@ filelist = {
   { name = "limit_preview_xml", filename = "/scenes/limit_preview.xml" },
   { name = "move_warning_xml", filename = "/scenes/move_warning.xml" },
   { name = "goals_dial_scene_xml", filename = "/scenes/goals_dial_scene.xml" },
+  { name = "confirm_exit_level_window_scene_xml", filename = "/scenes/confirm_exit_level_window_scene.xml" },
+  { name = "exit_question_window_scene_xml", filename = "/scenes/exit_question_window_scene.xml" },
+  { name = "help_window_scene_xml", filename = "/scenes/help_window_scene.xml" },
+  { name = "authors_window_scene_xml", filename = "/scenes/authors_window_scene.xml" },
+  { name = "ingame_menu_scene_xml", filename = "/scenes/ingame_menu_scene.xml" },
+  { name = "fail_level_window_scene_xml", filename = "/scenes/fail_level_window_scene.xml" },
+  { name = "nomoves_level_window_scene_xml", filename = "/scenes/nomoves_level_window_scene.xml" },
 }
