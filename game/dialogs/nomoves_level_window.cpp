@@ -55,9 +55,14 @@ void NomovesLevelWindow::setGoals(int type1, int amount1, int type2, int amount2
     mGoalCount = 0;
     mRequired[0] = amount1;
     mRequired[1] = amount2;
-    for (int type : {type1, type2}) {
+    const int types[2] = {type1, type2};
+    for (int goal = 0; goal < 2; ++goal) {
+        const int type = types[goal];
         if (type == 0)
             continue;
+        // A second goal without a first takes the first panel and still
+        // shows its own progress and amount there.
+        mPanelGoal[mGoalCount] = goal;
         AE::ISceneNode* panel = mTargetNodes[mGoalCount];
         if (panel != nullptr) {
             placeIcon(panel, type);
@@ -150,10 +155,9 @@ void NomovesLevelWindow::showProgress(AE::ISceneNode* panel, int progress, int r
 
 void NomovesLevelWindow::setGoalProgress(int progress1, int progress2)
 {
-    if (mGoalCount >= 1)
-        showProgress(mTargetNodes[0], progress1, mRequired[0]);
-    if (mGoalCount >= 2)
-        showProgress(mTargetNodes[1], progress2, mRequired[1]);
+    const int progress[2] = {progress1, progress2};
+    for (int i = 0; i < mGoalCount; ++i)
+        showProgress(mTargetNodes[i], progress[mPanelGoal[i]], mRequired[mPanelGoal[i]]);
     show(true);
 }
 

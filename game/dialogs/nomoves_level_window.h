@@ -58,6 +58,8 @@ private:
     AE::TextSceneNode* mSilverText = nullptr;
     int mGoalCount = 0;
     int mRequired[2] = {0, 0};
+    // The goal (0 or 1) each panel shows.
+    int mPanelGoal[2] = {0, 1};
     int mLimitType = 0;
     int mExtension = 0;
 };

@@ -118,8 +118,8 @@ TEST_F(NomovesLevelWindowTest, OneGoalHidesTheSecondPanel)
     EXPECT_EQ(window->getGoalCount(), 1);
     EXPECT_TRUE(node("target1")->isVisible()) << "the first goal set takes the first panel";
     EXPECT_FALSE(node("target2")->isVisible());
-    openWith(2, 99);
-    EXPECT_EQ(textOf(panelChild("target1", "text")), "2/6");
+    openWith(99, 2);
+    EXPECT_EQ(textOf(panelChild("target1", "text")), "2/6") << "the panel shows the second goal's own count";
 }
 
 TEST_F(NomovesLevelWindowTest, ASecondSetGoalsReplacesTheIconNodes)
