@@ -147,6 +147,17 @@ DialogScene ingameMenu()
     return scene;
 }
 
+// A list of friends' rows: the rows go below "#list", and "#mask" (an
+// unseen picture) gives the area they scroll in.
+SceneObject friendsListLook(const std::string& name, float scaleX, float scaleY)
+{
+    SceneObject mask = spriteLook("#mask", "ui", "s_dialog_panel", 0, 0);
+    mask.parameters = withAttribute(mask.parameters, "scaleX", number(scaleX));
+    mask.parameters = withAttribute(mask.parameters, "scaleY", number(scaleY));
+    mask.parameters = withAttribute(mask.parameters, "A", "0");
+    return nodeLook(name, {mask, nodeLook("#list")});
+}
+
 // The friends' lists of the lost level lie beside and below the panel; the
 // game fills them only for a player logged in to the social layer, and shows
 // the buttons to log in otherwise.
@@ -157,8 +168,8 @@ DialogScene failLevel()
     scene.texts = {line("#fail_title", "LEVEL_FAILED", -170, true, 40),
                    line("#levelNum", "", -125, false),
                    line("#score", "", -80, false, 40),
-                   part(nodeLook("leftList"), -500, -180),
-                   part(nodeLook("bottomList"), -240, 190),
+                   part(friendsListLook("leftList", 0.5f, 1.0f), -500, -180),
+                   part(friendsListLook("bottomList", 1.0f, 0.4f), -240, 190),
                    part(textLook("#left_list_title", "FRIENDS_RESULTS", 0, 0, 200, 32, true), -480, -220),
                    part(textLook("#bottom_list_title", "FRIENDS_RESULTS", 0, 0, 200, 32, true), -100, 185)};
     scene.buttons = {button("btnReplay", "FAIL_REPLAY", -200, 80), button("btnClose", "DIALOG_CLOSE", 40, 80),
