@@ -13,7 +13,6 @@ directories = {
     { "/packages/scenes.lua" },
     { "/packages/made_scenes.lua" },
     { "/packages/ui.lua" },
-    { "/packages/made_ui.lua" },
     { "/packages/chips.lua" },
   },
 }

@@ -1,4 +1,4 @@
--- The scenes made by tools/scene_maker, in package "default".
+-- The scenes and layouts made by tools/scene_maker, in package "default".
 name = "default"
 filelist = {
   { name = "level_back_1_scene_xml", filename = "/scenes/level_back_1_scene.xml" },
@@ -21,4 +21,11 @@ filelist = {
   { name = "ingame_menu_scene_xml", filename = "/scenes/ingame_menu_scene.xml" },
   { name = "fail_level_window_scene_xml", filename = "/scenes/fail_level_window_scene.xml" },
   { name = "nomoves_level_window_scene_xml", filename = "/scenes/nomoves_level_window_scene.xml" },
+  { name = "confirm_exit_level_window_ui", filename = "/ui/confirm_exit_level_window.lua" },
+  { name = "exit_question_window_ui", filename = "/ui/exit_question_window.lua" },
+  { name = "help_window_ui", filename = "/ui/help_window.lua" },
+  { name = "authors_window_ui", filename = "/ui/authors_window.lua" },
+  { name = "ingame_menu_ui", filename = "/ui/ingame_menu.lua" },
+  { name = "fail_level_window_ui", filename = "/ui/fail_level_window.lua" },
+  { name = "nomoves_level_window_ui", filename = "/ui/nomoves_level_window.lua" },
 }

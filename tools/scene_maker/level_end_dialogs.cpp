@@ -241,96 +241,81 @@ const char* const kIngameMenuScene = "ingame_menu_scene_xml";
 const char* const kFailScene = "fail_level_window_scene_xml";
 const char* const kNomovesScene = "nomoves_level_window_scene_xml";
 
-std::string confirmExitScene()
+} // namespace
+
+std::string confirmExitLevelWindowScene()
 {
     return dialogSceneXml(question("CONFIRM_EXIT_LEVEL_TITLE", "CONFIRM_EXIT_LEVEL_TEXT"),
                           "The question before a level is left for the map");
 }
-std::string confirmExitLayout()
+
+std::string confirmExitLevelWindowLayout()
 {
     return dialogLayoutLua("ConfirmExitLevelWindow", kConfirmExitScene,
                            question("CONFIRM_EXIT_LEVEL_TITLE", "CONFIRM_EXIT_LEVEL_TEXT"));
 }
-std::string exitQuestionScene()
+
+std::string exitQuestionWindowScene()
 {
     return dialogSceneXml(question("EXIT_QUESTION_TITLE", "EXIT_QUESTION_TEXT"), "The question before the game quits");
 }
-std::string exitQuestionLayout()
+
+std::string exitQuestionWindowLayout()
 {
     return dialogLayoutLua("ExitQuestionWindow", kExitQuestionScene, question("EXIT_QUESTION_TITLE", "EXIT_QUESTION_TEXT"));
 }
-std::string helpScene()
+
+std::string helpWindowScene()
 {
     return dialogSceneXml(helpPages(), "The help pages");
 }
-std::string helpLayout()
+
+std::string helpWindowLayout()
 {
     return dialogLayoutLua("HelpWindow", kHelpScene, helpPages());
 }
-std::string authorsScene()
+
+std::string authorsWindowScene()
 {
     return dialogSceneXml(credits(), "The credits");
 }
-std::string authorsLayout()
+
+std::string authorsWindowLayout()
 {
     return dialogLayoutLua("AuthorsWindow", kAuthorsScene, credits());
 }
+
 std::string ingameMenuScene()
 {
     return dialogSceneXml(ingameMenu(), "The menu inside a level");
 }
+
 std::string ingameMenuLayout()
 {
     return dialogLayoutLua("InGameMenu", kIngameMenuScene, ingameMenu());
 }
-std::string failScene()
+
+std::string failLevelWindowScene()
 {
     return withMarkers(dialogSceneXml(failLevel(), "The lost level"), {"leftPanel", "bottomPanel", "stars0"});
 }
-std::string failLayout()
+
+std::string failLevelWindowLayout()
 {
     return withWidgets(dialogLayoutLua("FailLevelWindow", kFailScene, failLevel()),
                        friendsList("leftListFriends", kFailScene, "leftList") +
                            friendsList("bottomListFriends", kFailScene, "bottomList"));
 }
-std::string nomovesScene()
+
+std::string nomovesLevelWindowScene()
 {
     return withMarkers(dialogSceneXml(nomovesLevel(), "The offer of more moves or time when the limit has run out"),
                        {"goals1", "goals2"});
 }
-std::string nomovesLayout()
+
+std::string nomovesLevelWindowLayout()
 {
     return dialogLayoutLua("NomovesLevelWindow", kNomovesScene, nomovesLevel());
-}
-
-} // namespace
-
-const std::vector<MadeScene>& levelEndDialogScenes()
-{
-    static const std::vector<MadeScene> list = {
-        {kConfirmExitScene, "confirm_exit_level_window_scene.xml", confirmExitScene},
-        {kExitQuestionScene, "exit_question_window_scene.xml", exitQuestionScene},
-        {kHelpScene, "help_window_scene.xml", helpScene},
-        {kAuthorsScene, "authors_window_scene.xml", authorsScene},
-        {kIngameMenuScene, "ingame_menu_scene.xml", ingameMenuScene},
-        {kFailScene, "fail_level_window_scene.xml", failScene},
-        {kNomovesScene, "nomoves_level_window_scene.xml", nomovesScene},
-    };
-    return list;
-}
-
-const std::vector<MadeLayout>& levelEndDialogLayouts()
-{
-    static const std::vector<MadeLayout> list = {
-        {"confirm_exit_level_window_ui", "confirm_exit_level_window.lua", confirmExitLayout},
-        {"exit_question_window_ui", "exit_question_window.lua", exitQuestionLayout},
-        {"help_window_ui", "help_window.lua", helpLayout},
-        {"authors_window_ui", "authors_window.lua", authorsLayout},
-        {"ingame_menu_ui", "ingame_menu.lua", ingameMenuLayout},
-        {"fail_level_window_ui", "fail_level_window.lua", failLayout},
-        {"nomoves_level_window_ui", "nomoves_level_window.lua", nomovesLayout},
-    };
-    return list;
 }
 
 } // namespace ZKScene

@@ -1,15 +1,32 @@
 #pragma once
 // The dialogs the level's end and its menu open, written from code with the
-// dialog-scene writer: the exit and quit questions, the help pages, the
-// credits, the in-game menu, the lost level and the out-of-moves offer. Each
-// has its scene (listed with the made scenes) and its layout.
-#include "scene_maker.h"
-
-#include <vector>
+// dialog-scene writer: each a scene and the Lua layout that shows it.
+#include <string>
 
 namespace ZKScene {
 
-const std::vector<MadeScene>& levelEndDialogScenes();
-const std::vector<MadeLayout>& levelEndDialogLayouts();
+// "confirm_exit_level_window_scene_xml" and the layout
+// "confirm_exit_level_window_ui": the question before a level is left.
+std::string confirmExitLevelWindowScene();
+std::string confirmExitLevelWindowLayout();
+// "exit_question_window_scene_xml" and "exit_question_window_ui": the
+// question before the game quits.
+std::string exitQuestionWindowScene();
+std::string exitQuestionWindowLayout();
+// "help_window_scene_xml" and "help_window_ui".
+std::string helpWindowScene();
+std::string helpWindowLayout();
+// "authors_window_scene_xml" and "authors_window_ui": the credits.
+std::string authorsWindowScene();
+std::string authorsWindowLayout();
+// "ingame_menu_scene_xml" and "ingame_menu_ui".
+std::string ingameMenuScene();
+std::string ingameMenuLayout();
+// "fail_level_window_scene_xml" and "fail_level_window_ui".
+std::string failLevelWindowScene();
+std::string failLevelWindowLayout();
+// "nomoves_level_window_scene_xml" and "nomoves_level_window_ui".
+std::string nomovesLevelWindowScene();
+std::string nomovesLevelWindowLayout();
 
 } // namespace ZKScene

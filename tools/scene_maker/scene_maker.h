@@ -19,25 +19,24 @@ struct MadeScene
 
 const std::vector<MadeScene>& madeScenes();
 
+// A dialog's Lua layout: resource id (package "default") and file name under
+// media/ui/.
 struct MadeLayout
 {
-    // Resource id (package "default") and file name under media/ui/.
     std::string id;
     std::string file;
     std::string (*write)();
 };
 
-// The dialogs' layouts written with their scenes.
 const std::vector<MadeLayout>& madeLayouts();
 
-// The package file that lists every made layout (media/packages/made_ui.lua).
-std::string madeLayoutsPackage();
-
-// The package file that lists every made scene (media/packages/made_scenes.lua).
+// The package file that lists every made scene and layout
+// (media/packages/made_scenes.lua).
 std::string madeScenesPackage();
 
 // Writes the scenes into <media>/scenes/, the layouts into <media>/ui/ and
-// their package files into <media>/packages/; false with a reason on failure.
+// the package file into
+// <media>/packages/; false with a reason on failure.
 bool writeScenes(const std::filesystem::path& media, std::string& error);
 
 } // namespace ZKScene

@@ -1,8 +1,8 @@
-// The shipped dialogs of a level's end and of its menu: a rerun of the scene
-// maker writes their layouts byte for byte, and each dialog built over the
-// shipped media finds every node, marker, widget and picture it uses, with
-// its texts in the strings.
-#include "level_end_dialogs.h"
+// The shipped dialogs' layouts: a rerun of the scene maker writes them byte
+// for byte and lists them; and the dialogs of a level's end and of its menu,
+// built over the shipped media, find every node, marker, widget and picture
+// they use, with their texts in the strings.
+#include "scene_maker.h"
 
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
@@ -40,36 +40,26 @@ TEST(LevelEndDialogsMakerTest, RerunWritesTheShippedLayoutsByteForByte)
     std::string error;
     ASSERT_TRUE(ZKScene::writeScenes(out.path(), error)) << error;
     ASSERT_FALSE(ZKScene::madeLayouts().empty());
+    const std::string package = ZKTest::readWholeFile(kMedia / "packages/made_scenes.lua");
     for (const ZKScene::MadeLayout& layout : ZKScene::madeLayouts()) {
         const std::string file = "ui/" + layout.file;
         const std::string made = ZKTest::readWholeFile(out.path() / file);
         EXPECT_FALSE(made.empty()) << file;
         EXPECT_EQ(ZKTest::readWholeFile(kMedia / file), made) << file << " differs: rerun zk_make_scenes";
+        EXPECT_NE(package.find("{ name = \"" + layout.id + "\", filename = \"/" + file + "\" }"), std::string::npos)
+            << layout.id << " is listed";
     }
-    EXPECT_EQ(ZKTest::readWholeFile(kMedia / "packages/made_ui.lua"),
-              ZKTest::readWholeFile(out.path() / "packages/made_ui.lua"));
-    EXPECT_NE(ZKTest::readWholeFile(kMedia / "filelist.lua").find("/packages/made_ui.lua"), std::string::npos)
-        << "the content index names the package";
-    for (const ZKScene::MadeScene& scene : ZKScene::levelEndDialogScenes())
-        EXPECT_EQ(ZKTest::readWholeFile(kMedia / "scenes" / scene.file),
-                  ZKTest::readWholeFile(out.path() / "scenes" / scene.file))
-            << scene.file;
 }
 
-// The layouts and their package parse with the reference compiler, the
-// scenes are well formed XML.
-TEST(LevelEndDialogsMakerTest, LayoutsParseWithLuacAndScenesWithXmllint)
+// The layouts parse with the reference compiler.
+TEST(LevelEndDialogsMakerTest, LayoutsParseWithLuac)
 {
-    if (std::system("command -v luac5.1 > /dev/null 2>&1 && command -v xmllint > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "luac5.1 or xmllint is not installed";
-    std::vector<std::string> lua = {"packages/made_ui.lua"};
-    for (const ZKScene::MadeLayout& layout : ZKScene::madeLayouts())
-        lua.push_back("ui/" + layout.file);
-    for (const std::string& file : lua)
-        EXPECT_EQ(std::system(("luac5.1 -p -- '" + (kMedia / file).string() + "'").c_str()), 0) << file;
-    for (const ZKScene::MadeScene& scene : ZKScene::levelEndDialogScenes())
-        EXPECT_EQ(std::system(("xmllint --noout '" + (kMedia / "scenes" / scene.file).string() + "'").c_str()), 0)
-            << scene.file;
+    if (std::system("command -v luac5.1 > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "luac5.1 is not installed";
+    for (const ZKScene::MadeLayout& layout : ZKScene::madeLayouts()) {
+        const std::string file = (kMedia / "ui" / layout.file).string();
+        EXPECT_EQ(std::system(("luac5.1 -p -- '" + file + "'").c_str()), 0) << layout.file;
+    }
 }
 
 // The shipped media under the application's services (UI manager, texts,
