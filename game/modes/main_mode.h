@@ -1,5 +1,6 @@
 #pragma once
 #include "game_helpers/limit_helper.h"
+#include "lex_binder.h"
 #include "modes/mode.h"
 
 #include <cstdint>
@@ -187,6 +188,18 @@ public:
     void load(AE::DataStream& stream) override;
     bool isLevelStarted() override { return mLevelStarted; }
 
+    // Makes this the current mode: registers the command "newGame" (the
+    // first activation's registration is kept), lays the level interface
+    // out, then shows the map to a player who has progressed, else the intro.
+    void activate() override;
+    // Leaves no current mode.
+    void deactivate() override;
+    // The episode map.
+    void goToMap();
+    // Nothing before the tutorial has heard that the attempt began: the menu
+    // button does nothing during the limit's intro.
+    void showIngameMenu() override;
+
     // The level helpers of the current attempt (null outside a level): 1 the
     // move limit, 2 the time limit, any other kind null.
     GameHelper* getHelper(int kind) override;
@@ -262,4 +275,7 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    // The command "newGame"; unregistered when the mode goes, so it never
+    // calls into a deleted mode.
+    ZK::LexCommandHolder mCommands;
 };
