@@ -1,4 +1,4 @@
--- The scenes made by tools/scene_maker, in package "default".
+-- The scenes and layouts made by tools/scene_maker, in package "default".
 name = "default"
 filelist = {
   { name = "level_back_1_scene_xml", filename = "/scenes/level_back_1_scene.xml" },
@@ -14,4 +14,10 @@ filelist = {
   { name = "limit_preview_xml", filename = "/scenes/limit_preview.xml" },
   { name = "move_warning_xml", filename = "/scenes/move_warning.xml" },
   { name = "goals_dial_scene_xml", filename = "/scenes/goals_dial_scene.xml" },
+  { name = "win_level_window_scene_xml", filename = "/scenes/win_level_window_scene.xml" },
+  { name = "play_level_window_scene_xml", filename = "/scenes/play_level_window_scene.xml" },
+  { name = "info_passive_bonus_window_scene_xml", filename = "/scenes/info_passive_bonus_window_scene.xml" },
+  { name = "win_level_window_ui", filename = "/ui/win_level_window.lua" },
+  { name = "play_level_window_ui", filename = "/ui/play_level_window.lua" },
+  { name = "info_passive_bonus_window_ui", filename = "/ui/info_passive_bonus_window.lua" },
 }
