@@ -153,8 +153,14 @@ void addFriendsParts(DialogScene& scene, std::string& markers)
 {
     scene.texts.push_back(textPart("#left_list_title", "FRIENDS_RESULTS", 20, 236, 180, 24, true));
     scene.texts.push_back(textPart("#bottom_list_title", "FRIENDS_RESULTS", 240, 236, 180, 24, true));
-    scene.texts.push_back(part(node("leftList", at(0, 0)), 20, 260));
-    scene.texts.push_back(part(node("bottomList", at(0, 0)), 240, 260));
+    // A list scrolls its rows under "#list" inside the unseen "#mask".
+    for (const char* name : {"leftList", "bottomList"}) {
+        SceneObject list = node(name, at(0, 0));
+        XmlAttributes mask = faded(at(0, 0), 0.0f);
+        mask = withAttribute(withAttribute(mask, "scaleX", "0.75"), "scaleY", "0.3");
+        list.children = {node("#list", at(0, 0)), sprite("#mask", "ui", "s_level_dialog_small_panel", mask)};
+        scene.texts.push_back(part(list, std::string(name) == "leftList" ? 20 : 240, 262));
+    }
     scene.buttons.push_back(part(button("facebook_btn_left", "SOCIAL_CONNECT"), 40, 238));
     scene.buttons.push_back(part(button("facebook_btn_bottom", "SOCIAL_CONNECT"), 260, 238));
     markers += markerElement("leftPanel") + markerElement("bottomPanel");
