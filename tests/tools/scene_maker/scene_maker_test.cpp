@@ -449,8 +449,9 @@ TEST_F(ShippedLevelContentTest, LevelDialogScenesHoldWhatTheirDialogsLookUp)
             EXPECT_GE(playToEnd(scene, name, 3.0f, counter), 0.0f) << name;
         }
         for (AE::ISceneNode* node : scene->getDescendants()) {
-            if (auto* sprite = dynamic_cast<AE::SpriteSceneNode*>(node))
+            if (auto* sprite = dynamic_cast<AE::SpriteSceneNode*>(node)) {
                 EXPECT_NE(sprite->getSprite(), nullptr) << node->getName();
+            }
         }
     }
     AE::ISceneNode* play = load("play_level_window_scene_xml");
