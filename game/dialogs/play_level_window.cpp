@@ -7,6 +7,7 @@
 #include "dialogs/dialog_format.h"
 #include "dialogs/info_passive_bonus_window.h"
 #include "game_application.h"
+#include "alloc_operators.h"
 #include "game_properties.h"
 #include "lua_script_2.h"
 #include "modes/game_event.h"
@@ -67,6 +68,31 @@ void setSpriteOf(AE::ISceneNode* node, const char* table, const char* sprite)
 {
     if (auto* spriteNode = dynamic_cast<AE::SpriteSceneNode*>(node))
         spriteNode->setSprite(ZK::SpriteManagerS::getInstance()->create(table, sprite, "default"));
+}
+
+// The goal picture takes the place of the panel's "#icon" node: a new sprite
+// node at its position, depth and scale under the same name. A sprite set
+// into the old node would keep that node's own frame rectangles.
+void replaceIcon(AE::ISceneNode* root, AE::ISceneNode* panel, const char* sprite)
+{
+    AE::ISceneNode* old = panel->findChild("#icon");
+    if (old == nullptr || old->getParent() == nullptr)
+        return;
+    auto* icon = ZK_NEW AE::SpriteSceneNode(nullptr);
+    icon->loadSprite("targets_sprites", sprite);
+    icon->setPosition(old->getPosition());
+    icon->setName(old->getName());
+    icon->setPosZ(old->getPosZ());
+    icon->setScaleX(old->getScaleX());
+    icon->setScaleY(old->getScaleY());
+    AE::ISceneNode* parent = old->getParent();
+    // A marker playing the old node would keep a pointer to a deleted node.
+    for (AE::ISceneNode* holder : {root, panel})
+        for (int i = 0; holder != nullptr && i < holder->getMarkersCount(); ++i)
+            holder->getMarkerAt(i)->removeNode(old);
+    parent->removeChild(old, true);
+    delete old;
+    parent->addChild(icon, true);
 }
 
 void setShownText(AE::TextSceneNode* node, const std::u16string& text)
@@ -208,7 +234,7 @@ void PlayLevelWindow::setLevel(LevelInfo* level, bool showCurrencyPanel)
             continue;
         AE::ISceneNode* panel = mTargetNodes[panels];
         if (panel != nullptr) {
-            setSpriteOf(panel->findChild("#icon"), "targets_sprites", getTargetSpriteName(static_cast<unsigned>(type)));
+            replaceIcon(mRoot, panel, getTargetSpriteName(static_cast<unsigned>(type)));
             setShownText(dynamic_cast<AE::TextSceneNode*>(panel->findChild("#text")),
                          formatLocalizedText(getTargetTextKey(static_cast<unsigned>(type)),
                                              {static_cast<long long>(counts[type])}));
