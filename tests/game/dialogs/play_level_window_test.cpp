@@ -140,6 +140,26 @@ TEST_F(PlayLevelWindowTest, UnlockedPassiveBonusesFillTheSlotsAndTheRestHide)
     EXPECT_TRUE(dialog->getInfoWindow()->isTimed());
 }
 
+// A profile file may hold any number as an unlocked passive bonus; one that
+// is none of the three takes no slot and reads no bought flag.
+TEST_F(PlayLevelWindowTest, AnUnknownPassiveBonusInTheProfileTakesNoSlot)
+{
+    w.profile().addUnlockedPassiveBonus(7);
+    w.profile().addUnlockedPassiveBonus(1);
+    w.profile().addUnlockedPassiveBonus(-5);
+    open("GameField = { }\n");
+    EXPECT_EQ(dialog->getSlotBonus(0), 1);
+    EXPECT_EQ(dialog->getSlotBonus(1), -1);
+    EXPECT_EQ(dialog->getSlotBonus(2), -1);
+    EXPECT_EQ(dialog->getBonusNode(7), nullptr);
+    untilShown();
+    const int silver = w.profile().getSilver();
+    w.f.click(slotCentre(1));
+    w.f.click(slotCentre(2));
+    EXPECT_EQ(w.profile().getSilver(), silver);
+    EXPECT_EQ(dialog->getInfoWindow()->getState(), DialogWindow::kHidden);
+}
+
 TEST_F(PlayLevelWindowTest, ABoughtSlotIsSoldBackAnUnboughtOneOpensItsDescriptionBesideIt)
 {
     w.profile().addUnlockedPassiveBonus(0);

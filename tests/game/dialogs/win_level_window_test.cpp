@@ -92,6 +92,21 @@ TEST_F(WinLevelWindowTest, CountsTheScoreUpOverTwoSecondsOnceTheStarsHaveEnded)
     EXPECT_EQ(text("#score"), "1000");
 }
 
+// Near the int range a float product rounds past it; the count still ends
+// on the score and the reward as given.
+TEST_F(WinLevelWindowTest, ScoresNearTheIntRangeCountToTheirValue)
+{
+    open(2147483647, 2147483647);
+    untilShown();
+    endStars();
+    for (int i = 0; i < 8; ++i) {
+        dialog->update(kStep);
+        EXPECT_NE(text("#score").front(), '-') << "step " << i;
+    }
+    EXPECT_EQ(text("#score"), "2147483647");
+    EXPECT_EQ(text("#money"), "2147483647");
+}
+
 TEST_F(WinLevelWindowTest, ShowsTheRewardInStepsOfTenOrMoreWithTheNextSilverEffectEach)
 {
     struct Step
