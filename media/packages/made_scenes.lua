@@ -21,6 +21,9 @@ filelist = {
   { name = "ingame_menu_scene_xml", filename = "/scenes/ingame_menu_scene.xml" },
   { name = "fail_level_window_scene_xml", filename = "/scenes/fail_level_window_scene.xml" },
   { name = "nomoves_level_window_scene_xml", filename = "/scenes/nomoves_level_window_scene.xml" },
+  { name = "win_level_window_scene_xml", filename = "/scenes/win_level_window_scene.xml" },
+  { name = "play_level_window_scene_xml", filename = "/scenes/play_level_window_scene.xml" },
+  { name = "info_passive_bonus_window_scene_xml", filename = "/scenes/info_passive_bonus_window_scene.xml" },
   { name = "confirm_exit_level_window_ui", filename = "/ui/confirm_exit_level_window.lua" },
   { name = "exit_question_window_ui", filename = "/ui/exit_question_window.lua" },
   { name = "help_window_ui", filename = "/ui/help_window.lua" },
@@ -28,4 +31,7 @@ filelist = {
   { name = "ingame_menu_ui", filename = "/ui/ingame_menu.lua" },
   { name = "fail_level_window_ui", filename = "/ui/fail_level_window.lua" },
   { name = "nomoves_level_window_ui", filename = "/ui/nomoves_level_window.lua" },
+  { name = "win_level_window_ui", filename = "/ui/win_level_window.lua" },
+  { name = "play_level_window_ui", filename = "/ui/play_level_window.lua" },
+  { name = "info_passive_bonus_window_ui", filename = "/ui/info_passive_bonus_window.lua" },
 }

@@ -1,6 +1,7 @@
 #include "scene_maker.h"
 
 #include "level_end_dialogs.h"
+#include "level_dialog_scenes.h"
 #include "scene_document.h"
 
 #include <fstream>
@@ -450,6 +451,9 @@ const std::vector<MadeScene>& madeScenes()
         {"ingame_menu_scene_xml", "ingame_menu_scene.xml", ingameMenuScene},
         {"fail_level_window_scene_xml", "fail_level_window_scene.xml", failLevelWindowScene},
         {"nomoves_level_window_scene_xml", "nomoves_level_window_scene.xml", nomovesLevelWindowScene},
+        {"win_level_window_scene_xml", "win_level_window_scene.xml", winLevelWindowScene},
+        {"play_level_window_scene_xml", "play_level_window_scene.xml", playLevelWindowScene},
+        {"info_passive_bonus_window_scene_xml", "info_passive_bonus_window_scene.xml", infoPassiveBonusWindowScene},
     };
     return list;
 }
@@ -464,6 +468,9 @@ const std::vector<MadeLayout>& madeLayouts()
         {"ingame_menu_ui", "ingame_menu.lua", ingameMenuLayout},
         {"fail_level_window_ui", "fail_level_window.lua", failLevelWindowLayout},
         {"nomoves_level_window_ui", "nomoves_level_window.lua", nomovesLevelWindowLayout},
+        {"win_level_window_ui", "win_level_window.lua", winLevelWindowLayout},
+        {"play_level_window_ui", "play_level_window.lua", playLevelWindowLayout},
+        {"info_passive_bonus_window_ui", "info_passive_bonus_window.lua", infoPassiveBonusWindowLayout},
     };
     return list;
 }
