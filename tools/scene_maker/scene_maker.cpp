@@ -1,5 +1,7 @@
 #include "scene_maker.h"
 
+#include "level_end_dialogs.h"
+#include "level_dialog_scenes.h"
 #include "scene_document.h"
 
 #include <fstream>
@@ -417,10 +419,6 @@ std::string goalsDial()
     return document("The goals panel", {first, second, score}, markers);
 }
 
-// ---------------------------------------------------------------------------
-// Dialogs. Each entry of the table below describes one dialog's scene; its
-// layout is written from the same description.
-
 bool writeText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -446,47 +444,45 @@ const std::vector<MadeScene>& madeScenes()
         {"limit_preview_xml", "limit_preview.xml", limitPreview},
         {"move_warning_xml", "move_warning.xml", moveWarning},
         {"goals_dial_scene_xml", "goals_dial_scene.xml", goalsDial},
+        {"confirm_exit_level_window_scene_xml", "confirm_exit_level_window_scene.xml", confirmExitLevelWindowScene},
+        {"exit_question_window_scene_xml", "exit_question_window_scene.xml", exitQuestionWindowScene},
+        {"help_window_scene_xml", "help_window_scene.xml", helpWindowScene},
+        {"authors_window_scene_xml", "authors_window_scene.xml", authorsWindowScene},
+        {"ingame_menu_scene_xml", "ingame_menu_scene.xml", ingameMenuScene},
+        {"fail_level_window_scene_xml", "fail_level_window_scene.xml", failLevelWindowScene},
+        {"nomoves_level_window_scene_xml", "nomoves_level_window_scene.xml", nomovesLevelWindowScene},
+        {"win_level_window_scene_xml", "win_level_window_scene.xml", winLevelWindowScene},
+        {"play_level_window_scene_xml", "play_level_window_scene.xml", playLevelWindowScene},
+        {"info_passive_bonus_window_scene_xml", "info_passive_bonus_window_scene.xml", infoPassiveBonusWindowScene},
     };
     return list;
 }
 
-const std::vector<MadeDialog>& madeDialogs()
+const std::vector<MadeLayout>& madeLayouts()
 {
-    static const std::vector<MadeDialog> list = {};
+    static const std::vector<MadeLayout> list = {
+        {"confirm_exit_level_window_ui", "confirm_exit_level_window.lua", confirmExitLevelWindowLayout},
+        {"exit_question_window_ui", "exit_question_window.lua", exitQuestionWindowLayout},
+        {"help_window_ui", "help_window.lua", helpWindowLayout},
+        {"authors_window_ui", "authors_window.lua", authorsWindowLayout},
+        {"ingame_menu_ui", "ingame_menu.lua", ingameMenuLayout},
+        {"fail_level_window_ui", "fail_level_window.lua", failLevelWindowLayout},
+        {"nomoves_level_window_ui", "nomoves_level_window.lua", nomovesLevelWindowLayout},
+        {"win_level_window_ui", "win_level_window.lua", winLevelWindowLayout},
+        {"play_level_window_ui", "play_level_window.lua", playLevelWindowLayout},
+        {"info_passive_bonus_window_ui", "info_passive_bonus_window.lua", infoPassiveBonusWindowLayout},
+    };
     return list;
-}
-
-DialogPart dialogSprite(const std::string& name, const std::string& table, const std::string& spriteName,
-                        const std::string& landscape, const std::string& portrait, float scale)
-{
-    return {sprite(name, table, spriteName, look(at(0, 0), scale, 1.0f)), landscape, portrait};
-}
-
-DialogPart dialogText(const std::string& name, const std::string& textKey, float w, float h,
-                      const std::string& landscape, const std::string& portrait)
-{
-    return {text(name, "font2_fnt", textKey, 0.0f, 0.0f, w, h, true), landscape, portrait};
-}
-
-DialogPart dialogButton(const std::string& name, const std::string& table, const std::string& spriteName,
-                        const std::string& captionKey, float w, float h, const std::string& landscape,
-                        const std::string& portrait)
-{
-    SceneObject button = sprite(name, table, spriteName, at(0, 0));
-    button.children = {text(name + "Caption", "font2_fnt", captionKey, 0.0f, 0.0f, w, h, true)};
-    return {button, landscape, portrait};
 }
 
 std::string madeScenesPackage()
 {
-    std::string out = "-- The scenes made by tools/scene_maker, in package \"default\".\n"
+    std::string out = "-- The scenes and layouts made by tools/scene_maker, in package \"default\".\n"
                       "name = \"default\"\nfilelist = {\n";
     for (const MadeScene& scene : madeScenes())
         out += "  { name = \"" + scene.id + "\", filename = \"/scenes/" + scene.file + "\" },\n";
-    for (const MadeDialog& dialog : madeDialogs()) {
-        out += "  { name = \"" + dialog.stem + "_scene_xml\", filename = \"/scenes/" + dialog.stem + "_scene.xml\" },\n";
-        out += "  { name = \"" + dialog.layoutId + "\", filename = \"/ui/" + dialog.stem + ".lua\" },\n";
-    }
+    for (const MadeLayout& layout : madeLayouts())
+        out += "  { name = \"" + layout.id + "\", filename = \"/ui/" + layout.file + "\" },\n";
     return out + "}\n";
 }
 
@@ -502,16 +498,11 @@ bool writeScenes(const std::filesystem::path& media, std::string& error)
             return false;
         }
     }
-    if (!madeDialogs().empty())
-        std::filesystem::create_directories(media / "ui", ec);
-    for (const MadeDialog& dialog : madeDialogs()) {
-        const DialogScene scene = dialog.describe();
-        const std::string sceneId = dialog.stem + "_scene_xml";
-        const std::filesystem::path sceneFile = media / "scenes" / (dialog.stem + "_scene.xml");
-        const std::filesystem::path layoutFile = media / "ui" / (dialog.stem + ".lua");
-        if (!writeText(sceneFile, dialogSceneXml(scene, "The dialog " + dialog.table)) ||
-            !writeText(layoutFile, dialogLayoutLua(dialog.table, sceneId, scene))) {
-            error = "cannot write the dialog " + dialog.stem;
+    std::filesystem::create_directories(media / "ui", ec);
+    for (const MadeLayout& layout : madeLayouts()) {
+        const std::filesystem::path file = media / "ui" / layout.file;
+        if (!writeText(file, layout.write())) {
+            error = "cannot write " + file.string();
             return false;
         }
     }
