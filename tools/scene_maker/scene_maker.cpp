@@ -2,6 +2,7 @@
 
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
+#include "purchase_dialogs.h"
 #include "scene_document.h"
 
 #include <fstream>
@@ -454,6 +455,9 @@ const std::vector<MadeScene>& madeScenes()
         {"win_level_window_scene_xml", "win_level_window_scene.xml", winLevelWindowScene},
         {"play_level_window_scene_xml", "play_level_window_scene.xml", playLevelWindowScene},
         {"info_passive_bonus_window_scene_xml", "info_passive_bonus_window_scene.xml", infoPassiveBonusWindowScene},
+        {"buy_valuta_window_scene_xml", "buy_valuta_window_scene.xml", buyValutaWindowScene},
+        {"valuta_purchase_item_xml", "valuta_purchase_item.xml", valutaPurchaseItemScene},
+        {"buy_bonus_window_scene_xml", "buy_bonus_window_scene.xml", buyBonusWindowScene},
     };
     return list;
 }
@@ -471,6 +475,8 @@ const std::vector<MadeLayout>& madeLayouts()
         {"win_level_window_ui", "win_level_window.lua", winLevelWindowLayout},
         {"play_level_window_ui", "play_level_window.lua", playLevelWindowLayout},
         {"info_passive_bonus_window_ui", "info_passive_bonus_window.lua", infoPassiveBonusWindowLayout},
+        {"buy_valuta_window_ui", "buy_valuta_window.lua", buyValutaWindowLayout},
+        {"buy_bonus_window_ui", "buy_bonus_window.lua", buyBonusWindowLayout},
     };
     return list;
 }
