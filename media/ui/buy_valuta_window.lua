@@ -16,7 +16,10 @@ BuyValutaWindow = {
               { target = "btnCloseLook", property = "transparency", duration = 0, value = 1 } } } },
           },
         } },
-        { id = "list", class = "UISceneList", scene = "@parentbuy_valuta_window_scene_xml/#dialog/list_place/list", type = "strip", orient = "ver" },
+        { id = "list", class = "UISceneList", scene = "@parentbuy_valuta_window_scene_xml/#dialog/list_place/list", type = "strip", orient = "ver",
+          states = { { id = "onIdle", propertyChanges = {
+            { target = "list", property = "transparency", duration = 0, value = 1 } } } },
+        },
       } },
   },
 }

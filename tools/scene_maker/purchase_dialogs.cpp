@@ -223,9 +223,11 @@ std::string buyValutaWindowScene()
 
 std::string buyValutaWindowLayout()
 {
+    // The list draws its rows and takes clicks only while opaque.
     const std::string list = "        { id = \"list\", class = \"UISceneList\", scene = \"@parent" +
                              std::string(kValutaScene) + "/" + kDialogGroup + "/" + dialogPlaceName("list") +
-                             "/list\", type = \"strip\", orient = \"ver\" },\n";
+                             "/list\", type = \"strip\", orient = \"ver\",\n" + idleState("list", "          ") +
+                             "        },\n";
     return dialogLayout("BuyValutaWindow", kValutaScene, std::string(kDialogGroup) + "/btnClose_place/", {"btnClose"},
                         list, "the scene \"" + std::string(kValutaScene) + "\", its list and its button");
 }
@@ -258,7 +260,11 @@ std::string buyBonusWindowScene()
 {
     const XmlAttributes opaque = visibleParameters(0.0f, 0.0f);
     const XmlAttributes clear = withAttribute(opaque, "A", "0");
-    SceneObject group = node(kDialogGroup, clear, {node("root_group", at(0, 0), {bonusBody()})});
+    // "root_group" has no keys: a key would put it back at every update,
+    // and the window moves it.
+    SceneObject rootGroup = node("root_group", at(0, 0), {bonusBody()});
+    rootGroup.frames.clear();
+    SceneObject group = node(kDialogGroup, clear, {rootGroup});
     group.frames = {{0, clear}, {kFade, opaque}, {kFade + 1, opaque}, {kFade + 2, opaque},
                     {2 * kFade + 2, clear}, {2 * kFade + 3, clear}};
     std::string markers = markerElement("init", {{kDialogGroup, 0, 0}}) +

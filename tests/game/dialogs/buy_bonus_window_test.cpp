@@ -63,7 +63,7 @@ TEST_F(BuyBonusWindowTest, TheExactPriceBuysOneBonus)
     EXPECT_EQ(w.profile().getSilver(), 0);
     EXPECT_EQ(w.profile().getBonusCount(3), owned + 1);
     EXPECT_EQ(w.profile().getPurchaseRecord(Profile::kPassiveBonusCount + 3).count, bought + 1);
-    EXPECT_EQ(listener.log, std::vector<std::string>{"hidden:bonus"});
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"shown:bonus", "hidden:bonus"}));
 }
 
 TEST_F(BuyBonusWindowTest, ShortOfSilverTheSilverStoreIsAskedAndTheWindowWaits)
@@ -136,8 +136,9 @@ TEST_F(BuyBonusWindowTest, OnlyAPurchaseThatMayBeRefusedCanBeClosed)
 TEST_F(BuyBonusWindowTest, TheLayoutMarkerFollowsTheSlotAndTheOrientation)
 {
     w.f.states().setOrientation(0);
-    open(2, "bonus3");
+    window->setBonus(2, "bonus3", false);
     EXPECT_TRUE(PurchaseWindowFixture::playing(window->getRoot(), "bonus3h"));
+    ASSERT_TRUE(w.f.framesUntil([&] { return window->getState() == DialogWindow::kShown; }));
     w.f.states().setOrientation(1);
     window->updateLayout();
     EXPECT_TRUE(PurchaseWindowFixture::playing(window->getRoot(), "bonus3v"));

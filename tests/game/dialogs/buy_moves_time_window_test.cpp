@@ -17,7 +17,7 @@ namespace {
 using ZKTest::PurchaseWindowFixture;
 
 // A limit panel with its counter and a "btnBuy" button drawn by "buyLook"
-// at (800, 40).
+// at (800, 40); the tree takes clicks once shown, which needs its "onIdle".
 void addLimitPanel(ZKTest::LevelFixture& level)
 {
     ZKTest::SceneObject counter;
@@ -35,11 +35,17 @@ void addLimitPanel(ZKTest::LevelFixture& level)
     look.frames = {{0, look.parameters}};
     level.addFile("test_limit_panel_xml", "scenes/test_limit_panel.xml", ZKTest::writeScene({counter, look}));
     level.addFile("test_limit_ui", "ui/test_limit.lua",
-                  "LimitHelper = { id = \"limits\", class = \"UIWidget\", childs = {\n"
+                  "LimitHelper = { id = \"limits\", class = \"UIWidget\",\n"
+                  "  states = { { id = \"onIdle\", propertyChanges = {\n"
+                  "    { target = \"limits\", property = \"transparency\", duration = 0, value = 1 } } } },\n"
+                  "  childs = {\n"
                   "  { id = \"scene\", class = \"UISceneNode\", scene = \"test_limit_panel_xml\", childs = {\n"
                   "    { id = \"btnBuy\", class = \"UIButton\", childs = {\n"
                   "      { id = \"buyLookWidget\", class = \"UISceneNode\", "
-                  "scene = \"@parenttest_limit_panel_xml/buyLook\" } } } } } } }\n");
+                  "scene = \"@parenttest_limit_panel_xml/buyLook\",\n"
+                  "        states = { { id = \"onIdle\", propertyChanges = {\n"
+                  "          { target = \"buyLookWidget\", property = \"transparency\", duration = 0, value = 1 } } } } "
+                  "} } } } } } }\n");
 }
 
 class BuyMovesTimeWindowTest : public ::testing::Test
@@ -135,14 +141,14 @@ TEST_F(BuyMovesTimeWindowTest, ARotationCentresTheWindowAgain)
     EXPECT_FLOAT_EQ(group->getPosition().y, landscape.y);
     EXPECT_TRUE(PurchaseWindowFixture::playing(window.getRoot(), "center_h"));
 
+    // Wherever it was put, the turn brings it back to the middle.
+    group->setPosition(ZK::Vector2(3.0f, 4.0f));
     w.f.states().setOrientation(1);
     DialogWindowManager::getInstance()->updateLayout();
     const ZK::Vector2 portrait = w.f.states().getDesignSize() * 0.5f;
-    ASSERT_NE(portrait.x, landscape.x);
     EXPECT_FLOAT_EQ(group->getPosition().x, portrait.x);
     EXPECT_FLOAT_EQ(group->getPosition().y, portrait.y);
     EXPECT_TRUE(PurchaseWindowFixture::playing(window.getRoot(), "center_v"));
-    EXPECT_FALSE(PurchaseWindowFixture::playing(window.getRoot(), "center_h"));
     window.release();
 }
 

@@ -54,7 +54,7 @@ TEST_F(BuyValutaWindowTest, StarsAreSoldInFourRowsPricedInSilver)
         EXPECT_TRUE(row(i)->findChild("#btnIcon")->isVisible());
         EXPECT_TRUE(PurchaseWindowFixture::showsSprite(row(i), "#btnIcon", "targets_sprites",
                                                        "s_Layer_4_panel_valuta_psd"));
-        EXPECT_TRUE(PurchaseWindowFixture::playing(row(i), "default")) << "no pack is marked the best";
+        EXPECT_FALSE(PurchaseWindowFixture::badgeShown(row(i))) << "no pack is marked the best";
         EXPECT_EQ(PurchaseWindowFixture::textOf(row(i), "#old_amount"), "") << "no sale, no old amount";
     }
     EXPECT_FALSE(store().isSaleShown());
@@ -143,7 +143,8 @@ TEST_F(BuyValutaWindowTest, FurtherOffersShowTheLastPictureMoneyPricesAndTheBest
         << "every row past the sixth keeps the sixth picture";
     EXPECT_EQ(PurchaseWindowFixture::textOf(row(4), "#price"), "1.99 EUR");
     EXPECT_FALSE(row(4)->findChild("#btnIcon")->isVisible()) << "real money has no currency mark";
-    EXPECT_TRUE(PurchaseWindowFixture::playing(row(4), "profit"));
+    EXPECT_TRUE(PurchaseWindowFixture::badgeShown(row(4)));
+    EXPECT_FALSE(PurchaseWindowFixture::badgeShown(row(5)));
     EXPECT_EQ(PurchaseWindowFixture::textOf(row(5), "#price"), "12");
     EXPECT_TRUE(PurchaseWindowFixture::showsSprite(row(5), "#btnIcon", "targets_sprites", "s_Layer_3_panel_valuta_psd"));
     EXPECT_EQ(PurchaseWindowFixture::textOf(row(6), "#price"), "0") << "an unknown currency leaves the price as made";
@@ -192,17 +193,26 @@ TEST_F(BuyValutaWindowTest, ShortOfTheStarsPriceARowOpensItsOwnStoreOnce)
     pack.price = 5.0f;
     pack.priceCurrency = 2;
     w.store->addOfferForTest(pack);
+    w.profile().setGold(4);
     store().open(3, true);
     untilShown();
     const int stars = w.profile().getStars();
-    w.clickRow(buttonOf(4));
+    // The fifth row lies below the list's window: its button is pressed as
+    // the list reports a click.
+    auto click = [&] {
+        ZK::UISceneListItem* item = list()->getItem(4);
+        for (ZK::UISceneListItemListener* listener : item->getListeners())
+            listener->onButtonClicked(item, "purchaseItem");
+    };
+    click();
     w.f.frames(20);
     EXPECT_EQ(store().getState(), DialogWindow::kShown);
     EXPECT_EQ(w.profile().getStars(), stars);
+    EXPECT_EQ(w.profile().getGold(), 4);
     EXPECT_TRUE(store().isTopWindow()) << "the gold store is empty: nothing opens over the star store";
 
     w.profile().setGold(5);
-    w.clickRow(buttonOf(4));
+    click();
     ASSERT_TRUE(w.f.framesUntil([&] { return store().getState() == DialogWindow::kHidden; }));
     EXPECT_EQ(w.profile().getGold(), 0);
     EXPECT_EQ(w.profile().getStars(), stars + 2);

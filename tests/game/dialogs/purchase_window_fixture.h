@@ -112,6 +112,13 @@ public:
         return m != nullptr && m->isPlaying();
     }
 
+    // The row's best-offer badge is drawn ("profit" rather than "default").
+    static bool badgeShown(AE::ISceneNode* row)
+    {
+        AE::ISceneNode* badge = row->findChild("profit_mark");
+        return badge != nullptr && badge->isVisible() && badge->getColor().getAlphaByte() > 0;
+    }
+
     // The middle of a sprite node, where a click hits it.
     static ZK::Vector2 centreOf(AE::ISceneNode* node)
     {
