@@ -15,6 +15,11 @@
 #include "game_state_manager.h"
 #include "modes/game_event.h"
 #include "tutorial/tutorial_manager.h"
+#include "hint_finder.h"
+#include "input_manager_sdl.h"
+#include "map/main_mode_map_state.h"
+#include "profile.h"
+#include "store/store.h"
 #include "lua_script_2.h"
 #include "lua_script.h"
 #include "remote_storage.h"
@@ -570,6 +575,8 @@ void MainMode::beginLevel()
         postBeginEvent();
     }
     mLevelStarted = true;
+    // Special chips earn silver during the attempt; a win pays by its score instead.
+    mReward = 10;
 }
 
 void MainMode::onLimitReady()
@@ -613,6 +620,8 @@ void MainMode::onChipDestroyed(const ChipInfo& info)
         lockWhenGoalsComplete();
     }
     TutorialManager::getInstance()->onGameEvent(std::make_unique<DestroyChipGameEvent>(info));
+    if (Store::hasInstance())
+        mReward += Store::getInstance()->getChipReward(info);
 }
 
 void MainMode::addChipScore(const BehaviorInfo& info, Chip* chip)
@@ -713,4 +722,255 @@ void RotateWaveHelper::update(float /*dt*/)
         }
     mPending = false;
     level->unlock();
+}
+
+// ------------------------------------------------------------- level's end
+
+namespace {
+
+// The seconds the field must have rested before an automatic click.
+constexpr float kAutoPlayIdle = 0.72f;
+// What each automatic click costs on a timed level.
+constexpr float kAutoPlayTimeCost = 5.0f;
+// After a shuffle the countdown starts again this much later.
+constexpr float kCountdownRestartDelay = 0.1f;
+// The behaviour types of the special chips that go off after a win (bombs,
+// waves, crosses and stars, plain and super).
+constexpr int32_t kFirstSpecialType = 10;
+constexpr int32_t kLastSpecialType = 21;
+
+#ifdef ZK_CHEATS
+bool keyReleased(int key)
+{
+    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getKeyboardDevice() == nullptr)
+        return false;
+    return ZK::InputManager::getInstance()->getKeyboardDevice()->isKeyReleased(key);
+}
+#endif
+
+} // namespace
+
+// Starts the countdown of the mode's timer again once the shuffle's delay has
+// passed; nothing when the level no longer has a timer.
+class MainMode::RunTimerTask : public Task
+{
+public:
+    explicit RunTimerTask(MainMode* mode) : mMode(mode) { mDelay = kCountdownRestartDelay; }
+
+    bool run(float /*dt*/) override
+    {
+        if (LimitHelper* limit = mMode->getLimitHelper(); limit != nullptr && limit->getType() == 2)
+            static_cast<TimerHelper*>(limit)->start();
+        return true;
+    }
+
+private:
+    MainMode* mMode;
+};
+
+GameField* MainMode::getField() const
+{
+    GameLevel* state = getLevelState();
+    return state != nullptr ? state->getField() : nullptr;
+}
+
+int32_t MainMode::firstThreshold() const
+{
+    return mLevel != nullptr ? mLevel->getStarScore(0) : 0;
+}
+
+bool MainMode::isWon() const
+{
+    if (mGoals == nullptr)
+        return false;
+    if (mGoals->isScoreOnly()) {
+        // A level without a limit never runs out: its first threshold wins it.
+        const bool limitDone = mLimit == nullptr || mLimit->isExhausted();
+        return limitDone && mProgress != nullptr && mProgress->getScore() >= firstThreshold();
+    }
+    return mGoals->isComplete();
+}
+
+void MainMode::checkLevelEnd()
+{
+    GameField* field = getField();
+    if (field == nullptr || !field->isAppearanceFinished())
+        return;
+    if (mNoPossibleMovesShown || isLimitExhausted())
+        return;
+    mNoPossibleMovesShown = true;
+    if (GameLevel* state = getLevelState())
+        state->showEndEffect(NoPossibleMovesEffect);
+    if (mLimit != nullptr && mLimit->getType() == 2)
+        static_cast<TimerHelper*>(mLimit.get())->stop();
+}
+
+void MainMode::update(float /*dt*/)
+{
+    GameLevel* state = getLevelState();
+    GameField* field = getField();
+    if (state == nullptr || field == nullptr)
+        return;
+    // 1.
+#ifdef ZK_CHEATS
+    if (keyReleased('A')) {
+        mAutoPlay = !mAutoPlay;
+        mStarted = true;
+    } else if (keyReleased('N')) {
+        checkLevelEnd();
+    }
+#endif
+    // 2.
+    if (!mStarted)
+        return;
+    // 3.
+    const bool exhausted = isLimitExhausted();
+    if (exhausted) {
+        if (!state->isLocked())
+            state->lock();
+        if (field->hasEmptyOrFallingCells())
+            return;
+    }
+    // 4.
+    if (exhausted && !mLimitEndShown) {
+        const bool failed = mGoals != nullptr && mGoals->isScoreOnly()
+                                ? (mProgress == nullptr || mProgress->getScore() < firstThreshold())
+                                : (mGoals == nullptr || !mGoals->isComplete());
+        mLimitEndShown = failed;
+        if (failed)
+            state->showEndEffect(mLimit->getType() == 1 ? NoMoreMovesEffect : TimeUpEffect);
+    }
+    // 5.
+    if (field->getTaskManager()->hasTasks() || mLimitEndShown)
+        return;
+    // 6.
+    const bool notWon = !isWon();
+    // 7.
+    if (mNoPossibleMovesShown)
+        return;
+    // 8.
+    if (mAutoPlay && !exhausted && notWon) {
+        autoPlayStep();
+        return;
+    }
+    // 9. From here on the level is won.
+    if (notWon || field->isSuspended() || field->isFalling() || !mStarted)
+        return;
+    // 10.
+    if (!mWinEffectPlayed && !state->isEndEffectPlaying()) {
+        state->setInterfaceEnabled(false);
+        state->lock();
+        state->showEndEffect(WinEffect);
+    }
+    // 11.
+    if (field->isFalling() || !mWinEffectPlayed)
+        return;
+    // 12. The rest of the moves or time is played out automatically (a
+    // level without a limit has none to play out and must not ask for one).
+    if (mLimit != nullptr && !mLimit->isExhausted()) {
+        autoPlayStep();
+        return;
+    }
+    // 13. The special chips left go off one per frame.
+    if (triggerNextBonusChip())
+        return;
+    // 14.
+    if (mProgress != nullptr && mProgress->getShownScore() != mProgress->getScore())
+        return;
+    // 15.
+    bookWin();
+}
+
+void MainMode::autoPlayStep()
+{
+    GameField* field = getField();
+    if (field == nullptr || mNoPossibleMovesShown || field->getTaskManager()->hasTasks() ||
+        field->getIdleTime() < kAutoPlayIdle || field->isFalling())
+        return;
+    if (mLimit != nullptr && mLimit->getType() == 2) {
+        auto* timer = static_cast<TimerHelper*>(mLimit.get());
+        timer->stop();
+        timer->setTimeLeft(timer->getTimeLeft() - kAutoPlayTimeCost);
+    }
+    int size = 0;
+    const Point cell = field->getHintFinder()->findBestGroup(true, &size);
+    if (size < 2) {
+        checkLevelEnd();
+        return;
+    }
+    field->onClick(cell);
+}
+
+bool MainMode::triggerNextBonusChip()
+{
+    GameField* field = getField();
+    if (field == nullptr)
+        return false;
+    for (Chip* chip : field->getChips()) {
+        if (chip->mDead)
+            continue;
+        for (int32_t type = kFirstSpecialType; type <= kLastSpecialType; ++type)
+            if (chip->mBehaviors.findBehavior(type) != nullptr) {
+                field->destroyChip(chip, true, true);
+                return true;
+            }
+    }
+    return false;
+}
+
+void MainMode::onEffectPlayed(GameLevelEffect effect)
+{
+    switch (effect) {
+    case WinEffect:
+        mWinEffectPlayed = true;
+        break;
+    case NoPossibleMovesEffect:
+        if (GameField* field = getField()) {
+            field->mixChips();
+            mNoPossibleMovesShown = false;
+            if (mLimit != nullptr && mLimit->getType() == 2)
+                field->getTaskManager()->add(ZK_NEW RunTimerTask(this));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void MainMode::bookWin()
+{
+    Profile* profile = GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile() : nullptr;
+    const int levelId = mLevel != nullptr ? mLevel->getId() : -1;
+    // 1.
+    if (profile != nullptr && Store::hasInstance()) {
+        for (int32_t bonus : Store::getInstance()->getBonusUnlocks(levelId))
+            profile->addUnlockedBonus(bonus);
+        for (int32_t bonus : Store::getInstance()->getPassiveBonusUnlocks(levelId))
+            profile->addUnlockedPassiveBonus(bonus);
+    }
+    // 2.
+    mStarted = false;
+    const int32_t score = mProgress != nullptr ? mProgress->getScore() : 0;
+    const int starsBefore = mLevel != nullptr ? mLevel->getStars() : 0;
+    // 3.
+    if (mLevel != nullptr)
+        mLevel->setPassed(score);
+    // 5.
+    if (!mLevelWasPassed)
+        updatePosition();
+    // 6.
+    const int newStars = mLevel != nullptr ? std::max(0, mLevel->getStars() - starsBefore) : 0;
+    // 7.
+    if (profile != nullptr) {
+        profile->markLevelWon();
+        profile->addStars(newStars, 0);
+    }
+    // 8.
+    const float factor = Store::hasInstance() ? Store::getInstance()->getScoreSilverFactor() : 0.0f;
+    mReward = static_cast<int32_t>(static_cast<double>(score) * factor);
+    // 9.
+    if (mMapState != nullptr)
+        mMapState->addStarAward(newStars);
+    if (profile != nullptr)
+        profile->setSilver(profile->getSilver() + mReward);
 }

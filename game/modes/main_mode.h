@@ -11,8 +11,10 @@
 namespace ZK {
 class LuaScript;
 }
+class GameField;
 class GameLevel;
 class GoalsHelper;
+class MainModeMapState;
 class ProgressHelper;
 class ScoreTextHelper;
 
@@ -230,7 +232,30 @@ public:
     // The tutorial has been told that this attempt began.
     bool isBeginEventSent() const { return mBeginEventSent; }
 
+    // Every frame of the level: whether the level is lost, stuck or won; a
+    // won level is played out and booked.
+    void update(float dt) override;
+    // No group can be clicked: the field is shown stuck and shuffled,
+    // unless the limit has run out.
+    void checkLevelEnd() override;
+    void onEffectPlayed(GameLevelEffect effect) override;
+    // One automatic click on the largest group, once the field has rested.
+    void autoPlayStep();
+    // Detonates the first special chip left on the field; false when none is.
+    bool triggerNextBonusChip();
+    // The silver of the last won level.
+    int32_t getReward() const { return mReward; }
+    bool isAutoPlay() const { return mAutoPlay; }
+    bool isWinEffectPlayed() const { return mWinEffectPlayed; }
+    bool isLimitEndShown() const { return mLimitEndShown; }
+    bool isNoPossibleMovesShown() const { return mNoPossibleMovesShown; }
+    // The episode map, told of a won level's awards; null until the mode
+    // has made its states.
+    MainModeMapState* getMapState() const { return mMapState; }
+
 private:
+    class RunTimerTask;
+
     void loadTree();
     // The level state of the game-state manager (null without one).
     GameLevel* getLevelState() const;
@@ -238,6 +263,16 @@ private:
     void postBeginEvent();
     // Chip goals met: the level locks until its end is played.
     void lockWhenGoalsComplete();
+    // The level state's field, or null.
+    GameField* getField() const;
+    // The level's first star threshold (0 without a level).
+    int32_t firstThreshold() const;
+    bool isLimitExhausted() const { return mLimit != nullptr && mLimit->isExhausted(); }
+    // The level's goals are met: a score-only level once its limit is
+    // exhausted (without a limit at once) with the first threshold reached.
+    bool isWon() const;
+    // Books a won level: unlocks, best score, stars, silver and a life.
+    void bookWin();
 
     std::string mSuffix;
     std::string mLevelResourceId;
@@ -262,4 +297,7 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    // Made by the mode's states and owned by the game-state manager.
+    MainModeMapState* mMapState = nullptr;
+    int32_t mReward = 0;
 };
