@@ -178,11 +178,13 @@ void GameApplication::onUpdate()
     // 4.
     const float step = cappedFrameTime();
     // 5.
+    DialogWindowManager::getInstance()->update(step);
     mGameStateManager->update(step);
     // 7.
     const int orientation = platformOrientation();
     if (orientation != mGameStateManager->getOrientation()) {
         mGameStateManager->setOrientation(orientation);
+        DialogWindowManager::getInstance()->updateLayout();
         if (Mode* mode = GameProperties::getInstance()->getCurrentMode())
             mode->layoutInterface(orientation);
         TutorialManager::getInstance()->onGameEvent(std::make_unique<GameEvent>(GameEvent::OrientationChanged));

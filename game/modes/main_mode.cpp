@@ -22,22 +22,36 @@
 #include "store/store.h"
 #include "lua_script_2.h"
 #include "lua_script.h"
+#include "mesh_anim/marketing_tools.h"
 #include "remote_storage.h"
 #include "report_assert.h"
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
 const char* const kTreeResourceId = "main_mode_lua";
 const int32_t kDefaultStarScores[3] = {500, 1000, 2000};
-const int kMaxLives = 5;
+const uint32_t kMaxLives = 5;
+// A life comes back this many seconds after the last one was stamped.
+const int64_t kLifeRestoreSeconds = 1200;
 
 // Ids in load order over the whole tree; a new main mode counts from 0 again.
 int sNextLevelId = 0;
 int sNextPartId = 0;
 int sNextEpisodeId = 0;
+
+// The marketing events of the level flow.
+constexpr int kMarketingLevelLoaded = 3;
+constexpr int kMarketingLevelBegun = 7;
+
+void reportMarketing(int number, const MarketingTools::Params& params = {})
+{
+    if (MarketingTools::hasInstance())
+        MarketingTools::getInstance()->reportEvent(number, params);
+}
 
 uint64_t playerUserId()
 {
@@ -390,6 +404,69 @@ void MainMode::reset(bool /*progressOnly*/)
     updatePosition();
 }
 
+void MainMode::activate()
+{
+    // The level dialogs are made first, when the game has them.
+
+    // Every activation after the first is refused here and its binder
+    // deleted: the command keeps calling this same mode.
+    mCommands.add("newGame", ZK_NEW ZK::LexBinder<MainMode>(this, &MainMode::playLevel));
+    layoutInterface(currentOrientation());
+    Mode::activate();
+
+    // The movie state's listener and the cut-scenes dialog come with the
+    // movie state.
+
+    if (mProgressed) {
+        goToMap();
+    } else if (GameStateManager::hasInstance()) {
+        // The intro: the request switches nothing while the game has no
+        // movie state.
+        GameStateManager::getInstance()->setState("MovieState");
+    }
+}
+
+void MainMode::deactivate()
+{
+    Mode::deactivate();
+}
+
+void MainMode::goToMap()
+{
+    if (GameStateManager::hasInstance())
+        GameStateManager::getInstance()->setState("MainModeMap");
+}
+
+void MainMode::showIngameMenu()
+{
+    // Before the limit's intro has ended the menu button does nothing.
+    if (!mBeginEventSent)
+        return;
+}
+
+void MainMode::addLife()
+{
+    if (mLives < kMaxLives)
+        ++mLives;
+}
+
+int32_t MainMode::getLifeRestoreTime()
+{
+    return getLifeRestoreTimeAt(static_cast<int64_t>(std::time(nullptr)));
+}
+
+int32_t MainMode::getLifeRestoreTimeAt(int64_t now)
+{
+    if (mLives > kMaxLives)
+        mLives = kMaxLives;
+    if (mLives == kMaxLives)
+        return -1;
+    // 64-bit sums that wrap (a saved time may be anything), cut to 32 bits.
+    const uint64_t elapsed = static_cast<uint64_t>(now) - static_cast<uint64_t>(mLastLifeTime);
+    const auto t = static_cast<int32_t>(static_cast<uint64_t>(kLifeRestoreSeconds) - elapsed);
+    return t > 0 ? t : 0;
+}
+
 // The mode's blob of the profile file is kept with the lives and the saved
 // state; until then the mode writes none and reads none.
 void MainMode::save(AE::DataStream& /*stream*/) {}
@@ -445,6 +522,7 @@ int32_t truncatedCount(float value)
 
 void MainMode::loadLevel(ZK::LuaState& level)
 {
+    reportMarketing(kMarketingLevelLoaded);
     GameLevel* state = getLevelState();
     if (mGoals == nullptr) {
         mGoals = std::make_unique<GoalsHelper>("goals_dial_scene_xml");
@@ -559,6 +637,10 @@ void MainMode::postBeginEvent()
 
 void MainMode::beginLevel()
 {
+    MarketingTools::Params params;
+    if (mLevel != nullptr)
+        params["id"] = DataHolder(mLevel->getId());
+    reportMarketing(kMarketingLevelBegun, params);
     mLevelWasPassed = mLevel != nullptr && mLevel->isPassed();
     mLimitEndShown = false;
     mWinEffectPlayed = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "game_helpers/limit_helper.h"
+#include "lex_binder.h"
 #include "modes/mode.h"
 
 #include <cstdint>
@@ -171,6 +172,15 @@ public:
     int getCurrentPart() const { return mCurrentPart; }
     int getCurrentLevelIndex() const { return mCurrentLevel; }
     int getLives() const { return mLives; }
+    // One more life, never more than five.
+    void addLife();
+    // Seconds until a life comes back: -1 with all five lives, else 1200
+    // less the time since the last life was stamped, at least 0. Lives above
+    // five (read from a blob) are brought back to five first.
+    int32_t getLifeRestoreTime();
+    int32_t getLifeRestoreTimeAt(int64_t now);
+    // Seconds since 1970 when the last life was stamped; only ever loaded.
+    int64_t getLastLifeTime() const { return mLastLifeTime; }
     const std::string& getSuffix() const { return mSuffix; }
 
     // Recomputes the current position: the first level not passed in the
@@ -188,6 +198,18 @@ public:
     void save(AE::DataStream& stream) override;
     void load(AE::DataStream& stream) override;
     bool isLevelStarted() override { return mLevelStarted; }
+
+    // Makes this the current mode: registers the command "newGame" (the
+    // first activation's registration is kept), lays the level interface
+    // out, then shows the map to a player who has progressed, else the intro.
+    void activate() override;
+    // Leaves no current mode.
+    void deactivate() override;
+    // The episode map.
+    void goToMap();
+    // Nothing before the tutorial has heard that the attempt began: the menu
+    // button does nothing during the limit's intro.
+    void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
     // move limit, 2 the time limit, any other kind null.
@@ -282,7 +304,8 @@ private:
     int mCurrentEpisode = 0;
     int mCurrentPart = 0;
     int mCurrentLevel = 0;
-    int mLives = 5;
+    uint32_t mLives = 5;
+    int64_t mLastLifeTime = 0;
     bool mLevelStarted = false;
     int32_t mExtraMoves = 0;
     bool mAutoPlay = false;
@@ -300,4 +323,7 @@ private:
     // Made by the mode's states and owned by the game-state manager.
     MainModeMapState* mMapState = nullptr;
     int32_t mReward = 0;
+    // The command "newGame"; unregistered when the mode goes, so it never
+    // calls into a deleted mode.
+    ZK::LexCommandHolder mCommands;
 };
