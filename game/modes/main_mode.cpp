@@ -46,6 +46,10 @@ int sNextEpisodeId = 0;
 // The marketing events of the level flow.
 constexpr int kMarketingLevelLoaded = 3;
 constexpr int kMarketingLevelBegun = 7;
+constexpr int kMarketingWinBooked = 4;
+constexpr int kMarketingFailShown = 5;
+constexpr int kMarketingLevelLeft = 6;
+constexpr int kMarketingNoLivesLeft = 10;
 
 void reportMarketing(int number, const MarketingTools::Params& params = {})
 {
@@ -1037,6 +1041,11 @@ void MainMode::bookWin()
     // 3.
     if (mLevel != nullptr)
         mLevel->setPassed(score);
+    // 4.
+    MarketingTools::Params params;
+    params["id"] = DataHolder(levelId);
+    params["stars"] = DataHolder(mLevel != nullptr ? mLevel->getStars() : 0);
+    reportMarketing(kMarketingWinBooked, params);
     // 5.
     if (!mLevelWasPassed)
         updatePosition();
@@ -1055,4 +1064,5 @@ void MainMode::bookWin()
         mMapState->addStarAward(newStars);
     if (profile != nullptr)
         profile->setSilver(profile->getSilver() + mReward);
+    addLife();
 }

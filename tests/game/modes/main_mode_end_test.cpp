@@ -4,6 +4,7 @@
 #include "chip.h"
 #include "game_level/game_level.h"
 #include "map/main_mode_map_state.h"
+#include "mesh_anim/marketing_tools.h"
 #include "support/main_mode_level.h"
 #include "support/sdl_events.h"
 #include "task_manager.h"
@@ -149,8 +150,23 @@ TEST(MainModeLevelEndTest, SpecialChipsGoOffOnePerFrameAndBookingWaitsForTheScor
     EXPECT_GE(frames, 3);
 }
 
+// The numbered marketing reports, each as "number name=value ...".
+class RecordingMarketing : public MarketingTools
+{
+public:
+    void reportEvent(int number, const Params& params) override
+    {
+        std::string line = std::to_string(number);
+        for (const auto& [name, value] : params)
+            line += " " + name + "=" + value.getValue()->toString();
+        reports.push_back(line);
+    }
+    std::vector<std::string> reports;
+};
+
 TEST(MainModeLevelEndTest, BookingAWinPaysSilverByTheScoreAddsUnstampedStarsAndUnlocksTheLevelsBonus)
 {
+    RecordingMarketing marketing;
     MainModeLevel env;
     env.play("LevelLimit = 20, " + kGoalLevel, 5);
     ASSERT_EQ(env.mode->getCurrentLevel()->getId(), 5);
@@ -170,6 +186,8 @@ TEST(MainModeLevelEndTest, BookingAWinPaysSilverByTheScoreAddsUnstampedStarsAndU
     EXPECT_EQ(env.mode->getCurrentLevel()->getScore(), 12345);
     EXPECT_TRUE(env.profile().hasWonLevel());
     EXPECT_EQ(env.mode->getMapState(), nullptr) << "no map state yet: its awards are skipped";
+    EXPECT_EQ(env.mode->getLives(), 5) << "never more than five lives";
+    EXPECT_EQ(marketing.reports.back(), "4 id=5 stars=3");
 }
 
 TEST(MainModeLevelEndTest, AScoreOnlyLevelPlaysOnUntilItsLimitIsSpentAndIsThenWon)
