@@ -120,6 +120,11 @@ class DialogsForTests : public DialogWindowManager
 public:
     void setShown(bool shown) { mShown.assign(shown ? 1 : 0, fakeDialog()); }
     void setPending(bool pending) { mPending = pending ? fakeDialog() : nullptr; }
+    // A real dialog left waiting, whatever is on screen.
+    void setPendingDialog(DialogWindow* dialog) { mPending = dialog; }
+    const std::vector<DialogWindow*>& shownList() const { return mShown; }
+    const std::vector<DialogWindow*>& registeredList() const { return mRegistered; }
+    DialogWindow* pendingDialog() const { return mPending; }
 
 private:
     static DialogWindow* fakeDialog()
