@@ -15,7 +15,16 @@
 #include "game_state_manager.h"
 #include "modes/game_event.h"
 #include "tutorial/tutorial_manager.h"
+#include "dialogs/cutscenes_window.h"
+#include "dialogs/dialog_window_manager.h"
+#include "dialogs/fail_level_window.h"
+#include "dialogs/ingame_menu_window.h"
+#include "dialogs/nomoves_level_window.h"
+#include "dialogs/play_level_window.h"
+#include "dialogs/win_level_window.h"
 #include "hint_finder.h"
+#include "progress_saver.h"
+#include "video_player.h"
 #include "input_manager_sdl.h"
 #include "map/main_mode_map_state.h"
 #include "profile.h"
@@ -250,6 +259,9 @@ MainMode::MainMode(const std::string& suffix) : mSuffix(suffix)
 
 MainMode::~MainMode()
 {
+    // A mode that goes while still active leaves no dialog calling it back.
+    if (DialogWindowManager::hasInstance())
+        releaseDialogs();
     for (Episode* episode : mEpisodes)
         delete episode;
 }
@@ -410,7 +422,20 @@ void MainMode::reset(bool /*progressOnly*/)
 
 void MainMode::activate()
 {
-    // The level dialogs are made first, when the game has them.
+    // 1. The level dialogs; an activation without a deactivation between
+    // gives up the earlier ones rather than leave them registered.
+    releaseDialogs();
+    mWinWindow = ZK_NEW WinLevelWindow();
+    mIngameMenu = ZK_NEW IngameMenuWindow();
+    mFailWindow = ZK_NEW FailLevelWindow();
+    mNomovesWindow = ZK_NEW NomovesLevelWindow();
+    mPlayLevelWindow = ZK_NEW PlayLevelWindow();
+    for (DialogWindow* dialog : std::initializer_list<DialogWindow*>{mWinWindow, mIngameMenu, mFailWindow,
+                                                                      mNomovesWindow, mPlayLevelWindow})
+        dialog->addListener(this);
+    mWinWindow->setMode(this);
+    mFailWindow->setMode(this);
+    mPlayLevelWindow->setMode(this);
 
     // Every activation after the first is refused here and its binder
     // deleted: the command keeps calling this same mode.
@@ -418,8 +443,8 @@ void MainMode::activate()
     layoutInterface(currentOrientation());
     Mode::activate();
 
-    // The movie state's listener and the cut-scenes dialog come with the
-    // movie state.
+    // 5. (The movie state's listener comes with the movie state.)
+    mCutscenesWindow = ZK_NEW CutscenesWindow();
 
     if (mProgressed) {
         goToMap();
@@ -432,7 +457,34 @@ void MainMode::activate()
 
 void MainMode::deactivate()
 {
+    releaseDialogs();
     Mode::deactivate();
+}
+
+namespace {
+
+// Released, never deleted: the dialog manager frees a released dialog at its
+// next update, so a dialog whose closing is being reported outlives the report.
+template <class T>
+void releaseDialog(T*& dialog, DialogWindowListener* listener)
+{
+    if (dialog == nullptr)
+        return;
+    dialog->removeListener(listener);
+    dialog->release();
+    dialog = nullptr;
+}
+
+} // namespace
+
+void MainMode::releaseDialogs()
+{
+    releaseDialog(mWinWindow, this);
+    releaseDialog(mFailWindow, this);
+    releaseDialog(mNomovesWindow, this);
+    releaseDialog(mIngameMenu, this);
+    releaseDialog(mPlayLevelWindow, this);
+    releaseDialog(mCutscenesWindow, this);
 }
 
 void MainMode::goToMap()
@@ -446,6 +498,8 @@ void MainMode::showIngameMenu()
     // Before the limit's intro has ended the menu button does nothing.
     if (!mBeginEventSent)
         return;
+    if (mIngameMenu != nullptr)
+        mIngameMenu->open();
 }
 
 void MainMode::addLife()
@@ -561,6 +615,8 @@ void MainMode::loadLevel(ZK::LuaState& level)
     bool typePresent = false;
     const int32_t limitType = truncatedCount(readLimitValue(field, "LevelLimitType", &typePresent));
     mLimit.reset();
+    if (mNomovesWindow != nullptr)
+        mNomovesWindow->setLimitType(limitType);
     if (limitType == 0) {
         const int64_t moves = int64_t{truncatedCount(limit)} + mExtraMoves;
         mLimit = std::make_unique<MoveLimitHelper>(
@@ -584,6 +640,12 @@ void MainMode::prepareLevel()
     if (mGoals != nullptr) {
         mGoals->reset();
         mGoals->startLevel(mLevel != nullptr ? mLevel->getStarScore(0) : 0);
+    }
+    if (mNomovesWindow != nullptr && mLevel != nullptr && mGoals != nullptr) {
+        mNomovesWindow->setLevelTitle(mLevel->getTitle());
+        const GoalRecord& first = mGoals->getGoal(0);
+        const GoalRecord& second = mGoals->getGoal(1);
+        mNomovesWindow->setGoals(first.kind, first.required, second.kind, second.required, mLevel->getStarScore(0));
     }
     mBeginEventSent = false;
     layoutInterface(currentOrientation());
@@ -907,7 +969,7 @@ void MainMode::update(float /*dt*/)
     }
 #endif
     // 2.
-    if (!mStarted)
+    if (!mStarted || (mNomovesWindow != nullptr && mNomovesWindow->getState() != DialogWindow::kHidden))
         return;
     // 3.
     const bool exhausted = isLimitExhausted();
@@ -1010,6 +1072,22 @@ void MainMode::onEffectPlayed(GameLevelEffect effect)
     case WinEffect:
         mWinEffectPlayed = true;
         break;
+    case FailEffect: {
+        const int32_t score = mProgress != nullptr ? mProgress->getScore() : 0;
+        if (mFailWindow != nullptr)
+            mFailWindow->setResult(std::to_string(score), mLevel);
+        if (GameLevel* state = getLevelState())
+            state->lock();
+        reportMarketing(kMarketingFailShown);
+        if (mLives == 0)
+            reportMarketing(kMarketingNoLivesLeft);
+        break;
+    }
+    case NoMoreMovesEffect:
+    case TimeUpEffect:
+        if (mNomovesWindow != nullptr && mGoals != nullptr)
+            mNomovesWindow->setGoalProgress(mGoals->getGoal(0).done, mGoals->getGoal(1).done);
+        break;
     case NoPossibleMovesEffect:
         if (GameField* field = getField()) {
             field->mixChips();
@@ -1065,4 +1143,109 @@ void MainMode::bookWin()
     if (profile != nullptr)
         profile->setSilver(profile->getSilver() + mReward);
     addLife();
+    // 10. (Without a social session the friend-passed dialog never shows.)
+    if (mWinWindow != nullptr)
+        mWinWindow->setResult(mLevel, score, mReward, 20);
+}
+
+int MainMode::getLevelCount() const
+{
+    int count = 0;
+    for (const Episode* episode : mEpisodes)
+        for (int p = 0; p < episode->getPartCount(); ++p)
+            count += episode->getPart(p)->getLevelCount();
+    return count;
+}
+
+bool MainMode::isMapLoaded() const
+{
+    if (!GameStateManager::hasInstance())
+        return false;
+    const IGameState* map = GameStateManager::getInstance()->findState("MainModeMap");
+    return map != nullptr && map->isLoaded();
+}
+
+void MainMode::onHidden(DialogWindow* dialog)
+{
+    if (dialog == nullptr)
+        return;
+    if (dialog == mWinWindow) {
+        onWinWindowHidden(dialog->getResult());
+    } else if (dialog == mFailWindow) {
+        if (dialog->getResult() == FailLevelWindow::kReplay && mPlayLevelWindow != nullptr)
+            mPlayLevelWindow->setLevel(mLevel, true);
+        else
+            goToMap();
+    } else if (dialog == mNomovesWindow) {
+        onNomovesWindowHidden(dialog->getResult());
+    } else if (dialog == mIngameMenu) {
+        if (dialog->getResult() == IngameMenuWindow::kGoToMap) {
+            reportMarketing(kMarketingLevelLeft);
+            goToMap();
+        }
+    } else if (dialog == mPlayLevelWindow) {
+        // The map, listening too, starts the level it offered.
+        if (isMapLoaded())
+            return;
+        if (dialog->getResult() == 0)
+            goToMap();
+        else
+            returnToLevel();
+    }
+}
+
+void MainMode::onWinWindowHidden(int result)
+{
+    const bool firstWin = !mLevelWasPassed;
+    if (mMapState != nullptr) {
+        mMapState->setReturnFlags(result == 1, firstWin);
+        mMapState->addSilverAward(mReward);
+    }
+    if (ProgressSaver::hasInstance())
+        ProgressSaver::getInstance()->save();
+    if (firstWin && mLevel != nullptr && mLevel->hasMovie()) {
+        // The level's cut-scene; the movie state sends the player on to the map.
+        if (GameStateManager::hasInstance())
+            GameStateManager::getInstance()->setState("MovieState");
+        return;
+    }
+    if (firstWin && mLevel != nullptr && mLevel->getId() == getLevelCount() - 1) {
+        // The last level of all: the final movie, then the main menu alone.
+        // Leaving for the menu deactivates the mode, which only releases its
+        // dialogs (this one among them, still reporting), and no request for
+        // the map follows to contradict the menu.
+        if (ZK::VideoPlayer::hasInstance())
+            ZK::VideoPlayer::getInstance()->play("movie_final_xml");
+        if (GameStateManager::hasInstance())
+            GameStateManager::getInstance()->setState("MainMenu");
+        return;
+    }
+    goToMap();
+}
+
+void MainMode::onNomovesWindowHidden(int result)
+{
+    GameLevel* state = getLevelState();
+    if (result == NomovesLevelWindow::kEndLevel) {
+        mStarted = false;
+        if (state != nullptr) {
+            state->showEndEffect(FailEffect);
+            state->setInterfaceEnabled(false);
+            state->lock();
+        }
+        return;
+    }
+    if (result != NomovesLevelWindow::kContinue)
+        return;
+    if (mLimit != nullptr && mNomovesWindow != nullptr) {
+        if (mLimit->getType() == 2)
+            static_cast<TimerHelper*>(mLimit.get())->addTime(static_cast<float>(mNomovesWindow->getExtension()));
+        else
+            static_cast<MoveLimitHelper*>(mLimit.get())->addMoves(mNomovesWindow->getExtension());
+    }
+    if (state != nullptr) {
+        state->unlock();
+        state->setAmbientVolume(1.0f);
+    }
+    mLimitEndShown = false;
 }

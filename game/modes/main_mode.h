@@ -1,4 +1,5 @@
 #pragma once
+#include "dialogs/dialog_window.h"
 #include "game_helpers/limit_helper.h"
 #include "lex_binder.h"
 #include "modes/mode.h"
@@ -12,8 +13,14 @@
 namespace ZK {
 class LuaScript;
 }
+class CutscenesWindow;
+class FailLevelWindow;
 class GameField;
 class GameLevel;
+class IngameMenuWindow;
+class NomovesLevelWindow;
+class PlayLevelWindow;
+class WinLevelWindow;
 class GoalsHelper;
 class MainModeMapState;
 class ProgressHelper;
@@ -144,7 +151,7 @@ private:
 // The game's mode: a fixed tree of episodes, parts and levels read from
 // "main_mode_lua", the player's progress through it and the rules of its
 // levels.
-class MainMode : public Mode, public LimitHelperListener
+class MainMode : public Mode, public DialogWindowListener, public LimitHelperListener
 {
 public:
     explicit MainMode(const std::string& suffix);
@@ -275,6 +282,19 @@ public:
     // has made its states.
     MainModeMapState* getMapState() const { return mMapState; }
 
+    // Routes the player after each level dialog has closed.
+    void onHidden(DialogWindow* dialog) override;
+    // The level dialogs, from the activation to the deactivation (null
+    // outside it).
+    WinLevelWindow* getWinWindow() const { return mWinWindow; }
+    FailLevelWindow* getFailWindow() const { return mFailWindow; }
+    NomovesLevelWindow* getNomovesWindow() const { return mNomovesWindow; }
+    IngameMenuWindow* getIngameMenu() const { return mIngameMenu; }
+    PlayLevelWindow* getPlayLevelWindow() const { return mPlayLevelWindow; }
+    CutscenesWindow* getCutscenesWindow() const { return mCutscenesWindow; }
+    // The number of levels of all episodes.
+    int getLevelCount() const;
+
 private:
     class RunTimerTask;
 
@@ -295,6 +315,12 @@ private:
     bool isWon() const;
     // Books a won level: unlocks, best score, stars, silver and a life.
     void bookWin();
+    void onWinWindowHidden(int result);
+    void onNomovesWindowHidden(int result);
+    // The episode map has loaded (it then starts the level its play dialog offered).
+    bool isMapLoaded() const;
+    // Gives every level dialog back to the dialog manager.
+    void releaseDialogs();
 
     std::string mSuffix;
     std::string mLevelResourceId;
@@ -323,6 +349,14 @@ private:
     // Made by the mode's states and owned by the game-state manager.
     MainModeMapState* mMapState = nullptr;
     int32_t mReward = 0;
+    // The level dialogs: made by the activation, released (never deleted)
+    // by the deactivation; the dialog manager frees them.
+    WinLevelWindow* mWinWindow = nullptr;
+    FailLevelWindow* mFailWindow = nullptr;
+    NomovesLevelWindow* mNomovesWindow = nullptr;
+    IngameMenuWindow* mIngameMenu = nullptr;
+    PlayLevelWindow* mPlayLevelWindow = nullptr;
+    CutscenesWindow* mCutscenesWindow = nullptr;
     // The command "newGame"; unregistered when the mode goes, so it never
     // calls into a deleted mode.
     ZK::LexCommandHolder mCommands;

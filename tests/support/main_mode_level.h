@@ -6,6 +6,9 @@
 // are plain chips in three colours, a wall that is a level goal and the
 // special chips Bomb, Cross and Star.
 #include "chip.h"
+#include "dialogs/dialog_window.h"
+#include "ui/ui_button.h"
+#include "ui/ui_function_list.h"
 #include "game_field.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/limit_helper.h"
@@ -15,11 +18,13 @@
 #include "store/store.h"
 #include "support/level_fixture.h"
 #include "support/scene_writer.h"
+#include "timer_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -34,6 +39,32 @@ inline const char* const kLevelEndPrototypes = R"(ChipPrototypes = {
   { Name = "Star", Behavior = { { Name = "Star", MultipleColors = 1, score = 60 } } },
 }
 )";
+
+// Copies the shipped dialogs' layouts and scenes, the interface's pictures
+// and the fonts into the fixture's media (the fixture's own field art and
+// interface stay): the main mode's activation builds its level dialogs from
+// them.
+inline void shipDialogContent(LevelFixture& f)
+{
+    auto shippedText = [](const std::string& relative) {
+        std::ifstream in(std::string(ZK_MEDIA_DIR) + "/" + relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    static const std::regex entry("name *= *\"([^\"]+)\", *filename *= *\"/([^\"]+)\"");
+    for (const char* package : {"art.lua", "fonts.lua", "made_ui.lua", "made_scenes.lua", "ui.lua"}) {
+        const std::string list = shippedText(std::string("packages/") + package);
+        for (auto it = std::sregex_iterator(list.begin(), list.end(), entry); it != std::sregex_iterator(); ++it) {
+            const std::string id = (*it)[1];
+            const std::string path = (*it)[2];
+            if (id == "ingame_interface_ui" || id == "limit_helper_ui" || id.rfind("cells_", 0) == 0 ||
+                id.rfind("game_field_", 0) == 0 || id.rfind("normalmaps_", 0) == 0 || id.rfind("chips_", 0) == 0)
+                continue;
+            f.addFile(id, path, shippedText(path));
+        }
+    }
+}
 
 class MainModeLevel
 {
@@ -69,13 +100,16 @@ public:
 
     // Writes level `index` with the keys of its table "GameField", plays it
     // until the field has appeared and the limit's intro has ended.
-    void play(const std::string& keys, int index = 0)
+    // With `activate` the mode is activated first (it then has its dialogs).
+    void play(const std::string& keys, int index = 0, bool activate = false)
     {
         const std::string name = "lv" + std::to_string(index);
         f.addFile(name + "_lua", "levels/" + name + ".lua",
                   "GameField = {\n  Grid = {},\n  AvailableChips = { \"Simple_R\", \"Simple_G\", \"Simple_B\" },\n" +
                       keys + "\n}\n");
         mode = std::make_unique<MainMode>("");
+        if (activate)
+            mode->activate();
         mode->selectLevel(0, 0, index);
         f.waitForJobs();
         f.frames();
@@ -103,6 +137,20 @@ public:
         mode->onChipDestroyed(info);
     }
 
+    // Frames as the application runs them: the dialog manager, then the
+    // UI manager and the states.
+    void frames(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            // The dialogs' scenes play on the frame clock.
+            mTicks += 17;
+            FieldFixture::setTicks(mTicks);
+            mTimers->update();
+            f.dialogs().update(LevelFixture::kStep);
+            f.frames();
+        }
+    }
+
     // Runs frames until `done` holds, at most `limit`; true when it held.
     template <class Done>
     bool runUntil(Done done, int limit = 3000)
@@ -110,9 +158,30 @@ public:
         for (int i = 0; i < limit; ++i) {
             if (done())
                 return true;
-            f.frames();
+            frames();
         }
         return done();
+    }
+
+    void shipDialogs() { shipDialogContent(f); }
+
+    // Clicks the dialog's button of that name; false without one.
+    static bool clickButton(DialogWindow* dialog, const std::string& name)
+    {
+        ZK::UIWidget* widget = dialog->getWidget() != nullptr ? dialog->getWidget()->findChild(name) : nullptr;
+        auto* button = dynamic_cast<ZK::UIButton*>(widget);
+        if (button == nullptr)
+            return false;
+        button->getClickedHandlers()->run();
+        return true;
+    }
+
+    static std::string shippedText(const std::string& relative)
+    {
+        std::ifstream in(std::string(ZK_MEDIA_DIR) + "/" + relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     bool shows(GameLevelEffect effect) { return f.level().getShownEndEffect() == f.level().getEndEffectScene(effect); }
@@ -137,18 +206,19 @@ public:
     }
 
     LevelFixture f;
+    int64_t mTicks = 1000;
+    std::unique_ptr<ZK::TimerManager> mTimers = makeTimers(mTicks);
     GameProperties properties;
     Store store;
     std::unique_ptr<MainMode> mode;
 
 private:
-    static std::string shipped(const std::string& relative)
+    static std::unique_ptr<ZK::TimerManager> makeTimers(int64_t ticks)
     {
-        std::ifstream in(std::string(ZK_MEDIA_DIR) + "/" + relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        FieldFixture::setTicks(ticks);
+        return std::make_unique<ZK::TimerManager>();
     }
+    static std::string shipped(const std::string& relative) { return shippedText(relative); }
     static SceneObject anchor(const std::string& name)
     {
         SceneObject o;
