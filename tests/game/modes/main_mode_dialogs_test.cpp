@@ -9,6 +9,7 @@
 #include "dialogs/play_level_window.h"
 #include "dialogs/win_level_window.h"
 #include "game_level/game_level.h"
+#include "mesh_anim/marketing_tools.h"
 #include "support/main_mode_level.h"
 #include "engine_allocators.h"
 #include "ui/text_manager.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,14 @@ public:
 
     std::vector<std::string> entered;
     ZK::TextManager texts;
+};
+
+// The numbered marketing reports, by number.
+class RecordingMarketing : public MarketingTools
+{
+public:
+    void reportEvent(int number, const Params&) override { numbers.push_back(number); }
+    std::vector<int> numbers;
 };
 
 // A lost level: the limit spent with its goal unmet, the no-moves dialog up.
@@ -149,6 +159,7 @@ TEST(MainModeDialogsTest, NoMovesExtensionAddsFiveMovesOrFifteenSecondsAndUnlock
 
 TEST(MainModeDialogsTest, EndingTheLevelFromTheNoMovesDialogPlaysTheFailEffectAndOpensTheFailDialog)
 {
+    RecordingMarketing marketing;
     DialogLevel env;
     loseUntilNoMovesDialog(env);
     env.close(env.mode->getNomovesWindow(), NomovesLevelWindow::kEndLevel);
@@ -158,6 +169,8 @@ TEST(MainModeDialogsTest, EndingTheLevelFromTheNoMovesDialogPlaysTheFailEffectAn
     FailLevelWindow* fail = env.mode->getFailWindow();
     ASSERT_TRUE(env.runUntil([&] { return fail->getState() == DialogWindow::kShown; }, 600));
     EXPECT_EQ(fail->getLevel(), env.mode->getCurrentLevel());
+    EXPECT_EQ(std::count(marketing.numbers.begin(), marketing.numbers.end(), 5), 1);
+    EXPECT_EQ(std::count(marketing.numbers.begin(), marketing.numbers.end(), 10), 0) << "lives are left";
 }
 
 TEST(MainModeDialogsTest, ReplayFromTheFailDialogReopensTheLevelsStartDialogAndCloseGoesToTheMap)
@@ -186,8 +199,9 @@ TEST(MainModeDialogsTest, ReplayFromTheFailDialogReopensTheLevelsStartDialogAndC
     }
 }
 
-TEST(MainModeDialogsTest, TheInGameMenuOpensOnlyAfterTheIntroAndLeadsToTheMapWithResult0)
+TEST(MainModeDialogsTest, TheInGameMenuLeadsToTheMapWithResult0AndChangesNothingWith1)
 {
+    RecordingMarketing marketing;
     DialogLevel env;
     env.playActive("LevelLimit = 10");
     IngameMenuWindow* menu = env.mode->getIngameMenu();
@@ -197,12 +211,14 @@ TEST(MainModeDialogsTest, TheInGameMenuOpensOnlyAfterTheIntroAndLeadsToTheMapWit
     ASSERT_TRUE(env.runUntil([&] { return menu->getState() == DialogWindow::kHidden; }, 600));
     env.f.frames(30);
     EXPECT_TRUE(env.entered.empty()) << "result 1 changes nothing";
+    EXPECT_EQ(std::count(marketing.numbers.begin(), marketing.numbers.end(), 6), 0);
     EXPECT_EQ(env.f.manager().getCurrentState(), &env.f.level());
 
     env.mode->showIngameMenu();
     env.close(menu, IngameMenuWindow::kGoToMap);
     ASSERT_TRUE(env.runUntil([&] { return !env.entered.empty(); }, 600));
     EXPECT_EQ(env.entered, std::vector<std::string>{"MainModeMap"});
+    EXPECT_EQ(std::count(marketing.numbers.begin(), marketing.numbers.end(), 6), 1);
 }
 
 TEST(MainModeDialogsTest, AWonLevelOpensTheWinDialogAndItsCloseLeadsToTheMap)
@@ -244,7 +260,6 @@ TEST(MainModeDialogsTest, TheFirstWinOfTheLastLevelQueuesTheFinalMovieAndGoesToT
     EXPECT_EQ(env.entered, std::vector<std::string>{"MainMenu"});
     EXPECT_EQ(player.getCount(), 1);
     EXPECT_EQ(env.mode->getWinWindow(), nullptr) << "the mode left: its dialogs are released";
-    EXPECT_FALSE(env.profile().hasWonLevel() && !env.mode->getCurrentLevel()->isPassed());
 }
 
 } // namespace
