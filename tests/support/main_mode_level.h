@@ -66,6 +66,14 @@ inline void shipDialogContent(LevelFixture& f)
     }
 }
 
+// Lets the dialog manager free the released dialogs, and then those their
+// own destructors released, before the manager goes.
+inline void settleDialogs(LevelFixture& f)
+{
+    for (int i = 0; i < 3; ++i)
+        f.dialogs().update(0.0f);
+}
+
 class MainModeLevel
 {
 public:
@@ -96,7 +104,12 @@ public:
         f.addFile("limit_helper_ui", "ui/limit_helper.lua", shipped("ui/limit_helper.lua"));
     }
 
-    ~MainModeLevel() { f.level().setMode(nullptr); }
+    ~MainModeLevel()
+    {
+        f.level().setMode(nullptr);
+        mode.reset();
+        settleDialogs(f);
+    }
 
     // Writes level `index` with the keys of its table "GameField", plays it
     // until the field has appeared and the limit's intro has ended.

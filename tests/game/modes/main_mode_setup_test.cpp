@@ -337,7 +337,12 @@ public:
                 EXPECT_TRUE(f.manager().addState(new ZKTest::RecordingState(name, &log)));
         mode = std::make_unique<MainMode>("");
     }
-    ~ActivationEnv() { f.level().setMode(nullptr); }
+    ~ActivationEnv()
+    {
+        f.level().setMode(nullptr);
+        mode.reset();
+        ZKTest::settleDialogs(f);
+    }
 
     std::string currentState() { return f.manager().getCurrentState()->getName(); }
 
