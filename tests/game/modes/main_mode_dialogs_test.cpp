@@ -154,6 +154,9 @@ TEST(MainModeDialogsTest, NoMovesExtensionAddsFiveMovesOrFifteenSecondsAndUnlock
         else
             EXPECT_EQ(env.moves()->getMovesLeft(), 5);
         EXPECT_FALSE(env.shows(FailEffect));
+        // The no-moves dialog was filled on the level's loading job: the
+        // render device still saw the main thread only.
+        EXPECT_EQ(env.f.device().offThreadCalls.load(), 0);
     }
 }
 
@@ -188,6 +191,13 @@ TEST(MainModeDialogsTest, ReplayFromTheFailDialogReopensTheLevelsStartDialogAndC
         EXPECT_TRUE(currencyPanel->isPlaying()) << "the replay shows the player's silver";
         ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
         EXPECT_TRUE(env.entered.empty());
+        // Play: a new attempt at the level, not the map.
+        env.close(play, 1);
+        ASSERT_TRUE(env.runUntil([&] { return !env.mode->isLevelStarted(); }, 600));
+        ASSERT_TRUE(env.runUntil([&] { return env.mode->isLevelStarted() && env.mode->isBeginEventSent(); }, 900));
+        EXPECT_TRUE(env.entered.empty());
+        EXPECT_FALSE(env.f.level().isLocked()) << "the new attempt plays";
+        EXPECT_EQ(env.moves()->getMovesLeft(), 2);
     }
     {
         DialogLevel env;
