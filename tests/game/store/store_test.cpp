@@ -331,6 +331,21 @@ TEST(StoreTest, PurchaseWithoutAProfileIsRefused)
     EXPECT_FALSE(store.applyPurchase(store.getValutaOffers(3)[0]));
 }
 
+// The local time zone pinned while the object lives; the C library reads the
+// zone again on both ends, so later tests see the process's own.
+class PinnedZone
+{
+public:
+    explicit PinnedZone(const char* zone) : mEnv("TZ", zone) { tzset(); }
+
+private:
+    struct Reread
+    {
+        ~Reread() { tzset(); }
+    } mReread;  // destroyed after the variable is back
+    ZKTest::ScopedEnv mEnv;
+};
+
 std::tm localTime(int year, int month, int day, int hour, int minute = 0, int second = 0)
 {
     std::tm t = {};
@@ -370,8 +385,7 @@ TEST_F(StoreProfileTest, DiscountsRunInLocalTime)
     };
     for (const Zone& zone : zones) {
         SCOPED_TRACE(zone.name);
-        ZKTest::ScopedEnv tz("TZ", zone.name);
-        tzset();
+        PinnedZone tz(zone.name);
         store.clearDiscounts();
         store.addDiscountForTest(discount("promo", Discount::kOnce, localTime(2024, 3, 10, 12), localTime(2024, 3, 10, 13)));
         clock = zone.begin;
@@ -403,8 +417,7 @@ TEST_F(StoreProfileTest, DiscountsRunInLocalTime)
 
 TEST_F(StoreProfileTest, UsedDiscountsHaveNoTimeLeft)
 {
-    ZKTest::ScopedEnv tz("TZ", "Europe/Berlin");
-    tzset();
+    PinnedZone tz("Europe/Berlin");
     struct Case
     {
         int kind;
@@ -441,8 +454,7 @@ TEST_F(StoreProfileTest, UsedDiscountsHaveNoTimeLeft)
 
 TEST_F(StoreProfileTest, TheFirstActiveDiscountIsTheActiveOne)
 {
-    ZKTest::ScopedEnv tz("TZ", "UTC");
-    tzset();
+    PinnedZone tz("UTC");
     EXPECT_EQ(store.getActiveDiscount(), nullptr);
     store.addDiscountForTest(discount("over", Discount::kOnce, localTime(2024, 1, 1, 0), localTime(2024, 1, 2, 0)));
     store.addDiscountForTest(discount("used", Discount::kOnce, localTime(2024, 1, 1, 0), localTime(2024, 12, 1, 0)));
