@@ -143,4 +143,35 @@ TEST(MainModeFusionTest, OnceALevelWasWonClickedGroupsGoToTheFusionUntilTheLevel
     EXPECT_FALSE(env.mode->onGroupClicked({1, 5}, {}));
 }
 
+TEST(MainModeFusionTest, TheAutoPlayerWaitsForAFlightToLand)
+{
+    FusionLevel env;
+    env.properties.getProfile()->markLevelWon();
+    env.play();
+    BonusChipHelper* helper = env.mode->getBonusChipHelper();
+    ASSERT_NE(helper, nullptr);
+    GameField* field = env.f.level().getField();
+    field->onClick({1, 5});
+    ASSERT_TRUE(helper->isFusing());
+    const std::vector<Chip*> flying = helper->getFusingChips();
+
+    // Rested long enough, but the flight is on: no automatic click.
+    field->setIdleTime(1.0f);
+    env.mode->autoPlayStep();
+    EXPECT_FLOAT_EQ(field->getIdleTime(), 1.0f);
+    EXPECT_TRUE(helper->isFusing());
+    EXPECT_EQ(helper->getFusingChips(), flying);
+    EXPECT_FALSE(field->getTaskManager()->hasTasks());
+
+    // Once it has landed and the field rests, the auto-player clicks.
+    for (int i = 0; i < 60 && helper->isFusing(); ++i)
+        env.f.frames();
+    ASSERT_FALSE(helper->isFusing());
+    for (int i = 0; i < 600 && (field->isFalling() || field->getTaskManager()->hasTasks()); ++i)
+        env.f.frames();
+    field->setIdleTime(1.0f);
+    env.mode->autoPlayStep();
+    EXPECT_EQ(field->getIdleTime(), 0.0f) << "the click was taken";
+}
+
 } // namespace
