@@ -8,6 +8,7 @@
 #include "game_level/game_level.h"
 #include "lua_script.h"
 #include "game_properties.h"
+#include "hint_finder.h"
 #include "modes/main_mode.h"
 #include "profile.h"
 #include "support/level_fixture.h"
@@ -151,12 +152,18 @@ TEST(MainModeFusionTest, TheAutoPlayerWaitsForAFlightToLand)
     BonusChipHelper* helper = env.mode->getBonusChipHelper();
     ASSERT_NE(helper, nullptr);
     GameField* field = env.f.level().getField();
+    for (int i = 0; i < 600 && (field->isFalling() || field->hasEmptyOrFallingCells()); ++i)
+        env.f.frames();
+    ASSERT_FALSE(field->isFalling());
     field->onClick({1, 5});
     ASSERT_TRUE(helper->isFusing());
     const std::vector<Chip*> flying = helper->getFusingChips();
 
     // Rested long enough, but the flight is on: no automatic click.
     field->setIdleTime(1.0f);
+    int size = 0;
+    field->getHintFinder()->findBestGroup(true, &size);
+    ASSERT_GE(size, 2) << "there is a group to click";
     env.mode->autoPlayStep();
     EXPECT_FLOAT_EQ(field->getIdleTime(), 1.0f);
     EXPECT_TRUE(helper->isFusing());
