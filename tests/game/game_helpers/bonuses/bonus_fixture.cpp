@@ -83,7 +83,14 @@ bool BonusField::load(const std::string& text)
 {
     if (!f.loadLevel(text))
         return false;
-    return f.settle();
+    // A level without refill keeps its empty cells: resting is enough.
+    for (int i = 0; i < 3000; ++i) {
+        f.step();
+        if (f.field().hasBegun() && !f.field().isFalling() && !f.field().getTaskManager()->hasTasks() &&
+            (!f.field().isRefillEnabled() || !f.field().hasEmptyOrFallingCells() || i > 600))
+            return true;
+    }
+    return false;
 }
 
 void BonusField::step(int frames, float dt)

@@ -48,7 +48,8 @@ public:
     // A level of the grid: the chips given (Lua entries), the cells given,
     // and, when `refill`, the six simple chips offered for every other cell.
     static std::string level(const std::string& chips, const std::string& cells = "", bool refill = true);
-    // Loads the level and lets it settle; false when it does not.
+    // Loads the level and lets it come to rest (full, when it refills);
+    // false when it does not.
     bool load(const std::string& text);
 
     // `frames` steps of dt: the field, then its effects.
