@@ -21,20 +21,22 @@ Chip* chipAt(BonusField& b, int x, int y)
 
 TEST(DetonateBonusTest, OfferedOnlyWhileABonusChipLies)
 {
+    // One field at a time: the chip manager is the process's.
+    {
+        BonusField b(4, 3);
+        ASSERT_TRUE(b.load(BonusField::level("")));
+        DetonateBonus detonate;
+        detonate.setPanel(&b.panel);
+        EXPECT_FALSE(detonate.isAvailable());
+    }
     BonusField b(4, 3);
-    ASSERT_TRUE(b.load(BonusField::level("")));
+    ASSERT_TRUE(b.load(BonusField::level("{Type = 'Bomb_G', PosX = 2, PosY = 3}")));
     DetonateBonus detonate;
     detonate.setPanel(&b.panel);
-    EXPECT_FALSE(detonate.isAvailable());
-
-    BonusField withBomb(4, 3);
-    ASSERT_TRUE(withBomb.load(BonusField::level("{Type = 'Bomb_G', PosX = 2, PosY = 3}")));
-    DetonateBonus other;
-    other.setPanel(&withBomb.panel);
-    EXPECT_TRUE(other.isAvailable());
-    chipAt(withBomb, 2, 3)->mDead = true;
-    EXPECT_FALSE(other.isAvailable()) << "a dead one does not count";
-    chipAt(withBomb, 2, 3)->mDead = false;
+    EXPECT_TRUE(detonate.isAvailable());
+    chipAt(b, 2, 3)->mDead = true;
+    EXPECT_FALSE(detonate.isAvailable()) << "a dead one does not count";
+    chipAt(b, 2, 3)->mDead = false;
 }
 
 TEST(DetonateBonusTest, BonusChipsGoOffOnePerSettledFieldAndPlayComesBackWhenNoneIsLeft)
