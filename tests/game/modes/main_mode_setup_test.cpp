@@ -8,6 +8,7 @@
 #include "game_helpers/limit_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
+#include "game_level/move_warning.h"
 #include "game/game_state_fixture.h"
 #include "game_properties.h"
 #include "mesh_anim/marketing_tools.h"
@@ -273,6 +274,34 @@ TEST(MainModeSetUpTest, ABrokenTileLayerScoresOnlyWhenTwoOrOneLayersRemain)
     mode.addChipScore(scored, nullptr);
     EXPECT_EQ(mode.getProgressHelper()->getScore(), expected + 70);
     EXPECT_TRUE(mode.isStarted());
+}
+
+TEST(MainModeSetUpTest, TheLevelsMoveWarningWatchesTheMoveLimitOnly)
+{
+    {
+        ModeInLevel env;
+        env.play("LevelLimit = 6");
+        MoveWarning* warning = env.f.level().getMoveWarning();
+        ASSERT_NE(warning, nullptr);
+        // Attached with the granted moves: nothing plays for them.
+        EXPECT_EQ(warning->getCount(), 6);
+        env.appear();
+        env.finishIntro();
+        env.mode->onMoveMade(std::vector<ChipInfo>(2), Point{1, 1});
+        env.f.frames();
+        EXPECT_EQ(warning->getCount(), 5) << "the level updates its warning";
+    }
+    {
+        ModeInLevel env;
+        env.play("LevelTime = 3, LevelLimitType = 1");
+        MoveWarning* warning = env.f.level().getMoveWarning();
+        ASSERT_NE(warning, nullptr);
+        env.appear();
+        env.finishIntro();
+        env.mode->onMoveMade(std::vector<ChipInfo>(2), Point{1, 1});
+        env.f.frames(300);
+        EXPECT_EQ(warning->getCount(), -1);
+    }
 }
 
 // The marketing reports as they arrive: the number, then each parameter as
