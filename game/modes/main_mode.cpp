@@ -23,12 +23,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
 const char* const kTreeResourceId = "main_mode_lua";
 const int32_t kDefaultStarScores[3] = {500, 1000, 2000};
-const int kMaxLives = 5;
+const uint32_t kMaxLives = 5;
+// A life comes back this many seconds after the last one was stamped.
+const int64_t kLifeRestoreSeconds = 1200;
 
 // Ids in load order over the whole tree; a new main mode counts from 0 again.
 int sNextLevelId = 0;
@@ -434,6 +437,29 @@ void MainMode::showIngameMenu()
     // Before the limit's intro has ended the menu button does nothing.
     if (!mBeginEventSent)
         return;
+}
+
+void MainMode::addLife()
+{
+    if (mLives < kMaxLives)
+        ++mLives;
+}
+
+int32_t MainMode::getLifeRestoreTime()
+{
+    return getLifeRestoreTimeAt(static_cast<int64_t>(std::time(nullptr)));
+}
+
+int32_t MainMode::getLifeRestoreTimeAt(int64_t now)
+{
+    if (mLives > kMaxLives)
+        mLives = kMaxLives;
+    if (mLives == kMaxLives)
+        return -1;
+    // 64-bit sums that wrap (a saved time may be anything), cut to 32 bits.
+    const uint64_t elapsed = static_cast<uint64_t>(now) - static_cast<uint64_t>(mLastLifeTime);
+    const auto t = static_cast<int32_t>(static_cast<uint64_t>(kLifeRestoreSeconds) - elapsed);
+    return t > 0 ? t : 0;
 }
 
 // The mode's blob of the profile file is kept with the lives and the saved

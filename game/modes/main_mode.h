@@ -170,6 +170,15 @@ public:
     int getCurrentPart() const { return mCurrentPart; }
     int getCurrentLevelIndex() const { return mCurrentLevel; }
     int getLives() const { return mLives; }
+    // One more life, never more than five.
+    void addLife();
+    // Seconds until a life comes back: -1 with all five lives, else 1200
+    // less the time since the last life was stamped, at least 0. Lives above
+    // five (read from a blob) are brought back to five first.
+    int32_t getLifeRestoreTime();
+    int32_t getLifeRestoreTimeAt(int64_t now);
+    // Seconds since 1970 when the last life was stamped; only ever loaded.
+    int64_t getLastLifeTime() const { return mLastLifeTime; }
     const std::string& getSuffix() const { return mSuffix; }
 
     // Recomputes the current position: the first level not passed in the
@@ -260,7 +269,8 @@ private:
     int mCurrentEpisode = 0;
     int mCurrentPart = 0;
     int mCurrentLevel = 0;
-    int mLives = 5;
+    uint32_t mLives = 5;
+    int64_t mLastLifeTime = 0;
     bool mLevelStarted = false;
     int32_t mExtraMoves = 0;
     bool mAutoPlay = false;
