@@ -70,6 +70,8 @@ TEST(MainModePassiveTest, ALimitRunningOutWhileABonusRunsEndsTheLevelOnlyOnceItH
     env.play("LevelLimit = 2");
     PassiveBonusHelper* helper = env.mode->getPassiveBonusHelper();
     ASSERT_NE(helper, nullptr);
+    // A settled field: nothing but the bonus holds the end.
+    ASSERT_TRUE(env.runUntil([&] { return PassiveBonus::isFieldSettled(env.field()); }));
     helper->addBonus(new ColorPassiveBonus());
     helper->activateAll();
     ASSERT_TRUE(helper->isBusy());
