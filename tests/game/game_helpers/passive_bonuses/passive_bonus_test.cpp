@@ -1,6 +1,8 @@
 #include "game_helpers/passive_bonuses/passive_bonus.h"
 
 #include "../bonuses/bonus_fixture.h"
+#include "action.h"
+#include "behavior.h"
 #include "chip.h"
 #include "chip_manager.h"
 #include "game_helpers/passive_bonuses/boom_passive_bonus.h"
@@ -251,6 +253,54 @@ TEST(PassiveBonusTest, BoomWithTwoCandidatesMakesTwoBombsInTheirCellsAndALevelWi
     EXPECT_FALSE(b.level().isLocked());
     EXPECT_TRUE(b.field().isFallingEnabled());
     EXPECT_FALSE(b.profile().isPassiveBonusActive(BoomPassiveBonusId));
+}
+
+// A destroy action that always refuses: the behaviour stays unless forced.
+class RefusingAction : public Action
+{
+public:
+    bool execute(GameField*, Chip*) override { return false; }
+    Action* clone() const override { return new RefusingAction(); }
+};
+
+TEST(PassiveBonusTest, BoomBlowsOnAGoalChipAreForcedAndReportedOnceItDies)
+{
+    ZKTest::FieldFixture::Options o;
+    o.config = "Parameters = { gridWidth = 1, gridHeight = 1 }\n";
+    o.prototypes = R"(ChipPrototypes = {
+  { Name = "Simple", DropRate = 1, Behavior = { { Name = "Simple", MultipleColors = 1 } } },
+  { Name = "GoalWall", Behavior = { { Name = "Wall", CanFalling = 0, CanIterateWithGroup = 0, LevelGoal = 1 },
+                                    { Name = "Wall", CanFalling = 0, CanIterateWithGroup = 0, LevelGoal = 1 } } },
+  { Name = "Bomb", Behavior = { { Name = "Bomb", MultipleColors = 1 } } },
+}
+)";
+    ZKTest::FieldFixture f(o);
+    ASSERT_TRUE(f.loadLevel("GameField = { Grid = { Cells = {} }, Chips = { {Type = 'GoalWall', PosX = 0, PosY = 1} },"
+                            " AvailableChips = { 'Simple_R' } }\n"));
+    for (int i = 0; i < 600 && !f.field().hasBegun(); ++i)
+        f.step();
+    Chip* goal = f.field().getCell(0, 1)->mChip;
+    ASSERT_NE(goal, nullptr);
+    ASSERT_EQ(goal->mBehaviors.getCount(), 2);
+    for (Behavior* layer : goal->mBehaviors)
+        layer->getOnDestroyActions().add(new RefusingAction());
+    PassiveBonusHelper helper;
+    f.level().addHelper(&helper);
+    helper.addBonus(new BoomPassiveBonus());
+    helper.activateAll();
+    for (int i = 0; i < 60 && !helper.getBonus(0)->isUsed(); ++i) {
+        helper.update(ZKTest::FieldFixture::kStep);
+        f.field().update(ZKTest::FieldFixture::kStep);
+        f.renderer().getEffectList()->update(ZKTest::FieldFixture::kStep);
+    }
+    ASSERT_TRUE(helper.getBonus(0)->isUsed());
+    EXPECT_TRUE(goal->mDead || goal->hasBehavior(10)) << "the goal chip died (its slot may hold the bomb)";
+    EXPECT_EQ(f.mode().count("onChipDestroyed"), 1) << "a goal chip's end is reported";
+    Chip* bomb = f.field().getCell(0, 1)->mChip;
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_TRUE(bomb->hasBehavior(10));
+    EXPECT_EQ(bomb->mColor, 0) << "a wall's colour is drawn among the level's one simple kind";
+    f.renderer().getEffectList()->clear();
 }
 
 TEST(PassiveBonusTest, TheMovesBonusOnATimedLevelAnnouncesConsumesThePurchaseAndNeverRuns)
