@@ -57,8 +57,9 @@ TEST(MainModePassiveTest, TheBoughtBonusesComeWithTheLevelFireWhenItBeginsAndAre
             ASSERT_TRUE(env.runUntil([&] { return env.moves()->getPendingMoves() == 0; }, 600));
             EXPECT_EQ(env.moves()->getMovesLeft(), c.movesLeft);
         }
-        if (auto* moves = dynamic_cast<MovesPassiveBonus*>(helper->getBonus(1)))
+        if (auto* moves = dynamic_cast<MovesPassiveBonus*>(helper->getBonus(1))) {
             EXPECT_STREQ(moves->getMarker(), c.movesLeft >= 0 ? "moves" : "times");
+        }
         env.mode->onStateLeft("GameLevel");
         EXPECT_EQ(env.mode->getHelper(6), nullptr);
     }
@@ -84,8 +85,9 @@ TEST(MainModePassiveTest, ALimitRunningOutWhileABonusRunsEndsTheLevelOnlyOnceItH
         const bool busy = helper->isBusy();
         busyFrames += busy ? 1 : 0;
         env.frames();
-        if (busy)
+        if (busy) {
             EXPECT_EQ(env.f.level().getShownEndEffect(), nullptr) << "frame " << i;
+        }
     }
     EXPECT_GT(busyFrames, 60) << "the bonus ran for a while";
     EXPECT_FALSE(helper->isBusy());
