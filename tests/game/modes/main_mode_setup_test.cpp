@@ -6,6 +6,7 @@
 #include "game_field.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/limit_helper.h"
+#include "game_helpers/passive_bonuses/passive_bonus.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
 #include "game_level/move_warning.h"
@@ -58,7 +59,7 @@ struct Anchor
     float x, y, z;
 };
 // Every placement the mode asks for, the same in both orientations.
-const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}};
+const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}, {"passiveBonusPanel", 31, 32, 3.5f}};
 
 std::string levelText(const std::string& limit)
 {
@@ -177,9 +178,12 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
         const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
         for (GameHelper* helper : std::vector<GameHelper*>{mode.getGoalsHelper(), mode.getProgressHelper(),
                                                             mode.getScoreTextHelper(), mode.getLimitHelper(),
-                                                            mode.getRotateWaveHelper()})
+                                                            mode.getRotateWaveHelper(), mode.getPassiveBonusHelper()})
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
-        EXPECT_EQ(helpers.size(), 5u);
+        EXPECT_EQ(helpers.size(), 6u);
+        ASSERT_NE(mode.getPassiveBonusHelper(), nullptr);
+        EXPECT_EQ(mode.getPassiveBonusHelper()->getPosition(), ZK::Vector2(31, 32));
+        EXPECT_EQ(mode.getPassiveBonusHelper()->getPriority(), 3);
     };
     check();
     // The replay leaves the level state and enters it again: the old helpers
