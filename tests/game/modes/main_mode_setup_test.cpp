@@ -420,9 +420,11 @@ public:
         f.addFile("lv_lua", "levels/lv.lua", levelText(""));
         // The activation builds the level dialogs.
         ZKTest::shipDialogContent(f);
-        if (withTargetStates)
-            for (const char* name : {"MovieState", "MainModeMap"})
+        if (withTargetStates) {
+            for (const char* name : {"MovieState", "MainModeMap"}) {
                 EXPECT_TRUE(f.manager().addState(new ZKTest::RecordingState(name, &log)));
+            }
+        }
         mode = std::make_unique<MainMode>("");
     }
     ~ActivationEnv()
