@@ -1,8 +1,9 @@
 #pragma once
+#include "animationeditor/scenenode.h"
+
 #include <string>
 
 namespace AE {
-class ISceneNode;
 class TextSceneNode;
 } // namespace AE
 
