@@ -49,6 +49,8 @@ public:
     void setPassed(int32_t score);
     // Back to unplayed: not passed, best score 0.
     void clear();
+    // The saved state read back from the mode's blob.
+    void restore(bool passed, int32_t bestScore);
     // Reads the star thresholds from the level file again (defaults 500,
     // 1000, 2000 for those it does not give).
     void readStarThresholds();
@@ -241,6 +243,11 @@ public:
 
 private:
     void loadTree();
+    // Reads the saved parts of `episode` (null: skips them, as it skips the
+    // parts and levels beyond the content).
+    void loadParts(AE::DataStream& stream, Episode* episode, int32_t savedCount, int32_t version);
+    void loadLevels(AE::DataStream& stream, EpisodePart* part, int32_t savedCount);
+    bool isLevelIndex(int episode, int part, int level) const;
     // The level state of the game-state manager (null without one).
     GameLevel* getLevelState() const;
     int currentOrientation() const;
