@@ -393,7 +393,8 @@ TEST(MainModeSaveTest, LivesComeBackOnlyAsAddedAndTheirRestoreTimeCountsFromTheL
         {3, stamp + 5000, stamp, 6200, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.lives) + " lives, " + std::to_string(c.now - c.lastLife) + " s");
+        SCOPED_TRACE(std::to_string(c.lives) + " lives, last life " + std::to_string(c.lastLife) + ", now " +
+                     std::to_string(c.now));
         MainMode mode("");
         Bytes blob;
         blob.i32(12).u32(c.lives).i64(c.lastLife).flag(false).i32(0).i32(0).i32(0).i32(0).i32(0);
