@@ -753,6 +753,12 @@ void MainMode::beginLevel()
     mLevelStarted = true;
 }
 
+void MainMode::onFacebookMessage(const FacebookMessage& message)
+{
+    if (message.type == 2 && GameProperties::hasInstance())
+        GameProperties::getInstance()->getProfile()->clearFriends();
+}
+
 void MainMode::onLimitReady()
 {
     if (!mBeginEventSent)

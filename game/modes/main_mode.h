@@ -1,4 +1,5 @@
 #pragma once
+#include "facebook/facebook_message.h"
 #include "game_helpers/limit_helper.h"
 #include "modes/mode.h"
 
@@ -143,7 +144,7 @@ private:
 // The game's mode: a fixed tree of episodes, parts and levels read from
 // "main_mode_lua", the player's progress through it and the rules of its
 // levels.
-class MainMode : public Mode, public LimitHelperListener
+class MainMode : public Mode, public LimitHelperListener, public FacebookMessageListener
 {
 public:
     explicit MainMode(const std::string& suffix);
@@ -227,6 +228,10 @@ public:
     // The field's appearance has ended: the attempt begins with the limit's
     // intro (or at once without a limit).
     void beginLevel() override;
+
+    // The social layer closed its session (the profile forgets its friends)
+    // or brought requests (the map shows them); other messages are not ours.
+    void onFacebookMessage(const FacebookMessage& message) override;
 
     void onLimitReady() override;
     void onCountdownStarted() override;

@@ -424,6 +424,24 @@ TEST(MainModeSaveTest, LivesComeBackOnlyAsAddedAndTheirRestoreTimeCountsFromTheL
     EXPECT_EQ(mode.getLives(), 5);
 }
 
+// Social messages change none of the mode's own state: a closed session
+// clears the profile's friends, requests go to the map once it exists.
+TEST(MainModeSaveTest, SocialMessagesLeaveTheModesStateAlone)
+{
+    TreeFixture tree;
+    MainMode mode("");
+    ASSERT_FALSE(load(mode, version12Blob().bytes));
+    const std::vector<char> before = saved(mode);
+    for (int32_t type : {1, 2, 3, 4, 6, 8, 13, 99}) {
+        SCOPED_TRACE(type);
+        FacebookMessage message(type);
+        if (type == 8)
+            message.requests.push_back({"r1", 7, u"Friend", "<params type=\"takeLife\" value=\"1\"/>"});
+        mode.onFacebookMessage(message);
+        EXPECT_EQ(saved(mode), before);
+    }
+}
+
 Mode* realModes(const std::string& className, std::map<std::string, std::string>& params)
 {
     return createMode(className, params);
