@@ -26,6 +26,7 @@
 #include "remote_storage.h"
 #include "render_system.h"
 #include "save_file.h"
+#include "store/store.h"
 #include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
 #include "string_utils.h"
@@ -73,6 +74,7 @@ GameApplication::GameApplication()
     // 8.
     mLoadingOrientation = platformOrientation();
     // 9.
+    Store::createInstance();
     DialogWindowManager::createInstance();
     UserDataSerializer::createInstance();
     MarketingTools::createInstance();
@@ -146,6 +148,7 @@ void GameApplication::destroy()
     clearBehaviorPrototypes();
     ChipSelector::clearRegistry();
     // 7.
+    Store::destroyInstance();
     FacebookDataSaver::destroyInstance();
     DialogWindowManager::destroyInstance();
     UserDataSerializer::destroyInstance();
@@ -175,11 +178,13 @@ void GameApplication::onUpdate()
     // 4.
     const float step = cappedFrameTime();
     // 5.
+    DialogWindowManager::getInstance()->update(step);
     mGameStateManager->update(step);
     // 7.
     const int orientation = platformOrientation();
     if (orientation != mGameStateManager->getOrientation()) {
         mGameStateManager->setOrientation(orientation);
+        DialogWindowManager::getInstance()->updateLayout();
         if (Mode* mode = GameProperties::getInstance()->getCurrentMode())
             mode->layoutInterface(orientation);
         TutorialManager::getInstance()->onGameEvent(std::make_unique<GameEvent>(GameEvent::OrientationChanged));

@@ -7,3 +7,7 @@ MarketingTools::~MarketingTools() = default;
 void MarketingTools::reportEvent(const std::string&)
 {
 }
+
+void MarketingTools::reportEvent(int, const Params&)
+{
+}

@@ -18,6 +18,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "lua_script_2.h"
 #include "lua_script.h"
+#include "mesh_anim/marketing_tools.h"
 #include "remote_storage.h"
 #include "report_assert.h"
 
@@ -37,6 +38,16 @@ const int64_t kLifeRestoreSeconds = 1200;
 int sNextLevelId = 0;
 int sNextPartId = 0;
 int sNextEpisodeId = 0;
+
+// The marketing events of the level flow.
+constexpr int kMarketingLevelLoaded = 3;
+constexpr int kMarketingLevelBegun = 7;
+
+void reportMarketing(int number, const MarketingTools::Params& params = {})
+{
+    if (MarketingTools::hasInstance())
+        MarketingTools::getInstance()->reportEvent(number, params);
+}
 
 uint64_t playerUserId()
 {
@@ -395,6 +406,47 @@ void MainMode::reset(bool /*progressOnly*/)
     updatePosition();
 }
 
+void MainMode::activate()
+{
+    // The level dialogs are made first, when the game has them.
+
+    // Every activation after the first is refused here and its binder
+    // deleted: the command keeps calling this same mode.
+    mCommands.add("newGame", ZK_NEW ZK::LexBinder<MainMode>(this, &MainMode::playLevel));
+    layoutInterface(currentOrientation());
+    Mode::activate();
+
+    // The movie state's listener and the cut-scenes dialog come with the
+    // movie state.
+
+    if (mProgressed) {
+        goToMap();
+    } else if (GameStateManager::hasInstance()) {
+        // The intro: the request switches nothing while the game has no
+        // movie state.
+        GameStateManager::getInstance()->setState("MovieState");
+    }
+}
+
+void MainMode::deactivate()
+{
+    Mode::deactivate();
+}
+
+void MainMode::goToMap()
+{
+    if (GameStateManager::hasInstance())
+        GameStateManager::getInstance()->setState("MainModeMap");
+}
+
+void MainMode::showIngameMenu()
+{
+    // Before the limit's intro has ended the menu button does nothing.
+    if (!mBeginEventSent)
+        return;
+}
+
+
 void MainMode::addLife()
 {
     if (mLives < kMaxLives)
@@ -621,6 +673,7 @@ int32_t truncatedCount(float value)
 
 void MainMode::loadLevel(ZK::LuaState& level)
 {
+    reportMarketing(kMarketingLevelLoaded);
     GameLevel* state = getLevelState();
     if (mGoals == nullptr) {
         mGoals = std::make_unique<GoalsHelper>("goals_dial_scene_xml");
@@ -735,6 +788,10 @@ void MainMode::postBeginEvent()
 
 void MainMode::beginLevel()
 {
+    MarketingTools::Params params;
+    if (mLevel != nullptr)
+        params["id"] = DataHolder(mLevel->getId());
+    reportMarketing(kMarketingLevelBegun, params);
     mLevelWasPassed = mLevel != nullptr && mLevel->isPassed();
     mLimitEndShown = false;
     mWinEffectPlayed = false;
@@ -751,6 +808,12 @@ void MainMode::beginLevel()
         postBeginEvent();
     }
     mLevelStarted = true;
+}
+
+void MainMode::onMovieFinished()
+{
+    mProgressed = true;
+    goToMap();
 }
 
 void MainMode::onFacebookMessage(const FacebookMessage& message)

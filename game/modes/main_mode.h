@@ -1,7 +1,9 @@
 #pragma once
 #include "facebook/facebook_message.h"
 #include "game_helpers/limit_helper.h"
+#include "lex_binder.h"
 #include "modes/mode.h"
+#include "movies/movie_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -144,7 +146,8 @@ private:
 // The game's mode: a fixed tree of episodes, parts and levels read from
 // "main_mode_lua", the player's progress through it and the rules of its
 // levels.
-class MainMode : public Mode, public LimitHelperListener, public FacebookMessageListener
+class MainMode : public Mode, public LimitHelperListener, public MovieStateListener,
+                 public FacebookMessageListener
 {
 public:
     explicit MainMode(const std::string& suffix);
@@ -199,6 +202,18 @@ public:
     void load(AE::DataStream& stream) override;
     bool isLevelStarted() override { return mLevelStarted; }
 
+    // Makes this the current mode: registers the command "newGame" (the
+    // first activation's registration is kept), lays the level interface
+    // out, then shows the map to a player who has progressed, else the intro.
+    void activate() override;
+    // Leaves no current mode.
+    void deactivate() override;
+    // The episode map.
+    void goToMap();
+    // Nothing before the tutorial has heard that the attempt began: the menu
+    // button does nothing during the limit's intro.
+    void showIngameMenu() override;
+
     // The level helpers of the current attempt (null outside a level): 1 the
     // move limit, 2 the time limit, any other kind null.
     GameHelper* getHelper(int kind) override;
@@ -229,6 +244,8 @@ public:
     // intro (or at once without a limit).
     void beginLevel() override;
 
+    // The intro or a level's cut-scene has ended: the map comes next.
+    void onMovieFinished() override;
     // The social layer closed its session (the profile forgets its friends)
     // or brought requests (the map shows them); other messages are not ours.
     void onFacebookMessage(const FacebookMessage& message) override;
@@ -284,4 +301,7 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    // The command "newGame"; unregistered when the mode goes, so it never
+    // calls into a deleted mode.
+    ZK::LexCommandHolder mCommands;
 };

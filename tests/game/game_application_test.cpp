@@ -15,6 +15,7 @@
 #include "game_properties.h"
 #include "progress_saver.h"
 #include "remote_storage.h"
+#include "store/store.h"
 #include "game_state_manager.h"
 #include "mesh_anim/marketing_tools.h"
 #include "modes/game_event.h"
@@ -410,6 +411,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     const std::pair<const std::type_info*, const char*> game[] = {
+        {&typeid(Store), "Store"},
         {&typeid(DialogWindowManager), "DialogWindowManager"},
         {&typeid(UserDataSerializer), "UserDataSerializer"}, {&typeid(MarketingTools), "MarketingTools"},
         {&typeid(GameProperties), "GameProperties"},         {&typeid(GameStateManager), "GameStateManager"},
@@ -433,7 +435,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
         sLifetimes.clear();
     };
     take();
-    EXPECT_EQ(order, (std::vector<std::string>{"+DialogWindowManager", "+UserDataSerializer", "+MarketingTools"}))
+    EXPECT_EQ(order, (std::vector<std::string>{"+Store", "+DialogWindowManager", "+UserDataSerializer", "+MarketingTools"}))
         << "the constructor";
     order.clear();
     application->create();
@@ -447,7 +449,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     take();
     ZK::setSingletonLifetimeHook(nullptr);
     EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-RemoteStorage",
-                                               "-ChipManager", "-FacebookDataSaver", "-DialogWindowManager",
+                                               "-ChipManager", "-Store", "-FacebookDataSaver", "-DialogWindowManager",
                                                "-UserDataSerializer", "-MarketingTools"}))
         << "the destroy step";
     EXPECT_FALSE(hasBehaviorPrototype(1)) << "the registry is emptied";

@@ -1,10 +1,12 @@
 #include "animationeditor/vector_stream.h"
 #include "file_system.h"
+#include "game/game_state_fixture.h"
 #include "game_properties.h"
 #include "modes/main_mode.h"
 #include "save_file.h"
 #include "tutorial/tutorial_manager.h"
 
+#include "support/level_fixture.h"
 #include "support/media_root.h"
 #include "support/platform_config_fixture.h"
 #include "support/save_folder.h"
@@ -422,6 +424,25 @@ TEST(MainModeSaveTest, LivesComeBackOnlyAsAddedAndTheirRestoreTimeCountsFromTheL
     ASSERT_FALSE(load(mode, blob.bytes));
     mode.reset(true);
     EXPECT_EQ(mode.getLives(), 5);
+}
+
+// The intro or a level's cut-scene has ended: the player counts as having
+// made progress (saved so) and the map is asked for.
+TEST(MainModeSaveTest, TheEndOfAMovieMarksProgressAndGoesToTheMap)
+{
+    ZKTest::LevelFixture f;
+    f.addFile("main_mode_lua", "main_mode.lua", kTree);
+    std::vector<std::string> log;
+    ASSERT_TRUE(f.manager().addState(new ZKTest::RecordingState("MainModeMap", &log)));
+    MainMode mode("");
+    ASSERT_FALSE(mode.isProgressed());
+    mode.onMovieFinished();
+    EXPECT_TRUE(mode.isProgressed());
+    EXPECT_EQ(f.manager().getCurrentState()->getName(), "MainModeMap");
+    EXPECT_EQ(positionOf(mode), (std::vector<int>{0, 0, 0}));
+    const std::vector<char> blob = saved(mode);
+    ASSERT_GT(blob.size(), 16u);
+    EXPECT_EQ(blob[16], 1);
 }
 
 // Social messages change none of the mode's own state: a closed session

@@ -8,6 +8,9 @@
 #include "game_helpers/limit_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
+#include "game/game_state_fixture.h"
+#include "game_properties.h"
+#include "mesh_anim/marketing_tools.h"
 #include "modes/main_mode.h"
 #include "support/field_fixture.h"
 #include "support/level_fixture.h"
@@ -18,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -268,6 +273,142 @@ TEST(MainModeSetUpTest, ABrokenTileLayerScoresOnlyWhenTwoOrOneLayersRemain)
     mode.addChipScore(scored, nullptr);
     EXPECT_EQ(mode.getProgressHelper()->getScore(), expected + 70);
     EXPECT_TRUE(mode.isStarted());
+}
+
+// The marketing reports as they arrive: the number, then each parameter as
+// name=value.
+class RecordingMarketing : public MarketingTools
+{
+public:
+    void reportEvent(int number, const Params& params) override
+    {
+        std::string line = std::to_string(number);
+        for (const auto& [name, value] : params)
+            line += " " + name + "=" + value.getValue()->toString();
+        // The first report comes from the level's loading job.
+        std::lock_guard<std::mutex> lock(mMutex);
+        mReports.push_back(line);
+    }
+    std::vector<std::string> reports()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mReports;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mReports;
+};
+
+TEST(MainModeSetUpTest, TheLevelsLoadAndItsBeginReachTheMarketingHook)
+{
+    RecordingMarketing marketing;
+    ModeInLevel env;
+    env.play("LevelLimit = 20");
+    EXPECT_EQ(marketing.reports(), std::vector<std::string>{"3"});
+    env.appear();
+    EXPECT_EQ(marketing.reports(), (std::vector<std::string>{"3", "7 id=0"}));
+    // A replay loads and begins again.
+    env.mode->playLevel();
+    env.f.waitForJobs();
+    env.f.frames();
+    env.appear();
+    EXPECT_EQ(marketing.reports(), (std::vector<std::string>{"3", "7 id=0", "3", "7 id=0"}));
+}
+
+// The main mode over a tree of two levels, in the level set-up above whose
+// state manager also has the states an activation asks for (when told to).
+class ActivationEnv
+{
+public:
+    explicit ActivationEnv(bool withTargetStates = true)
+    {
+        f.addFile("main_mode_lua", "main_mode.lua",
+                  R"(episodes = { { mapScene = "map", parts = { { levels = {
+                         { file = "lv", back1 = "test_background_xml", back2 = "setup_level_scene_xml" },
+                         { file = "lv" } } } } } })");
+        f.addFile("lv_lua", "levels/lv.lua", levelText(""));
+        if (withTargetStates)
+            for (const char* name : {"MovieState", "MainModeMap"})
+                EXPECT_TRUE(f.manager().addState(new ZKTest::RecordingState(name, &log)));
+        mode = std::make_unique<MainMode>("");
+    }
+    ~ActivationEnv() { f.level().setMode(nullptr); }
+
+    std::string currentState() { return f.manager().getCurrentState()->getName(); }
+
+    ModeInLevel setUp;
+    ZKTest::LevelFixture& f = setUp.f;
+    GameProperties properties;
+    std::vector<std::string> log;
+    std::unique_ptr<MainMode> mode;
+};
+
+TEST(MainModeActivationTest, AFreshPlayerGetsTheIntroAndAProgressedOneTheMap)
+{
+    struct Case
+    {
+        bool progressed;
+        const char* state;
+    } cases[] = {{false, "MovieState"}, {true, "MainModeMap"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        ActivationEnv env;
+        if (c.progressed) {
+            env.mode->findLevelById(0)->setPassed(600);
+            env.mode->updatePosition();
+        }
+        ASSERT_EQ(env.mode->isProgressed(), c.progressed);
+        env.mode->activate();
+        EXPECT_EQ(env.properties.getCurrentMode(), env.mode.get());
+        EXPECT_EQ(env.currentState(), c.state);
+        EXPECT_NE(env.f.commands().findFunction("newGame"), nullptr);
+    }
+    // Without those states the request switches nothing.
+    ActivationEnv bare(false);
+    IGameState* before = bare.f.manager().getCurrentState();
+    bare.mode->activate();
+    EXPECT_EQ(bare.f.manager().getCurrentState(), before);
+    EXPECT_EQ(bare.properties.getCurrentMode(), bare.mode.get());
+}
+
+TEST(MainModeActivationTest, NewGameIsRegisteredOnceAndAlwaysPlaysThisMode)
+{
+    ActivationEnv env;
+    env.mode->selectLevel(0, 0, 0);
+    env.f.waitForJobs();
+    for (int i = 0; i < 600 && !env.mode->isLevelStarted(); ++i)
+        env.f.frames();
+    ASSERT_TRUE(env.mode->isLevelStarted());
+
+    env.mode->activate();
+    const uint64_t registration = env.f.commands().getRegistration("newGame");
+    ASSERT_NE(registration, 0u);
+    env.mode->deactivate();
+    EXPECT_EQ(env.properties.getCurrentMode(), nullptr);
+    // A second activation, and another main mode's: the first registration
+    // stays.
+    env.mode->activate();
+    EXPECT_EQ(env.properties.getCurrentMode(), env.mode.get());
+    EXPECT_EQ(env.f.commands().getRegistration("newGame"), registration);
+    {
+        MainMode other("");
+        other.activate();
+        EXPECT_EQ(env.f.commands().getRegistration("newGame"), registration);
+        env.mode->activate();
+    }
+    EXPECT_EQ(env.f.commands().getRegistration("newGame"), registration);
+
+    // The command starts a new attempt of this mode.
+    ASSERT_EQ(env.currentState(), "MovieState");
+    env.f.commands().findFunction("newGame")->call();
+    EXPECT_FALSE(env.mode->isLevelStarted());
+    EXPECT_EQ(env.currentState(), "GameLevel");
+    env.f.waitForJobs();
+
+    // Once the mode has gone the name is free: nothing calls into it.
+    env.mode.reset();
+    EXPECT_EQ(env.f.commands().findFunction("newGame"), nullptr);
 }
 
 } // namespace

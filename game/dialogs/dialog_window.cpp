@@ -1,0 +1,156 @@
+#include "dialogs/dialog_window.h"
+
+#include "animationeditor/scenenode.h"
+#include "dialogs/dialog_window_manager.h"
+#include "orientation_layout.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_scene_node.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kButtonType = 1;
+constexpr int kSceneNodeType = 7;
+
+// Every button of the tree, the widget itself first, then each child's
+// subtree in order.
+template <class Visit>
+void forEachButton(ZK::UIWidget* widget, Visit visit)
+{
+    if (widget == nullptr)
+        return;
+    if (widget->getType() == kButtonType)
+        visit(widget);
+    for (ZK::UIWidget* child : widget->getChildren())
+        forEachButton(child, visit);
+}
+
+} // namespace
+
+DialogWindow::DialogWindow(const std::string& uiScript, const std::string& uiTable, const std::string& rootChild)
+{
+    mWidget = ZK::UIManager::getInstance()->loadUI(uiScript, uiTable, nullptr, "default");
+    if (mWidget != nullptr) {
+        mWidget->hideForcibly();
+        ZK::UIWidget* holder = mWidget->findChild(rootChild);
+        if (holder != nullptr && holder->getType() == kSceneNodeType)
+            mRoot = static_cast<ZK::UISceneNode*>(holder)->getNode();
+    }
+    if (mRoot != nullptr) {
+        mRoot->stop(true);
+        mShowMarker = mRoot->getMarker("show");
+        if (mShowMarker != nullptr)
+            mShowMarker->addListener(this);
+        mHideMarker = mRoot->getMarker("hide");
+        if (mHideMarker != nullptr)
+            mHideMarker->addListener(this);
+        mRoot->playMarker("init", true);
+    }
+    DialogWindowManager::getInstance()->registerWindow(this);
+    DialogWindow::updateLayout();
+}
+
+DialogWindow::~DialogWindow()
+{
+    // The tree lives on until the UI manager's next update, and its markers
+    // would still report to this dialog.
+    if (mShowMarker != nullptr)
+        mShowMarker->removeListener(this);
+    if (mHideMarker != nullptr)
+        mHideMarker->removeListener(this);
+    if (mWidget != nullptr)
+        mWidget->release();
+    if (DialogWindowManager::hasInstance())
+        DialogWindowManager::getInstance()->unregisterWindow(this);
+    mListeners.clear();
+}
+
+void DialogWindow::onMarkerFinished(AE::Marker* marker)
+{
+    // A released dialog tells nobody: its owner may be gone already.
+    if (mReleased)
+        return;
+    if (mState == kShowing && marker == mShowMarker) {
+        setState(kShown);
+        const std::vector<DialogWindowListener*> listeners = mListeners;
+        for (DialogWindowListener* listener : listeners)
+            listener->onShown(this);
+    } else if (mState == kHiding && marker == mHideMarker) {
+        setState(kHidden);
+        if (mWidget != nullptr)
+            mWidget->hideForcibly();
+        const std::vector<DialogWindowListener*> listeners = mListeners;
+        for (DialogWindowListener* listener : listeners)
+            listener->onHidden(this);
+    }
+}
+
+void DialogWindow::show(bool exclusive)
+{
+    if (mReleased || mState == kShown || mState == kShowing)
+        return;
+    if (!exclusive) {
+        if (mWidget != nullptr)
+            mWidget->showForcibly();
+        if (mHideMarker != nullptr)
+            mHideMarker->stop(false);
+        if (mShowMarker != nullptr)
+            mShowMarker->play(true);
+        setState(kShowing);
+    }
+    DialogWindowManager::getInstance()->showWindow(this, exclusive);
+}
+
+void DialogWindow::hide()
+{
+    if (mState != kShown)
+        return;
+    if (mShowMarker != nullptr)
+        mShowMarker->stop(false);
+    if (mHideMarker != nullptr)
+        mHideMarker->play(true);
+    setState(kHiding);
+}
+
+void DialogWindow::updateLayout()
+{
+    applyOrientationLayoutToWidgets(mWidget);
+}
+
+void DialogWindow::update(float dt)
+{
+    (void)dt;
+}
+
+void DialogWindow::addListener(DialogWindowListener* listener)
+{
+    if (std::find(mListeners.begin(), mListeners.end(), listener) == mListeners.end())
+        mListeners.push_back(listener);
+}
+
+void DialogWindow::removeListener(DialogWindowListener* listener)
+{
+    auto it = std::find(mListeners.begin(), mListeners.end(), listener);
+    if (it != mListeners.end())
+        mListeners.erase(it);
+}
+
+bool DialogWindow::isTopWindow() const
+{
+    return DialogWindowManager::hasInstance() && DialogWindowManager::getInstance()->isTopWindow(this);
+}
+
+void DialogWindow::setState(int state)
+{
+    if (state == mState)
+        return;
+    mState = state;
+    const bool enabled = state == kShown;
+    ZK::UIManager* ui = ZK::UIManager::hasInstance() ? ZK::UIManager::getInstance() : nullptr;
+    forEachButton(mWidget, [&](ZK::UIWidget* button) {
+        button->setEnabled(enabled);
+        if (ui != nullptr)
+            ui->releaseCapture(button);
+    });
+}

@@ -1,0 +1,80 @@
+#include "support/dialog_fixture.h"
+
+#include "support/field_fixture.h"
+
+#include <cmath>
+
+namespace ZKTest {
+
+namespace {
+
+// A white square of the fixture's art ("cell", 16 x 16) scaled by `scale`.
+SceneObject square(const std::string& name, float scale)
+{
+    SceneObject o = textureSpriteObject(name, "cell", 0.0f, 0.0f);
+    o.parameters = withAttribute(o.parameters, "scaleX", std::to_string(scale));
+    o.parameters = withAttribute(o.parameters, "scaleY", std::to_string(scale));
+    o.frames = {{0, o.parameters}};
+    return o;
+}
+
+} // namespace
+
+DialogFixture::DialogFixture()
+{
+    FieldFixture::setTicks(mTicks);
+    mTimers = std::make_unique<ZK::TimerManager>();
+    mHand = new HandRoutingController(&ui());
+    ui().setController(mHand);
+}
+
+DialogFixture::~DialogFixture()
+{
+    mTimers.reset();
+}
+
+void DialogFixture::addDialog(const std::string& uiScript, const std::string& table, const DialogScene& scene)
+{
+    const std::string sceneId = uiScript + "_scene_xml";
+    mLevel.addFile(sceneId, "scenes/" + sceneId + ".xml", dialogSceneXml(scene));
+    mLevel.addFile(uiScript, "ui/" + uiScript + ".lua", dialogLayoutLua(table, sceneId, scene));
+}
+
+DialogScene DialogFixture::simpleScene(const std::vector<DialogButtonPlace>& buttons, int fadeFrames, bool withInit)
+{
+    DialogScene scene;
+    // 320 x 240 in the middle of the design area.
+    scene.panel = {square("panel", 20.0f), "ch--160cv--120", "ch--160cv--120"};
+    for (const DialogButtonPlace& b : buttons)
+        scene.buttons.push_back({square(b.name, 4.0f), b.landscape, b.portrait});
+    scene.fadeFrames = fadeFrames;
+    scene.withInit = withInit;
+    return scene;
+}
+
+void DialogFixture::frames(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        mTicks += static_cast<int64_t>(std::lround(kFrame * 1000.0f));
+        FieldFixture::setTicks(mTicks);
+        mTimers->update();
+        // As the application: the UI manager, then the dialogs.
+        ui().update();
+        dialogs().update(mTimers->getFrameTime());
+    }
+}
+
+void DialogFixture::press(const ZK::Vector2& point)
+{
+    mHand->set(point, true);
+    mHand->dispatch(ZK::UIPCController::kLeftPressed);
+    mHand->dispatch(ZK::UIPCController::kLeftHeld);
+}
+
+void DialogFixture::release(const ZK::Vector2& point)
+{
+    mHand->set(point, false);
+    mHand->dispatch(ZK::UIPCController::kLeftReleased);
+}
+
+} // namespace ZKTest

@@ -1,0 +1,65 @@
+#pragma once
+// The scenes and layouts of dialogs, written from code: the scene maker
+// writes the game's dialogs with them and the tests their fixtures.
+//
+// A dialog's scene holds one group, "#dialog", at the design origin; below
+// it the panel, the texts and the buttons, each in a node of its own
+// ("<name>_place") placed by its "#hor:" (landscape) and "#ver:" (portrait)
+// marker. The scene's markers fade the
+// group: "init" rests it faded out, "show" fades it in, "hide" out again.
+// The layout is a top-level widget with the scene widget "gui" and, below
+// it, one button per button node of the scene, hit where that node is drawn.
+#include "scene_document.h"
+
+#include <string>
+#include <vector>
+
+namespace ZKScene {
+
+// One thing on a dialog: what it draws (a sprite or text object, its
+// position relative to the anchor) and its layout letters after "#hor:" and
+// "#ver:" (none when empty).
+struct DialogPart
+{
+    SceneObject look;
+    std::string landscape;
+    std::string portrait;
+};
+
+struct DialogScene
+{
+    // Drawn first, under everything else.
+    DialogPart panel;
+    // Titles and texts, over the panel.
+    std::vector<DialogPart> texts;
+    // Buttons, on top; each button's name is the name of its look.
+    std::vector<DialogPart> buttons;
+    // Frames (24 a second) of the fade in and of the fade out.
+    int fadeFrames = 8;
+    // Without it the scene has no "init" marker.
+    bool withInit = true;
+};
+
+// The name of the group the markers fade.
+inline constexpr const char* kDialogGroup = "#dialog";
+// The name of the node that places the part named `part`.
+std::string dialogPlaceName(const std::string& part);
+
+// The scene document; `comment` says what the dialog is.
+std::string dialogSceneXml(const DialogScene& scene, const std::string& comment = "");
+
+// The Lua layout table `table`: a widget named `table`, the scene widget
+// "gui" showing `sceneId`, and a button named after each button of `scene`.
+std::string dialogLayoutLua(const std::string& table, const std::string& sceneId, const DialogScene& scene);
+
+// A marker element: its tracks each play one node from one frame to another.
+struct MarkerPlay
+{
+    std::string node;
+    int from = 0;
+    int to = 0;
+    bool recursive = false;
+};
+std::string markerElement(const std::string& name, const std::vector<MarkerPlay>& tracks = {});
+
+} // namespace ZKScene
