@@ -71,17 +71,17 @@ bool numberFieldFits(const Conversion& c)
     return c.width.size() <= kMaxFieldDigits && c.width.find('*') == std::string_view::npos;
 }
 
-std::string printNumber(const std::string& spec, long long integer, double number, bool isInteger)
+std::string printNumber(const std::string& conversion, long long integer, double number, bool isInteger)
 {
-    const int needed = isInteger ? std::snprintf(nullptr, 0, spec.c_str(), integer)
-                                 : std::snprintf(nullptr, 0, spec.c_str(), number);
+    const int needed = isInteger ? std::snprintf(nullptr, 0, conversion.c_str(), integer)
+                                 : std::snprintf(nullptr, 0, conversion.c_str(), number);
     if (needed <= 0)
         return std::string();
     std::string out(static_cast<size_t>(needed) + 1, '\0');
     if (isInteger)
-        std::snprintf(out.data(), out.size(), spec.c_str(), integer);
+        std::snprintf(out.data(), out.size(), conversion.c_str(), integer);
     else
-        std::snprintf(out.data(), out.size(), spec.c_str(), number);
+        std::snprintf(out.data(), out.size(), conversion.c_str(), number);
     out.resize(static_cast<size_t>(needed));
     return out;
 }

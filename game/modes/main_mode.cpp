@@ -446,7 +446,6 @@ void MainMode::showIngameMenu()
         return;
 }
 
-
 void MainMode::addLife()
 {
     if (mLives < kMaxLives)

@@ -1,4 +1,4 @@
--- The scenes made by tools/scene_maker, in package "default".
+-- The scenes and layouts made by tools/scene_maker, in package "default".
 name = "default"
 filelist = {
   { name = "level_back_1_scene_xml", filename = "/scenes/level_back_1_scene.xml" },
@@ -14,4 +14,24 @@ filelist = {
   { name = "limit_preview_xml", filename = "/scenes/limit_preview.xml" },
   { name = "move_warning_xml", filename = "/scenes/move_warning.xml" },
   { name = "goals_dial_scene_xml", filename = "/scenes/goals_dial_scene.xml" },
+  { name = "confirm_exit_level_window_scene_xml", filename = "/scenes/confirm_exit_level_window_scene.xml" },
+  { name = "exit_question_window_scene_xml", filename = "/scenes/exit_question_window_scene.xml" },
+  { name = "help_window_scene_xml", filename = "/scenes/help_window_scene.xml" },
+  { name = "authors_window_scene_xml", filename = "/scenes/authors_window_scene.xml" },
+  { name = "ingame_menu_scene_xml", filename = "/scenes/ingame_menu_scene.xml" },
+  { name = "fail_level_window_scene_xml", filename = "/scenes/fail_level_window_scene.xml" },
+  { name = "nomoves_level_window_scene_xml", filename = "/scenes/nomoves_level_window_scene.xml" },
+  { name = "win_level_window_scene_xml", filename = "/scenes/win_level_window_scene.xml" },
+  { name = "play_level_window_scene_xml", filename = "/scenes/play_level_window_scene.xml" },
+  { name = "info_passive_bonus_window_scene_xml", filename = "/scenes/info_passive_bonus_window_scene.xml" },
+  { name = "confirm_exit_level_window_ui", filename = "/ui/confirm_exit_level_window.lua" },
+  { name = "exit_question_window_ui", filename = "/ui/exit_question_window.lua" },
+  { name = "help_window_ui", filename = "/ui/help_window.lua" },
+  { name = "authors_window_ui", filename = "/ui/authors_window.lua" },
+  { name = "ingame_menu_ui", filename = "/ui/ingame_menu.lua" },
+  { name = "fail_level_window_ui", filename = "/ui/fail_level_window.lua" },
+  { name = "nomoves_level_window_ui", filename = "/ui/nomoves_level_window.lua" },
+  { name = "win_level_window_ui", filename = "/ui/win_level_window.lua" },
+  { name = "play_level_window_ui", filename = "/ui/play_level_window.lua" },
+  { name = "info_passive_bonus_window_ui", filename = "/ui/info_passive_bonus_window.lua" },
 }

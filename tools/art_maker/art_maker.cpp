@@ -274,6 +274,7 @@ const std::vector<Picture>& pictures()
     static const std::vector<Picture> all = [] {
         std::vector<Picture> pictures = list;
         pictures.insert(pictures.end(), levelPictures().begin(), levelPictures().end());
+        pictures.insert(pictures.end(), levelDialogPictures().begin(), levelDialogPictures().end());
         return pictures;
     }();
     return all;

@@ -85,6 +85,9 @@ struct Picture
 const std::vector<Picture>& pictures();
 // The level's pictures (level_art.cpp), listed at the end of pictures().
 const std::vector<Picture>& levelPictures();
+// The level's start and win dialogs' pictures (level_dialog_art.cpp), after
+// the level's.
+const std::vector<Picture>& levelDialogPictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more

@@ -1,6 +1,9 @@
 // The level's own pictures: the backdrop and the frame round the field, the
 // score bar with its knob and stars, the band behind the end effects, the
-// menu button, the freezing ring and the goals panel's icons.
+// menu button, the freezing ring and the goals panel's icons; for the
+// level's end dialogs the offers of five more moves and of more time, silver
+// and gold coins, the marks of a goal met or missed, and the panel and
+// buttons the dialogs are drawn with.
 #include "art_maker.h"
 
 #include <algorithm>
@@ -152,6 +155,109 @@ void drawChipUpTarget(Canvas& c)
     c.fillPolygon({{24, 2}, {34, 14}, {28, 14}, {28, 22}, {20, 22}, {20, 14}, {14, 14}}, solid(rgba(255, 255, 255)));
 }
 
+// The level's end dialogs.
+
+
+// A round green badge.
+void drawBadge(Canvas& c)
+{
+    c.fillCircle({32, 32}, 30.0f, radialGradient({24, 22}, 40.0f, rgba(170, 240, 140), rgba(30, 120, 50)));
+    c.fillRing({32, 32}, 27.5f, 30.0f, solid(rgba(14, 60, 24)));
+}
+
+// A plus sign whose arms are `half` long and `thick` wide, centred at (x, y).
+void drawPlus(Canvas& c, float x, float y, float half, float thick, const Rgba& colour)
+{
+    c.fillRect(x - half, y - thick / 2, x + half, y + thick / 2, solid(colour));
+    c.fillRect(x - thick / 2, y - half, x + thick / 2, y + half, solid(colour));
+}
+
+// Five more moves: a plus over five pips in a row.
+void drawPlusMoves(Canvas& c)
+{
+    drawBadge(c);
+    drawPlus(c, 32, 26, 12, 6, rgba(255, 255, 255));
+    for (int i = 0; i < 5; ++i)
+        c.fillCircle({16.0f + 8.0f * i, 46}, 3.0f, solid(rgba(255, 250, 200)));
+}
+
+// More time: a clock face with a plus at its upper right.
+void drawPlusTime(Canvas& c)
+{
+    drawBadge(c);
+    c.fillCircle({30, 34}, 17.0f, solid(rgba(250, 250, 240)));
+    c.fillRing({30, 34}, 15.0f, 17.0f, solid(rgba(40, 60, 40)));
+    c.fillRect(28.5f, 22, 31.5f, 35, solid(rgba(40, 60, 40)));
+    c.fillPolygon({{29, 33}, {40, 39}, {38.5f, 41.5f}, {28, 36}}, solid(rgba(40, 60, 40)));
+    drawPlus(c, 50, 14, 8, 4, rgba(255, 255, 255));
+}
+
+// A coin with a rim and a raised star.
+void drawCoin(Canvas& c, const Rgba& light, const Rgba& dark)
+{
+    c.fillCircle({16, 16}, 15.0f, radialGradient({11, 10}, 22.0f, light, dark));
+    c.fillRing({16, 16}, 12.5f, 14.0f, solid(mix(dark, rgba(0, 0, 0), 0.2f)));
+    std::vector<Point> star;
+    for (int i = 0; i < 10; ++i) {
+        const float angle = -kPi / 2 + kPi * i / 5.0f;
+        const float r = (i % 2 == 0) ? 8.0f : 3.5f;
+        star.push_back({16 + r * std::cos(angle), 16 + r * std::sin(angle)});
+    }
+    c.fillPolygon(star, solid(mix(light, rgba(255, 255, 255), 0.5f)));
+}
+
+void drawSilverCoin(Canvas& c)
+{
+    drawCoin(c, rgba(240, 244, 250), rgba(120, 128, 144));
+}
+
+void drawGoldCoin(Canvas& c)
+{
+    drawCoin(c, rgba(255, 236, 140), rgba(176, 112, 16));
+}
+
+// A green tick on a light disc: the goal is met.
+void drawCheck(Canvas& c)
+{
+    c.fillCircle({16, 16}, 15.0f, solid(rgba(235, 255, 230)));
+    c.fillPolygon({{6, 16}, {10, 12}, {14, 17}, {24, 6}, {28, 10}, {14, 25}}, solid(rgba(30, 150, 50)));
+}
+
+// A red cross on a light disc: the goal is missed.
+void drawUncheck(Canvas& c)
+{
+    c.fillCircle({16, 16}, 15.0f, solid(rgba(255, 235, 235)));
+    c.fillPolygon({{8, 11}, {11, 8}, {16, 13}, {21, 8}, {24, 11}, {19, 16}, {24, 21}, {21, 24}, {16, 19}, {11, 24},
+                   {8, 21}, {13, 16}},
+                  solid(rgba(200, 40, 40)));
+}
+
+// A dialog's panel: a light rounded card with a darker rim.
+void drawDialogPanel(Canvas& c)
+{
+    const float w = 480.0f, h = 360.0f, radius = 24.0f;
+    auto rounded = [&](float inset, float r, const Canvas::Shader& shader) {
+        const float l = inset, t = inset, rt = w - inset, b = h - inset;
+        c.fillRect(l + r, t, rt - r, b, shader);
+        c.fillRect(l, t + r, l + r, b - r, shader);
+        c.fillRect(rt - r, t + r, rt, b - r, shader);
+        for (Point p : {Point{l + r, t + r}, Point{rt - r, t + r}, Point{l + r, b - r}, Point{rt - r, b - r}})
+            c.fillCircle(p, r, shader);
+    };
+    rounded(0.0f, radius, solid(rgba(30, 36, 84)));
+    rounded(5.0f, radius - 5.0f, verticalGradient(5.0f, rgba(92, 110, 196), h - 5.0f, rgba(52, 44, 120)));
+}
+
+// A dialog's button: a rounded bar lit from above.
+void drawDialogButton(Canvas& c)
+{
+    const float w = 160.0f, h = 56.0f, r = 26.0f;
+    c.fillRect(r, 2, w - r, h - 2, verticalGradient(2.0f, rgba(255, 206, 96), h - 2.0f, rgba(206, 110, 20)));
+    for (Point p : {Point{r, h / 2}, Point{w - r, h / 2}})
+        c.fillCircle(p, r, verticalGradient(2.0f, rgba(255, 206, 96), h - 2.0f, rgba(206, 110, 20)));
+    c.fillRect(r, 6, w - r, 16, solid(rgba(255, 255, 255, 60)));
+}
+
 } // namespace
 
 const std::vector<Picture>& levelPictures()
@@ -171,6 +277,14 @@ const std::vector<Picture>& levelPictures()
         {"targets", "s_falling_ui_p_psd", "target_falling", 48, 48, drawFallingTarget},
         {"targets", "s_strong_wall_ui_p_psd", "target_strong_wall", 48, 48, drawStrongWallTarget},
         {"targets", "s_chip_up_ui_p_psd", "target_chip_up", 48, 48, drawChipUpTarget},
+        {"ui", "s_plus_5_icon_ui_p_psd", "plus_moves", 64, 64, drawPlusMoves},
+        {"ui", "s_plus_5_time_icon_ui_p_psd", "plus_time", 64, 64, drawPlusTime},
+        {"ui", "s_silver_coin_ui", "silver_coin", 32, 32, drawSilverCoin},
+        {"ui", "s_gold_coin_ui", "gold_coin", 32, 32, drawGoldCoin},
+        {"ui", "s_goal_check_ui", "goal_check", 32, 32, drawCheck},
+        {"ui", "s_goal_uncheck_ui", "goal_uncheck", 32, 32, drawUncheck},
+        {"ui", "s_dialog_panel", "dialog_panel", 480, 360, drawDialogPanel},
+        {"ui", "s_dialog_button", "dialog_button", 160, 56, drawDialogButton},
     };
     return list;
 }

@@ -1,5 +1,6 @@
-// Writes the game's made scenes into media/scenes/ and the package file
-// media/packages/made_scenes.lua that lists them.
+// Writes the game's made scenes into media/scenes/, the dialogs' layouts into
+// media/ui/ and the package file media/packages/made_scenes.lua that lists
+// them.
 //
 //   zk_make_scenes <media folder>
 #include "scene_maker.h"

@@ -1,5 +1,7 @@
 #include "scene_maker.h"
 
+#include "level_end_dialogs.h"
+#include "level_dialog_scenes.h"
 #include "scene_document.h"
 
 #include <fstream>
@@ -442,16 +444,45 @@ const std::vector<MadeScene>& madeScenes()
         {"limit_preview_xml", "limit_preview.xml", limitPreview},
         {"move_warning_xml", "move_warning.xml", moveWarning},
         {"goals_dial_scene_xml", "goals_dial_scene.xml", goalsDial},
+        {"confirm_exit_level_window_scene_xml", "confirm_exit_level_window_scene.xml", confirmExitLevelWindowScene},
+        {"exit_question_window_scene_xml", "exit_question_window_scene.xml", exitQuestionWindowScene},
+        {"help_window_scene_xml", "help_window_scene.xml", helpWindowScene},
+        {"authors_window_scene_xml", "authors_window_scene.xml", authorsWindowScene},
+        {"ingame_menu_scene_xml", "ingame_menu_scene.xml", ingameMenuScene},
+        {"fail_level_window_scene_xml", "fail_level_window_scene.xml", failLevelWindowScene},
+        {"nomoves_level_window_scene_xml", "nomoves_level_window_scene.xml", nomovesLevelWindowScene},
+        {"win_level_window_scene_xml", "win_level_window_scene.xml", winLevelWindowScene},
+        {"play_level_window_scene_xml", "play_level_window_scene.xml", playLevelWindowScene},
+        {"info_passive_bonus_window_scene_xml", "info_passive_bonus_window_scene.xml", infoPassiveBonusWindowScene},
+    };
+    return list;
+}
+
+const std::vector<MadeLayout>& madeLayouts()
+{
+    static const std::vector<MadeLayout> list = {
+        {"confirm_exit_level_window_ui", "confirm_exit_level_window.lua", confirmExitLevelWindowLayout},
+        {"exit_question_window_ui", "exit_question_window.lua", exitQuestionWindowLayout},
+        {"help_window_ui", "help_window.lua", helpWindowLayout},
+        {"authors_window_ui", "authors_window.lua", authorsWindowLayout},
+        {"ingame_menu_ui", "ingame_menu.lua", ingameMenuLayout},
+        {"fail_level_window_ui", "fail_level_window.lua", failLevelWindowLayout},
+        {"nomoves_level_window_ui", "nomoves_level_window.lua", nomovesLevelWindowLayout},
+        {"win_level_window_ui", "win_level_window.lua", winLevelWindowLayout},
+        {"play_level_window_ui", "play_level_window.lua", playLevelWindowLayout},
+        {"info_passive_bonus_window_ui", "info_passive_bonus_window.lua", infoPassiveBonusWindowLayout},
     };
     return list;
 }
 
 std::string madeScenesPackage()
 {
-    std::string out = "-- The scenes made by tools/scene_maker, in package \"default\".\n"
+    std::string out = "-- The scenes and layouts made by tools/scene_maker, in package \"default\".\n"
                       "name = \"default\"\nfilelist = {\n";
     for (const MadeScene& scene : madeScenes())
         out += "  { name = \"" + scene.id + "\", filename = \"/scenes/" + scene.file + "\" },\n";
+    for (const MadeLayout& layout : madeLayouts())
+        out += "  { name = \"" + layout.id + "\", filename = \"/ui/" + layout.file + "\" },\n";
     return out + "}\n";
 }
 
@@ -463,6 +494,14 @@ bool writeScenes(const std::filesystem::path& media, std::string& error)
     for (const MadeScene& scene : madeScenes()) {
         const std::filesystem::path file = media / "scenes" / scene.file;
         if (!writeText(file, scene.write())) {
+            error = "cannot write " + file.string();
+            return false;
+        }
+    }
+    std::filesystem::create_directories(media / "ui", ec);
+    for (const MadeLayout& layout : madeLayouts()) {
+        const std::filesystem::path file = media / "ui" / layout.file;
+        if (!writeText(file, layout.write())) {
             error = "cannot write " + file.string();
             return false;
         }

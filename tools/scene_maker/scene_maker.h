@@ -19,10 +19,23 @@ struct MadeScene
 
 const std::vector<MadeScene>& madeScenes();
 
-// The package file that lists every made scene (media/packages/made_scenes.lua).
+// A dialog's Lua layout: resource id (package "default") and file name under
+// media/ui/.
+struct MadeLayout
+{
+    std::string id;
+    std::string file;
+    std::string (*write)();
+};
+
+const std::vector<MadeLayout>& madeLayouts();
+
+// The package file that lists every made scene and layout
+// (media/packages/made_scenes.lua).
 std::string madeScenesPackage();
 
-// Writes the scenes into <media>/scenes/ and the package file into
+// Writes the scenes into <media>/scenes/, the layouts into <media>/ui/ and
+// the package file into
 // <media>/packages/; false with a reason on failure.
 bool writeScenes(const std::filesystem::path& media, std::string& error);
 

@@ -63,6 +63,24 @@ TEST(SceneMakerTest, RerunWritesTheShippedScenesByteForByte)
                   ZKTest::readWholeFile(out.path() / "scenes" / scene.file));
 }
 
+// The dialogs' layouts come from the maker too, and the package lists them.
+TEST(SceneMakerTest, RerunWritesTheShippedLayoutsByteForByte)
+{
+    ZKTest::TempDir out;
+    std::string error;
+    ASSERT_TRUE(ZKScene::writeScenes(out.path(), error)) << error;
+    ASSERT_FALSE(ZKScene::madeLayouts().empty());
+    const std::string package = ZKTest::readWholeFile(kMedia / "packages/made_scenes.lua");
+    for (const ZKScene::MadeLayout& layout : ZKScene::madeLayouts()) {
+        const std::string file = "ui/" + layout.file;
+        const std::string made = ZKTest::readWholeFile(out.path() / file);
+        EXPECT_FALSE(made.empty()) << file;
+        EXPECT_EQ(ZKTest::readWholeFile(kMedia / file), made) << file << " differs: rerun zk_make_scenes";
+        EXPECT_NE(package.find("\"" + layout.id + "\", filename = \"/" + file + "\""), std::string::npos)
+            << layout.id;
+    }
+}
+
 bool haveTool(const std::string& name)
 {
     return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
@@ -82,6 +100,9 @@ TEST(SceneMakerTest, LevelContentParsesWithLuacAndXmllint)
                                           "filelist.lua"};
     for (const std::string& file : lua)
         EXPECT_EQ(std::system(("luac5.1 -p -- '" + (kMedia / file).string() + "'").c_str()), 0) << file;
+    for (const ZKScene::MadeLayout& layout : ZKScene::madeLayouts())
+        EXPECT_EQ(std::system(("luac5.1 -p -- '" + (kMedia / "ui" / layout.file).string() + "'").c_str()), 0)
+            << layout.file;
     std::vector<std::string> xml = {"art/level_sprites.xml", "art/freezing_ring_sprites.xml", "art/ui_sprites.xml",
                                     "art/targets_sprites.xml", "text/en/strings.xml"};
     for (const ZKScene::MadeScene& scene : ZKScene::madeScenes())
@@ -392,6 +413,70 @@ TEST_F(ShippedLevelContentTest, GoalsPanelHoldsItsCountersIconPlacesAndMarkers)
     // The helper finds every node it shows the goals in.
     GoalsHelper goals("goals_dial_scene_xml");
     EXPECT_TRUE(goals.isScoreOnly());
+}
+
+// The level dialogs' scenes hold every node and marker the dialogs look up,
+// their sprites exist, and their markers end.
+TEST_F(ShippedLevelContentTest, LevelDialogScenesHoldWhatTheirDialogsLookUp)
+{
+    struct Case
+    {
+        const char* scene;
+        std::vector<std::string> nodes;
+        std::vector<std::string> markers;
+    } cases[] = {
+        {"win_level_window_scene_xml",
+         {"#score", "#money", "#levelNum", "#left_list_title", "#bottom_list_title"},
+         {"init", "show", "hide", "leftPanel", "bottomPanel", "stars0", "stars1", "stars2", "stars3",
+          "silverEffect[0]", "silverEffect[1]", "silverEffect[2]", "#effectCount:3"}},
+        {"play_level_window_scene_xml",
+         {"#target1", "#target2", "#score_target_text", "#time_limit_icon", "#levelNum", "#silver", "#bonus0",
+          "#bonus1", "#bonus2", "#left_list_title", "#bottom_list_title"},
+         {"init", "show", "hide", "goals1", "goals2", "stars0", "stars1", "stars2", "stars3", "bonuses0", "bonuses1",
+          "bonuses2", "bonuses3", "leftPanel", "bottomPanel", "show_valuta_panel", "hide_valuta_panel"}},
+        {"info_passive_bonus_window_scene_xml",
+         {"root_group", "#icon", "#title", "#desc", "#priceIcon", "#price"},
+         {"init", "show", "hide", "left", "center", "right"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        AE::ISceneNode* scene = load(c.scene);
+        ASSERT_NE(scene, nullptr);
+        for (const std::string& name : c.nodes)
+            EXPECT_NE(scene->findChild(name.c_str()), nullptr) << name;
+        for (const std::string& name : c.markers) {
+            FinishCounter counter;
+            EXPECT_GE(playToEnd(scene, name, 3.0f, counter), 0.0f) << name;
+        }
+        for (AE::ISceneNode* node : scene->getDescendants()) {
+            if (auto* sprite = dynamic_cast<AE::SpriteSceneNode*>(node)) {
+                EXPECT_NE(sprite->getSprite(), nullptr) << node->getName();
+            }
+        }
+    }
+    AE::ISceneNode* play = load("play_level_window_scene_xml");
+    for (int i = 0; i < 3; ++i) {
+        AE::ISceneNode* slot = play->findChild(("#bonus" + std::to_string(i)).c_str());
+        ASSERT_NE(slot, nullptr);
+        EXPECT_NE(slot->findChild("regular"), nullptr);
+        EXPECT_NE(slot->findMarker("buy"), nullptr);
+        EXPECT_NE(slot->findMarker("sell"), nullptr);
+    }
+    for (const char* target : {"#target1", "#target2"}) {
+        EXPECT_NE(play->findChild(target)->findChild("#icon"), nullptr);
+        EXPECT_NE(dynamic_cast<AE::TextSceneNode*>(play->findChild(target)->findChild("#text")), nullptr);
+    }
+    for (const char* sprite : {"s_bonus_minus_tsvet_ui_p_psd", "s_bonus_plus_step_ui_p_psd", "s_bonus_plus_time_ui_p_psd",
+                               "s_bonus_plus_bonus_ui_p_psd", "s_bonus_minus_tsvet_pass_window_bonus_aktiv_psd",
+                               "s_bonus_plus_step_pass_window_bonus_aktiv_psd",
+                               "s_bonus_plus_time_pass_window_bonus_aktiv_psd",
+                               "s_bonus_plus_bonus_pass_window_bonus_aktiv_psd", "s_bonus_valuta_silver_ui_p_psd",
+                               "s_bonus_valuta_gold_ui_p_psd"})
+        EXPECT_NE(sprites->tryCreate("ui_sprites", sprite, "default"), nullptr) << sprite;
+    for (const char* key : {"WALLS_TARGET", "TILES_TARGET", "FALLING_TARGET", "STRONG_WALLS_TARGET", "CHIP_UP_TARGET",
+                            "PASSIVE_BONUS_COLOR_TITLE", "PASSIVE_BONUS_MOVES_DESC", "PASSIVE_BONUS_TIME_TITLE",
+                            "BOOM_BONUS_DESC", "WIN_TITLE", "PLAY_BUTTON"})
+        EXPECT_NE(texts->getText(key), ZK::TextManager::getErrorText()) << key;
 }
 
 // Counts its calls.

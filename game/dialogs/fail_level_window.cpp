@@ -1,0 +1,95 @@
+#include "dialogs/fail_level_window.h"
+
+#include "animationeditor/markers/marker.h"
+#include "animationeditor/scenenode.h"
+#include "animationeditor/text_scene_node.h"
+#include "dialogs/dialog_format.h"
+#include "function.h"
+#include "modes/main_mode.h"
+#include "ui/ui_widget.h"
+
+namespace {
+
+constexpr int kTextNodeType = 4;
+
+AE::TextSceneNode* findText(AE::ISceneNode* root, const char* name)
+{
+    AE::ISceneNode* node = root != nullptr ? root->findChild(name) : nullptr;
+    return node != nullptr && node->getType() == kTextNodeType ? static_cast<AE::TextSceneNode*>(node) : nullptr;
+}
+
+// No social back end runs in this game, so the player is never logged in:
+// the social buttons show and no friend rows are built.
+bool loggedInToSocial()
+{
+    return false;
+}
+
+} // namespace
+
+FailLevelWindow::FailLevelWindow() : DialogWindow("fail_level_window_ui", "FailLevelWindow", "gui")
+{
+    AE::ISceneNode* root = getRoot();
+    mLeftPanelMarker = root->findMarker("leftPanel");
+    mBottomPanelMarker = root->findMarker("bottomPanel");
+    for (AE::Marker* marker : {mLeftPanelMarker, mBottomPanelMarker})
+        if (marker != nullptr)
+            marker->addListener(this);
+    mScoreText = findText(root, "#score");
+    if (mScoreText != nullptr)
+        mScoreText->setLocaleEnabled(false);
+    mLeftList = getWidget()->findChild("leftListFriends");
+    mBottomList = getWidget()->findChild("bottomListFriends");
+    bindButton("btnReplay", this, &FailLevelWindow::onReplay);
+    bindButton("btnClose", this, &FailLevelWindow::onClose);
+}
+
+FailLevelWindow::~FailLevelWindow()
+{
+    // The scene outlives the dialog until the UI manager frees the released
+    // layout; its markers must not report to a dialog that is gone.
+    for (AE::Marker* marker : {mLeftPanelMarker, mBottomPanelMarker})
+        if (marker != nullptr)
+            marker->removeListener(this);
+}
+
+void FailLevelWindow::setResult(const std::string& scoreText, const LevelInfo* level)
+{
+    mLevel = level;
+    AE::ISceneNode* root = getRoot();
+    root->playMarker("stars0", true);
+    if (mScoreText != nullptr)
+        mScoreText->setWideText(formatLocalizedText("FAIL_SCORE", {scoreText}));
+    if (AE::TextSceneNode* title = findText(root, "#levelNum")) {
+        title->setLocaleEnabled(false);
+        title->setText(level != nullptr ? level->getTitle() : std::string());
+    }
+    showSocialPanels(loggedInToSocial());
+    show(true);
+}
+
+void FailLevelWindow::showSocialPanels(bool loggedIn)
+{
+    for (const char* name : {"facebook_btn_left", "facebook_btn_bottom"})
+        if (ZK::UIWidget* button = getWidget()->findChild(name))
+            button->setVisible(!loggedIn);
+    for (const char* name : {"#left_list_title", "#bottom_list_title"})
+        if (AE::ISceneNode* title = getRoot()->findChild(name))
+            title->setVisible(loggedIn);
+}
+
+void FailLevelWindow::onReplay()
+{
+    if (getState() != kShown)
+        return;
+    DialogWindow::setResult(kReplay);
+    hide();
+}
+
+void FailLevelWindow::onClose()
+{
+    if (getState() != kShown)
+        return;
+    DialogWindow::setResult(kClose);
+    hide();
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "dialogs/dialog_window.h"
+
+#include <string>
+
+namespace AE {
+class ISceneNode;
+class Marker;
+class TextSceneNode;
+}
+namespace ZK {
+class UIWidget;
+}
+class LevelInfo;
+class MainMode;
+
+// The lost level ("fail_level_window_ui", "FailLevelWindow"): the level's
+// title, the score reached and the friends' results on the level.
+// "btnReplay" closes it with result 0 (the main mode reopens the level's
+// start dialog), "btnClose" with result 1 (back to the map).
+//
+// The main mode creates it with its level dialogs, gives it itself and
+// listens to it. Main thread only.
+class FailLevelWindow : public DialogWindow
+{
+public:
+    static constexpr int kReplay = 0;
+    static constexpr int kClose = 1;
+
+    FailLevelWindow();
+    ~FailLevelWindow() override;
+
+    // Fills the dialog for the lost level (the score arrives as a ready text)
+    // and opens it exclusively.
+    void setResult(const std::string& scoreText, const LevelInfo* level);
+    using DialogWindow::setResult;
+
+    void setMode(MainMode* mode) { mMode = mode; }
+    const LevelInfo* getLevel() const { return mLevel; }
+
+private:
+    void onReplay();
+    void onClose();
+    // The social buttons while the player is logged out, the friends' list
+    // titles while logged in.
+    void showSocialPanels(bool loggedIn);
+
+    AE::Marker* mLeftPanelMarker = nullptr;
+    AE::Marker* mBottomPanelMarker = nullptr;
+    AE::TextSceneNode* mScoreText = nullptr;
+    ZK::UIWidget* mLeftList = nullptr;
+    ZK::UIWidget* mBottomList = nullptr;
+    const LevelInfo* mLevel = nullptr;
+    MainMode* mMode = nullptr;
+};

@@ -1,0 +1,103 @@
+#include "dialogs/info_passive_bonus_window.h"
+
+#include "animationeditor/scenenode.h"
+#include "animationeditor/spritescenenode.h"
+#include "animationeditor/text_scene_node.h"
+#include "sprite_manager.h"
+#include "store/store.h"
+
+namespace {
+
+struct Description
+{
+    const char* icon;
+    const char* title;
+    const char* desc;
+};
+
+// Bonus 0, 1 on a level with moves, 1 on a timed level, 2.
+constexpr Description kDescriptions[] = {
+    {"s_bonus_minus_tsvet_pass_window_bonus_aktiv_psd", "PASSIVE_BONUS_COLOR_TITLE", "PASSIVE_BONUS_COLOR_DESC"},
+    {"s_bonus_plus_step_pass_window_bonus_aktiv_psd", "PASSIVE_BONUS_MOVES_TITLE", "PASSIVE_BONUS_MOVES_DESC"},
+    {"s_bonus_plus_time_pass_window_bonus_aktiv_psd", "PASSIVE_BONUS_TIME_TITLE", "PASSIVE_BONUS_TIME_DESC"},
+    {"s_bonus_plus_bonus_pass_window_bonus_aktiv_psd", "BOOM_BONUS_TITLE", "BOOM_BONUS_DESC"},
+};
+
+const char* priceIcon(int currency)
+{
+    if (currency == 1)
+        return "s_bonus_valuta_silver_ui_p_psd";
+    if (currency == 2)
+        return "s_bonus_valuta_gold_ui_p_psd";
+    return nullptr;
+}
+
+void setSpriteOf(AE::ISceneNode* node, const char* sprite)
+{
+    auto* spriteNode = dynamic_cast<AE::SpriteSceneNode*>(node);
+    if (spriteNode != nullptr && sprite != nullptr)
+        spriteNode->setSprite(ZK::SpriteManagerS::getInstance()->create("ui_sprites", sprite, "default"));
+}
+
+void setKey(AE::TextSceneNode* node, const char* key)
+{
+    if (node == nullptr)
+        return;
+    node->setLocaleEnabled(true);
+    node->setText(key);
+}
+
+} // namespace
+
+InfoPassiveBonusWindow::InfoPassiveBonusWindow()
+    : DialogWindow("info_passive_bonus_window_ui", "InfoPassiveBonusWindow", "gui")
+{
+    bindButton("btnClose", this, &InfoPassiveBonusWindow::onCloseClicked);
+    if (mRoot != nullptr) {
+        mRootGroup = mRoot->findChild("root_group");
+        mIcon = dynamic_cast<AE::SpriteSceneNode*>(mRoot->findChild("#icon"));
+        mTitle = dynamic_cast<AE::TextSceneNode*>(mRoot->findChild("#title"));
+        mDesc = dynamic_cast<AE::TextSceneNode*>(mRoot->findChild("#desc"));
+    }
+}
+
+void InfoPassiveBonusWindow::open(int bonus, const std::string& marker)
+{
+    show(false);
+    // Only the three passive bonuses have a description; another id opens
+    // the dialog as it was.
+    if (bonus >= 0 && bonus <= 2) {
+        const Description& d = kDescriptions[bonus == 2 ? 3 : (bonus == 1 && mTimed ? 2 : bonus)];
+        setSpriteOf(mIcon, d.icon);
+        setKey(mTitle, d.title);
+        setKey(mDesc, d.desc);
+    }
+    const CurrencyAmount price = Store::getInstance()->getPassiveBonusPrice(bonus);
+    if (mRoot != nullptr) {
+        setSpriteOf(mRoot->findChild("#priceIcon"), priceIcon(price.currency));
+        if (auto* text = dynamic_cast<AE::TextSceneNode*>(mRoot->findChild("#price"))) {
+            text->setLocaleEnabled(false);
+            text->setText(std::to_string(price.amount));
+        }
+    }
+    mBonus = bonus;
+    if (mRoot != nullptr)
+        mRoot->playMarkerIfExists(marker, true);
+}
+
+void InfoPassiveBonusWindow::moveTo(const ZK::Vector2& point)
+{
+    if (mRootGroup != nullptr) {
+        mRootGroup->setPosition(point);
+        mRootGroup->update(0.0f);
+    }
+    DialogWindow::updateLayout();
+}
+
+void InfoPassiveBonusWindow::onCloseClicked()
+{
+    if (mState != kShown)
+        return;
+    setResult(0);
+    hide();
+}

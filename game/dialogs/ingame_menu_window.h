@@ -1,0 +1,44 @@
+#pragma once
+#include "dialogs/dialog_window.h"
+
+class ConfirmWindow;
+class HelpWindow;
+
+// The menu inside a level ("ingame_menu_ui", "InGameMenu"): the player goes
+// on with the level, opens the help pages or, after confirming, leaves the
+// level for the map. The main mode creates it, listens to it and opens it from
+// the level's menu button; result 0 means leave the level, 1 go on.
+//
+// It owns the exit question and the help pages and releases them when it
+// goes. Main thread only.
+class IngameMenuWindow : public DialogWindow, public DialogWindowListener
+{
+public:
+    static constexpr int kGoToMap = 0;
+    static constexpr int kResume = 1;
+
+    IngameMenuWindow();
+    ~IngameMenuWindow() override;
+
+    // Result 1, the volumes of this moment kept to put back on close, then
+    // an exclusive show.
+    void open();
+
+    // Told by the exit question: accepted, the menu closes with result 0;
+    // rejected, the menu stays open.
+    void onHidden(DialogWindow* dialog) override;
+
+    ConfirmWindow* getConfirmWindow() const { return mConfirmWindow; }
+    HelpWindow* getHelpWindow() const { return mHelpWindow; }
+
+private:
+    void onAccept();
+    void onClose();
+    void onMap();
+    void onHelp();
+
+    float mSavedMusicVolume = 0.0f;
+    float mSavedSoundVolume = 0.0f;
+    ConfirmWindow* mConfirmWindow = nullptr;
+    HelpWindow* mHelpWindow = nullptr;
+};

@@ -1,0 +1,208 @@
+#include "dialogs/win_level_window.h"
+
+#include "animationeditor/markers/marker.h"
+#include "animationeditor/scenenode.h"
+#include "animationeditor/text_scene_node.h"
+#include "modes/main_mode.h"
+#include "orientation_layout.h"
+#include "string_utils.h"
+#include "ui/ui_widget.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr float kCountSeconds = 2.0f;
+constexpr const char kEffectCountPrefix[] = "#effectCount:";
+
+// Being logged in to the social layer means its session is open; this build
+// has no social back end, so the player is always logged out.
+bool isLoggedIn()
+{
+    return false;
+}
+
+void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible)
+{
+    if (ZK::UIWidget* widget = root != nullptr ? root->findChild(name) : nullptr)
+        widget->setVisible(visible);
+}
+
+void setNodeVisible(AE::ISceneNode* root, const char* name, bool visible)
+{
+    if (AE::ISceneNode* node = root != nullptr ? root->findChild(name) : nullptr)
+        node->setVisible(visible);
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+} // namespace
+
+WinLevelWindow::WinLevelWindow() : DialogWindow("win_level_window_ui", "WinLevelWindow", "gui")
+{
+    bindButton("btnClose", this, &WinLevelWindow::onCloseClicked);
+    bindButton("btnNext", this, &WinLevelWindow::onNextClicked);
+    if (mRoot != nullptr) {
+        mLeftPanelMarker = mRoot->getMarker("leftPanel");
+        if (mLeftPanelMarker != nullptr)
+            mLeftPanelMarker->addListener(this);
+        mBottomPanelMarker = mRoot->getMarker("bottomPanel");
+        if (mBottomPanelMarker != nullptr)
+            mBottomPanelMarker->addListener(this);
+    }
+    if (mWidget != nullptr) {
+        mLeftList = mWidget->findChild("leftListFriends");
+        mBottomList = mWidget->findChild("bottomListFriends");
+    }
+    mSilverEffectCount = 0;
+    if (mRoot != nullptr) {
+        for (int i = 0; i < mRoot->getMarkersCount(); ++i) {
+            const std::string& name = mRoot->getMarkerAt(i)->getName();
+            if (startsWith(name, kEffectCountPrefix)) {
+                int count = 0;
+                parseInt(name.c_str() + std::strlen(kEffectCountPrefix), count);
+                mSilverEffectCount = count;
+                break;
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            mStarsMarkers[i] = mRoot->findMarker("stars" + std::to_string(i));
+            if (mStarsMarkers[i] != nullptr)
+                mStarsMarkers[i]->addListener(this);
+        }
+        mScoreText = dynamic_cast<AE::TextSceneNode*>(mRoot->findChild("#score"));
+        mMoneyText = dynamic_cast<AE::TextSceneNode*>(mRoot->findChild("#money"));
+    }
+}
+
+WinLevelWindow::~WinLevelWindow()
+{
+    // The scene outlives the dialog until the UI manager's next update; its
+    // markers must not report to a deleted dialog.
+    for (AE::Marker* marker : {mLeftPanelMarker, mBottomPanelMarker, mStarsMarkers[0], mStarsMarkers[1],
+                               mStarsMarkers[2], mStarsMarkers[3]})
+        if (marker != nullptr)
+            marker->removeListener(this);
+}
+
+void WinLevelWindow::setNumber(AE::TextSceneNode* node, int value)
+{
+    if (node != nullptr)
+        node->setText(std::to_string(value));
+}
+
+void WinLevelWindow::setResult(LevelInfo* level, int score, int money, int /*unused*/)
+{
+    if (level == nullptr)
+        return;
+    mPhase = 0;
+    mScore = score;
+    setNumber(mScoreText, 0);
+    setNumber(mMoneyText, 0);
+    mLevel = level;
+    if (auto* title = mRoot != nullptr ? dynamic_cast<AE::TextSceneNode*>(mRoot->findChild("#levelNum")) : nullptr) {
+        // A title that is a text key shows its text, as on the map.
+        title->setLocaleEnabled(level->isTitleKey());
+        title->setText(level->getTitle());
+    }
+    const bool loggedIn = isLoggedIn();
+    setWidgetVisible(mWidget, "facebook_btn_left", !loggedIn);
+    setWidgetVisible(mWidget, "facebook_btn_bottom", !loggedIn);
+    setNodeVisible(mRoot, "#left_list_title", loggedIn);
+    setNodeVisible(mRoot, "#bottom_list_title", loggedIn);
+    fillFriends();
+    show(true);
+    mCountdown = kCountSeconds;
+    mSilverEffectIndex = 0;
+    mMoney = money;
+    mMoneyShown = 0;
+    mStars = level->getStars(score);
+}
+
+void WinLevelWindow::fillFriends()
+{
+    // Friend rows are built only for a logged-in player.
+    if (mMode == nullptr || mLevel == nullptr || !isLoggedIn())
+        return;
+}
+
+void WinLevelWindow::onMarkerFinished(AE::Marker* marker)
+{
+    if (marker == mShowMarker) {
+        // The stars play first; listeners do not hear of the opening.
+        if (mState == kShowing) {
+            setState(kShown);
+            mRoot->playMarker("stars" + std::to_string(mStars), true);
+        }
+        return;
+    }
+    if (startsWith(marker->getName(), "stars") && mPhase == 0) {
+        mPhase = 1;
+        mCountdown = kCountSeconds;
+    }
+    DialogWindow::onMarkerFinished(marker);
+}
+
+void WinLevelWindow::hide()
+{
+    if (mState != kShown)
+        return;
+    DialogWindow::hide();
+    if (mPhase == 0)
+        mPhase = 1;
+    setState(kHiding);
+}
+
+void WinLevelWindow::updateLayout()
+{
+    DialogWindow::updateLayout();
+}
+
+void WinLevelWindow::update(float dt)
+{
+    if (!(mCountdown > 0.0f) || mState == kHidden)
+        return;
+    if (mPhase != 1)
+        return;
+    mCountdown = mState == kHiding ? 0.0f : std::max(0.0f, mCountdown - dt);
+    const float k = 1.0f - mCountdown / kCountSeconds;
+    // In double: a score near the int range times k would round past it in
+    // float and overflow the conversion back.
+    setNumber(mScoreText, static_cast<int>(static_cast<double>(mScore) * k));
+    const int shown = static_cast<int>(static_cast<double>(mMoney) * k);
+    const int64_t step = int64_t{shown} - mMoneyShown;
+    if (step > 0 && (step > 9 || mCountdown == 0.0f)) {
+        mMoneyShown = shown;
+        setNumber(mMoneyText, mMoneyShown);
+        if (mSilverEffectCount > 0) {
+            mRoot->playMarkerIfExists("silverEffect[" + std::to_string(mSilverEffectIndex) + "]", true);
+            mSilverEffectIndex = (mSilverEffectIndex + 1) % mSilverEffectCount;
+        }
+    }
+    if (mCountdown == 0.0f) {
+        mPhase = 2;
+        mCountdown = kCountSeconds;
+    }
+}
+
+void WinLevelWindow::onCloseClicked()
+{
+    if (mState != kShown)
+        return;
+    setResult(0);
+    hide();
+}
+
+void WinLevelWindow::onNextClicked()
+{
+    if (mState != kShown)
+        return;
+    setResult(1);
+    hide();
+}

@@ -1,0 +1,21 @@
+-- The dialog "AuthorsWindow": the scene "authors_window_scene_xml" and its buttons
+-- (made by tools/scene_maker).
+AuthorsWindow = {
+  id = "AuthorsWindow",
+  class = "UIWidget",
+  states = { { id = "onIdle", propertyChanges = {
+    { target = "AuthorsWindow", property = "transparency", duration = 0, value = 1 } } } },
+  childs = {
+    { id = "gui", class = "UISceneNode", scene = "authors_window_scene_xml",
+      states = { { id = "onIdle", propertyChanges = {
+        { target = "gui", property = "transparency", duration = 0, value = 1 } } } },
+      childs = {
+        { id = "btnClose", class = "UIButton", childs = {
+          { id = "btnCloseLook", class = "UISceneNode", scene = "@parentauthors_window_scene_xml/#dialog/btnClose_place",
+            states = { { id = "onIdle", propertyChanges = {
+              { target = "btnCloseLook", property = "transparency", duration = 0, value = 1 } } } },
+          },
+        } },
+      } },
+  },
+}

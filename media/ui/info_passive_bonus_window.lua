@@ -1,0 +1,27 @@
+-- The dialog "InfoPassiveBonusWindow": the scene "info_passive_bonus_window_scene_xml" and its buttons,
+-- which move with "root_group" (made by tools/scene_maker).
+InfoPassiveBonusWindow = {
+  id = "InfoPassiveBonusWindow",
+  class = "UIWidget",
+  states = { { id = "onIdle", propertyChanges = {
+    { target = "InfoPassiveBonusWindow", property = "transparency", duration = 0, value = 1 } } } },
+  childs = {
+    { id = "gui", class = "UISceneNode", scene = "info_passive_bonus_window_scene_xml",
+      states = { { id = "onIdle", propertyChanges = {
+        { target = "gui", property = "transparency", duration = 0, value = 1 } } } },
+      childs = {
+        { id = "btnBuy", class = "UIButton", childs = {
+          { id = "btnBuyLook", class = "UISceneNode", scene = "@parentinfo_passive_bonus_window_scene_xml/#dialog/root_group/info_body/btnBuy",
+            states = { { id = "onIdle", propertyChanges = {
+              { target = "btnBuyLook", property = "transparency", duration = 0, value = 1 } } } },
+          },
+        } },
+        { id = "btnClose", class = "UIButton", childs = {
+          { id = "btnCloseLook", class = "UISceneNode", scene = "@parentinfo_passive_bonus_window_scene_xml/#dialog/root_group/info_body/btnClose",
+            states = { { id = "onIdle", propertyChanges = {
+              { target = "btnCloseLook", property = "transparency", duration = 0, value = 1 } } } },
+          },
+        } },
+      } },
+  },
+}

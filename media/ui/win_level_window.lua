@@ -1,0 +1,41 @@
+-- The dialog "WinLevelWindow": the scene "win_level_window_scene_xml" and its buttons
+-- (made by tools/scene_maker).
+WinLevelWindow = {
+  id = "WinLevelWindow",
+  class = "UIWidget",
+  states = { { id = "onIdle", propertyChanges = {
+    { target = "WinLevelWindow", property = "transparency", duration = 0, value = 1 } } } },
+  childs = {
+    { id = "gui", class = "UISceneNode", scene = "win_level_window_scene_xml",
+      states = { { id = "onIdle", propertyChanges = {
+        { target = "gui", property = "transparency", duration = 0, value = 1 } } } },
+      childs = {
+        { id = "facebook_btn_left", class = "UIButton", childs = {
+          { id = "facebook_btn_leftLook", class = "UISceneNode", scene = "@parentwin_level_window_scene_xml/#dialog/facebook_btn_left_place",
+            states = { { id = "onIdle", propertyChanges = {
+              { target = "facebook_btn_leftLook", property = "transparency", duration = 0, value = 1 } } } },
+          },
+        } },
+        { id = "facebook_btn_bottom", class = "UIButton", childs = {
+          { id = "facebook_btn_bottomLook", class = "UISceneNode", scene = "@parentwin_level_window_scene_xml/#dialog/facebook_btn_bottom_place",
+            states = { { id = "onIdle", propertyChanges = {
+              { target = "facebook_btn_bottomLook", property = "transparency", duration = 0, value = 1 } } } },
+          },
+        } },
+        { id = "btnNext", class = "UIButton", childs = {
+          { id = "btnNextLook", class = "UISceneNode", scene = "@parentwin_level_window_scene_xml/#dialog/btnNext_place",
+            states = { { id = "onIdle", propertyChanges = {
+              { target = "btnNextLook", property = "transparency", duration = 0, value = 1 } } } },
+          },
+        } },
+        { id = "btnClose", class = "UIButton", childs = {
+          { id = "btnCloseLook", class = "UISceneNode", scene = "@parentwin_level_window_scene_xml/#dialog/btnClose_place",
+            states = { { id = "onIdle", propertyChanges = {
+              { target = "btnCloseLook", property = "transparency", duration = 0, value = 1 } } } },
+          },
+        } },
+        { id = "leftListFriends", class = "UISceneList", scene = "@parentwin_level_window_scene_xml/#dialog/leftList_place" },
+        { id = "bottomListFriends", class = "UISceneList", scene = "@parentwin_level_window_scene_xml/#dialog/bottomList_place" },
+      } },
+  },
+}

@@ -1,0 +1,277 @@
+#include "dialogs/play_level_window.h"
+
+#include "animationeditor/markers/marker.h"
+#include "dialogs/info_passive_bonus_window.h"
+#include "game/dialogs/level_window_fixture.h"
+#include "modes/game_event.h"
+#include "support/fatal_answer.h"
+#include "tutorial/tutorial_lesson.h"
+#include "tutorial/tutorial_sequence.h"
+#include "ui/ui_scene_list.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZKTest::LevelWindowFixture;
+
+// Slot i's centre on the 1024 x 768 design (its 64-pixel picture at
+// (380 + 110 i, 390)).
+ZK::Vector2 slotCentre(int i)
+{
+    return ZK::Vector2(412.0f + 110.0f * i, 422.0f);
+}
+
+// Keeps the dialogs the tutorial is told about.
+class PlayWindowLesson : public TutorialLesson
+{
+public:
+    PlayWindowLesson(TutorialLessonListener* listener, std::vector<PlayLevelWindow*>* seen)
+        : TutorialLesson(listener), mSeen(seen)
+    {
+    }
+    void onGameEvent(GameEvent& event) override
+    {
+        if (event.getType() == GameEvent::PlayLevelWindowShown)
+            mSeen->push_back(static_cast<PlayLevelWindowGameEvent&>(event).getWindow());
+    }
+
+private:
+    std::vector<PlayLevelWindow*>* mSeen;
+};
+
+class PlayLevelWindowTest : public ::testing::Test
+{
+protected:
+    void open(const std::string& levelText, bool currencyPanel = false)
+    {
+        level = w.makeLevel("play_level", levelText);
+        dialog = std::make_unique<PlayLevelWindow>();
+        dialog->setLevel(level.get(), currencyPanel);
+    }
+    void untilShown()
+    {
+        ASSERT_TRUE(w.f.framesUntil([&] { return dialog->getState() == DialogWindow::kShown; }));
+    }
+    std::string text(const char* name) { return LevelWindowFixture::textOf(*dialog, name); }
+    AE::ISceneNode* node(const char* name) { return dialog->getRoot()->findChild(name); }
+    bool playing(AE::ISceneNode* holder, const char* marker)
+    {
+        AE::Marker* m = holder->findMarker(marker);
+        return m != nullptr && m->isPlaying();
+    }
+
+    LevelWindowFixture w;
+    std::unique_ptr<LevelInfo> level;
+    std::unique_ptr<PlayLevelWindow> dialog;
+};
+
+TEST_F(PlayLevelWindowTest, GoalPanelsCountTheLevelsPiecesOrShowTheScoreTarget)
+{
+    struct Case
+    {
+        const char* what;
+        const char* field;
+        std::vector<std::string> panels; // the texts of the panels shown
+        const char* marker;
+    } cases[] = {
+        {"no goals: the score target with the first threshold", "stars = { 500, 900, 1500 }", {}, nullptr},
+        {"falling targets and strong walls",
+         "LevelGoals = { 3, 5 }, TargetChips = 2, Chips = { { Type = \"Falling\" }, { Type = \"Falling_R\" },"
+         " { Type = \"Falling\" }, { Type = \"StrongWall\" }, { Type = \"Wall\" }, { Type = \"StrongWall2\" },"
+         " { Type = \"ChipUp\" } }",
+         {"Bring down 5 targets", "Break 2 strong walls"},
+         "goals2"},
+        {"the panels go in goal-kind order, the score goal gets none",
+         "LevelGoals = { 4, 1 }, Chips = { { Type = \"Wall\" }, { Type = \"IceWall\" } }",
+         {"Break 2 walls"},
+         "goals1"},
+        {"tiles from cells of solidity 2 or more",
+         "LevelGoals = { 2 }, Grid = { Cells = { { Solidity = 2 }, { Solidity = 1 }, { Solidity = 3 }, { PosX = 1 } } }",
+         {"2"},
+         "goals1"},
+    };
+    w.texts->setText("TILES_TARGET", u"%d");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(std::string("GameField = { ") + c.field + " }\n");
+        AE::ISceneNode* panels[] = {node("#target1"), node("#target2")};
+        for (int i = 0; i < 2; ++i) {
+            const bool shown = i < static_cast<int>(c.panels.size());
+            EXPECT_EQ(panels[i]->isVisible(), shown) << "panel " << i;
+            if (shown) {
+                EXPECT_EQ(ZK::wstringToString(
+                              static_cast<AE::TextSceneNode*>(panels[i]->findChild("#text"))->getText()),
+                          c.panels[i]);
+            }
+        }
+        EXPECT_EQ(node("#score_target_text")->isVisible(), c.panels.empty());
+        if (c.panels.empty()) {
+            EXPECT_EQ(text("#score_target_text"), "Reach 500 points");
+        }
+        EXPECT_EQ(playing(dialog->getRoot(), "goals1"), c.marker != nullptr && std::string(c.marker) == "goals1");
+        EXPECT_EQ(playing(dialog->getRoot(), "goals2"), c.marker != nullptr && std::string(c.marker) == "goals2");
+        EXPECT_EQ(dialog->getState(), DialogWindow::kShowing);
+        EXPECT_EQ(text("#levelNum"), "Level 7");
+        dialog.reset();
+        w.f.frames();
+    }
+}
+
+TEST_F(PlayLevelWindowTest, UnlockedPassiveBonusesFillTheSlotsAndTheRestHide)
+{
+    w.profile().addUnlockedPassiveBonus(2);
+    w.profile().addUnlockedPassiveBonus(0);
+    open("GameField = { LevelLimitType = 1 }\n");
+    EXPECT_TRUE(playing(dialog->getRoot(), "bonuses2"));
+    EXPECT_EQ(dialog->getSlotBonus(0), 2);
+    EXPECT_EQ(dialog->getSlotBonus(1), 0);
+    EXPECT_EQ(dialog->getSlotBonus(2), -1);
+    EXPECT_TRUE(node("#bonus0")->isVisible());
+    EXPECT_TRUE(node("#bonus1")->isVisible());
+    EXPECT_FALSE(node("#bonus2")->isVisible());
+    EXPECT_EQ(dialog->getBonusNode(0), node("#bonus1"));
+    EXPECT_EQ(dialog->getBonusNode(1), nullptr);
+    EXPECT_TRUE(node("#time_limit_icon")->isVisible());
+    EXPECT_TRUE(dialog->getInfoWindow()->isTimed());
+}
+
+// A profile file may hold any number as an unlocked passive bonus; one that
+// is none of the three takes no slot and reads no bought flag.
+TEST_F(PlayLevelWindowTest, AnUnknownPassiveBonusInTheProfileTakesNoSlot)
+{
+    w.profile().addUnlockedPassiveBonus(7);
+    w.profile().addUnlockedPassiveBonus(1);
+    w.profile().addUnlockedPassiveBonus(-5);
+    open("GameField = { }\n");
+    EXPECT_EQ(dialog->getSlotBonus(0), 1);
+    EXPECT_EQ(dialog->getSlotBonus(1), -1);
+    EXPECT_EQ(dialog->getSlotBonus(2), -1);
+    EXPECT_EQ(dialog->getBonusNode(7), nullptr);
+    untilShown();
+    const int silver = w.profile().getSilver();
+    w.f.click(slotCentre(1));
+    w.f.click(slotCentre(2));
+    EXPECT_EQ(w.profile().getSilver(), silver);
+    EXPECT_EQ(dialog->getInfoWindow()->getState(), DialogWindow::kHidden);
+}
+
+TEST_F(PlayLevelWindowTest, ABoughtSlotIsSoldBackAnUnboughtOneOpensItsDescriptionBesideIt)
+{
+    w.profile().addUnlockedPassiveBonus(0);
+    w.profile().addUnlockedPassiveBonus(1);
+    w.profile().setSilver(300);
+    w.profile().setPassiveBonusActive(0, true, false);
+    open("GameField = { }\n");
+    untilShown();
+
+    w.f.click(slotCentre(0));
+    EXPECT_FALSE(w.profile().isPassiveBonusActive(0));
+    EXPECT_EQ(w.profile().getSilver(), 300 + Store::getInstance()->getPassiveBonusPrice(0).amount);
+    EXPECT_TRUE(playing(node("#bonus0"), "sell"));
+    EXPECT_EQ(dialog->getInfoWindow()->getState(), DialogWindow::kHidden) << "a sale opens nothing";
+
+    w.f.click(slotCentre(1));
+    InfoPassiveBonusWindow* info = dialog->getInfoWindow();
+    EXPECT_EQ(info->getState(), DialogWindow::kShowing);
+    EXPECT_EQ(info->getBonus(), 1);
+    EXPECT_EQ(w.profile().getSilver(), 410) << "opening the description buys nothing";
+    // Beside the slot: the right edge of its picture.
+    AE::ISceneNode* regular = node("#bonus1")->findChild("regular");
+    const ZK::Vector2 edge = regular->getWorldPosition() + ZK::Vector2(regular->getSize().x / 2.0f, 0.0f);
+    EXPECT_FLOAT_EQ(info->getRoot()->findChild("root_group")->getPosition().x, edge.x);
+    EXPECT_FLOAT_EQ(info->getRoot()->findChild("root_group")->getPosition().y, edge.y);
+    EXPECT_TRUE(playing(info->getRoot(), "center"));
+}
+
+TEST_F(PlayLevelWindowTest, TheTutorialHearsOfEveryOpeningAndPlayClosesWithOne)
+{
+    std::vector<PlayLevelWindow*> seen;
+    auto* sequence = new TutorialSequence("tutorial_test_lua");
+    sequence->appendLesson(new PlayWindowLesson(sequence, &seen));
+    TutorialManager::getInstance()->addSequence(sequence);
+
+    open("GameField = { stars = { 10, 20, 30 } }\n");
+    EXPECT_TRUE(seen.empty());
+    untilShown();
+    EXPECT_EQ(seen, std::vector<PlayLevelWindow*>{dialog.get()});
+    for (const char* stars : {"stars1", "stars2", "stars3"})
+        EXPECT_FALSE(playing(dialog->getRoot(), stars)) << "an unplayed level has no star";
+
+    ZKTest::RecordingDialogListener listener;
+    listener.names = {{dialog.get(), "play"}};
+    dialog->addListener(&listener);
+    w.f.click(ZK::Vector2(512.0f, 522.0f));
+    ASSERT_TRUE(w.f.framesUntil([&] { return dialog->getState() == DialogWindow::kHidden; }));
+    EXPECT_EQ(dialog->getResult(), 1);
+    EXPECT_EQ(listener.log, std::vector<std::string>{"hidden:play"}) << "the opening is not told to listeners";
+
+    level->setPassed(25);
+    dialog->setLevel(level.get(), false);
+    EXPECT_EQ(dialog->getResult(), 0);
+    untilShown();
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(dialog->getStars(), 2);
+    EXPECT_TRUE(playing(dialog->getRoot(), "stars2"));
+}
+
+TEST_F(PlayLevelWindowTest, LoggedOutShowsTheSocialButtonsAndBuildsNoRows)
+{
+    open("GameField = { }\n");
+    for (const char* button : {"facebook_btn_left", "facebook_btn_bottom"})
+        EXPECT_TRUE(dialog->getWidget()->findChild(button)->isVisible()) << button;
+    for (const char* title : {"#left_list_title", "#bottom_list_title"})
+        EXPECT_FALSE(node(title)->isVisible()) << title;
+    for (const char* list : {"leftListFriends", "bottomListFriends"}) {
+        auto* rows = dynamic_cast<ZK::UISceneList*>(dialog->getWidget()->findChild(list));
+        ASSERT_NE(rows, nullptr) << list;
+        EXPECT_EQ(rows->getItemCount(), 0) << list;
+    }
+}
+
+TEST_F(PlayLevelWindowTest, TheCurrencyPanelShowsTheSilverUntilTheDialogCloses)
+{
+    w.profile().setSilver(123);
+    open("GameField = { }\n", true);
+    EXPECT_TRUE(playing(dialog->getRoot(), "show_valuta_panel"));
+    untilShown();
+    EXPECT_EQ(text("#silver"), "123");
+    w.profile().setSilver(45);
+    w.f.frames();
+    EXPECT_EQ(text("#silver"), "45");
+    w.f.click(ZK::Vector2(706.0f, 240.0f));
+    EXPECT_EQ(dialog->getState(), DialogWindow::kHiding);
+    EXPECT_EQ(dialog->getResult(), 0);
+    EXPECT_TRUE(playing(dialog->getRoot(), "hide_valuta_panel"));
+}
+
+TEST_F(PlayLevelWindowTest, ALevelWithoutGameFieldLeavesTheDialogClosed)
+{
+    open("Something = { }\n");
+    w.f.frames(20);
+    EXPECT_EQ(dialog->getState(), DialogWindow::kHidden);
+    EXPECT_FALSE(w.f.dialogs().hasShownWindows());
+    EXPECT_EQ(dialog->getLevel(), level.get());
+
+    dialog->setLevel(nullptr, false);
+    EXPECT_EQ(dialog->getLevel(), level.get()) << "a null level changes nothing";
+}
+
+TEST_F(PlayLevelWindowTest, AMissingLevelFileIsAContentErrorNamingIt)
+{
+    EXPECT_DEATH(
+        {
+            ZKTest::answerFatalWithCancel();
+            LevelWindowFixture fixture;
+            std::unique_ptr<LevelInfo> missing = fixture.makeLevel("missing_level", "");
+            PlayLevelWindow window;
+            window.setLevel(missing.get(), false);
+        },
+        "Not found missing_level_lua level file!");
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The shipped dialogs' layouts: a rerun of the scene maker writes them byte
+// for byte and lists them; and the dialogs of a level's end and of its menu,
+// built over the shipped media, find every node, marker, widget and picture
+// they use, with their texts in the strings.
+#include "scene_maker.h"
+
+#include "animationeditor/markers/marker.h"
+#include "animationeditor/scenenode.h"
+#include "animationeditor/sprite_xml_cache_mode.h"
+#include "animationeditor/spritescenenode.h"
+#include "animationeditor/text_scene_node.h"
+#include "dialogs/confirm_window.h"
+#include "dialogs/cutscenes_window.h"
+#include "dialogs/fail_level_window.h"
+#include "dialogs/help_window.h"
+#include "dialogs/ingame_menu_window.h"
+#include "dialogs/nomoves_level_window.h"
+#include "game_application.h"
+#include "game_state_manager.h"
+#include "string_utils.h"
+#include "support/media_root.h"
+#include "support/temp_dir.h"
+#include "ui/text_manager.h"
+#include "ui/ui_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path kMedia = ZK_MEDIA_DIR;
+
+TEST(LevelEndDialogsMakerTest, RerunWritesTheShippedLayoutsByteForByte)
+{
+    ZKTest::TempDir out;
+    std::string error;
+    ASSERT_TRUE(ZKScene::writeScenes(out.path(), error)) << error;
+    ASSERT_FALSE(ZKScene::madeLayouts().empty());
+    const std::string package = ZKTest::readWholeFile(kMedia / "packages/made_scenes.lua");
+    for (const ZKScene::MadeLayout& layout : ZKScene::madeLayouts()) {
+        const std::string file = "ui/" + layout.file;
+        const std::string made = ZKTest::readWholeFile(out.path() / file);
+        EXPECT_FALSE(made.empty()) << file;
+        EXPECT_EQ(ZKTest::readWholeFile(kMedia / file), made) << file << " differs: rerun zk_make_scenes";
+        EXPECT_NE(package.find("{ name = \"" + layout.id + "\", filename = \"/" + file + "\" }"), std::string::npos)
+            << layout.id << " is listed";
+    }
+}
+
+// The layouts parse with the reference compiler.
+TEST(LevelEndDialogsMakerTest, LayoutsParseWithLuac)
+{
+    if (std::system("command -v luac5.1 > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "luac5.1 is not installed";
+    for (const ZKScene::MadeLayout& layout : ZKScene::madeLayouts()) {
+        const std::string file = (kMedia / "ui" / layout.file).string();
+        EXPECT_EQ(std::system(("luac5.1 -p -- '" + file + "'").c_str()), 0) << layout.file;
+    }
+}
+
+// The shipped media under the application's services (UI manager, texts,
+// store, dialog manager) and the game-state manager the dialogs lay out by.
+class ShippedLevelEndDialogsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        application = new GameApplication();
+        states = new GameStateManager();
+    }
+    void TearDown() override
+    {
+        delete states;
+        testing::internal::CaptureStdout();
+        application->shutdown();
+        delete application;
+        testing::internal::GetCapturedStdout();
+        gApplication = nullptr;
+        // The application turned the sprite XML cache on for the whole
+        // program; the tests after these expect it off.
+        AE::setSpriteXmlCacheMode(0);
+        AE::SpriteSceneNode::clearXmlCache();
+    }
+
+    // Every text of the dialog that shows a text key has it in the strings;
+    // every sprite has its picture.
+    static void expectTextsAndPictures(AE::ISceneNode* root, const std::string& dialog)
+    {
+        for (AE::ISceneNode* node : root->getDescendants()) {
+            if (node->getType() == 4) {
+                auto* text = static_cast<AE::TextSceneNode*>(node);
+                if (text->getLocaleEnabled() && !text->getText().empty())
+                    EXPECT_NE(ZK::TextManager::getInstance()->getText(ZK::wstringToString(text->getText())),
+                              ZK::TextManager::getErrorText())
+                        << dialog << ": " << ZK::wstringToString(text->getText());
+            } else if (node->getType() == 1) {
+                EXPECT_NE(static_cast<AE::SpriteSceneNode*>(node)->getSprite(), nullptr)
+                    << dialog << ": " << node->getName();
+            }
+        }
+    }
+
+    static void expectButtons(DialogWindow& dialog, const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            ZK::UIWidget* button = dialog.getWidget()->findChild(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->getType(), 1) << name << " is a button";
+        }
+    }
+
+    static void expectMarkers(DialogWindow& dialog, const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            EXPECT_NE(dialog.getRoot()->findMarker(name), nullptr) << name;
+    }
+
+    static void expectNodes(AE::ISceneNode* root, int type, const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            AE::ISceneNode* node = root->findChild(name.c_str());
+            ASSERT_NE(node, nullptr) << name;
+            EXPECT_EQ(node->getType(), type) << name;
+        }
+    }
+
+    ZKTest::MediaRootOverride media{ZK_MEDIA_DIR};
+    GameApplication* application = nullptr;
+    GameStateManager* states = nullptr;
+};
+
+TEST_F(ShippedLevelEndDialogsTest, QuestionsHelpCreditsAndMenuHaveTheirButtons)
+{
+    ConfirmWindow exitLevel("confirm_exit_level_window_ui", "ConfirmExitLevelWindow");
+    ConfirmWindow quit("exit_question_window_ui", "ExitQuestionWindow");
+    HelpWindow help;
+    CutscenesWindow credits;
+    IngameMenuWindow menu;
+    for (ConfirmWindow* question : {&exitLevel, &quit})
+        expectButtons(*question, {"btnAccept", "btnReject"});
+    expectButtons(help, {"btnClose"});
+    expectButtons(credits, {"btnClose"});
+    expectButtons(menu, {"btnAccept", "btnClose", "btnMap", "btnHelp"});
+    for (DialogWindow* dialog : std::vector<DialogWindow*>{&exitLevel, &quit, &help, &credits, &menu}) {
+        ASSERT_NE(dialog->getRoot(), nullptr);
+        expectMarkers(*dialog, {"init", "show", "hide"});
+        expectTextsAndPictures(dialog->getRoot(), dialog->getWidget()->getName());
+        EXPECT_EQ(dialog->getState(), DialogWindow::kHidden);
+    }
+}
+
+TEST_F(ShippedLevelEndDialogsTest, FailDialogHasItsScoreTitleListsAndSocialButtons)
+{
+    FailLevelWindow fail;
+    ASSERT_NE(fail.getRoot(), nullptr);
+    expectButtons(fail, {"btnReplay", "btnClose", "facebook_btn_left", "facebook_btn_bottom"});
+    expectMarkers(fail, {"init", "show", "hide", "leftPanel", "bottomPanel", "stars0"});
+    expectNodes(fail.getRoot(), 4, {"#score", "#levelNum", "#left_list_title", "#bottom_list_title"});
+    for (const char* list : {"leftListFriends", "bottomListFriends"})
+        EXPECT_NE(fail.getWidget()->findChild(list), nullptr) << list;
+    expectTextsAndPictures(fail.getRoot(), "fail");
+    EXPECT_NE(ZK::TextManager::getInstance()->getText("FAIL_SCORE").find(u"%s"), std::u16string::npos)
+        << "the score arrives as a text";
+}
+
+TEST_F(ShippedLevelEndDialogsTest, NomovesDialogHasItsGoalPanelsPriceAndBalances)
+{
+    NomovesLevelWindow nomoves;
+    AE::ISceneNode* root = nomoves.getRoot();
+    ASSERT_NE(root, nullptr);
+    expectButtons(nomoves, {"btnContinue", "btnEndLevel"});
+    expectMarkers(nomoves, {"init", "show", "hide", "goals1", "goals2"});
+    expectNodes(root, 4, {"#score_target_text", "#gold", "#silver", "#price", "#title", "#levelNum"});
+    expectNodes(root, 1, {"#limit_icon"});
+    for (const char* panel : {"target1", "target2"}) {
+        ASSERT_NE(root->findChild(panel), nullptr) << panel;
+        expectNodes(root->findChild(panel), 1, {"icon", "check", "uncheck"});
+        expectNodes(root->findChild(panel), 4, {"text"});
+    }
+    EXPECT_NE(ZK::TextManager::getInstance()->getText("SCORE_TARGET").find(u"%d"), std::u16string::npos);
+
+    for (int type : {0, 1}) {
+        nomoves.setLimitType(type);
+        nomoves.setGoals(1, 3, 6, 4, 0);
+        expectTextsAndPictures(root, "nomoves, limit " + std::to_string(type));
+    }
+    nomoves.setGoals(2, 3, 5, 4, 0);
+    expectTextsAndPictures(root, "nomoves, tiles and strong walls");
+}
+
+} // namespace

@@ -1,0 +1,321 @@
+#include "level_end_dialogs.h"
+
+#include "dialog_scene.h"
+#include "scene_document.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace ZKScene {
+
+namespace {
+
+// Every dialog here is drawn on one 480 x 360 panel in the middle of the
+// screen; its parts are anchored to the middle, so both orientations show
+// them alike. Offsets are those of a part's top-left corner from the middle.
+constexpr int kPanelWidth = 480;
+constexpr int kPanelHeight = 360;
+
+std::string number(float v)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << v;
+    return out.str();
+}
+
+// A dash integer of the layout letters ("-10" is 10, "--10" is -10).
+std::string dash(int v)
+{
+    return v < 0 ? "--" + std::to_string(-v) : "-" + std::to_string(v);
+}
+
+std::string fromMiddle(int dx, int dy)
+{
+    return "ch" + dash(dx) + "cv" + dash(dy);
+}
+
+SceneObject spriteLook(const std::string& name, const std::string& table, const std::string& sprite, float x,
+                       float y)
+{
+    SceneObject o;
+    o.type = "Sprite";
+    o.name = name;
+    o.filename = table + "_sprites";
+    o.tablename = sprite;
+    o.parameters = visibleParameters(x, y);
+    return o;
+}
+
+SceneObject nodeLook(const std::string& name, std::vector<SceneObject> children = {})
+{
+    SceneObject o;
+    o.type = "Node";
+    o.name = name;
+    o.parameters = visibleParameters(0.0f, 0.0f);
+    o.children = std::move(children);
+    return o;
+}
+
+// A text centred in a box of w x h whose top-left corner is at (x, y). A
+// localised text is a key of the strings; the game fills the others.
+SceneObject textLook(const std::string& name, const std::string& content, float x, float y, float w, float h,
+                     bool localised)
+{
+    SceneObject o;
+    o.type = "Text";
+    o.name = name;
+    o.filename = "font2_fnt";
+    XmlAttributes p = withAttribute(visibleParameters(x, y), "Z", "1");
+    for (const auto& [key, value] : XmlAttributes{{"Text", content},
+                                                  {"WordWrap", "0"},
+                                                  {"Clipping", "0"},
+                                                  {"LocaleEnable", localised ? "1" : "0"},
+                                                  {"PixelPrec", "1"},
+                                                  {"XCoeff", "0"},
+                                                  {"YCoeff", "0"},
+                                                  {"HAlign", "1"},
+                                                  {"VAlign", "1"},
+                                                  {"TextAreaX", number(w)},
+                                                  {"TextAreaY", number(h)}})
+        p = withAttribute(p, key, value);
+    o.parameters = std::move(p);
+    return o;
+}
+
+DialogPart part(SceneObject look, int dx, int dy)
+{
+    const std::string anchor = fromMiddle(dx, dy);
+    return {std::move(look), anchor, anchor};
+}
+
+DialogPart panel()
+{
+    return part(spriteLook("panel", "ui", "s_dialog_panel", 0, 0), -kPanelWidth / 2, -kPanelHeight / 2);
+}
+
+// A text across the panel at `dy` from the middle.
+DialogPart line(const std::string& name, const std::string& content, int dy, bool localised = true, float h = 32)
+{
+    return part(textLook(name, content, 0, 0, kPanelWidth - 40, h, localised), -kPanelWidth / 2 + 20, dy);
+}
+
+// A 160 x 56 button with its caption.
+DialogPart button(const std::string& name, const std::string& captionKey, int dx, int dy)
+{
+    SceneObject look = spriteLook(name, "ui", "s_dialog_button", 0, 0);
+    look.children.push_back(textLook(name + "_caption", captionKey, 0, 0, 160, 56, true));
+    return part(std::move(look), dx, dy);
+}
+
+// The two answers of a question, side by side below its texts.
+DialogScene question(const std::string& titleKey, const std::string& textKey)
+{
+    DialogScene scene;
+    scene.panel = panel();
+    scene.texts = {line("#title", titleKey, -160, true, 40), line("#text", textKey, -80, true, 60)};
+    scene.buttons = {button("btnAccept", "CONFIRM_ACCEPT", -200, 80), button("btnReject", "CONFIRM_REJECT", 40, 80)};
+    return scene;
+}
+
+DialogScene helpPages()
+{
+    DialogScene scene;
+    scene.panel = panel();
+    scene.texts = {line("#title", "HELP_TITLE", -160, true, 40), line("#text0", "HELP_TEXT_0", -100),
+                   line("#text1", "HELP_TEXT_1", -60), line("#text2", "HELP_TEXT_2", -20)};
+    scene.buttons = {button("btnClose", "DIALOG_CLOSE", -80, 100)};
+    return scene;
+}
+
+DialogScene credits()
+{
+    DialogScene scene;
+    scene.panel = panel();
+    scene.texts = {line("#title", "AUTHORS_TITLE", -160, true, 40), line("#text", "AUTHORS_TEXT", -60)};
+    scene.buttons = {button("btnClose", "DIALOG_CLOSE", -80, 100)};
+    return scene;
+}
+
+DialogScene ingameMenu()
+{
+    DialogScene scene;
+    scene.panel = panel();
+    scene.texts = {line("#title", "INGAME_MENU_TITLE", -160, true, 40)};
+    scene.buttons = {button("btnAccept", "INGAME_MENU_ACCEPT", -200, -60), button("btnMap", "INGAME_MENU_MAP", 40, -60),
+                     button("btnHelp", "INGAME_MENU_HELP", -200, 40), button("btnClose", "DIALOG_CLOSE", 40, 40)};
+    return scene;
+}
+
+// A list of friends' rows: the rows go below "#list", and "#mask" (an
+// unseen picture) gives the area they scroll in.
+SceneObject friendsListLook(const std::string& name, float scaleX, float scaleY)
+{
+    SceneObject mask = spriteLook("#mask", "ui", "s_dialog_panel", 0, 0);
+    mask.parameters = withAttribute(mask.parameters, "scaleX", number(scaleX));
+    mask.parameters = withAttribute(mask.parameters, "scaleY", number(scaleY));
+    mask.parameters = withAttribute(mask.parameters, "A", "0");
+    return nodeLook(name, {mask, nodeLook("#list")});
+}
+
+// The friends' lists of the lost level lie beside and below the panel; the
+// game fills them only for a player logged in to the social layer, and shows
+// the buttons to log in otherwise.
+DialogScene failLevel()
+{
+    DialogScene scene;
+    scene.panel = panel();
+    scene.texts = {line("#fail_title", "LEVEL_FAILED", -170, true, 40),
+                   line("#levelNum", "", -125, false),
+                   line("#score", "", -80, false, 40),
+                   part(friendsListLook("leftList", 0.5f, 1.0f), -500, -180),
+                   part(friendsListLook("bottomList", 1.0f, 0.4f), -240, 190),
+                   part(textLook("#left_list_title", "FRIENDS_RESULTS", 0, 0, 200, 32, true), -480, -220),
+                   part(textLook("#bottom_list_title", "FRIENDS_RESULTS", 0, 0, 200, 32, true), -100, 185)};
+    scene.buttons = {button("btnReplay", "FAIL_REPLAY", -200, 80), button("btnClose", "DIALOG_CLOSE", 40, 80),
+                     button("facebook_btn_left", "SOCIAL_CONNECT", -440, -28),
+                     button("facebook_btn_bottom", "SOCIAL_CONNECT", -80, 200)};
+    return scene;
+}
+
+// One goal's panel: the goal's icon (the dialog puts the level's goal in its
+// place), the progress and the mark of a goal met or missed.
+SceneObject goalPanel(const std::string& name)
+{
+    return nodeLook(name, {spriteLook("icon", "targets", "s_walls_ui_p_psd", 0, 0),
+                           textLook("text", "", 56, 8, 120, 32, false),
+                           spriteLook("check", "ui", "s_goal_check_ui", 30, 26),
+                           spriteLook("uncheck", "ui", "s_goal_uncheck_ui", 30, 26)});
+}
+
+// The offer shows its price in silver, the currency it is paid in.
+DialogScene nomovesLevel()
+{
+    DialogScene scene;
+    scene.panel = panel();
+    scene.texts = {line("#title", "NOMOVES_TITLE", -170, true, 40),
+                   line("#levelNum", "", -130, false),
+                   part(goalPanel("target1"), -200, -90),
+                   part(goalPanel("target2"), 20, -90),
+                   line("#score_target_text", "", -80, false, 40),
+                   part(spriteLook("#limit_icon", "ui", "s_plus_5_icon_ui_p_psd", 0, 0), -200, 0),
+                   part(textLook("#price", "", 0, 0, 80, 32, false), -130, 16),
+                   part(spriteLook("price_silver", "ui", "s_silver_coin_ui", 0, 0), -50, 16),
+                   part(spriteLook("gold_coin", "ui", "s_gold_coin_ui", 0, 0), 60, 4),
+                   part(textLook("#gold", "", 0, 0, 100, 32, false), 96, 4),
+                   part(spriteLook("silver_coin", "ui", "s_silver_coin_ui", 0, 0), 60, 40),
+                   part(textLook("#silver", "", 0, 0, 100, 32, false), 96, 40)};
+    scene.buttons = {button("btnContinue", "NOMOVES_CONTINUE", -200, 100),
+                     button("btnEndLevel", "NOMOVES_END_LEVEL", 40, 100)};
+    return scene;
+}
+
+// Markers the dialogs play that move nothing here.
+std::string withMarkers(std::string xml, const std::vector<std::string>& names)
+{
+    std::string markers;
+    for (const std::string& name : names)
+        markers += markerElement(name);
+    const std::size_t end = xml.rfind("</markers>");
+    return end == std::string::npos ? xml : xml.insert(end, markers);
+}
+
+// Widgets below the scene widget beyond the buttons, as Lua lines.
+std::string withWidgets(std::string lua, const std::string& widgets)
+{
+    const std::size_t end = lua.rfind("      } },\n  },\n}\n");
+    return end == std::string::npos ? lua : lua.insert(end, widgets);
+}
+
+std::string friendsList(const std::string& id, const std::string& sceneId, const std::string& node)
+{
+    return "        { id = \"" + id + "\", class = \"UISceneList\", scene = \"@parent" + sceneId + "/" + kDialogGroup +
+           "/" + dialogPlaceName(node) + "/" + node + "\", type = \"strip\", orient = \"ver\" },\n";
+}
+
+const char* const kConfirmExitScene = "confirm_exit_level_window_scene_xml";
+const char* const kExitQuestionScene = "exit_question_window_scene_xml";
+const char* const kHelpScene = "help_window_scene_xml";
+const char* const kAuthorsScene = "authors_window_scene_xml";
+const char* const kIngameMenuScene = "ingame_menu_scene_xml";
+const char* const kFailScene = "fail_level_window_scene_xml";
+const char* const kNomovesScene = "nomoves_level_window_scene_xml";
+
+} // namespace
+
+std::string confirmExitLevelWindowScene()
+{
+    return dialogSceneXml(question("CONFIRM_EXIT_LEVEL_TITLE", "CONFIRM_EXIT_LEVEL_TEXT"),
+                          "The question before a level is left for the map");
+}
+
+std::string confirmExitLevelWindowLayout()
+{
+    return dialogLayoutLua("ConfirmExitLevelWindow", kConfirmExitScene,
+                           question("CONFIRM_EXIT_LEVEL_TITLE", "CONFIRM_EXIT_LEVEL_TEXT"));
+}
+
+std::string exitQuestionWindowScene()
+{
+    return dialogSceneXml(question("EXIT_QUESTION_TITLE", "EXIT_QUESTION_TEXT"), "The question before the game quits");
+}
+
+std::string exitQuestionWindowLayout()
+{
+    return dialogLayoutLua("ExitQuestionWindow", kExitQuestionScene, question("EXIT_QUESTION_TITLE", "EXIT_QUESTION_TEXT"));
+}
+
+std::string helpWindowScene()
+{
+    return dialogSceneXml(helpPages(), "The help pages");
+}
+
+std::string helpWindowLayout()
+{
+    return dialogLayoutLua("HelpWindow", kHelpScene, helpPages());
+}
+
+std::string authorsWindowScene()
+{
+    return dialogSceneXml(credits(), "The credits");
+}
+
+std::string authorsWindowLayout()
+{
+    return dialogLayoutLua("AuthorsWindow", kAuthorsScene, credits());
+}
+
+std::string ingameMenuScene()
+{
+    return dialogSceneXml(ingameMenu(), "The menu inside a level");
+}
+
+std::string ingameMenuLayout()
+{
+    return dialogLayoutLua("InGameMenu", kIngameMenuScene, ingameMenu());
+}
+
+std::string failLevelWindowScene()
+{
+    return withMarkers(dialogSceneXml(failLevel(), "The lost level"), {"leftPanel", "bottomPanel", "stars0"});
+}
+
+std::string failLevelWindowLayout()
+{
+    return withWidgets(dialogLayoutLua("FailLevelWindow", kFailScene, failLevel()),
+                       friendsList("leftListFriends", kFailScene, "leftList") +
+                           friendsList("bottomListFriends", kFailScene, "bottomList"));
+}
+
+std::string nomovesLevelWindowScene()
+{
+    return withMarkers(dialogSceneXml(nomovesLevel(), "The offer of more moves or time when the limit has run out"),
+                       {"goals1", "goals2"});
+}
+
+std::string nomovesLevelWindowLayout()
+{
+    return dialogLayoutLua("NomovesLevelWindow", kNomovesScene, nomovesLevel());
+}
+
+} // namespace ZKScene
