@@ -53,14 +53,18 @@ DialogWindow::DialogWindow(const std::string& uiScript, const std::string& uiTab
 
 DialogWindow::~DialogWindow()
 {
-    // The tree lives on until the UI manager's next update, and its markers
-    // would still report to this dialog.
-    if (mShowMarker != nullptr)
-        mShowMarker->removeListener(this);
-    if (mHideMarker != nullptr)
-        mHideMarker->removeListener(this);
-    if (mWidget != nullptr)
-        mWidget->release();
+    // The UI manager deletes every tree it holds when it goes: without it the
+    // tree is gone already.
+    if (ZK::UIManager::hasInstance()) {
+        // The tree lives on until the UI manager's next update, and its
+        // markers would still report to this dialog.
+        if (mShowMarker != nullptr)
+            mShowMarker->removeListener(this);
+        if (mHideMarker != nullptr)
+            mHideMarker->removeListener(this);
+        if (mWidget != nullptr)
+            mWidget->release();
+    }
     if (DialogWindowManager::hasInstance())
         DialogWindowManager::getInstance()->unregisterWindow(this);
     mListeners.clear();

@@ -9,6 +9,7 @@
 #include "behavior.h"
 #include "chip_manager.h"
 #include "config_manager.h"
+#include "dialogs/dialog_window.h"
 #include "dialogs/dialog_window_manager.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
@@ -531,6 +532,84 @@ TEST(GameApplicationTest, OrientationFlipIsToldOnceToStateModeTutorialAndLoading
 
     GameProperties::getInstance()->setCurrentMode(nullptr);
     application->shutdown();
+    delete application;
+    gApplication = nullptr;
+}
+
+// A dialog of the turning media that notes, at each of its updates, how
+// many steps the state had taken, and counts its re-layouts and its end.
+class NotingDialog : public DialogWindow
+{
+public:
+    NotingDialog(const RecordingState* state, int* destroyed)
+        : DialogWindow("turning_dialog_ui", "TurningDialog", "gui"), mState(state), mDestroyed(destroyed)
+    {
+    }
+    ~NotingDialog() override { ++*mDestroyed; }
+    void update(float) override { stateStepsSeen.push_back(mState->steps.size()); }
+    void updateLayout() override
+    {
+        ++layouts;
+        DialogWindow::updateLayout();
+    }
+
+    std::vector<size_t> stateStepsSeen;
+    int layouts = 0;
+
+private:
+    const RecordingState* mState;
+    int* mDestroyed;
+};
+
+// Each frame the dialogs on screen update before the state; a turn lays
+// every dialog out once; a dialog its owner released is freed by the
+// application's end.
+TEST(GameApplicationTest, DialogsUpdateBeforeTheStateAndAreLaidOutOnceOnATurn)
+{
+    ZKTest::TempMediaRoot root;
+    writeTurningMedia(root);
+    ZKTest::DialogScene scene;
+    scene.panel = {ZKTest::textureSpriteObject("panel", "red_image", 0, 0), "l-10t-10", "r-26b-26"};
+    root.write("turning_dialog.xml", ZKTest::dialogSceneXml(scene));
+    root.write("turning_dialog.lua", ZKTest::dialogLayoutLua("TurningDialog", "turning_dialog_scene_xml", scene));
+    root.write("packages/turning_dialog.lua",
+               "name = \"default\"\nfilelist = {\n"
+               "  { name = \"turning_dialog_scene_xml\", filename = \"/turning_dialog.xml\" },\n"
+               "  { name = \"turning_dialog_ui\", filename = \"/turning_dialog.lua\" },\n}\n");
+    std::string filelist = ZKTest::readWholeFile(root.path() / "filelist.lua");
+    filelist.insert(filelist.rfind("  },"), "    { \"/packages/turning_dialog.lua\" },\n");
+    root.write("filelist.lua", filelist);
+
+    auto* application = new GameApplication();
+    application->getWindowInfo()->width = 1024;
+    application->getWindowInfo()->height = 768;
+    application->create();
+    const Recorders r = installRecorders();
+    int destroyed = 0;
+    auto* dialog = new NotingDialog(r.state, &destroyed);
+    dialog->show(true);
+    for (int i = 0; i < 3; ++i)
+        application->update();
+    ASSERT_EQ(dialog->stateStepsSeen.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(dialog->stateStepsSeen[i], i) << "the dialog updates before the state in each frame";
+    EXPECT_EQ(dialog->layouts, 0);
+
+    ZK::ConfigManager::getInstance()->selectPlatform("port");
+    application->update();
+    application->update();
+    EXPECT_EQ(dialog->layouts, 1);
+    AE::ISceneNode* panel = dialog->getRoot()->findChild(ZKTest::dialogPlaceName("panel").c_str());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getPosition().x, 768.0f - 26.0f);
+    EXPECT_EQ(panel->getPosition().y, 1024.0f - 26.0f);
+
+    dialog->release();
+    // The texture manager reports its count as it goes.
+    testing::internal::CaptureStdout();
+    application->shutdown();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(destroyed, 1) << "freed at the latest with the dialog manager";
     delete application;
     gApplication = nullptr;
 }

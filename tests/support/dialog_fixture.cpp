@@ -20,6 +20,45 @@ SceneObject square(const std::string& name, float scale)
 
 } // namespace
 
+TestDialog::TestDialog(const std::string& uiScript, int* destroyed)
+    : DialogWindow(uiScript, "Dialog", "gui"), mDestroyed(destroyed)
+{
+    bindButton("btnOk", this, &TestDialog::onOk);
+    bindButton("btnCancel", this, &TestDialog::onCancel);
+}
+
+TestDialog::~TestDialog()
+{
+    if (mDestroyed != nullptr)
+        ++*mDestroyed;
+}
+
+void TestDialog::onOk()
+{
+    ++clicks;
+    setResult(0);
+    hide();
+}
+
+void TestDialog::onCancel()
+{
+    ++clicks;
+    setResult(1);
+    hide();
+}
+
+void TestDialog::update(float dt)
+{
+    ++updates;
+    DialogWindow::update(dt);
+}
+
+void TestDialog::updateLayout()
+{
+    ++layouts;
+    DialogWindow::updateLayout();
+}
+
 DialogFixture::DialogFixture()
 {
     FieldFixture::setTicks(mTicks);
@@ -38,6 +77,13 @@ void DialogFixture::addDialog(const std::string& uiScript, const std::string& ta
     const std::string sceneId = uiScript + "_scene_xml";
     mLevel.addFile(sceneId, "scenes/" + sceneId + ".xml", dialogSceneXml(scene));
     mLevel.addFile(uiScript, "ui/" + uiScript + ".lua", dialogLayoutLua(table, sceneId, scene));
+}
+
+void DialogFixture::addStandardDialog(const std::string& uiScript, int fadeFrames, bool withInit)
+{
+    addDialog(uiScript, "Dialog",
+              simpleScene({{"btnOk", "l-400t-500", "l-100t-700"}, {"btnCancel", "l-600t-500", "l-300t-700"}},
+                          fadeFrames, withInit));
 }
 
 DialogScene DialogFixture::simpleScene(const std::vector<DialogButtonPlace>& buttons, int fadeFrames, bool withInit)

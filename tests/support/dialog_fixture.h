@@ -53,9 +53,38 @@ struct DialogButtonPlace
     std::string portrait;
 };
 
+// A dialog of the fixture's standard layout (DialogFixture::addStandardDialog):
+// "btnOk" sets result 0 and closes it, "btnCancel" result 1. It counts its
+// clicks, updates and re-layouts, and its destruction in `destroyed`.
+class TestDialog : public DialogWindow
+{
+public:
+    explicit TestDialog(const std::string& uiScript, int* destroyed = nullptr);
+    ~TestDialog() override;
+
+    void onOk();
+    void onCancel();
+    void update(float dt) override;
+    void updateLayout() override;
+
+    int clicks = 0;
+    int updates = 0;
+    int layouts = 0;
+
+private:
+    int* mDestroyed;
+};
+
 class DialogFixture
 {
 public:
+    // Where the standard layout's buttons stand (64 x 64 squares, by their
+    // centres) in landscape and portrait.
+    static constexpr ZK::Vector2 kOk{432.0f, 532.0f};
+    static constexpr ZK::Vector2 kCancel{632.0f, 532.0f};
+    static constexpr ZK::Vector2 kOkPortrait{132.0f, 732.0f};
+    static constexpr ZK::Vector2 kCancelPortrait{332.0f, 732.0f};
+
     // One frame of the stepped clock (an exact number of its milliseconds).
     static constexpr float kFrame = 0.025f;
 
@@ -72,6 +101,9 @@ public:
     // `fadeFrames` frames (24 a second).
     static DialogScene simpleScene(const std::vector<DialogButtonPlace>& buttons, int fadeFrames = 8,
                                             bool withInit = true);
+
+    // The layout `uiScript` (table "Dialog") with "btnOk" and "btnCancel".
+    void addStandardDialog(const std::string& uiScript, int fadeFrames = 8, bool withInit = true);
 
     // `count` frames of kFrame seconds.
     void frames(int count = 1);
@@ -99,7 +131,7 @@ public:
 
     LevelFixture& level() { return mLevel; }
     ZK::UIManager& ui() { return mLevel.ui(); }
-    DialogWindowManager& dialogs() { return mLevel.dialogs(); }
+    DialogsForTests& dialogs() { return mLevel.dialogs(); }
     GameStateManager& states() { return mLevel.manager(); }
 
 private:

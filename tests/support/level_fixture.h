@@ -120,6 +120,11 @@ class DialogsForTests : public DialogWindowManager
 public:
     void setShown(bool shown) { mShown.assign(shown ? 1 : 0, fakeDialog()); }
     void setPending(bool pending) { mPending = pending ? fakeDialog() : nullptr; }
+    // A real dialog left waiting, whatever is on screen.
+    void setPendingDialog(DialogWindow* dialog) { mPending = dialog; }
+    const std::vector<DialogWindow*>& shownList() const { return mShown; }
+    const std::vector<DialogWindow*>& registeredList() const { return mRegistered; }
+    DialogWindow* pendingDialog() const { return mPending; }
 
 private:
     static DialogWindow* fakeDialog()
@@ -138,6 +143,8 @@ public:
         bool endEffects[kGameLevelEffectCount] = {true, true, true, true, true};
         // An end-effect scene written without its "init" marker.
         int effectWithoutInit = -1;
+        // The chip prototypes of the field.
+        std::string prototypes = kFieldPrototypes;
     };
 
     LevelFixture();

@@ -1,6 +1,8 @@
 #include "dialog_scene.h"
 
 #include <algorithm>
+#include <locale>
+#include <sstream>
 
 namespace ZKScene {
 
@@ -26,7 +28,72 @@ SceneObject placed(const DialogPart& part, int z)
     return place;
 }
 
+std::string decimal(float v)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << v;
+    return out.str();
+}
+
+// A localised text of "font2_fnt" centred in a box of w x h at (0, 0).
+SceneObject localisedText(const std::string& name, const std::string& key, float w, float h)
+{
+    SceneObject o;
+    o.type = "Text";
+    o.name = name;
+    o.filename = "font2_fnt";
+    XmlAttributes p = withAttribute(visibleParameters(0.0f, 0.0f), "Z", "1");
+    for (const auto& [attribute, value] : XmlAttributes{{"Text", key},
+                                                        {"WordWrap", "0"},
+                                                        {"Clipping", "0"},
+                                                        {"LocaleEnable", "1"},
+                                                        {"PixelPrec", "1"},
+                                                        {"XCoeff", "0"},
+                                                        {"YCoeff", "0"},
+                                                        {"HAlign", "1"},
+                                                        {"VAlign", "1"},
+                                                        {"TextAreaX", decimal(w)},
+                                                        {"TextAreaY", decimal(h)}})
+        p = withAttribute(p, attribute, value);
+    o.parameters = std::move(p);
+    return o;
+}
+
+SceneObject tableSprite(const std::string& name, const std::string& table, const std::string& sprite, float scale)
+{
+    SceneObject o;
+    o.type = "Sprite";
+    o.name = name;
+    o.filename = table + "_sprites";
+    o.tablename = sprite;
+    o.parameters = withAttribute(visibleParameters(0.0f, 0.0f), "scaleX", decimal(scale));
+    o.parameters = withAttribute(o.parameters, "scaleY", decimal(scale));
+    return o;
+}
+
 } // namespace
+
+DialogPart dialogSprite(const std::string& name, const std::string& table, const std::string& sprite,
+                        const std::string& landscape, const std::string& portrait, float scale)
+{
+    return {tableSprite(name, table, sprite, scale), landscape, portrait};
+}
+
+DialogPart dialogText(const std::string& name, const std::string& textKey, float w, float h,
+                      const std::string& landscape, const std::string& portrait)
+{
+    return {localisedText(name, textKey, w, h), landscape, portrait};
+}
+
+DialogPart dialogButton(const std::string& name, const std::string& table, const std::string& sprite,
+                        const std::string& captionKey, float w, float h, const std::string& landscape,
+                        const std::string& portrait)
+{
+    SceneObject button = tableSprite(name, table, sprite, 1.0f);
+    button.children = {localisedText(name + "Caption", captionKey, w, h)};
+    return {button, landscape, portrait};
+}
 
 std::string dialogPlaceName(const std::string& part)
 {
@@ -56,8 +123,15 @@ std::string dialogSceneXml(const DialogScene& scene, const std::string& comment)
     group.type = "Node";
     group.name = kDialogGroup;
     group.parameters = clear;
-    // In: frames 0..fade; out: fade + 1..2 * fade + 1.
-    group.frames = {{0, clear}, {fade, opaque}, {fade + 1, opaque}, {2 * fade + 1, clear}};
+    // In: frames 0..fade, out: fade + 2..2 * fade + 2. Each marker ends one
+    // frame past its fade, on a key of its own: keys are joined by curves,
+    // and only on a key is the group exactly opaque or clear.
+    group.frames = {{0, clear},
+                    {fade, opaque},
+                    {fade + 1, opaque},
+                    {fade + 2, opaque},
+                    {2 * fade + 2, clear},
+                    {2 * fade + 3, clear}};
     group.children.push_back(placed(scene.panel, 0));
     for (const DialogPart& text : scene.texts)
         group.children.push_back(placed(text, 1));
@@ -67,8 +141,8 @@ std::string dialogSceneXml(const DialogScene& scene, const std::string& comment)
     std::string markers;
     if (scene.withInit)
         markers += markerElement("init", {{kDialogGroup, 0, 0}});
-    markers += markerElement("show", {{kDialogGroup, 0, fade}});
-    markers += markerElement("hide", {{kDialogGroup, fade + 1, 2 * fade + 1}});
+    markers += markerElement("show", {{kDialogGroup, 0, fade + 1}});
+    markers += markerElement("hide", {{kDialogGroup, fade + 2, 2 * fade + 3}});
 
     std::string xml = writeScene({group}, markers);
     if (comment.empty())

@@ -52,6 +52,20 @@ std::string dialogSceneXml(const DialogScene& scene, const std::string& comment 
 // "gui" showing `sceneId`, and a button named after each button of `scene`.
 std::string dialogLayoutLua(const std::string& table, const std::string& sceneId, const DialogScene& scene);
 
+// The parts the game's dialogs are made of, with their layout letters after
+// "#hor:" and "#ver:".
+// A sprite of a sprite table of the art maker ("<table>_sprites").
+DialogPart dialogSprite(const std::string& name, const std::string& table, const std::string& sprite,
+                        const std::string& landscape, const std::string& portrait, float scale = 1.0f);
+// A localised text (a key of the strings, font "font2_fnt") centred in a box of w x h.
+DialogPart dialogText(const std::string& name, const std::string& textKey, float w, float h,
+                      const std::string& landscape, const std::string& portrait);
+// A button: a sprite with a localised caption ("<name>Caption") centred over
+// it in a box of w x h.
+DialogPart dialogButton(const std::string& name, const std::string& table, const std::string& sprite,
+                        const std::string& captionKey, float w, float h, const std::string& landscape,
+                        const std::string& portrait);
+
 // A marker element: its tracks each play one node from one frame to another.
 struct MarkerPlay
 {

@@ -1,5 +1,6 @@
 #include "dialogs/dialog_window_manager.h"
 
+#include "support/dialog_fixture.h"
 #include "support/level_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,283 @@ TEST(DialogWindowManagerTest, ADialogOnScreenOrWaitingCountsAsShown)
         }
     }
     EXPECT_FALSE(DialogWindowManager::hasInstance()) << "the instance goes with the manager";
+}
+
+} // namespace
+
+namespace {
+
+using ZKTest::DialogFixture;
+using ZKTest::TestDialog;
+using Log = std::vector<std::string>;
+
+// Three dialogs of the standard layout, a, b and c, reported to one listener.
+class DialogQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"a_ui", "b_ui", "c_ui"})
+            f.addStandardDialog(name);
+        a = std::make_unique<TestDialog>("a_ui", &destroyed);
+        b = std::make_unique<TestDialog>("b_ui", &destroyed);
+        c = std::make_unique<TestDialog>("c_ui", &destroyed);
+        listener.names = {{a.get(), "a"}, {b.get(), "b"}, {c.get(), "c"}};
+        for (TestDialog* d : {a.get(), b.get(), c.get()})
+            d->addListener(&listener);
+    }
+
+    static bool is(const std::unique_ptr<TestDialog>& d, int state) { return d->getState() == state; }
+    bool until(const std::unique_ptr<TestDialog>& d, int state)
+    {
+        return f.framesUntil([&] { return is(d, state); });
+    }
+    void open(const std::unique_ptr<TestDialog>& d)
+    {
+        d->show(true);
+        ASSERT_TRUE(until(d, DialogWindow::kShown));
+    }
+
+    DialogFixture f;
+    int destroyed = 0;
+    std::unique_ptr<TestDialog> a, b, c;
+    ZKTest::RecordingDialogListener listener;
+};
+
+TEST_F(DialogQueueTest, AnExclusiveDialogOverAShownOneOpensInTheFrameTheOtherHasClosed)
+{
+    open(a);
+    b->show(true);
+    EXPECT_EQ(a->getState(), DialogWindow::kHiding) << "the top dialog is asked to close";
+    EXPECT_EQ(b->getState(), DialogWindow::kHidden) << "b waits";
+    EXPECT_EQ(f.dialogs().pendingDialog(), b.get());
+
+    // Frame by frame: b starts opening in the very frame a's "hide" ends.
+    bool sawHandOver = false;
+    for (int i = 0; i < 200 && !sawHandOver; ++i) {
+        const bool aWasHiding = is(a, DialogWindow::kHiding);
+        f.frames();
+        if (aWasHiding && is(a, DialogWindow::kHidden)) {
+            sawHandOver = true;
+            EXPECT_EQ(b->getState(), DialogWindow::kShowing);
+        } else {
+            EXPECT_EQ(b->getState(), DialogWindow::kHidden) << "frame " << i;
+        }
+    }
+    ASSERT_TRUE(sawHandOver);
+    ASSERT_TRUE(until(b, DialogWindow::kShown));
+    EXPECT_EQ(listener.log, (Log{"shown:a", "hidden:a", "shown:b"}));
+    EXPECT_TRUE(b->isTopWindow());
+    EXPECT_EQ(f.dialogs().shownList(), std::vector<DialogWindow*>{b.get()});
+}
+
+TEST_F(DialogQueueTest, AnExclusiveDialogWaitsForAnOpeningOneToBeClosedByItsOwnButton)
+{
+    a->show(true);
+    f.frames(2);
+    b->show(true);
+    EXPECT_EQ(a->getState(), DialogWindow::kShowing) << "an opening dialog ignores the request to close";
+    ASSERT_TRUE(until(a, DialogWindow::kShown));
+    f.frames(60);
+    EXPECT_EQ(a->getState(), DialogWindow::kShown);
+    EXPECT_EQ(b->getState(), DialogWindow::kHidden) << "b waits for a";
+    EXPECT_TRUE(a->isTopWindow());
+
+    f.click(DialogFixture::kOk);
+    ASSERT_EQ(a->clicks, 1);
+    ASSERT_TRUE(until(b, DialogWindow::kShown));
+    EXPECT_EQ(listener.log, (Log{"shown:a", "hidden:a", "shown:b"}));
+}
+
+TEST_F(DialogQueueTest, ALaterExclusiveDialogReplacesTheWaitingOne)
+{
+    open(a);
+    b->show(true);
+    c->show(true);
+    EXPECT_EQ(f.dialogs().pendingDialog(), c.get());
+    ASSERT_TRUE(until(c, DialogWindow::kShown));
+    f.frames(60);
+    EXPECT_EQ(b->getState(), DialogWindow::kHidden) << "b never opens";
+    EXPECT_EQ(listener.log, (Log{"shown:a", "hidden:a", "shown:c"}));
+}
+
+TEST_F(DialogQueueTest, AClosingDialogAloneShownAgainExclusivelyReportsItsCloseThenReopens)
+{
+    open(a);
+    a->hide();
+    f.frames(2);
+    a->show(true);
+    EXPECT_EQ(a->getState(), DialogWindow::kHiding) << "it finishes closing first";
+    EXPECT_TRUE(f.dialogs().hasShownWindows());
+    ASSERT_TRUE(until(a, DialogWindow::kShown));
+    EXPECT_EQ(listener.log, (Log{"shown:a", "hidden:a", "shown:a"}));
+}
+
+TEST_F(DialogQueueTest, NonExclusiveDialogsStackAndTheLastIsOnTop)
+{
+    for (TestDialog* d : {a.get(), b.get(), c.get()})
+        EXPECT_FALSE(d->isTopWindow()) << "none is on top while no dialog is shown";
+    open(a);
+    b->show(false);
+    ASSERT_TRUE(until(b, DialogWindow::kShown));
+    EXPECT_EQ(a->getState(), DialogWindow::kShown) << "a stays shown underneath";
+    EXPECT_TRUE(b->isTopWindow());
+    EXPECT_FALSE(a->isTopWindow());
+    EXPECT_EQ(f.dialogs().shownList(), (std::vector<DialogWindow*>{a.get(), b.get()}));
+
+    // A non-exclusive show cancels the dialog that waited.
+    f.click(DialogFixture::kOk);
+    ASSERT_EQ(b->clicks, 1) << "the top dialog takes the click";
+    EXPECT_EQ(a->clicks, 0);
+    ASSERT_TRUE(until(b, DialogWindow::kHidden));
+    c->show(true);
+    EXPECT_EQ(f.dialogs().pendingDialog(), c.get());
+    b->show(false);
+    EXPECT_EQ(f.dialogs().pendingDialog(), nullptr);
+    ASSERT_TRUE(until(a, DialogWindow::kHidden)) << "a was asked to close for c";
+    f.frames(60);
+    EXPECT_EQ(c->getState(), DialogWindow::kHidden);
+}
+
+TEST_F(DialogQueueTest, ADialogIsShownWhileAnimatingOrWaiting)
+{
+    EXPECT_FALSE(f.dialogs().hasShownWindows());
+    a->show(true);
+    EXPECT_TRUE(f.dialogs().hasShownWindows()) << "during \"show\"";
+    ASSERT_TRUE(until(a, DialogWindow::kShown));
+    b->show(true);
+    EXPECT_TRUE(f.dialogs().hasShownWindows()) << "a closing, b waiting";
+    ASSERT_TRUE(until(b, DialogWindow::kShown));
+    b->hide();
+    f.frames();
+    EXPECT_TRUE(f.dialogs().hasShownWindows()) << "during \"hide\"";
+    ASSERT_TRUE(until(b, DialogWindow::kHidden));
+    EXPECT_FALSE(f.dialogs().hasShownWindows());
+    for (TestDialog* d : {a.get(), b.get(), c.get()})
+        EXPECT_FALSE(d->isTopWindow());
+}
+
+TEST_F(DialogQueueTest, OnlyDialogsOnScreenAreUpdatedAndEveryLiveDialogIsLaidOutAgain)
+{
+    open(a);
+    const int before = a->updates;
+    f.frames(3);
+    EXPECT_EQ(a->updates, before + 3);
+    EXPECT_EQ(b->updates, 0);
+    c->release();
+    f.dialogs().updateLayout();
+    EXPECT_EQ(a->layouts, 1);
+    EXPECT_EQ(b->layouts, 1) << "hidden dialogs too";
+    EXPECT_EQ(c->layouts, 0) << "not a released one";
+    c.release(); // freed by the manager
+    f.frames();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(DialogQueueTest, AReleasedDialogLeavesTheScreenAtTheNextUpdateAndIsFreed)
+{
+    open(a);
+    TestDialog* released = a.release();
+    released->release();
+    EXPECT_TRUE(f.dialogs().hasShownWindows()) << "until the manager's update";
+    f.dialogs().update(0.0f);
+    EXPECT_FALSE(f.dialogs().hasShownWindows());
+    EXPECT_EQ(destroyed, 1) << "the manager frees what the owner released";
+    EXPECT_EQ(f.dialogs().registeredList().size(), 2u);
+    f.frames(30); // the tree goes with the UI manager's next update
+    EXPECT_EQ(listener.log, (Log{"shown:a"}));
+}
+
+TEST_F(DialogQueueTest, AReleasedDialogReportsToNobody)
+{
+    // Its owner may be gone: the end of a "hide" it was playing is no news.
+    open(a);
+    a->hide();
+    f.frames();
+    a->release();
+    f.frames(60);
+    EXPECT_EQ(listener.log, (Log{"shown:a"}));
+    a.release(); // freed by the manager
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(DialogQueueTest, AWaitingReleasedDialogIsForgotten)
+{
+    open(a);
+    b->show(true);
+    b->release();
+    f.frames();
+    EXPECT_EQ(f.dialogs().pendingDialog(), nullptr);
+    b.release(); // freed by the manager
+    EXPECT_EQ(destroyed, 1);
+    ASSERT_TRUE(until(a, DialogWindow::kHidden));
+    f.frames(30);
+    EXPECT_FALSE(f.dialogs().hasShownWindows());
+}
+
+TEST_F(DialogQueueTest, AWaitingDialogOpensWhenTheDialogOnScreenIsReleasedOrDeleted)
+{
+    // Nothing on screen would ever close to let it in.
+    open(a);
+    b->show(true);
+    a->release();
+    a.release(); // freed by the manager
+    f.frames();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(b->getState(), DialogWindow::kShowing);
+    ASSERT_TRUE(until(b, DialogWindow::kShown));
+
+    c->show(true);
+    ASSERT_EQ(f.dialogs().pendingDialog(), c.get());
+    b.reset();
+    EXPECT_EQ(c->getState(), DialogWindow::kShowing);
+    EXPECT_TRUE(c->isTopWindow());
+}
+
+TEST_F(DialogQueueTest, AnExclusiveShowFindingAWaitingDialogAndAnEmptyScreenOpensAtOnce)
+{
+    f.dialogs().setPendingDialog(b.get());
+    c->show(true);
+    EXPECT_EQ(c->getState(), DialogWindow::kShowing) << "no dialog on screen would let it in";
+    EXPECT_EQ(f.dialogs().pendingDialog(), nullptr);
+    ASSERT_TRUE(until(c, DialogWindow::kShown));
+    f.frames(30);
+    EXPECT_EQ(b->getState(), DialogWindow::kHidden) << "the replaced one never opens";
+}
+
+TEST(DialogManagerLifetimeTest, ReleasedDialogsLeftAtTheEndAreFreedWithTheManager)
+{
+    int destroyed = 0;
+    {
+        DialogFixture f;
+        f.addStandardDialog("a_ui");
+        auto* hidden = new TestDialog("a_ui", &destroyed);
+        auto* open = new TestDialog("a_ui", &destroyed);
+        open->show(true);
+        f.frames(3);
+        hidden->release();
+        open->release();
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(DialogManagerLifetimeTest, ADialogOutlivingTheUIAndTheManagerGoesWithoutTouchingThem)
+{
+    // An owner destroyed after the services: its dialog's tree went with
+    // the UI manager, and no manager is left to leave.
+    int destroyed = 0;
+    std::unique_ptr<TestDialog> dialog;
+    {
+        DialogFixture f;
+        f.addStandardDialog("a_ui");
+        dialog = std::make_unique<TestDialog>("a_ui", &destroyed);
+        dialog->show(true);
+        ASSERT_TRUE(f.framesUntil([&] { return dialog->getState() == DialogWindow::kShown; }));
+    }
+    EXPECT_FALSE(DialogWindowManager::hasInstance());
+    dialog.reset();
+    EXPECT_EQ(destroyed, 1);
 }
 
 } // namespace

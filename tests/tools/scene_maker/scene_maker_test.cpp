@@ -2,6 +2,7 @@
 // the new content files parse, and the shipped level content carries what
 // the level, its helpers and its effects look up by name.
 #include "scene_maker.h"
+#include "dialog_scene.h"
 
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scene_node_animation.h"
@@ -9,6 +10,8 @@
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "config_manager.h"
+#include "dialogs/dialog_window.h"
+#include "timer_manager.h"
 #include "file_system.h"
 #include "function.h"
 #include "game/game_state_fixture.h"
@@ -540,6 +543,82 @@ TEST(ShippedInterfaceTest, MenuButtonRunsShowIngameMenu)
     delete application;
     testing::internal::GetCapturedStdout();
     gApplication = nullptr;
+}
+
+// A dialog made of the maker's parts from the shipped art and strings: a
+// panel sprite, a localised title and a captioned button. It loads in the
+// game, opens by its "show" and its button is hit where its anchor put it.
+class MadePartsDialog : public DialogWindow
+{
+public:
+    MadePartsDialog() : DialogWindow("made_parts_ui", "MadeParts", "gui")
+    {
+        bound = bindButton("btnClose", this, &MadePartsDialog::onClose);
+    }
+    void onClose() { hide(); }
+    bool bound = false;
+};
+
+int64_t gPartsTicks = 0;
+int64_t partsTicks()
+{
+    return gPartsTicks += 25;
+}
+
+TEST(MadeDialogPartsTest, PanelTitleAndCaptionedButtonFromTheShippedArtLoadAndOpen)
+{
+    ZKTest::TempMediaRoot root;
+    ASSERT_EQ(root.run("cp -r '" ZK_MEDIA_DIR "'/. ."), 0);
+    ZKScene::DialogScene scene;
+    scene.panel = ZKScene::dialogSprite("panel", "level", "s_effect_band", "ch--160cv--100", "ch--160cv--100", 5.0f);
+    scene.texts = {ZKScene::dialogText("#title", "LEVEL_WON", 320, 40, "ch--160cv--90", "ch--160cv--90")};
+    scene.buttons = {ZKScene::dialogButton("btnClose", "ui", "s_menu_button", "LEVEL_WON", 64, 64, "ch--32cv-20",
+                                           "ch--32cv-20")};
+    root.write("scenes/made_parts_scene.xml", ZKScene::dialogSceneXml(scene, "A made dialog"));
+    root.write("ui/made_parts.lua", ZKScene::dialogLayoutLua("MadeParts", "made_parts_scene_xml", scene));
+    root.write("packages/made_parts.lua", "name = \"default\"\nfilelist = {\n"
+                                          "  { name = \"made_parts_scene_xml\", filename = \"/scenes/made_parts_scene.xml\" },\n"
+                                          "  { name = \"made_parts_ui\", filename = \"/ui/made_parts.lua\" },\n}\n");
+    std::string filelist = ZKTest::readWholeFile(root.path() / "filelist.lua");
+    filelist.insert(filelist.rfind("  },"), "    { \"/packages/made_parts.lua\" },\n");
+    root.write("filelist.lua", filelist);
+
+    ZK::setClockSource(partsTicks, 1000);
+    auto* application = new GameApplication();
+    application->getWindowInfo()->width = 1024;
+    application->getWindowInfo()->height = 768;
+    application->create();
+    {
+        MadePartsDialog dialog;
+        EXPECT_TRUE(dialog.bound);
+        ASSERT_NE(dialog.getRoot(), nullptr);
+        auto* panel = dynamic_cast<AE::SpriteSceneNode*>(dialog.getRoot()->findChild("panel"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->hasSprite());
+        auto* title = dynamic_cast<AE::TextSceneNode*>(dialog.getRoot()->findChild("#title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->getLocaleEnabled());
+        auto* button = dynamic_cast<AE::SpriteSceneNode*>(dialog.getRoot()->findChild("btnClose"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->hasSprite());
+        EXPECT_NE(dynamic_cast<AE::TextSceneNode*>(dialog.getRoot()->findChild("btnCloseCaption")), nullptr);
+
+        dialog.show(true);
+        for (int i = 0; i < 100 && dialog.getState() != DialogWindow::kShown; ++i)
+            application->update();
+        ASSERT_EQ(dialog.getState(), DialogWindow::kShown);
+        ZK::UIWidget* widget = dialog.getWidget()->findChild("btnClose");
+        ASSERT_NE(widget, nullptr);
+        // The 64 x 64 button's top left at the middle's x - 32, y + 20.
+        EXPECT_TRUE(widget->hitTest(ZK::Vector2(512.0f, 436.0f)));
+        EXPECT_FALSE(widget->hitTest(ZK::Vector2(512.0f, 300.0f)));
+    }
+    testing::internal::CaptureStdout();
+    application->shutdown();
+    delete application;
+    testing::internal::GetCapturedStdout();
+    gApplication = nullptr;
+    ZK::setClockSource(nullptr, 0);
 }
 
 } // namespace
