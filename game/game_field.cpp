@@ -291,6 +291,9 @@ void GameField::clear()
     // 3.
     mChipManager->getAvailablePrototypes().clear();
     mChipManager->deleteChips();
+    // Names a level left unused would otherwise become the next level's
+    // first chips and add to its falling-target goal.
+    mChipManager->clearChipQueue();
 }
 
 Mode* GameField::getMode() const
@@ -924,6 +927,17 @@ Cell* GameField::getCellUnder(const ZK::Vector2& position)
     if (!cellIndex(position.x, &x) || !cellIndex(position.y, &y))
         return nullptr;
     return getCell(x, y);
+}
+
+Point GameField::screenToCell(const ZK::Vector2& screenPosition) const
+{
+    const ZK::Vector2 local = screenToLocal(screenPosition) / static_cast<float>(mCellSize);
+    int x = -1;
+    int y = -1;
+    // A point no grid reaches (or NaN) names no cell.
+    if (!cellIndex(local.x, &x) || !cellIndex(local.y, &y))
+        return Point(-1, -1);
+    return Point(x, y);
 }
 
 Cell* GameField::getPlayableCell(int x, int y)
