@@ -259,8 +259,9 @@ public:
 
     // The intro or a level's cut-scene has ended: the map comes next.
     void onMovieFinished() override;
-    // The social layer closed its session (the profile forgets its friends)
-    // or brought requests (the map shows them); other messages are not ours.
+    // The social layer closed its session: the profile forgets its friends.
+    // Incoming requests are shown by the episode map, which takes them once
+    // it is among the mode's states; other messages are not the mode's.
     void onFacebookMessage(const FacebookMessage& message) override;
 
     void onLimitReady() override;

@@ -446,7 +446,7 @@ TEST(MainModeSaveTest, TheEndOfAMovieMarksProgressAndGoesToTheMap)
 }
 
 // Social messages change none of the mode's own state: a closed session
-// clears the profile's friends, requests go to the map once it exists.
+// clears the profile's friends; requests are the map's business.
 TEST(MainModeSaveTest, SocialMessagesLeaveTheModesStateAlone)
 {
     TreeFixture tree;
