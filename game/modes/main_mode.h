@@ -1,8 +1,10 @@
 #pragma once
 #include "dialogs/dialog_window.h"
+#include "facebook/facebook_message.h"
 #include "game_helpers/limit_helper.h"
 #include "lex_binder.h"
 #include "modes/mode.h"
+#include "movies/movie_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -61,6 +63,8 @@ public:
     void setPassed(int32_t score);
     // Back to unplayed: not passed, best score 0.
     void clear();
+    // The saved state read back from the mode's blob.
+    void restore(bool passed, int32_t bestScore);
     // Reads the star thresholds from the level file again (defaults 500,
     // 1000, 2000 for those it does not give).
     void readStarThresholds();
@@ -153,7 +157,8 @@ private:
 // The game's mode: a fixed tree of episodes, parts and levels read from
 // "main_mode_lua", the player's progress through it and the rules of its
 // levels.
-class MainMode : public Mode, public DialogWindowListener, public LimitHelperListener
+class MainMode : public Mode, public DialogWindowListener, public LimitHelperListener, public MovieStateListener,
+                 public FacebookMessageListener
 {
 public:
     explicit MainMode(const std::string& suffix);
@@ -255,6 +260,13 @@ public:
     // intro (or at once without a limit).
     void beginLevel() override;
 
+    // The intro or a level's cut-scene has ended: the map comes next.
+    void onMovieFinished() override;
+    // The social layer closed its session: the profile forgets its friends.
+    // Incoming requests are shown by the episode map, which takes them once
+    // it is among the mode's states; other messages are not the mode's.
+    void onFacebookMessage(const FacebookMessage& message) override;
+
     void onLimitReady() override;
     void onCountdownStarted() override;
 
@@ -308,6 +320,11 @@ private:
     class RunTimerTask;
 
     void loadTree();
+    // Reads the saved parts of `episode` (null: skips them, as it skips the
+    // parts and levels beyond the content).
+    void loadParts(AE::DataStream& stream, Episode* episode, int32_t savedCount, int32_t version);
+    void loadLevels(AE::DataStream& stream, EpisodePart* part, int32_t savedCount);
+    bool isLevelIndex(int episode, int part, int level) const;
     // The level state of the game-state manager (null without one).
     GameLevel* getLevelState() const;
     int currentOrientation() const;
