@@ -1,5 +1,6 @@
 #include "scene_maker.h"
 
+#include "bonus_panel_scenes.h"
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
 #include "scene_document.h"
@@ -454,6 +455,12 @@ const std::vector<MadeScene>& madeScenes()
         {"win_level_window_scene_xml", "win_level_window_scene.xml", winLevelWindowScene},
         {"play_level_window_scene_xml", "play_level_window_scene.xml", playLevelWindowScene},
         {"info_passive_bonus_window_scene_xml", "info_passive_bonus_window_scene.xml", infoPassiveBonusWindowScene},
+        {"busters_panel_scene_xml", "busters_panel_scene.xml", bustersPanelScene},
+        {"gefest_bonus_button_xml", "gefest_bonus_button.xml", gefestBonusButton},
+        {"afrodita_bonus_button_xml", "afrodita_bonus_button.xml", afroditaBonusButton},
+        {"zeus_bonus_button_xml", "zeus_bonus_button.xml", zeusBonusButton},
+        {"artemida_bonus_button_xml", "artemida_bonus_button.xml", artemidaBonusButton},
+        {"ares_bonus_button_xml", "ares_bonus_button.xml", aresBonusButton},
     };
     return list;
 }
