@@ -226,7 +226,10 @@ void BonusGoldHelper::layout()
     // The row turns with the anchor; the buttons stay upright.
     for (AE::ISceneNode* slot : mSlots)
         slot->setRotation(mRotation > 0.0f ? -mRotation : 0.0f);
-    update(0.0f);
+    // Only the scene, for the new world places: the mode lays the level out
+    // on its loading job too, where the mouse and the field are not to be
+    // read; the buttons follow the mouse in the next frame's update.
+    mScene->update(0.0f);
     if (mBuyWindow->getState() != DialogWindow::kHidden) {
         const int slot = findSlotOfBonus(mBuyWindow->getBonusId());
         if (slot >= 0)

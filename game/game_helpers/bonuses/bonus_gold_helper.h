@@ -59,7 +59,8 @@ public:
     // Stores the anchor's place and lays the panel out.
     void setPanelPlacement(const ZK::Vector2& position, float rotation);
     // The orientation's marker, the place and turn of the panel with its
-    // buttons upright, and the buy window beside its button when it is open.
+    // buttons upright (the scene updated at once), and the buy window beside
+    // its button when it is open.
     void layout();
     // Where "#center" of that bonus's button lies; (0, 0) when no slot has it.
     ZK::Vector2 getBonusButtonCenter(int id);

@@ -331,3 +331,34 @@ TEST(BonusGoldHelperTest, LayoutTurnsTheRowWithTheAnchorAndKeepsTheButtonsUprigh
 }
 
 } // namespace
+
+namespace {
+
+TEST(BonusGoldHelperTest, OwnedButtonsFollowTheirBonusesAvailabilityOnceTheFieldHasSettled)
+{
+    BonusPanelFixture f;
+    f.own(3, 1);
+    f.own(4, 1);
+    f.makePanel({3, 4});
+    ASSERT_TRUE(f.panel->isCheckPending());
+    // Before the level has started nothing is checked.
+    f.frame();
+    EXPECT_TRUE(f.panel->getButton(1)->isEnabled());
+    // The level runs (the level updates the panel with its other helpers):
+    // once the field has flown in and settled, the detonating bonus finds no
+    // bonus chip to set off and its button goes off; the arrows stay on.
+    f.d.level().mode().levelStarted = true;
+    for (int i = 0; i < 600 && !f.field()->isAppearanceFinished(); ++i)
+        f.d.level().frames();
+    for (int i = 0; i < 600 && f.panel->isCheckPending(); ++i)
+        f.d.level().frames();
+    EXPECT_FALSE(f.panel->isCheckPending());
+    EXPECT_FALSE(f.panel->getButton(1)->isEnabled());
+    EXPECT_TRUE(f.panel->getButton(0)->isEnabled());
+    // A disabled button takes no click.
+    f.click(1);
+    EXPECT_TRUE(f.lesson->events.empty());
+    f.d.level().mode().levelStarted = false;
+}
+
+} // namespace
