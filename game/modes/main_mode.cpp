@@ -7,6 +7,7 @@
 #include "chip_info.h"
 #include "game_field.h"
 #include "task_manager.h"
+#include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
@@ -489,6 +490,8 @@ GameHelper* MainMode::getHelper(int kind)
 {
     if ((kind == 1 || kind == 2) && mLimit != nullptr && mLimit->getType() == kind)
         return mLimit.get();
+    if (kind == 4)
+        return mBonusPanel.get();
     return nullptr;
 }
 
@@ -522,11 +525,13 @@ void MainMode::loadLevel(ZK::LuaState& level)
     if (mGoals == nullptr) {
         mGoals = std::make_unique<GoalsHelper>("goals_dial_scene_xml");
         mProgress = std::make_unique<ProgressHelper>("score_scene_xml");
+        mBonusPanel = std::make_unique<BonusGoldHelper>(mGoals.get());
         mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
         if (state != nullptr) {
             state->addHelper(mGoals.get());
             state->addHelper(mProgress.get());
+            state->addHelper(mBonusPanel.get());
             state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
         }
@@ -576,6 +581,8 @@ void MainMode::prepareLevel()
         mGoals->reset();
         mGoals->startLevel(mLevel != nullptr ? mLevel->getStarScore(0) : 0);
     }
+    if (mBonusPanel != nullptr)
+        mBonusPanel->reset();
     mBeginEventSent = false;
     layoutInterface(currentOrientation());
 }
@@ -598,6 +605,11 @@ void MainMode::layoutInterface(int /*orientation*/)
         placement = state->getLayoutPlacement("fieldCenter");
         mLimit->setPosition(placement.position);
         mLimit->setPriority(placement.depth);
+    }
+    if (mBonusPanel != nullptr) {
+        placement = state->getLayoutPlacement("bonusPanel");
+        mBonusPanel->setPriority(placement.depth);
+        mBonusPanel->setPanelPlacement(placement.position, placement.rotation);
     }
 }
 
@@ -622,6 +634,7 @@ void MainMode::onStateLeft(const std::string& stateName)
     mRotateWave.reset();
     mScoreText.reset();
     mLimit.reset();
+    mBonusPanel.reset();
 }
 
 void MainMode::postBeginEvent()

@@ -12,6 +12,7 @@
 namespace ZK {
 class LuaScript;
 }
+class BonusGoldHelper;
 class GameLevel;
 class GoalsHelper;
 class ProgressHelper;
@@ -210,7 +211,7 @@ public:
     void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
-    // move limit, 2 the time limit, any other kind null.
+    // move limit, 2 the time limit, 4 the boosters panel, any other kind null.
     GameHelper* getHelper(int kind) override;
     // The limit helper when it counts moves, else null.
     MoveLimitHelper* getMoveLimitHelper() const;
@@ -219,6 +220,8 @@ public:
     ProgressHelper* getProgressHelper() const { return mProgress.get(); }
     ScoreTextHelper* getScoreTextHelper() const { return mScoreText.get(); }
     RotateWaveHelper* getRotateWaveHelper() const { return mRotateWave.get(); }
+    // The boosters panel (helper kind 4).
+    BonusGoldHelper* getBonusPanel() const { return mBonusPanel.get(); }
     // Moves added to the next move-limited level, then cleared.
     int32_t getExtraMoves() const { return mExtraMoves; }
     void setExtraMoves(int32_t moves) { mExtraMoves = moves; }
@@ -285,6 +288,7 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    std::unique_ptr<BonusGoldHelper> mBonusPanel;
     // The command "newGame"; unregistered when the mode goes, so it never
     // calls into a deleted mode.
     ZK::LexCommandHolder mCommands;

@@ -51,15 +51,19 @@ public:
 
 // Hands every file of the shipped packages the panel and its buy window
 // draw from (the pictures, the fonts, the made scenes and layouts, the other
-// shipped interface and scenes, the particles and sounds of the bonuses) to
-// `add` (resource id, path under the media root, contents).
+// shipped interface and scenes, the particles and sounds of the bonuses; not
+// the level set-up, chip kinds, movies and texts) to `add` (resource id,
+// path under the media root, contents).
 template <class Add>
 void addShippedContent(Add add)
 {
     const std::filesystem::path media = ZK_MEDIA_DIR;
-    for (const char* package : {"art", "fonts", "made_scenes", "ui", "scenes", "particles", "sounds"}) {
-        const std::filesystem::path list = media / "packages" / (std::string(package) + ".lua");
-        if (!std::filesystem::exists(list))
+    for (const auto& item : std::filesystem::directory_iterator(media / "packages")) {
+        const std::filesystem::path& list = item.path();
+        // The level's own set-up, the chip kinds and the movies stay the
+        // fixture's or out.
+        const std::string package = list.stem().string();
+        if (package == "default" || package == "chips" || package == "movies" || package == "en")
             continue;
         const std::string text = readWholeFile(list);
         const std::regex entry("name = \"([A-Za-z0-9_]+)\", filename = \"/([^\"]+)\"");
