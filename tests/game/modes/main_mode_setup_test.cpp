@@ -4,10 +4,12 @@
 #include "chip_info.h"
 #include "file_system.h"
 #include "game_field.h"
+#include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/limit_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
+#include "game/game_helpers/bonuses/bonus_panel_fixture.h"
 #include "game/game_state_fixture.h"
 #include "game_properties.h"
 #include "mesh_anim/marketing_tools.h"
@@ -55,6 +57,8 @@ struct Anchor
 };
 // Every placement the mode asks for, the same in both orientations.
 const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}};
+// The boosters panel's anchor: x, y, depth.
+constexpr float kBonusPanel[3] = {600.0f, 100.0f, 2.2f};
 
 std::string levelText(const std::string& limit)
 {
@@ -73,6 +77,19 @@ public:
         for (const Anchor& a : kAnchors)
             for (const char* side : {"@h:", "@v:"})
                 extra.push_back(anchor(side + std::string(a.name), a.x, a.y, a.z));
+        // The boosters panel's anchor is turned in landscape.
+        for (const char* side : {"@h:", "@v:"}) {
+            SceneObject panel = anchor(side + std::string("bonusPanel"), kBonusPanel[0], kBonusPanel[1], kBonusPanel[2]);
+            panel.parameters = ZKTest::withAttribute(panel.parameters, "angle", side[1] == 'h' ? "90" : "0");
+            extra.push_back(panel);
+        }
+        // The boosters panel, its buttons and its buy window as shipped.
+        ZKTest::addShippedContent(
+            [&](const std::string& id, const std::string& file, const std::string& bytes) { f.addFile(id, file, bytes); },
+            [](const std::string& id) {
+                return id.find("bonus_button_xml") != std::string::npos || id == "busters_panel_scene_xml" ||
+                       id.rfind("buy_bonus_window", 0) == 0;
+            });
         f.addFile("setup_level_scene_xml", "scenes/setup_level_scene.xml", ZKTest::levelSceneXml(extra));
         f.addFile("main_mode_lua", "main_mode.lua",
                   R"(episodes = { { mapScene = "map", parts = { { levels = {
@@ -173,9 +190,17 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
         const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
         for (GameHelper* helper : std::vector<GameHelper*>{mode.getGoalsHelper(), mode.getProgressHelper(),
                                                             mode.getScoreTextHelper(), mode.getLimitHelper(),
-                                                            mode.getRotateWaveHelper()})
+                                                            mode.getRotateWaveHelper(), mode.getBonusPanel()})
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
-        EXPECT_EQ(helpers.size(), 5u);
+        EXPECT_EQ(helpers.size(), 6u);
+        // The boosters panel: helper kind 4, at its anchor with its depth and
+        // turn, its buttons upright.
+        ASSERT_NE(mode.getBonusPanel(), nullptr);
+        EXPECT_EQ(mode.getHelper(4), mode.getBonusPanel());
+        EXPECT_EQ(mode.getBonusPanel()->getScene()->getPosition(), ZK::Vector2(kBonusPanel[0], kBonusPanel[1]));
+        EXPECT_FLOAT_EQ(mode.getBonusPanel()->getScene()->getRotation(), 90.0f);
+        EXPECT_FLOAT_EQ(mode.getBonusPanel()->getSlot(0)->getWorldRotation(), 0.0f);
+        EXPECT_EQ(mode.getBonusPanel()->getPriority(), 2);
     };
     check();
     // The replay leaves the level state and enters it again: the old helpers
@@ -466,6 +491,33 @@ TEST(RotateWaveHelperTest, AfterAMoveEveryWaveChipTurnsAndTheLevelIsFreeAgain)
         ASSERT_NE(turned, nullptr);
         EXPECT_EQ(chip->mColor, f.field().getCell(0, bottom)->mChip->mColor);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainModeSetUpTest, TheBoostersPanelFillsItsSlotsFromTheProfileAtEveryAttempt)
+{
+    ModeInLevel env;
+    GameProperties properties;
+    properties.getProfile()->addUnlockedBonus(3);
+    env.play("LevelLimit = 20");
+    ASSERT_NE(env.mode->getBonusPanel(), nullptr);
+    EXPECT_EQ(env.mode->getBonusPanel()->getFilledCount(), 1);
+    EXPECT_EQ(env.mode->getBonusPanel()->getBonus(0)->getId(), 3);
+    // A bonus unlocked since is there at the next attempt.
+    properties.getProfile()->addUnlockedBonus(0);
+    env.mode->playLevel();
+    env.f.waitForJobs();
+    env.f.frames();
+    ASSERT_NE(env.mode->getBonusPanel(), nullptr);
+    EXPECT_EQ(env.mode->getBonusPanel()->getFilledCount(), 2);
+    EXPECT_EQ(env.mode->getBonusPanel()->getBonus(1)->getId(), 0);
+    // Leaving the level state deletes it.
+    env.mode->onStateLeft("GameLevel");
+    EXPECT_EQ(env.mode->getBonusPanel(), nullptr);
+    EXPECT_EQ(env.mode->getHelper(4), nullptr);
 }
 
 } // namespace

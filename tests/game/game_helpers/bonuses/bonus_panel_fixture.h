@@ -53,9 +53,10 @@ public:
 // draw from (the pictures, the fonts, the made scenes and layouts, the other
 // shipped interface and scenes, the particles and sounds of the bonuses; not
 // the level set-up, chip kinds, movies and texts) to `add` (resource id,
-// path under the media root, contents).
-template <class Add>
-void addShippedContent(Add add)
+// path under the media root, contents); with `accept`, only the ids it
+// takes.
+template <class Add, class Accept>
+void addShippedContent(Add add, Accept accept)
 {
     const std::filesystem::path media = ZK_MEDIA_DIR;
     for (const auto& item : std::filesystem::directory_iterator(media / "packages")) {
@@ -69,10 +70,16 @@ void addShippedContent(Add add)
         const std::regex entry("name = \"([A-Za-z0-9_]+)\", filename = \"/([^\"]+)\"");
         for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
             const std::string file = (*it)[2].str();
-            if (std::filesystem::exists(media / file))
+            if (std::filesystem::exists(media / file) && accept((*it)[1].str()))
                 add((*it)[1].str(), file, readWholeFile(media / file));
         }
     }
+}
+
+template <class Add>
+void addShippedContent(Add add)
+{
+    addShippedContent(add, [](const std::string&) { return true; });
 }
 
 class BonusPanelFixture
