@@ -17,7 +17,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libfreetype-dev fonts-dejavu-core \
     libgtest-dev libgmock-dev libbenchmark-dev \
     imagemagick netpbm libxml2-utils \
-    locales love \
+    locales tzdata love \
     >/dev/null
 # A decimal-comma locale for the tests that check number reading and writing
 # does not follow the process locale.

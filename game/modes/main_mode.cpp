@@ -16,6 +16,20 @@
 #include "game_state_manager.h"
 #include "modes/game_event.h"
 #include "tutorial/tutorial_manager.h"
+#include "dialogs/cutscenes_window.h"
+#include "dialogs/dialog_window_manager.h"
+#include "dialogs/fail_level_window.h"
+#include "dialogs/ingame_menu_window.h"
+#include "dialogs/nomoves_level_window.h"
+#include "dialogs/play_level_window.h"
+#include "dialogs/win_level_window.h"
+#include "hint_finder.h"
+#include "progress_saver.h"
+#include "video_player.h"
+#include "input_manager_sdl.h"
+#include "map/main_mode_map_state.h"
+#include "profile.h"
+#include "store/store.h"
 #include "lua_script_2.h"
 #include "lua_script.h"
 #include "mesh_anim/marketing_tools.h"
@@ -42,6 +56,10 @@ int sNextEpisodeId = 0;
 // The marketing events of the level flow.
 constexpr int kMarketingLevelLoaded = 3;
 constexpr int kMarketingLevelBegun = 7;
+constexpr int kMarketingWinBooked = 4;
+constexpr int kMarketingFailShown = 5;
+constexpr int kMarketingLevelLeft = 6;
+constexpr int kMarketingNoLivesLeft = 10;
 
 void reportMarketing(int number, const MarketingTools::Params& params = {})
 {
@@ -242,6 +260,9 @@ MainMode::MainMode(const std::string& suffix) : mSuffix(suffix)
 
 MainMode::~MainMode()
 {
+    // A mode that goes while still active leaves no dialog calling it back.
+    if (DialogWindowManager::hasInstance())
+        releaseDialogs();
     for (Episode* episode : mEpisodes)
         delete episode;
 }
@@ -402,7 +423,20 @@ void MainMode::reset(bool /*progressOnly*/)
 
 void MainMode::activate()
 {
-    // The level dialogs are made first, when the game has them.
+    // 1. The level dialogs; an activation without a deactivation between
+    // gives up the earlier ones rather than leave them registered.
+    releaseDialogs();
+    mWinWindow = ZK_NEW WinLevelWindow();
+    mIngameMenu = ZK_NEW IngameMenuWindow();
+    mFailWindow = ZK_NEW FailLevelWindow();
+    mNomovesWindow = ZK_NEW NomovesLevelWindow();
+    mPlayLevelWindow = ZK_NEW PlayLevelWindow();
+    for (DialogWindow* dialog : std::initializer_list<DialogWindow*>{mWinWindow, mIngameMenu, mFailWindow,
+                                                                      mNomovesWindow, mPlayLevelWindow})
+        dialog->addListener(this);
+    mWinWindow->setMode(this);
+    mFailWindow->setMode(this);
+    mPlayLevelWindow->setMode(this);
 
     // Every activation after the first is refused here and its binder
     // deleted: the command keeps calling this same mode.
@@ -410,8 +444,8 @@ void MainMode::activate()
     layoutInterface(currentOrientation());
     Mode::activate();
 
-    // The movie state's listener and the cut-scenes dialog come with the
-    // movie state.
+    // 5. (The movie state's listener comes with the movie state.)
+    mCutscenesWindow = ZK_NEW CutscenesWindow();
 
     if (mProgressed) {
         goToMap();
@@ -424,7 +458,34 @@ void MainMode::activate()
 
 void MainMode::deactivate()
 {
+    releaseDialogs();
     Mode::deactivate();
+}
+
+namespace {
+
+// Released, never deleted: the dialog manager frees a released dialog at its
+// next update, so a dialog whose closing is being reported outlives the report.
+template <class T>
+void releaseDialog(T*& dialog, DialogWindowListener* listener)
+{
+    if (dialog == nullptr)
+        return;
+    dialog->removeListener(listener);
+    dialog->release();
+    dialog = nullptr;
+}
+
+} // namespace
+
+void MainMode::releaseDialogs()
+{
+    releaseDialog(mWinWindow, this);
+    releaseDialog(mFailWindow, this);
+    releaseDialog(mNomovesWindow, this);
+    releaseDialog(mIngameMenu, this);
+    releaseDialog(mPlayLevelWindow, this);
+    releaseDialog(mCutscenesWindow, this);
 }
 
 void MainMode::goToMap()
@@ -438,6 +499,8 @@ void MainMode::showIngameMenu()
     // Before the limit's intro has ended the menu button does nothing.
     if (!mBeginEventSent)
         return;
+    if (mIngameMenu != nullptr)
+        mIngameMenu->open();
 }
 
 void MainMode::addLife()
@@ -557,6 +620,8 @@ void MainMode::loadLevel(ZK::LuaState& level)
     bool typePresent = false;
     const int32_t limitType = truncatedCount(readLimitValue(field, "LevelLimitType", &typePresent));
     mLimit.reset();
+    if (mNomovesWindow != nullptr)
+        mNomovesWindow->setLimitType(limitType);
     if (limitType == 0) {
         const int64_t moves = int64_t{truncatedCount(limit)} + mExtraMoves;
         mLimit = std::make_unique<MoveLimitHelper>(
@@ -583,6 +648,12 @@ void MainMode::prepareLevel()
     }
     if (mBonusPanel != nullptr)
         mBonusPanel->reset();
+    if (mNomovesWindow != nullptr && mLevel != nullptr && mGoals != nullptr) {
+        mNomovesWindow->setLevelTitle(mLevel->getTitle());
+        const GoalRecord& first = mGoals->getGoal(0);
+        const GoalRecord& second = mGoals->getGoal(1);
+        mNomovesWindow->setGoals(first.kind, first.required, second.kind, second.required, mLevel->getStarScore(0));
+    }
     mBeginEventSent = false;
     layoutInterface(currentOrientation());
 }
@@ -665,6 +736,8 @@ void MainMode::beginLevel()
         postBeginEvent();
     }
     mLevelStarted = true;
+    // Special chips earn silver during the attempt; a win pays by its score instead.
+    mReward = 10;
 }
 
 void MainMode::onLimitReady()
@@ -708,6 +781,8 @@ void MainMode::onChipDestroyed(const ChipInfo& info)
         lockWhenGoalsComplete();
     }
     TutorialManager::getInstance()->onGameEvent(std::make_unique<DestroyChipGameEvent>(info));
+    if (Store::hasInstance())
+        mReward += Store::getInstance()->getChipReward(info);
 }
 
 void MainMode::addChipScore(const BehaviorInfo& info, Chip* chip)
@@ -808,4 +883,388 @@ void RotateWaveHelper::update(float /*dt*/)
         }
     mPending = false;
     level->unlock();
+}
+
+// ------------------------------------------------------------- level's end
+
+namespace {
+
+// The seconds the field must have rested before an automatic click.
+constexpr float kAutoPlayIdle = 0.72f;
+// What each automatic click costs on a timed level.
+constexpr float kAutoPlayTimeCost = 5.0f;
+// After a shuffle the countdown starts again this much later.
+constexpr float kCountdownRestartDelay = 0.1f;
+// The behaviour types of the special chips that go off after a win (bombs,
+// waves, crosses and stars, plain and super).
+constexpr int32_t kFirstSpecialType = 10;
+constexpr int32_t kLastSpecialType = 21;
+
+#ifdef ZK_CHEATS
+bool keyReleased(int key)
+{
+    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getKeyboardDevice() == nullptr)
+        return false;
+    return ZK::InputManager::getInstance()->getKeyboardDevice()->isKeyReleased(key);
+}
+#endif
+
+} // namespace
+
+// Starts the countdown of the mode's timer again once the shuffle's delay has
+// passed; nothing when the level no longer has a timer.
+class MainMode::RunTimerTask : public Task
+{
+public:
+    explicit RunTimerTask(MainMode* mode) : mMode(mode) { mDelay = kCountdownRestartDelay; }
+
+    bool run(float /*dt*/) override
+    {
+        if (LimitHelper* limit = mMode->getLimitHelper(); limit != nullptr && limit->getType() == 2)
+            static_cast<TimerHelper*>(limit)->start();
+        return true;
+    }
+
+private:
+    MainMode* mMode;
+};
+
+GameField* MainMode::getField() const
+{
+    GameLevel* state = getLevelState();
+    return state != nullptr ? state->getField() : nullptr;
+}
+
+int32_t MainMode::firstThreshold() const
+{
+    return mLevel != nullptr ? mLevel->getStarScore(0) : 0;
+}
+
+bool MainMode::isWon() const
+{
+    if (mGoals == nullptr)
+        return false;
+    if (mGoals->isScoreOnly()) {
+        // A level without a limit never runs out: its first threshold wins it.
+        const bool limitDone = mLimit == nullptr || mLimit->isExhausted();
+        return limitDone && mProgress != nullptr && mProgress->getScore() >= firstThreshold();
+    }
+    return mGoals->isComplete();
+}
+
+void MainMode::checkLevelEnd()
+{
+    GameField* field = getField();
+    if (field == nullptr || !field->isAppearanceFinished())
+        return;
+    if (mNoPossibleMovesShown || isLimitExhausted())
+        return;
+    mNoPossibleMovesShown = true;
+    if (GameLevel* state = getLevelState())
+        state->showEndEffect(NoPossibleMovesEffect);
+    if (mLimit != nullptr && mLimit->getType() == 2)
+        static_cast<TimerHelper*>(mLimit.get())->stop();
+}
+
+void MainMode::update(float /*dt*/)
+{
+    GameLevel* state = getLevelState();
+    GameField* field = getField();
+    if (state == nullptr || field == nullptr)
+        return;
+    // 1.
+#ifdef ZK_CHEATS
+    if (keyReleased('A')) {
+        mAutoPlay = !mAutoPlay;
+        mStarted = true;
+    } else if (keyReleased('N')) {
+        checkLevelEnd();
+    }
+#endif
+    // 2.
+    if (!mStarted || (mNomovesWindow != nullptr && mNomovesWindow->getState() != DialogWindow::kHidden))
+        return;
+    // 3.
+    const bool exhausted = isLimitExhausted();
+    if (exhausted) {
+        if (!state->isLocked())
+            state->lock();
+        if (field->hasEmptyOrFallingCells())
+            return;
+    }
+    // 4.
+    if (exhausted && !mLimitEndShown) {
+        const bool failed = mGoals != nullptr && mGoals->isScoreOnly()
+                                ? (mProgress == nullptr || mProgress->getScore() < firstThreshold())
+                                : (mGoals == nullptr || !mGoals->isComplete());
+        mLimitEndShown = failed;
+        if (failed)
+            state->showEndEffect(mLimit->getType() == 1 ? NoMoreMovesEffect : TimeUpEffect);
+    }
+    // 5.
+    if (field->getTaskManager()->hasTasks() || mLimitEndShown)
+        return;
+    // 6.
+    const bool notWon = !isWon();
+    // 7.
+    if (mNoPossibleMovesShown)
+        return;
+    // 8.
+    if (mAutoPlay && !exhausted && notWon) {
+        autoPlayStep();
+        return;
+    }
+    // 9. From here on the level is won.
+    if (notWon || field->isSuspended() || field->isFalling() || !mStarted)
+        return;
+    // 10.
+    if (!mWinEffectPlayed && !state->isEndEffectPlaying()) {
+        state->setInterfaceEnabled(false);
+        state->lock();
+        state->showEndEffect(WinEffect);
+        if (mBonusPanel != nullptr)
+            mBonusPanel->setEnabled(false);
+    }
+    // 11.
+    if (field->isFalling() || !mWinEffectPlayed)
+        return;
+    // 12. The rest of the moves or time is played out automatically (a
+    // level without a limit has none to play out and must not ask for one).
+    if (mLimit != nullptr && !mLimit->isExhausted()) {
+        autoPlayStep();
+        return;
+    }
+    // 13. The special chips left go off one per frame.
+    if (triggerNextBonusChip())
+        return;
+    // 14.
+    if (mProgress != nullptr && mProgress->getShownScore() != mProgress->getScore())
+        return;
+    // 15.
+    bookWin();
+}
+
+void MainMode::autoPlayStep()
+{
+    GameField* field = getField();
+    if (field == nullptr || mNoPossibleMovesShown || field->getTaskManager()->hasTasks() ||
+        field->getIdleTime() < kAutoPlayIdle || field->isFalling())
+        return;
+    if (mLimit != nullptr && mLimit->getType() == 2) {
+        auto* timer = static_cast<TimerHelper*>(mLimit.get());
+        timer->stop();
+        timer->setTimeLeft(timer->getTimeLeft() - kAutoPlayTimeCost);
+    }
+    int size = 0;
+    const Point cell = field->getHintFinder()->findBestGroup(true, &size);
+    if (size < 2) {
+        checkLevelEnd();
+        return;
+    }
+    field->onClick(cell);
+}
+
+bool MainMode::triggerNextBonusChip()
+{
+    GameField* field = getField();
+    if (field == nullptr)
+        return false;
+    for (Chip* chip : field->getChips()) {
+        if (chip->mDead)
+            continue;
+        for (int32_t type = kFirstSpecialType; type <= kLastSpecialType; ++type)
+            if (chip->mBehaviors.findBehavior(type) != nullptr) {
+                field->destroyChip(chip, true, true);
+                return true;
+            }
+    }
+    return false;
+}
+
+void MainMode::onEffectPlayed(GameLevelEffect effect)
+{
+    switch (effect) {
+    case WinEffect:
+        mWinEffectPlayed = true;
+        break;
+    case FailEffect: {
+        const int32_t score = mProgress != nullptr ? mProgress->getScore() : 0;
+        if (mFailWindow != nullptr)
+            mFailWindow->setResult(std::to_string(score), mLevel);
+        if (GameLevel* state = getLevelState())
+            state->lock();
+        reportMarketing(kMarketingFailShown);
+        if (mLives == 0)
+            reportMarketing(kMarketingNoLivesLeft);
+        break;
+    }
+    case NoMoreMovesEffect:
+    case TimeUpEffect:
+        if (mNomovesWindow != nullptr && mGoals != nullptr)
+            mNomovesWindow->setGoalProgress(mGoals->getGoal(0).done, mGoals->getGoal(1).done);
+        break;
+    case NoPossibleMovesEffect:
+        if (GameField* field = getField()) {
+            field->mixChips();
+            mNoPossibleMovesShown = false;
+            if (mLimit != nullptr && mLimit->getType() == 2)
+                field->getTaskManager()->add(ZK_NEW RunTimerTask(this));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void MainMode::bookWin()
+{
+    Profile* profile = GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile() : nullptr;
+    const int levelId = mLevel != nullptr ? mLevel->getId() : -1;
+    // 1.
+    if (profile != nullptr && Store::hasInstance()) {
+        for (int32_t bonus : Store::getInstance()->getBonusUnlocks(levelId))
+            profile->addUnlockedBonus(bonus);
+        for (int32_t bonus : Store::getInstance()->getPassiveBonusUnlocks(levelId))
+            profile->addUnlockedPassiveBonus(bonus);
+    }
+    // 2.
+    mStarted = false;
+    const int32_t score = mProgress != nullptr ? mProgress->getScore() : 0;
+    const int starsBefore = mLevel != nullptr ? mLevel->getStars() : 0;
+    // 3.
+    if (mLevel != nullptr)
+        mLevel->setPassed(score);
+    // 4.
+    MarketingTools::Params params;
+    params["id"] = DataHolder(levelId);
+    params["stars"] = DataHolder(mLevel != nullptr ? mLevel->getStars() : 0);
+    reportMarketing(kMarketingWinBooked, params);
+    // 5.
+    if (!mLevelWasPassed)
+        updatePosition();
+    // 6.
+    const int newStars = mLevel != nullptr ? std::max(0, mLevel->getStars() - starsBefore) : 0;
+    // 7.
+    if (profile != nullptr) {
+        profile->markLevelWon();
+        profile->addStars(newStars, 0);
+    }
+    // 8.
+    const float factor = Store::hasInstance() ? Store::getInstance()->getScoreSilverFactor() : 0.0f;
+    mReward = static_cast<int32_t>(static_cast<double>(score) * factor);
+    // 9.
+    if (mMapState != nullptr)
+        mMapState->addStarAward(newStars);
+    if (profile != nullptr)
+        profile->setSilver(profile->getSilver() + mReward);
+    addLife();
+    if (mBonusPanel != nullptr)
+        mBonusPanel->setEnabled(false);
+    // 10. (Without a social session the friend-passed dialog never shows.)
+    if (mWinWindow != nullptr)
+        mWinWindow->setResult(mLevel, score, mReward, 20);
+}
+
+int MainMode::getLevelCount() const
+{
+    int count = 0;
+    for (const Episode* episode : mEpisodes)
+        for (int p = 0; p < episode->getPartCount(); ++p)
+            count += episode->getPart(p)->getLevelCount();
+    return count;
+}
+
+bool MainMode::isMapLoaded() const
+{
+    if (!GameStateManager::hasInstance())
+        return false;
+    const IGameState* map = GameStateManager::getInstance()->findState("MainModeMap");
+    return map != nullptr && map->isLoaded();
+}
+
+void MainMode::onHidden(DialogWindow* dialog)
+{
+    if (dialog == nullptr)
+        return;
+    if (dialog == mWinWindow) {
+        onWinWindowHidden(dialog->getResult());
+    } else if (dialog == mFailWindow) {
+        if (dialog->getResult() == FailLevelWindow::kReplay && mPlayLevelWindow != nullptr)
+            mPlayLevelWindow->setLevel(mLevel, true);
+        else
+            goToMap();
+    } else if (dialog == mNomovesWindow) {
+        onNomovesWindowHidden(dialog->getResult());
+    } else if (dialog == mIngameMenu) {
+        if (dialog->getResult() == IngameMenuWindow::kGoToMap) {
+            reportMarketing(kMarketingLevelLeft);
+            goToMap();
+        }
+    } else if (dialog == mPlayLevelWindow) {
+        // The map, listening too, starts the level it offered.
+        if (isMapLoaded())
+            return;
+        if (dialog->getResult() == 0)
+            goToMap();
+        else
+            returnToLevel();
+    }
+}
+
+void MainMode::onWinWindowHidden(int result)
+{
+    const bool firstWin = !mLevelWasPassed;
+    if (mMapState != nullptr) {
+        mMapState->setReturnFlags(result == 1, firstWin);
+        mMapState->addSilverAward(mReward);
+    }
+    if (ProgressSaver::hasInstance())
+        ProgressSaver::getInstance()->save();
+    if (firstWin && mLevel != nullptr && mLevel->hasMovie()) {
+        // The level's cut-scene; the movie state sends the player on to the map.
+        if (GameStateManager::hasInstance())
+            GameStateManager::getInstance()->setState("MovieState");
+        return;
+    }
+    if (firstWin && mLevel != nullptr && mLevel->getId() == getLevelCount() - 1) {
+        // The last level of all: the final movie, then the main menu alone.
+        // Leaving for the menu deactivates the mode, which only releases its
+        // dialogs (this one among them, still reporting), and no request for
+        // the map follows to contradict the menu.
+        if (ZK::VideoPlayer::hasInstance())
+            ZK::VideoPlayer::getInstance()->play("movie_final_xml");
+        if (GameStateManager::hasInstance())
+            GameStateManager::getInstance()->setState("MainMenu");
+        return;
+    }
+    goToMap();
+}
+
+void MainMode::onNomovesWindowHidden(int result)
+{
+    GameLevel* state = getLevelState();
+    if (result == NomovesLevelWindow::kEndLevel) {
+        mStarted = false;
+        if (state != nullptr) {
+            state->showEndEffect(FailEffect);
+            state->setInterfaceEnabled(false);
+            state->lock();
+        }
+        return;
+    }
+    if (result != NomovesLevelWindow::kContinue)
+        return;
+    if (mLimit != nullptr && mNomovesWindow != nullptr) {
+        if (mLimit->getType() == 2)
+            static_cast<TimerHelper*>(mLimit.get())->addTime(static_cast<float>(mNomovesWindow->getExtension()));
+        else
+            static_cast<MoveLimitHelper*>(mLimit.get())->addMoves(mNomovesWindow->getExtension());
+    }
+    if (state != nullptr) {
+        state->unlock();
+        state->setAmbientVolume(1.0f);
+    }
+    mLimitEndShown = false;
+    if (mBonusPanel != nullptr)
+        mBonusPanel->setEnabled(true);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "dialogs/dialog_window.h"
 #include "game_helpers/limit_helper.h"
 #include "lex_binder.h"
 #include "modes/mode.h"
@@ -13,8 +14,16 @@ namespace ZK {
 class LuaScript;
 }
 class BonusGoldHelper;
+class CutscenesWindow;
+class FailLevelWindow;
+class GameField;
 class GameLevel;
+class IngameMenuWindow;
+class NomovesLevelWindow;
+class PlayLevelWindow;
+class WinLevelWindow;
 class GoalsHelper;
+class MainModeMapState;
 class ProgressHelper;
 class ScoreTextHelper;
 
@@ -143,7 +152,7 @@ private:
 // The game's mode: a fixed tree of episodes, parts and levels read from
 // "main_mode_lua", the player's progress through it and the rules of its
 // levels.
-class MainMode : public Mode, public LimitHelperListener
+class MainMode : public Mode, public DialogWindowListener, public LimitHelperListener
 {
 public:
     explicit MainMode(const std::string& suffix);
@@ -255,7 +264,43 @@ public:
     // The tutorial has been told that this attempt began.
     bool isBeginEventSent() const { return mBeginEventSent; }
 
+    // Every frame of the level: whether the level is lost, stuck or won; a
+    // won level is played out and booked.
+    void update(float dt) override;
+    // No group can be clicked: the field is shown stuck and shuffled,
+    // unless the limit has run out.
+    void checkLevelEnd() override;
+    void onEffectPlayed(GameLevelEffect effect) override;
+    // One automatic click on the largest group, once the field has rested.
+    void autoPlayStep();
+    // Detonates the first special chip left on the field; false when none is.
+    bool triggerNextBonusChip();
+    // The silver of the last won level.
+    int32_t getReward() const { return mReward; }
+    bool isAutoPlay() const { return mAutoPlay; }
+    bool isWinEffectPlayed() const { return mWinEffectPlayed; }
+    bool isLimitEndShown() const { return mLimitEndShown; }
+    bool isNoPossibleMovesShown() const { return mNoPossibleMovesShown; }
+    // The episode map, told of a won level's awards; null until the mode
+    // has made its states.
+    MainModeMapState* getMapState() const { return mMapState; }
+
+    // Routes the player after each level dialog has closed.
+    void onHidden(DialogWindow* dialog) override;
+    // The level dialogs, from the activation to the deactivation (null
+    // outside it).
+    WinLevelWindow* getWinWindow() const { return mWinWindow; }
+    FailLevelWindow* getFailWindow() const { return mFailWindow; }
+    NomovesLevelWindow* getNomovesWindow() const { return mNomovesWindow; }
+    IngameMenuWindow* getIngameMenu() const { return mIngameMenu; }
+    PlayLevelWindow* getPlayLevelWindow() const { return mPlayLevelWindow; }
+    CutscenesWindow* getCutscenesWindow() const { return mCutscenesWindow; }
+    // The number of levels of all episodes.
+    int getLevelCount() const;
+
 private:
+    class RunTimerTask;
+
     void loadTree();
     // The level state of the game-state manager (null without one).
     GameLevel* getLevelState() const;
@@ -263,6 +308,22 @@ private:
     void postBeginEvent();
     // Chip goals met: the level locks until its end is played.
     void lockWhenGoalsComplete();
+    // The level state's field, or null.
+    GameField* getField() const;
+    // The level's first star threshold (0 without a level).
+    int32_t firstThreshold() const;
+    bool isLimitExhausted() const { return mLimit != nullptr && mLimit->isExhausted(); }
+    // The level's goals are met: a score-only level once its limit is
+    // exhausted (without a limit at once) with the first threshold reached.
+    bool isWon() const;
+    // Books a won level: unlocks, best score, stars, silver and a life.
+    void bookWin();
+    void onWinWindowHidden(int result);
+    void onNomovesWindowHidden(int result);
+    // The episode map has loaded (it then starts the level its play dialog offered).
+    bool isMapLoaded() const;
+    // Gives every level dialog back to the dialog manager.
+    void releaseDialogs();
 
     std::string mSuffix;
     std::string mLevelResourceId;
@@ -289,6 +350,17 @@ private:
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
     std::unique_ptr<BonusGoldHelper> mBonusPanel;
+    // Made by the mode's states and owned by the game-state manager.
+    MainModeMapState* mMapState = nullptr;
+    int32_t mReward = 0;
+    // The level dialogs: made by the activation, released (never deleted)
+    // by the deactivation; the dialog manager frees them.
+    WinLevelWindow* mWinWindow = nullptr;
+    FailLevelWindow* mFailWindow = nullptr;
+    NomovesLevelWindow* mNomovesWindow = nullptr;
+    IngameMenuWindow* mIngameMenu = nullptr;
+    PlayLevelWindow* mPlayLevelWindow = nullptr;
+    CutscenesWindow* mCutscenesWindow = nullptr;
     // The command "newGame"; unregistered when the mode goes, so it never
     // calls into a deleted mode.
     ZK::LexCommandHolder mCommands;

@@ -128,6 +128,7 @@ LevelFixture::LevelFixture(const Options& options)
 {
     FieldFixture::Options fieldOptions;
     fieldOptions.buildField = false;
+    fieldOptions.prototypes = options.prototypes;
     mServices = std::make_unique<FieldFixture>(fieldOptions);
 
     mSettings.designWidth = kWidth;

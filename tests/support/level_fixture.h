@@ -143,6 +143,8 @@ public:
         bool endEffects[kGameLevelEffectCount] = {true, true, true, true, true};
         // An end-effect scene written without its "init" marker.
         int effectWithoutInit = -1;
+        // The chip prototypes of the field.
+        std::string prototypes = kFieldPrototypes;
     };
 
     LevelFixture();

@@ -16,6 +16,8 @@
 #include "modes/main_mode.h"
 #include "support/field_fixture.h"
 #include "support/level_fixture.h"
+#include "support/main_mode_level.h"
+#include "ui/text_manager.h"
 #include "support/scene_writer.h"
 
 #include <gtest/gtest.h>
@@ -353,17 +355,25 @@ public:
                          { file = "lv", back1 = "test_background_xml", back2 = "setup_level_scene_xml" },
                          { file = "lv" } } } } } })");
         f.addFile("lv_lua", "levels/lv.lua", levelText(""));
+        // The activation builds the level dialogs.
+        ZKTest::shipDialogContent(f);
         if (withTargetStates)
             for (const char* name : {"MovieState", "MainModeMap"})
                 EXPECT_TRUE(f.manager().addState(new ZKTest::RecordingState(name, &log)));
         mode = std::make_unique<MainMode>("");
     }
-    ~ActivationEnv() { f.level().setMode(nullptr); }
+    ~ActivationEnv()
+    {
+        f.level().setMode(nullptr);
+        mode.reset();
+        ZKTest::settleDialogs(f);
+    }
 
     std::string currentState() { return f.manager().getCurrentState()->getName(); }
 
     ModeInLevel setUp;
     ZKTest::LevelFixture& f = setUp.f;
+    ZK::TextManager texts;
     GameProperties properties;
     std::vector<std::string> log;
     std::unique_ptr<MainMode> mode;
