@@ -87,7 +87,7 @@ public:
     MainModeLevel() : f(options())
     {
         std::vector<SceneObject> extra;
-        for (const char* name : {"score", "moves"})
+        for (const char* name : {"score", "moves", "bonusPanel"})
             for (const char* side : {"@h:", "@v:"})
                 extra.push_back(anchor(side + std::string(name)));
         f.addFile("end_level_scene_xml", "scenes/end_level_scene.xml", levelSceneXml(extra));
@@ -102,6 +102,13 @@ public:
             f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
                       shipped(std::string("scenes/") + scene + ".xml"));
         f.addFile("limit_helper_ui", "ui/limit_helper.lua", shipped("ui/limit_helper.lua"));
+        // The boosters panel, its buttons and its buy window.
+        for (const char* scene : {"busters_panel_scene", "gefest_bonus_button", "afrodita_bonus_button",
+                                  "zeus_bonus_button", "artemida_bonus_button", "ares_bonus_button",
+                                  "buy_bonus_window_scene"})
+            f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
+                      shipped(std::string("scenes/") + scene + ".xml"));
+        f.addFile("buy_bonus_window_ui", "ui/buy_bonus_window.lua", shipped("ui/buy_bonus_window.lua"));
     }
 
     ~MainModeLevel()
