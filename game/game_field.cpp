@@ -926,6 +926,17 @@ Cell* GameField::getCellUnder(const ZK::Vector2& position)
     return getCell(x, y);
 }
 
+Point GameField::screenToCell(const ZK::Vector2& screenPosition) const
+{
+    const ZK::Vector2 local = screenToLocal(screenPosition) / static_cast<float>(mCellSize);
+    int x = -1;
+    int y = -1;
+    // A point no grid reaches (or NaN) names no cell.
+    if (!cellIndex(local.x, &x) || !cellIndex(local.y, &y))
+        return Point(-1, -1);
+    return Point(x, y);
+}
+
 Cell* GameField::getPlayableCell(int x, int y)
 {
     // A field without rows (no level, or one without a grid) has no cells.

@@ -211,6 +211,9 @@ public:
     ZK::Vector2 cellToScreen(const ZK::Vector2& cellPosition) const;
     // A screen position less the renderer's origin (field pixels).
     ZK::Vector2 screenToLocal(const ZK::Vector2& screenPosition) const;
+    // The cell (column, row) under a screen position, rounding down; it may
+    // lie outside the grid (the developer keys look it up).
+    Point screenToCell(const ZK::Vector2& screenPosition) const;
 
     // Seconds since the last accepted click, hint reset or destruction,
     // suspended time not counted.

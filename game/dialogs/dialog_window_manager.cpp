@@ -28,26 +28,35 @@ DialogWindowManager::DialogWindowManager()
 
 DialogWindowManager::~DialogWindowManager()
 {
-    std::vector<DialogWindow*> released;
+    // Released dialogs still listed at the end would otherwise never be
+    // freed; freeing one may release the dialogs it owns, so go on until a
+    // pass finds none.
+    for (;;) {
+        std::vector<DialogWindow*> released;
+        {
+            ZK::ScopedLock lock(&mLock);
+            for (auto it = mRegistered.begin(); it != mRegistered.end();) {
+                if ((*it)->isReleased()) {
+                    released.push_back(*it);
+                    it = mRegistered.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        if (released.empty())
+            break;
+        for (DialogWindow* window : released)
+            delete window;
+    }
     {
         ZK::ScopedLock lock(&mLock);
-        for (auto it = mRegistered.begin(); it != mRegistered.end();) {
-            DialogWindow* window = *it;
-            if (!window->isReleased()) {
-                // A dialog that outlives the manager must not report to it.
-                window->removeListener(this);
-                ++it;
-                continue;
-            }
-            released.push_back(window);
-            it = mRegistered.erase(it);
-        }
+        // A dialog that outlives the manager must not report to it.
+        for (DialogWindow* window : mRegistered)
+            window->removeListener(this);
         mShown.clear();
         mPending = nullptr;
     }
-    // Released dialogs still listed at the end would otherwise never be freed.
-    for (DialogWindow* window : released)
-        delete window;
     mLock.destroy();
 }
 

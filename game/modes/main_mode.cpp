@@ -7,6 +7,7 @@
 #include "chip_info.h"
 #include "game_field.h"
 #include "task_manager.h"
+#include "game_helpers/bonuses/bonus_chip_helper.h"
 #include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/progress_helper.h"
@@ -588,12 +589,18 @@ void MainMode::loadLevel(ZK::LuaState& level)
     if (mGoals == nullptr) {
         mGoals = std::make_unique<GoalsHelper>("goals_dial_scene_xml");
         mProgress = std::make_unique<ProgressHelper>("score_scene_xml");
+        // Fusion comes with the first won level; the helpers made before
+        // stay without it until the level state is left.
+        if (GameProperties::hasInstance() && GameProperties::getInstance()->getProfile()->hasWonLevel())
+            mBonusChip = std::make_unique<BonusChipHelper>("main_mode_bonus_lua");
         mBonusPanel = std::make_unique<BonusGoldHelper>(mGoals.get());
         mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
         if (state != nullptr) {
             state->addHelper(mGoals.get());
             state->addHelper(mProgress.get());
+            if (mBonusChip != nullptr)
+                state->addHelper(mBonusChip.get());
             state->addHelper(mBonusPanel.get());
             state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
@@ -702,6 +709,7 @@ void MainMode::onStateLeft(const std::string& stateName)
     // load builds them anew.
     mGoals.reset();
     mProgress.reset();
+    mBonusChip.reset();
     mRotateWave.reset();
     mScoreText.reset();
     mLimit.reset();
@@ -749,6 +757,11 @@ void MainMode::onLimitReady()
 void MainMode::onCountdownStarted()
 {
     mStarted = true;
+}
+
+bool MainMode::onGroupClicked(const Point& cell, const std::vector<Chip*>& group)
+{
+    return mBonusChip != nullptr && mBonusChip->tryFuse(cell, group);
 }
 
 void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
@@ -1049,6 +1062,9 @@ void MainMode::autoPlayStep()
     GameField* field = getField();
     if (field == nullptr || mNoPossibleMovesShown || field->getTaskManager()->hasTasks() ||
         field->getIdleTime() < kAutoPlayIdle || field->isFalling())
+        return;
+    // A group still flying into its bonus chip must land before the next click.
+    if (mBonusChip != nullptr && mBonusChip->isFusing())
         return;
     if (mLimit != nullptr && mLimit->getType() == 2) {
         auto* timer = static_cast<TimerHelper*>(mLimit.get());

@@ -13,6 +13,7 @@
 namespace ZK {
 class LuaScript;
 }
+class BonusChipHelper;
 class BonusGoldHelper;
 class CutscenesWindow;
 class FailLevelWindow;
@@ -229,6 +230,9 @@ public:
     ProgressHelper* getProgressHelper() const { return mProgress.get(); }
     ScoreTextHelper* getScoreTextHelper() const { return mScoreText.get(); }
     RotateWaveHelper* getRotateWaveHelper() const { return mRotateWave.get(); }
+    // The bonus-chip fusion: null outside a level and in the levels loaded
+    // before the player first won one.
+    BonusChipHelper* getBonusChipHelper() const { return mBonusChip.get(); }
     // The boosters panel (helper kind 4).
     BonusGoldHelper* getBonusPanel() const { return mBonusPanel.get(); }
     // Moves added to the next move-limited level, then cleared.
@@ -254,6 +258,8 @@ public:
     void onLimitReady() override;
     void onCountdownStarted() override;
 
+    // The fusion helper's answer when it exists: true when it took the group.
+    bool onGroupClicked(const Point& cell, const std::vector<Chip*>& group) override;
     void onMoveMade(const std::vector<ChipInfo>& group, const Point& cell) override;
     void onChipDestroyed(const ChipInfo& info) override;
     void addChipScore(const BehaviorInfo& info, Chip* chip) override;
@@ -346,6 +352,7 @@ private:
     bool mStarted = false;
     std::unique_ptr<GoalsHelper> mGoals;
     std::unique_ptr<ProgressHelper> mProgress;
+    std::unique_ptr<BonusChipHelper> mBonusChip;
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;

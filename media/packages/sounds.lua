@@ -17,4 +17,5 @@ filelist = {
   { name = "combo11_sound", filename = "/sounds/combo11.ogg" },
   { name = "game_level_ambient_sound_1_sound", filename = "/sounds/game_level_ambient_sound_1.ogg" },
   { name = "flight_silver_star_the_level_sound", filename = "/sounds/flight_silver_star_the_level.ogg" },
+  { name = "fusion_chip_effect_sound", filename = "/sounds/fusion_chip_effect.ogg" },
 }

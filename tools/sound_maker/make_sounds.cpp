@@ -122,5 +122,9 @@ int main(int argc, char** argv)
     // The granted moves or seconds flying into the counter: a bright rising sparkle.
     ok &= writeSound(folder, "flight_silver_star_the_level",
                      synthesise(0.4, {{880, 1760, 0.45, 0.0}, {1320, 2640, 0.2, 0.05}, {2640, 3520, 0.1, 0.2}}, 4.0));
+    // A group fusing into a bonus chip: a quick rising whoosh closing on a bright chime.
+    ok &= writeSound(folder, "fusion_chip_effect",
+                     synthesise(0.45, {{330, 1320, 0.4, 0.25}, {660, 2640, 0.25, 0.0}, {1567.98, 1567.98, 0.2, 0.0}},
+                                3.5));
     return ok ? 0 : 1;
 }

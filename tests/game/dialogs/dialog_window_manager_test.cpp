@@ -288,6 +288,35 @@ TEST(DialogManagerLifetimeTest, ReleasedDialogsLeftAtTheEndAreFreedWithTheManage
     EXPECT_EQ(destroyed, 2);
 }
 
+// A dialog that owns another and releases it when it goes, as the in-game
+// menu does with its exit question.
+class OwningTestDialog : public TestDialog
+{
+public:
+    OwningTestDialog(const std::string& uiScript, int* destroyed)
+        : TestDialog(uiScript, destroyed), mChild(new TestDialog(uiScript, destroyed))
+    {
+    }
+    ~OwningTestDialog() override { mChild->release(); }
+
+private:
+    TestDialog* mChild;
+};
+
+TEST(DialogManagerLifetimeTest, DialogsReleasedWhileTheLastAreFreedGoToo)
+{
+    int destroyed = 0;
+    {
+        DialogFixture f;
+        f.addStandardDialog("a_ui");
+        auto* owner = new OwningTestDialog("a_ui", &destroyed);
+        f.frames(1);
+        owner->release();
+    }
+    // The owner and the child it released from its destructor.
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST(DialogManagerLifetimeTest, ADialogOutlivingTheUIAndTheManagerGoesWithoutTouchingThem)
 {
     // An owner destroyed after the services: its dialog's tree went with

@@ -1,0 +1,1 @@
+bonuses = 5
