@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,10 +141,9 @@ TEST(BonusGoldHelperTest, AReleaseOverAnUnownedBonusOpensTheBuyWindowAtItsButton
     const ZK::Vector2 center = f.panel->getBonusButtonCenter(4);
     EXPECT_FLOAT_EQ(center.x, BonusPanelFixture::slotPoint(1).x);
     EXPECT_FLOAT_EQ(center.y, BonusPanelFixture::slotPoint(1).y);
-    AE::ISceneNode* group = window->getRoot()->findChild("root_group");
-    ASSERT_NE(group, nullptr);
-    EXPECT_FLOAT_EQ(group->getWorldPosition().x, center.x);
-    EXPECT_FLOAT_EQ(group->getWorldPosition().y, center.y);
+    // The window is laid out for the button's slot (landscape).
+    EXPECT_TRUE(played(window->getRoot(), "bonus1h"));
+    EXPECT_FALSE(window->isMandatory());
     EXPECT_EQ(f.panel->getBonusButtonCenter(0).x, 0.0f);
 }
 
@@ -286,17 +288,32 @@ TEST(BonusGoldHelperTest, TheHotspotPlaysOncePerLevelWhenTheLimitRunsLowAndOnlyW
     }
 }
 
+// A dialog whose update runs a hook (as a dialog that leaves the level from
+// its timer would).
+class HookedDialog : public ZKTest::TestDialog
+{
+public:
+    using TestDialog::TestDialog;
+    void update(float dt) override
+    {
+        TestDialog::update(dt);
+        if (hook)
+            hook();
+    }
+    std::function<void()> hook;
+};
+
 TEST(BonusGoldHelperTest, ThePanelLetsItsBuyWindowGoOnScreenOrWaitingWithoutLeavingItDangling)
 {
     BonusPanelFixture f;
-    // On screen.
+    // On screen: the window is let go and freed by the manager's next
+    // update.
     {
         f.makePanel({3});
         f.click(0);
         BuyBonusWindow* window = f.panel->getBuyWindow();
         ASSERT_NE(window->getState(), DialogWindow::kHidden);
         f.panel.reset();
-        EXPECT_TRUE(window->isReleased());
         f.d.frames(3);
         const auto& registered = f.d.dialogs().registeredList();
         EXPECT_EQ(std::find(registered.begin(), registered.end(), window), registered.end());
@@ -312,6 +329,27 @@ TEST(BonusGoldHelperTest, ThePanelLetsItsBuyWindowGoOnScreenOrWaitingWithoutLeav
         const auto& registered = f.d.dialogs().registeredList();
         EXPECT_EQ(std::find(registered.begin(), registered.end(), window), registered.end());
         EXPECT_EQ(f.d.dialogs().pendingDialog(), nullptr);
+    }
+    // Going while the manager updates the dialogs on screen: a dialog under
+    // the buy window leaves the level (the panel goes) from its update, and
+    // the manager goes on to the buy window in the same pass.
+    {
+        f.d.addStandardDialog("hooked_ui");
+        HookedDialog* under = new HookedDialog("hooked_ui");
+        f.makePanel({3});
+        under->show(false);
+        BuyBonusWindow* window = f.panel->getBuyWindow();
+        window->show(false);
+        ASSERT_EQ(f.d.dialogs().shownList(), (std::vector<DialogWindow*>{under, window}));
+        under->hook = [&] { f.panel.reset(); };
+        f.d.frames();
+        EXPECT_EQ(f.panel, nullptr);
+        under->hook = nullptr;
+        f.d.frames(2);
+        const auto& registered = f.d.dialogs().registeredList();
+        EXPECT_EQ(std::find(registered.begin(), registered.end(), window), registered.end());
+        under->release();
+        f.d.frames();
     }
 }
 

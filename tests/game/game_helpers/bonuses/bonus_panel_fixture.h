@@ -1,7 +1,7 @@
 #pragma once
 // The boosters panel in a level as the game runs it, headless: the dialog
 // fixture's level and dialog manager with the shipped content (the made
-// scenes and layouts, the pictures, the fonts, the limit's panel and the
+// scenes and layouts, the pictures, the limit's panel and the
 // bonuses' effects), a bare profile, the store, the texts and the level's
 // goals. The panel is made by the test, added to the level and placed with
 // its row unturned at kPanelAt.
@@ -50,9 +50,9 @@ public:
 };
 
 // Hands every file of the shipped packages the panel and its buy window
-// draw from (the pictures, the fonts, the made scenes and layouts, the other
-// shipped interface and scenes, the particles and sounds of the bonuses; not
-// the level set-up, chip kinds, movies and texts) to `add` (resource id,
+// draw from (the pictures, the made scenes and layouts, the other shipped
+// interface and scenes, the particles and sounds of the bonuses; not the
+// level set-up, chip kinds, movies, texts and fonts) to `add` (resource id,
 // path under the media root, contents); with `accept`, only the ids it
 // takes.
 template <class Add, class Accept>
@@ -62,16 +62,23 @@ void addShippedContent(Add add, Accept accept)
     for (const auto& item : std::filesystem::directory_iterator(media / "packages")) {
         const std::filesystem::path& list = item.path();
         // The level's own set-up, the chip kinds and the movies stay the
-        // fixture's or out.
+        // fixture's or out; without the fonts the texts keep their strings
+        // and draw nothing.
         const std::string package = list.stem().string();
-        if (package == "default" || package == "chips" || package == "movies" || package == "en")
+        if (package == "default" || package == "chips" || package == "movies" || package == "en" ||
+            package == "fonts")
             continue;
         const std::string text = readWholeFile(list);
         const std::regex entry("name = \"([A-Za-z0-9_]+)\", filename = \"/([^\"]+)\"");
         for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
             const std::string file = (*it)[2].str();
-            if (std::filesystem::exists(media / file) && accept((*it)[1].str()))
-                add((*it)[1].str(), file, readWholeFile(media / file));
+            const std::string id = (*it)[1].str();
+            // The level fixture's own interface and field art stay.
+            if (id == "ingame_interface_ui" || id.rfind("cells_", 0) == 0 || id.rfind("game_field_", 0) == 0 ||
+                id.rfind("normalmaps_", 0) == 0 || id.rfind("chips_", 0) == 0)
+                continue;
+            if (std::filesystem::exists(media / file) && accept(id))
+                add(id, file, readWholeFile(media / file));
         }
     }
 }

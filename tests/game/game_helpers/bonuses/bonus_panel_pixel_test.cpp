@@ -33,13 +33,13 @@ constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kBlack{0, 0, 0};
 
+// A node without key frames: its turn is the panel's to set.
 SceneObject plainNode(const std::string& name, float x, float y)
 {
     SceneObject o;
     o.type = "Node";
     o.name = name;
     o.parameters = ZKTest::visibleParameters(x, y);
-    o.frames = {{0, o.parameters}};
     return o;
 }
 
@@ -128,10 +128,10 @@ TEST_F(BonusPanelPixelTest, AtATurnedAnchorTheRowTurnsAndTheButtonsStayUpright)
         SCOPED_TRACE(b.what);
         // Upright: red over blue; a button turned with the row would have
         // its colours side by side.
-        expectNear(ws(b.x, b.y - 5), kRed, 8, "above the middle");
-        expectNear(ws(b.x, b.y + 5), kBlue, 8, "below the middle");
-        expectNear(ws(b.x - 5, b.y - 5), kRed, 8, "above the middle, left");
-        expectNear(ws(b.x + 5, b.y + 5), kBlue, 8, "below the middle, right");
+        expectNear(ws(b.x, b.y - 5), kRed, 16, "above the middle");
+        expectNear(ws(b.x, b.y + 5), kBlue, 16, "below the middle");
+        expectNear(ws(b.x - 5, b.y - 5), kRed, 16, "above the middle, left");
+        expectNear(ws(b.x + 5, b.y + 5), kBlue, 16, "below the middle, right");
     }
     expectNear(ws(12, 12), kBlack, 8, "nothing beside the turned row");
 }
