@@ -7,18 +7,43 @@
 // render after its load (the first update lays the level out) on an OpenGL
 // window of Mesa's software renderer (SDL's offscreen driver). No level data
 // ships yet, so the field has no rows. Leaving the level is not timed.
+// BM_LightBonusBusiestFrame: one level frame (the field, its renderer and
+// effects updated and drawn, on a device that only takes the vertices) at
+// the light bonus's busiest moment on our largest field, the shipped 12 x 12
+// grid full of simple chips: the heaviest frame from the lightning's first
+// strike until play comes back and the flights have ended.
+#include "chip_manager.h"
+#include "chip_selector.h"
+#include "config_manager.h"
 #include "file_system.h"
 #include "game_application.h"
+#include "game_field.h"
+#include "game_field_renderer.h"
+#include "game_helpers/bonuses/light_bonus.h"
+#include "game_properties.h"
 #include "game_level/game_level.h"
 #include "game_state_manager.h"
+#include "log_system.h"
 #include "modes/mode.h"
+#include "null_render_device.h"
+#include "quad_frame.h"
+#include "object_factory.h"
+#include "particle_system.h"
+#include "profile.h"
+#include "render_system.h"
+#include "sound_system/sound_manager.h"
+#include "sprite_manager.h"
+#include "support/field_fixture.h"
 #include "support/media_root.h"
+#include "texture_manager.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -164,5 +189,156 @@ void BM_FirstFrameAfterTheLoad(benchmark::State& state)
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FirstFrameAfterTheLoad)->Unit(benchmark::kMillisecond);
+
+// The panel the light bonus switches off and on; it draws nothing.
+class BenchPanel : public BonusPanel
+{
+public:
+    void setEnabled(bool) override {}
+    void refreshButtons() override {}
+};
+
+// The shipped media with a level of the shipped grid full of simple chips,
+// the engine services in the application's order, the profile owning light
+// bonuses, a field with its renderer, and the light bonus on it.
+struct LightLevel
+{
+    LightLevel()
+    {
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        std::filesystem::copy(ZK_MEDIA_DIR, root.path(), std::filesystem::copy_options::recursive);
+        log = std::make_unique<ZK::LogSystem>();
+        files = std::make_unique<ZK::FileSystem>();
+        configuration = std::make_unique<ZK::ConfigManager>();
+        files->loadLocations();
+        files->setFileLocation("bench_level_lua", "/levels/bench_light_level.lua", "default");
+        sound = std::make_unique<ZK::SoundManager>();
+        factory = std::make_unique<ZK::ObjectFactory>();
+        particles = std::make_unique<ZK::ParticleSystem>();
+        particles->setUpdateEnabled(false);
+        textures = std::make_unique<ZK::TextureManager>();
+        sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
+        renderSystem = std::make_unique<ZK::RenderSystem>(nullptr);
+        renderSystem->initialize(&device);
+        renderSystem->setDistortionEnabled(true);
+        properties = std::make_unique<GameProperties>();
+        ChipManager::createInstance();
+        std::string available;
+        for (const auto& [name, prototype] : ChipManager::getInstance()->getPrototypes())
+            if (name.rfind("Simple_", 0) == 0)
+                available += "'" + name + "',";
+        root.write("levels/bench_light_level.lua", "GameField = { Grid = {}, AvailableChips = {" + available + "} }\n");
+        level.setMode(&mode);
+        level.addHelper(&panel);
+        field = std::make_unique<GameField>(&level);
+        renderer = std::make_unique<GameFieldRenderer>(field.get(), field->getCellSize());
+        field->setRenderer(renderer.get());
+        level.setField(field.get());
+        renderer->setPosition(254.0f, 60.0f);
+        if (!field->loadLevel("bench_level_lua"))
+            std::abort();
+        for (int frame = 0; frame < 1200 && (!field->hasBegun() || field->hasEmptyOrFallingCells()); ++frame)
+            step(0.1f);
+        light = std::make_unique<LightBonus>();
+        light->setPanel(&panel);
+    }
+    ~LightLevel()
+    {
+        light.reset();
+        renderer.reset();
+        level.removeHelper(&panel);
+        level.setField(nullptr);
+        field.reset();
+        level.setMode(nullptr);
+        ChipManager::destroyInstance();
+        ChipSelector::clearRegistry();
+        clearBehaviorPrototypes();
+        properties.reset();
+        renderSystem->clearRenderData();
+        particles.reset();
+        sprites.reset();
+        textures.reset();
+        renderSystem.reset();
+    }
+
+    void step(float dt)
+    {
+        field->update(dt);
+        renderer->update(dt);
+        particles->updateLayers(dt);
+    }
+
+    // One frame, update and drawing, in milliseconds of this thread's CPU.
+    double frame()
+    {
+        const double start = ZKBench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        step(1.0f / 60.0f);
+        renderSystem->beginFrame();
+        renderer->render();
+        renderSystem->flush();
+        renderSystem->endFrame();
+        return (ZKBench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) * 1000.0;
+    }
+
+    ZKTest::TempMediaRoot root;
+    NullRenderDevice device{1024, 768};
+    std::unique_ptr<ZK::LogSystem> log;
+    std::unique_ptr<ZK::FileSystem> files;
+    std::unique_ptr<ZK::ConfigManager> configuration;
+    std::unique_ptr<ZK::SoundManager> sound;
+    std::unique_ptr<ZK::ObjectFactory> factory;
+    std::unique_ptr<ZK::ParticleSystem> particles;
+    std::unique_ptr<ZK::TextureManager> textures;
+    std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> sprites;
+    std::unique_ptr<ZK::RenderSystem> renderSystem;
+    std::unique_ptr<GameProperties> properties;
+    ZKTest::RecordingMode mode;
+    ZKTest::GameLevelForTests level;
+    BenchPanel panel;
+    std::unique_ptr<GameField> field;
+    std::unique_ptr<GameFieldRenderer> renderer;
+    std::unique_ptr<LightBonus> light;
+};
+
+void BM_LightBonusBusiestFrame(benchmark::State& state)
+{
+    double heaviest = 0.0;
+    int mostEffects = 0;
+    int struck = 0;
+    bool givenBack = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto level = std::make_unique<LightLevel>();
+        // One frame before the light: the shaders are compiled then.
+        level->frame();
+        level->properties->getProfile()->changeBonusCount(LightBonusId, true);
+        if (!level->light->activate()) {
+            state.SkipWithError("the light bonus did not start");
+            state.ResumeTiming();
+            break;
+        }
+        state.ResumeTiming();
+        // The announcement, the strikes, the give-back and the last flights.
+        for (int frame = 0; frame < 240; ++frame) {
+            const int effects = static_cast<int>(level->renderer->getEffectList()->getEffects().size() +
+                                                 level->field->getFieldEffects().size());
+            const double ms = level->frame();
+            if (ms > heaviest) {
+                heaviest = ms;
+                mostEffects = effects;
+            }
+        }
+        state.PauseTiming();
+        struck = level->mode.count("onChipDestroyed");
+        givenBack = !level->level.isLocked() && !level->field->getTaskManager()->hasTasks();
+        level.reset();
+        state.ResumeTiming();
+    }
+    state.counters["chips_struck"] = struck;
+    state.counters["given_back"] = givenBack ? 1 : 0;
+    state.counters["busiest_main_cpu_ms"] = heaviest;
+    state.counters["effects_then"] = mostEffects;
+}
+BENCHMARK(BM_LightBonusBusiestFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -18,4 +18,6 @@ filelist = {
   { name = "game_level_ambient_sound_1_sound", filename = "/sounds/game_level_ambient_sound_1.ogg" },
   { name = "flight_silver_star_the_level_sound", filename = "/sounds/flight_silver_star_the_level.ogg" },
   { name = "fusion_chip_effect_sound", filename = "/sounds/fusion_chip_effect.ogg" },
+  { name = "comet_bonus_sound", filename = "/sounds/comet_bonus.ogg" },
+  { name = "light_bonus_sound", filename = "/sounds/light_bonus.ogg" },
 }

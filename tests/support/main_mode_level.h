@@ -16,6 +16,7 @@
 #include "game_properties.h"
 #include "modes/main_mode.h"
 #include "store/store.h"
+#include "support/bonus_panel_content.h"
 #include "support/level_fixture.h"
 #include "support/scene_writer.h"
 #include "timer_manager.h"
@@ -102,13 +103,7 @@ public:
             f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
                       shipped(std::string("scenes/") + scene + ".xml"));
         f.addFile("limit_helper_ui", "ui/limit_helper.lua", shipped("ui/limit_helper.lua"));
-        // The boosters panel, its buttons and its buy window.
-        for (const char* scene : {"busters_panel_scene", "gefest_bonus_button", "afrodita_bonus_button",
-                                  "zeus_bonus_button", "artemida_bonus_button", "ares_bonus_button",
-                                  "buy_bonus_window_scene"})
-            f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
-                      shipped(std::string("scenes/") + scene + ".xml"));
-        f.addFile("buy_bonus_window_ui", "ui/buy_bonus_window.lua", shipped("ui/buy_bonus_window.lua"));
+        addBonusPanelContent(f);
     }
 
     ~MainModeLevel()

@@ -1,5 +1,6 @@
 #include "scene_maker.h"
 
+#include "bonus_effect_scenes.h"
 #include "bonus_panel_scenes.h"
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
@@ -455,6 +456,9 @@ const std::vector<MadeScene>& madeScenes()
         {"win_level_window_scene_xml", "win_level_window_scene.xml", winLevelWindowScene},
         {"play_level_window_scene_xml", "play_level_window_scene.xml", playLevelWindowScene},
         {"info_passive_bonus_window_scene_xml", "info_passive_bonus_window_scene.xml", infoPassiveBonusWindowScene},
+        {"bonus_effects_scene_xml", "bonus_effects_scene.xml", bonusEffectsScene},
+        {"bonus_arrow_effect_xml", "bonus_arrow_effect.xml", bonusArrowEffectScene},
+        {"bonus_detonate_effect_xml", "bonus_detonate_effect.xml", bonusDetonateEffectScene},
         {"busters_panel_scene_xml", "busters_panel_scene.xml", bustersPanelScene},
         {"gefest_bonus_button_xml", "gefest_bonus_button.xml", gefestBonusButton},
         {"afrodita_bonus_button_xml", "afrodita_bonus_button.xml", afroditaBonusButton},

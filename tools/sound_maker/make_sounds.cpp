@@ -126,5 +126,11 @@ int main(int argc, char** argv)
     ok &= writeSound(folder, "fusion_chip_effect",
                      synthesise(0.45, {{330, 1320, 0.4, 0.25}, {660, 2640, 0.25, 0.0}, {1567.98, 1567.98, 0.2, 0.0}},
                                 3.5));
+    // The comet bonus's meteor: a falling roar with a rumble under it.
+    ok &= writeSound(folder, "comet_bonus",
+                     synthesise(0.9, {{1400, 180, 0.35, 0.6}, {220, 60, 0.45, 0.2}}, 3.0));
+    // The light bonus's bolt: a sharp crack fading into a buzz.
+    ok &= writeSound(folder, "light_bonus",
+                     synthesise(0.5, {{4200, 900, 0.4, 0.8}, {120, 110, 0.3, 0.1}}, 6.0));
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "game_field.h"
 #include "game_field_renderer.h"
 #include "game_level/game_level.h"
+#include "modes/main_mode.h"
 
 #include <algorithm>
 
@@ -16,9 +17,13 @@ constexpr int kLastBonusBehavior = 21;
 constexpr int kEffectOrder = 1000;
 
 // The first live bonus chip, in the chip manager's order, goes off; false
-// when none is left.
-bool setOffNextBonusChip(GameField& field)
+// when none is left. The main mode does it with its own chain of the
+// level's end; a level driven by another mode sets the chip off the same
+// way here.
+bool setOffNextBonusChip(GameLevel& level, GameField& field)
 {
+    if (auto* mainMode = dynamic_cast<MainMode*>(level.getMode()))
+        return mainMode->triggerNextBonusChip();
     for (Chip* chip : field.getChips())
         if (!chip->mDead && hasBonusBehavior(*chip)) {
             field.destroyChip(chip, true, true);
@@ -138,7 +143,7 @@ bool DetonateTask::run(float)
         return true;
     if (field->isFalling() || field->hasEmptyOrFallingCells())
         return false;
-    if (setOffNextBonusChip(*field))
+    if (setOffNextBonusChip(*level, *field))
         return false;
     level->unlock();
     if (mPanel != nullptr) {

@@ -9,11 +9,11 @@
 #include "game_helpers/limit_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
-#include "game/game_helpers/bonuses/bonus_panel_fixture.h"
 #include "game/game_state_fixture.h"
 #include "game_properties.h"
 #include "mesh_anim/marketing_tools.h"
 #include "modes/main_mode.h"
+#include "support/bonus_panel_content.h"
 #include "support/field_fixture.h"
 #include "support/level_fixture.h"
 #include "support/main_mode_level.h"
@@ -86,12 +86,7 @@ public:
             extra.push_back(panel);
         }
         // The boosters panel, its buttons and its buy window as shipped.
-        ZKTest::addShippedContent(
-            [&](const std::string& id, const std::string& file, const std::string& bytes) { f.addFile(id, file, bytes); },
-            [](const std::string& id) {
-                return id.find("bonus_button_xml") != std::string::npos || id == "busters_panel_scene_xml" ||
-                       id.rfind("buy_bonus_window", 0) == 0;
-            });
+        ZKTest::addBonusPanelContent(f);
         f.addFile("setup_level_scene_xml", "scenes/setup_level_scene.xml", ZKTest::levelSceneXml(extra));
         f.addFile("main_mode_lua", "main_mode.lua",
                   R"(episodes = { { mapScene = "map", parts = { { levels = {

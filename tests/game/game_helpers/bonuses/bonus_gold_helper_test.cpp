@@ -203,9 +203,15 @@ TEST(BonusGoldHelperTest, NoButtonReactsWhileADialogIsUpTheLevelIsLockedOrALesso
     BonusPanelFixture f;
     f.makePanel({3});
     // A dialog on screen: the buttons are not even updated.
-    f.d.dialogs().setShown(true);
+    f.d.addStandardDialog("up_ui");
+    auto* up = new ZKTest::TestDialog("up_ui");
+    up->show(false);
+    ASSERT_TRUE(f.d.dialogs().hasShownWindows());
     f.click(0);
-    f.d.dialogs().setShown(false);
+    EXPECT_EQ(f.panel->getButton(0)->getState(), BonusButton::kRegular);
+    up->release();
+    f.d.frames();
+    ASSERT_FALSE(f.d.dialogs().hasShownWindows());
     EXPECT_TRUE(f.lesson->events.empty());
     EXPECT_EQ(f.panel->getBuyWindow()->getState(), DialogWindow::kHidden);
 
