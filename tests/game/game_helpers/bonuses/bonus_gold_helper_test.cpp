@@ -406,3 +406,32 @@ TEST(BonusGoldHelperTest, OwnedButtonsFollowTheirBonusesAvailabilityOnceTheField
 }
 
 } // namespace
+
+namespace {
+
+TEST(BonusGoldHelperTest, TheShippedButtonsCarryEveryNodeAndMarkerThePanelUses)
+{
+    BonusPanelFixture f;
+    std::unique_ptr<AE::ISceneNode> panel(AE::ISceneNode::loadScene("busters_panel_scene_xml"));
+    ASSERT_NE(panel, nullptr);
+    for (const char* marker : {"ver", "hor", "hotspot"})
+        EXPECT_NE(panel->findMarker(marker), nullptr) << marker;
+    for (int slot = 0; slot < 5; ++slot) {
+        AE::ISceneNode* node = panel->findChild(("#bonus:" + std::to_string(slot)).c_str());
+        ASSERT_NE(node, nullptr) << slot;
+        EXPECT_NE(node->findChild("#lock_icon"), nullptr) << slot;
+    }
+    for (const char* name : {"gefest", "afrodita", "zeus", "artemida", "ares"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<AE::ISceneNode> button(AE::ISceneNode::loadScene((std::string(name) + "_bonus_button_xml").c_str()));
+        ASSERT_NE(button, nullptr);
+        for (const char* node : {"#plus", "#count", "#buy", "#active", "#center"})
+            EXPECT_NE(button->findChild(node), nullptr) << node;
+        EXPECT_NE(dynamic_cast<AE::TextSceneNode*>(button->findChild("#count")), nullptr);
+        for (const char* marker : {"regular", "regular>select", "select>pressed", "pressed>regular", "select>regular",
+                                   "enable", "disable", "hotspot", "buy"})
+            EXPECT_NE(button->findMarker(marker), nullptr) << marker;
+    }
+}
+
+} // namespace
