@@ -435,3 +435,44 @@ TEST(BonusGoldHelperTest, TheShippedButtonsCarryEveryNodeAndMarkerThePanelUses)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BonusGoldHelperTest, TheBonusLessonsOpenAPurchaseThatCannotBeClosedAndFireABonus)
+{
+    BonusPanelFixture f;
+    f.makePanel({3, 2});
+    // No slot holds the bonus: nothing opens.
+    f.panel->showBuyWindow(0);
+    EXPECT_EQ(f.panel->getBuyWindow()->getState(), DialogWindow::kHidden);
+    EXPECT_FALSE(f.level().isLocked());
+
+    f.panel->showBuyWindow(2);
+    BuyBonusWindow* window = f.panel->getBuyWindow();
+    EXPECT_NE(window->getState(), DialogWindow::kHidden);
+    EXPECT_EQ(window->getBonusId(), 2);
+    EXPECT_TRUE(window->isMandatory());
+    EXPECT_TRUE(played(window->getRoot(), "bonus1h"));
+    EXPECT_TRUE(f.level().isLocked());
+    ASSERT_TRUE(f.d.framesUntil([&] { return window->getState() == DialogWindow::kShown; }));
+    f.own(2, 1);
+    window->setResult(BuyBonusWindow::kBought);
+    window->hide();
+    ASSERT_TRUE(f.d.framesUntil([&] { return window->getState() == DialogWindow::kHidden; }));
+    EXPECT_FALSE(f.level().isLocked());
+    EXPECT_EQ(f.lesson->events, (std::vector<std::pair<int, int>>{{2, BonusEvent::Bought}}));
+
+    // The lesson fires the bought bonus; the clock of a timed level starts.
+    for (int i = 0; i < 600 && !f.field()->isAppearanceFinished(); ++i)
+        f.d.level().frames();
+    f.level().unlock();
+    TimerHelper timer("limit_helper_ui", "LimitHelper", 60.0f, 1.0f);
+    f.d.level().mode().helper = &timer;
+    f.panel->activateBonus(2);
+    EXPECT_EQ(f.profile().getBonusCount(2), 0);
+    EXPECT_TRUE(timer.isCounting());
+    EXPECT_TRUE(f.level().isLocked());
+    f.d.level().mode().helper = nullptr;
+}
+
+} // namespace
