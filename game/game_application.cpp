@@ -153,8 +153,11 @@ void GameApplication::destroy()
     DialogWindowManager::destroyInstance();
     UserDataSerializer::destroyInstance();
     TutorialManager::destroyInstance();
-    // Parsed sprite descriptions nobody holds any more.
+    // Parsed sprite descriptions nobody holds any more; the XML twins were
+    // this application's choice and go with it (the cache's entries come
+    // from the engine's allocators, which go too).
     AE::SpriteSceneNode::clearXmlCache();
+    AE::setSpriteXmlCacheMode(0);
     MarketingTools::destroyInstance();
     // The platform configuration is main's: it was made before the window and
     // the save-file tag reads it until the process ends.
