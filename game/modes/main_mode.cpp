@@ -10,6 +10,10 @@
 #include "game_helpers/bonuses/bonus_chip_helper.h"
 #include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/goals_helper.h"
+#include "game_helpers/passive_bonuses/boom_passive_bonus.h"
+#include "game_helpers/passive_bonuses/color_passive_bonus.h"
+#include "game_helpers/passive_bonuses/moves_passive_bonus.h"
+#include "game_helpers/passive_bonuses/passive_bonus.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
 #include "game_level/game_level.h"
@@ -556,6 +560,8 @@ GameHelper* MainMode::getHelper(int kind)
         return mLimit.get();
     if (kind == 4)
         return mBonusPanel.get();
+    if (kind == 6)
+        return mPassive.get();
     return nullptr;
 }
 
@@ -596,6 +602,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
         mBonusPanel = std::make_unique<BonusGoldHelper>(mGoals.get());
         mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
+        mPassive = std::make_unique<PassiveBonusHelper>();
         if (state != nullptr) {
             state->addHelper(mGoals.get());
             state->addHelper(mProgress.get());
@@ -604,6 +611,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
             state->addHelper(mBonusPanel.get());
             state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
+            state->addHelper(mPassive.get());
         }
     }
     layoutInterface(currentOrientation());
@@ -655,6 +663,17 @@ void MainMode::prepareLevel()
     }
     if (mBonusPanel != nullptr)
         mBonusPanel->reset();
+    if (mPassive != nullptr) {
+        mPassive->reset();
+        const Profile* profile =
+            GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile() : nullptr;
+        if (profile != nullptr && profile->isPassiveBonusActive(ColorPassiveBonusId))
+            mPassive->addBonus(ZK_NEW ColorPassiveBonus());
+        if (profile != nullptr && profile->isPassiveBonusActive(MovesPassiveBonusId) && mLimit != nullptr)
+            mPassive->addBonus(ZK_NEW MovesPassiveBonus(mLimit.get()));
+        if (profile != nullptr && profile->isPassiveBonusActive(BoomPassiveBonusId))
+            mPassive->addBonus(ZK_NEW BoomPassiveBonus());
+    }
     if (mNomovesWindow != nullptr && mLevel != nullptr && mGoals != nullptr) {
         mNomovesWindow->setLevelTitle(mLevel->getTitle());
         const GoalRecord& first = mGoals->getGoal(0);
@@ -689,6 +708,11 @@ void MainMode::layoutInterface(int /*orientation*/)
         mBonusPanel->setPriority(placement.depth);
         mBonusPanel->setPanelPlacement(placement.position, placement.rotation);
     }
+    if (mPassive != nullptr) {
+        placement = state->getLayoutPlacement("passiveBonusPanel");
+        mPassive->setPosition(placement.position);
+        mPassive->setPriority(placement.depth);
+    }
 }
 
 void MainMode::onStateEntered(const std::string& stateName)
@@ -714,6 +738,7 @@ void MainMode::onStateLeft(const std::string& stateName)
     mScoreText.reset();
     mLimit.reset();
     mBonusPanel.reset();
+    mPassive.reset();
 }
 
 void MainMode::postBeginEvent()
@@ -731,6 +756,9 @@ void MainMode::beginLevel()
     mLevelWasPassed = mLevel != nullptr && mLevel->isPassed();
     mLimitEndShown = false;
     mWinEffectPlayed = false;
+    // The passive bonuses bought for this attempt act now.
+    if (mPassive != nullptr)
+        mPassive->activateAll();
     mStarted = false;
     if (GameLevel* state = getLevelState())
         state->setInterfaceEnabled(true);
@@ -774,6 +802,8 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
         static_cast<TimerHelper*>(mLimit.get())->start();
     if (mLimit != nullptr)
         mLimit->consume();
+    if (mPassive != nullptr)
+        mPassive->notifyAll();
     mNoPossibleMovesShown = false;
     if (mScoreText != nullptr)
         mScoreText->setCell(cell.x, cell.y);
@@ -1000,6 +1030,9 @@ void MainMode::update(float /*dt*/)
     // 3.
     const bool exhausted = isLimitExhausted();
     if (exhausted) {
+        // A passive bonus still at work finishes before the level ends.
+        if (mPassive != nullptr && mPassive->isBusy())
+            return;
         if (!state->isLocked())
             state->lock();
         if (field->hasEmptyOrFallingCells())
@@ -1037,6 +1070,8 @@ void MainMode::update(float /*dt*/)
         state->showEndEffect(WinEffect);
         if (mBonusPanel != nullptr)
             mBonusPanel->setEnabled(false);
+        if (mPassive != nullptr)
+            mPassive->setEnabled(false);
     }
     // 11.
     if (field->isFalling() || !mWinEffectPlayed)

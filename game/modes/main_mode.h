@@ -21,6 +21,7 @@ class GameField;
 class GameLevel;
 class IngameMenuWindow;
 class NomovesLevelWindow;
+class PassiveBonusHelper;
 class PlayLevelWindow;
 class WinLevelWindow;
 class GoalsHelper;
@@ -221,7 +222,8 @@ public:
     void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
-    // move limit, 2 the time limit, 4 the boosters panel, any other kind null.
+    // move limit, 2 the time limit, 4 the boosters panel, 6 the passive
+    // bonuses, any other kind null.
     GameHelper* getHelper(int kind) override;
     // The limit helper when it counts moves, else null.
     MoveLimitHelper* getMoveLimitHelper() const;
@@ -235,6 +237,8 @@ public:
     BonusChipHelper* getBonusChipHelper() const { return mBonusChip.get(); }
     // The boosters panel (helper kind 4).
     BonusGoldHelper* getBonusPanel() const { return mBonusPanel.get(); }
+    // The passive bonuses bought for the level: null outside a level.
+    PassiveBonusHelper* getPassiveBonusHelper() const { return mPassive.get(); }
     // Moves added to the next move-limited level, then cleared.
     int32_t getExtraMoves() const { return mExtraMoves; }
     void setExtraMoves(int32_t moves) { mExtraMoves = moves; }
@@ -357,6 +361,7 @@ private:
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
     std::unique_ptr<BonusGoldHelper> mBonusPanel;
+    std::unique_ptr<PassiveBonusHelper> mPassive;
     // Made by the mode's states and owned by the game-state manager.
     MainModeMapState* mMapState = nullptr;
     int32_t mReward = 0;

@@ -7,6 +7,7 @@
 #include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/limit_helper.h"
+#include "game_helpers/passive_bonuses/passive_bonus.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
 #include "game_level/move_warning.h"
@@ -60,7 +61,7 @@ struct Anchor
     float x, y, z;
 };
 // Every placement the mode asks for, the same in both orientations.
-const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}};
+const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}, {"passiveBonusPanel", 31, 32, 3.5f}};
 // The boosters panel's anchor: x, y, depth.
 constexpr float kBonusPanel[3] = {600.0f, 100.0f, 2.2f};
 
@@ -189,9 +190,10 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
         const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
         for (GameHelper* helper : std::vector<GameHelper*>{mode.getGoalsHelper(), mode.getProgressHelper(),
                                                             mode.getScoreTextHelper(), mode.getLimitHelper(),
-                                                            mode.getRotateWaveHelper(), mode.getBonusPanel()})
+                                                            mode.getRotateWaveHelper(), mode.getBonusPanel(),
+                                                            mode.getPassiveBonusHelper()})
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
-        EXPECT_EQ(helpers.size(), 6u);
+        EXPECT_EQ(helpers.size(), 7u);
         // The boosters panel: helper kind 4, at its anchor with its depth and
         // turn, its buttons upright.
         ASSERT_NE(mode.getBonusPanel(), nullptr);
@@ -200,6 +202,9 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
         EXPECT_FLOAT_EQ(mode.getBonusPanel()->getScene()->getRotation(), 90.0f);
         EXPECT_FLOAT_EQ(mode.getBonusPanel()->getSlot(0)->getWorldRotation(), 0.0f);
         EXPECT_EQ(mode.getBonusPanel()->getPriority(), 2);
+        ASSERT_NE(mode.getPassiveBonusHelper(), nullptr);
+        EXPECT_EQ(mode.getPassiveBonusHelper()->getPosition(), ZK::Vector2(31, 32));
+        EXPECT_EQ(mode.getPassiveBonusHelper()->getPriority(), 3);
     };
     check();
     // The replay leaves the level state and enters it again: the old helpers
@@ -436,9 +441,11 @@ public:
         f.addFile("lv_lua", "levels/lv.lua", levelText(""));
         // The activation builds the level dialogs.
         ZKTest::shipDialogContent(f);
-        if (withTargetStates)
-            for (const char* name : {"MovieState", "MainModeMap"})
+        if (withTargetStates) {
+            for (const char* name : {"MovieState", "MainModeMap"}) {
                 EXPECT_TRUE(f.manager().addState(new ZKTest::RecordingState(name, &log)));
+            }
+        }
         mode = std::make_unique<MainMode>("");
     }
     ~ActivationEnv()
