@@ -9,6 +9,7 @@
 #include "game_field.h"
 #include "task_manager.h"
 #include "game_helpers/bonuses/bonus_chip_helper.h"
+#include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/passive_bonuses/boom_passive_bonus.h"
 #include "game_helpers/passive_bonuses/color_passive_bonus.h"
@@ -712,6 +713,8 @@ GameHelper* MainMode::getHelper(int kind)
 {
     if ((kind == 1 || kind == 2) && mLimit != nullptr && mLimit->getType() == kind)
         return mLimit.get();
+    if (kind == 4)
+        return mBonusPanel.get();
     if (kind == 6)
         return mPassive.get();
     return nullptr;
@@ -751,6 +754,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
         // stay without it until the level state is left.
         if (GameProperties::hasInstance() && GameProperties::getInstance()->getProfile()->hasWonLevel())
             mBonusChip = std::make_unique<BonusChipHelper>("main_mode_bonus_lua");
+        mBonusPanel = std::make_unique<BonusGoldHelper>(mGoals.get());
         mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
         mPassive = std::make_unique<PassiveBonusHelper>();
@@ -759,6 +763,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
             state->addHelper(mProgress.get());
             if (mBonusChip != nullptr)
                 state->addHelper(mBonusChip.get());
+            state->addHelper(mBonusPanel.get());
             state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
             state->addHelper(mPassive.get());
@@ -811,6 +816,8 @@ void MainMode::prepareLevel()
         mGoals->reset();
         mGoals->startLevel(mLevel != nullptr ? mLevel->getStarScore(0) : 0);
     }
+    if (mBonusPanel != nullptr)
+        mBonusPanel->reset();
     if (mPassive != nullptr) {
         mPassive->reset();
         const Profile* profile =
@@ -851,6 +858,11 @@ void MainMode::layoutInterface(int /*orientation*/)
         mLimit->setPosition(placement.position);
         mLimit->setPriority(placement.depth);
     }
+    if (mBonusPanel != nullptr) {
+        placement = state->getLayoutPlacement("bonusPanel");
+        mBonusPanel->setPriority(placement.depth);
+        mBonusPanel->setPanelPlacement(placement.position, placement.rotation);
+    }
     if (mPassive != nullptr) {
         placement = state->getLayoutPlacement("passiveBonusPanel");
         mPassive->setPosition(placement.position);
@@ -880,6 +892,7 @@ void MainMode::onStateLeft(const std::string& stateName)
     mRotateWave.reset();
     mScoreText.reset();
     mLimit.reset();
+    mBonusPanel.reset();
     mPassive.reset();
 }
 
@@ -1222,6 +1235,8 @@ void MainMode::update(float /*dt*/)
         state->setInterfaceEnabled(false);
         state->lock();
         state->showEndEffect(WinEffect);
+        if (mBonusPanel != nullptr)
+            mBonusPanel->setEnabled(false);
         if (mPassive != nullptr)
             mPassive->setEnabled(false);
     }
@@ -1361,6 +1376,8 @@ void MainMode::bookWin()
     if (profile != nullptr)
         profile->setSilver(profile->getSilver() + mReward);
     addLife();
+    if (mBonusPanel != nullptr)
+        mBonusPanel->setEnabled(false);
     // 10. (Without a social session the friend-passed dialog never shows.)
     if (mWinWindow != nullptr)
         mWinWindow->setResult(mLevel, score, mReward, 20);
@@ -1466,4 +1483,6 @@ void MainMode::onNomovesWindowHidden(int result)
         state->setAmbientVolume(1.0f);
     }
     mLimitEndShown = false;
+    if (mBonusPanel != nullptr)
+        mBonusPanel->setEnabled(true);
 }

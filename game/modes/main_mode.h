@@ -16,6 +16,7 @@ namespace ZK {
 class LuaScript;
 }
 class BonusChipHelper;
+class BonusGoldHelper;
 class CutscenesWindow;
 class FailLevelWindow;
 class GameField;
@@ -226,7 +227,8 @@ public:
     void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
-    // move limit, 2 the time limit, 6 the passive bonuses, any other kind null.
+    // move limit, 2 the time limit, 4 the boosters panel, 6 the passive
+    // bonuses, any other kind null.
     GameHelper* getHelper(int kind) override;
     // The limit helper when it counts moves, else null.
     MoveLimitHelper* getMoveLimitHelper() const;
@@ -238,6 +240,8 @@ public:
     // The bonus-chip fusion: null outside a level and in the levels loaded
     // before the player first won one.
     BonusChipHelper* getBonusChipHelper() const { return mBonusChip.get(); }
+    // The boosters panel (helper kind 4).
+    BonusGoldHelper* getBonusPanel() const { return mBonusPanel.get(); }
     // The passive bonuses bought for the level: null outside a level.
     PassiveBonusHelper* getPassiveBonusHelper() const { return mPassive.get(); }
     // Moves added to the next move-limited level, then cleared.
@@ -373,6 +377,7 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    std::unique_ptr<BonusGoldHelper> mBonusPanel;
     std::unique_ptr<PassiveBonusHelper> mPassive;
     // Made by the mode's states and owned by the game-state manager.
     MainModeMapState* mMapState = nullptr;
