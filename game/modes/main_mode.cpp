@@ -9,6 +9,7 @@
 #include "task_manager.h"
 #include "game_helpers/bonuses/bonus_chip_helper.h"
 #include "game_helpers/goals_helper.h"
+#include "game_helpers/ice_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
 #include "game_level/game_level.h"
@@ -553,6 +554,8 @@ GameHelper* MainMode::getHelper(int kind)
 {
     if ((kind == 1 || kind == 2) && mLimit != nullptr && mLimit->getType() == kind)
         return mLimit.get();
+    if (kind == 5)
+        return mIce.get();
     return nullptr;
 }
 
@@ -592,6 +595,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
             mBonusChip = std::make_unique<BonusChipHelper>("main_mode_bonus_lua");
         mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
+        mIce = std::make_unique<IceHelper>();
         if (state != nullptr) {
             state->addHelper(mGoals.get());
             state->addHelper(mProgress.get());
@@ -599,6 +603,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
                 state->addHelper(mBonusChip.get());
             state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
+            state->addHelper(mIce.get());
         }
     }
     layoutInterface(currentOrientation());
@@ -610,6 +615,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
     lua_State* L = level.getState();
     ZK::LuaStackGuard guard(L);
     mGoals->readLevel(level);
+    mIce->readLevel(level);
     const ZK::LuaValue field = level.getGlobal("GameField");
     if (!field.isTable())
         return;
@@ -632,6 +638,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
         mExtraMoves = 0;
     } else {
         mLimit = std::make_unique<TimerHelper>("limit_helper_ui", "LimitHelper", limit, 1.0f);
+        mLimit->addListener(mIce.get());
     }
     mLimit->addListener(this);
     if (state != nullptr)
@@ -701,6 +708,7 @@ void MainMode::onStateLeft(const std::string& stateName)
     mRotateWave.reset();
     mScoreText.reset();
     mLimit.reset();
+    mIce.reset();
 }
 
 void MainMode::postBeginEvent()
@@ -761,9 +769,16 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
         static_cast<TimerHelper*>(mLimit.get())->start();
     if (mLimit != nullptr)
         mLimit->consume();
+    if (mIce != nullptr)
+        mIce->spreadIfReady(group, cell);
     mNoPossibleMovesShown = false;
     if (mScoreText != nullptr)
         mScoreText->setCell(cell.x, cell.y);
+}
+
+bool MainMode::isChipBlocked(Chip* chip, Chip* neighbour)
+{
+    return mIce != nullptr && mIce->onNeighbourHit(chip, neighbour);
 }
 
 void MainMode::lockWhenGoalsComplete()

@@ -23,6 +23,7 @@ class NomovesLevelWindow;
 class PlayLevelWindow;
 class WinLevelWindow;
 class GoalsHelper;
+class IceHelper;
 class MainModeMapState;
 class ProgressHelper;
 class ScoreTextHelper;
@@ -220,7 +221,7 @@ public:
     void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
-    // move limit, 2 the time limit, any other kind null.
+    // move limit, 2 the time limit, 5 the ice helper, any other kind null.
     GameHelper* getHelper(int kind) override;
     // The limit helper when it counts moves, else null.
     MoveLimitHelper* getMoveLimitHelper() const;
@@ -232,6 +233,8 @@ public:
     // The bonus-chip fusion: null outside a level and in the levels loaded
     // before the player first won one.
     BonusChipHelper* getBonusChipHelper() const { return mBonusChip.get(); }
+    // The freezers' helper: null outside a level.
+    IceHelper* getIceHelper() const { return mIce.get(); }
     // Moves added to the next move-limited level, then cleared.
     int32_t getExtraMoves() const { return mExtraMoves; }
     void setExtraMoves(int32_t moves) { mExtraMoves = moves; }
@@ -258,6 +261,9 @@ public:
     // The fusion helper's answer when it exists: true when it took the group.
     bool onGroupClicked(const Point& cell, const std::vector<Chip*>& group) override;
     void onMoveMade(const std::vector<ChipInfo>& group, const Point& cell) override;
+    // True when a helper dealt with the field's hit on `neighbour` itself:
+    // the ice helper breaks ice and freezers.
+    bool isChipBlocked(Chip* chip, Chip* neighbour) override;
     void onChipDestroyed(const ChipInfo& info) override;
     void addChipScore(const BehaviorInfo& info, Chip* chip) override;
     void onTileDestroyed(const Cell& cell) override;
@@ -353,6 +359,7 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    std::unique_ptr<IceHelper> mIce;
     // Made by the mode's states and owned by the game-state manager.
     MainModeMapState* mMapState = nullptr;
     int32_t mReward = 0;

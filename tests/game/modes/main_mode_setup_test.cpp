@@ -5,6 +5,7 @@
 #include "file_system.h"
 #include "game_field.h"
 #include "game_helpers/goals_helper.h"
+#include "game_helpers/ice_helper.h"
 #include "game_helpers/limit_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
@@ -175,9 +176,9 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
         const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
         for (GameHelper* helper : std::vector<GameHelper*>{mode.getGoalsHelper(), mode.getProgressHelper(),
                                                             mode.getScoreTextHelper(), mode.getLimitHelper(),
-                                                            mode.getRotateWaveHelper()})
+                                                            mode.getRotateWaveHelper(), mode.getIceHelper()})
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
-        EXPECT_EQ(helpers.size(), 5u);
+        EXPECT_EQ(helpers.size(), 6u);
     };
     check();
     // The replay leaves the level state and enters it again: the old helpers
