@@ -11,7 +11,6 @@ class Chip;
 class GameField;
 struct ChipInfo;
 
-
 namespace ZK {
 class LuaState;
 }
