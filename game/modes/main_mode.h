@@ -20,6 +20,7 @@ class GameField;
 class GameLevel;
 class IngameMenuWindow;
 class NomovesLevelWindow;
+class PassiveBonusHelper;
 class PlayLevelWindow;
 class WinLevelWindow;
 class GoalsHelper;
@@ -221,7 +222,8 @@ public:
     void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
-    // move limit, 2 the time limit, 5 the ice helper, any other kind null.
+    // move limit, 2 the time limit, 5 the ice helper, 6 the passive bonuses,
+    // any other kind null.
     GameHelper* getHelper(int kind) override;
     // The limit helper when it counts moves, else null.
     MoveLimitHelper* getMoveLimitHelper() const;
@@ -233,6 +235,8 @@ public:
     // The bonus-chip fusion: null outside a level and in the levels loaded
     // before the player first won one.
     BonusChipHelper* getBonusChipHelper() const { return mBonusChip.get(); }
+    // The passive bonuses bought for the level: null outside a level.
+    PassiveBonusHelper* getPassiveBonusHelper() const { return mPassive.get(); }
     // The freezers' helper: null outside a level.
     IceHelper* getIceHelper() const { return mIce.get(); }
     // Moves added to the next move-limited level, then cleared.
@@ -359,6 +363,7 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    std::unique_ptr<PassiveBonusHelper> mPassive;
     std::unique_ptr<IceHelper> mIce;
     // Made by the mode's states and owned by the game-state manager.
     MainModeMapState* mMapState = nullptr;

@@ -10,6 +10,7 @@
 #include "chip_manager.h"
 #include "config_manager.h"
 #include "dialogs/dialog_window.h"
+#include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window_manager.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
@@ -191,9 +192,13 @@ TEST(GameApplicationTest, ShutdownLeavesThePlatformConfigurationToMain)
     auto* application = new GameApplication();
     auto* config = new PlatformConfig();  // once the file system has its index, as main makes it
     application->create();
+    EXPECT_EQ(AE::getSpriteXmlCacheMode(), 1);
     application->shutdown();
     delete application;
     gApplication = nullptr;
+    // The XML twins were the application's choice: what runs after it (a
+    // later test, a benchmark) reads sprites from the engine's tables again.
+    EXPECT_EQ(AE::getSpriteXmlCacheMode(), 0);
     ASSERT_TRUE(PlatformConfig::hasInstance());
     EXPECT_EQ(PlatformConfig::getInstance(), config);
     delete config;
@@ -418,6 +423,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
         {&typeid(GameProperties), "GameProperties"},         {&typeid(GameStateManager), "GameStateManager"},
         {&typeid(FacebookDataSaver), "FacebookDataSaver"},   {&typeid(ChipManager), "ChipManager"},
         {&typeid(ProgressSaver), "ProgressSaver"},           {&typeid(RemoteStorage), "RemoteStorage"},
+        {&typeid(BuyValutaWindowSingleton), "BuyValutaWindowSingleton"},
     };
     auto name = [&](const std::type_info* type) -> const char* {
         for (const auto& [t, n] : game)
@@ -442,7 +448,8 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     application->create();
     take();
     EXPECT_EQ(order, (std::vector<std::string>{"+GameProperties", "+GameStateManager", "+ChipManager",
-                                               "+FacebookDataSaver", "+ProgressSaver", "+RemoteStorage"}))
+                                               "+FacebookDataSaver", "+ProgressSaver", "+RemoteStorage",
+                                               "+BuyValutaWindowSingleton"}))
         << "the create step";
     EXPECT_TRUE(hasBehaviorPrototype(1)) << "the chip kinds fill the behaviour prototype registry";
     order.clear();
@@ -450,7 +457,8 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     take();
     ZK::setSingletonLifetimeHook(nullptr);
     EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-RemoteStorage",
-                                               "-ChipManager", "-Store", "-FacebookDataSaver", "-DialogWindowManager",
+                                               "-ChipManager", "-Store", "-FacebookDataSaver",
+                                               "-BuyValutaWindowSingleton", "-DialogWindowManager",
                                                "-UserDataSerializer", "-MarketingTools"}))
         << "the destroy step";
     EXPECT_FALSE(hasBehaviorPrototype(1)) << "the registry is emptied";

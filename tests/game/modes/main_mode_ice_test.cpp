@@ -81,7 +81,7 @@ public:
     IceLevel() : f(iceOptions())
     {
         std::vector<ZKTest::SceneObject> anchors;
-        for (const char* name : {"score", "moves"})
+        for (const char* name : {"score", "moves", "passiveBonusPanel", "bonusPanel"})
             for (const char* side : {"@h:", "@v:"})
                 anchors.push_back(anchor(side + std::string(name)));
         f.addFile("ice_level_scene_xml", "scenes/ice_level_scene.xml", ZKTest::levelSceneXml(anchors));
