@@ -145,14 +145,14 @@ void IceHelper::spread()
     // must not make the walk step on and on over the same frozen chips.
     const int cells = width * rows;
     const int depth = std::min(mRadius, cells) - 1;
-    // Copied: breaking nothing here, but the list is the pool's and the
-    // walk must not depend on it staying put.
-    const std::vector<Chip*> chips = field->getChips();
-    for (Chip* freezer : chips) {
+    for (Chip* freezer : field->getChips()) {
         if (freezer == nullptr || freezer->mDead || !freezer->hasBehavior(kFreezer))
             continue;
         if (effects != nullptr)
-            effects->add(ZK_NEW FreezingRingEffect(field, freezer->mPosition, static_cast<float>(mRadius)));
+            // Bounded by the field as the walk is: the ring's edge of a huge
+            // radius would lie beyond the int range its cells are counted in.
+            effects->add(
+                ZK_NEW FreezingRingEffect(field, freezer->mPosition, static_cast<float>(std::min(mRadius, cells))));
         mBestDepth.assign(static_cast<std::size_t>(cells), -1);
         const int x = static_cast<int>(std::floor(freezer->mPosition.x));
         const int y = static_cast<int>(std::floor(freezer->mPosition.y));
