@@ -81,15 +81,17 @@ void IceHelper::readLevel(ZK::LuaState& level)
     const ZK::LuaValue field = level.getGlobal("GameField");
     if (!field.isTable())
         return;
-    // The limit and its kind as the mode reads them: a level giving only
-    // "LevelTime", or a timer kind other than 1, is timed here too, or its
-    // ice would keep to moves and a threshold below zero.
+    // The limit and its kind as the mode reads them, timed exactly when the
+    // mode makes a timer: a level giving only "LevelTime", or a timer kind
+    // other than 1, is timed here too, or its ice would keep to moves or
+    // start from a threshold below zero; a level without a limit has no
+    // timer to wait for and freezes by its moves.
     bool present = false;
     float limit = readNumber(field, "LevelLimit", &present);
     if (!present)
         limit = readNumber(field, "LevelTime", &present);
     const int type = truncatedWithin(readNumber(field, "LevelLimitType", &present), INT32_MIN, INT32_MAX);
-    mTimed = type != 0;
+    mTimed = type != 0 && limit != 0.0f;
     if (mTimed)
         mThreshold = truncatedWithin(limit, INT32_MIN + kTimedStep, INT32_MAX) - kTimedStep;
     const float radius = readNumber(field, "radius", &present);

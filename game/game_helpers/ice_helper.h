@@ -48,8 +48,9 @@ public:
     int getType() const override { return 5; }
 
     // Reads the level's table "GameField": the limit as the mode reads it
-    // ("LevelLimit", else "LevelTime"), its kind ("LevelLimitType": any kind
-    // but 0 runs on a timer) and "radius" (5 when missing, at least 1).
+    // ("LevelLimit", else "LevelTime"), its kind ("LevelLimitType": a limit
+    // of any kind but 0 runs on a timer) and "radius" (5 when missing, at
+    // least 1).
     void readLevel(ZK::LuaState& level);
     // After a destroyed group on a move level: freezes one step. Nothing for
     // an empty group or on a timed level.

@@ -368,7 +368,10 @@ TEST(IceHelperTest, ReadsTheLimitAsTheModeDoesAndTimesAnyTimerKind)
         {"LevelLimit = 20", false, 0},
         {"LevelTime = 60", false, 0},
         {"LevelLimit = 1e30, LevelLimitType = 1", true, INT_MAX - 3},
-        {"LevelLimit = 'sixty', LevelLimitType = 1", true, -3},
+        // No limit: the mode makes no timer, so the moves freeze.
+        {"LevelLimit = 'sixty', LevelLimitType = 1", false, 0},
+        {"LevelLimitType = 1", false, 0},
+        {"LevelLimit = 0, LevelTime = 60, LevelLimitType = 1", false, 0},
         {"", false, 0},
     };
     for (const Case& c : cases) {
