@@ -7,6 +7,7 @@
 #include "game_helpers/ice_helper.h"
 #include "game_helpers/limit_helper.h"
 #include "modes/main_mode.h"
+#include "support/bonus_panel_content.h"
 #include "support/level_fixture.h"
 #include "support/main_mode_level.h"
 #include "support/scene_writer.h"
@@ -74,7 +75,8 @@ ZKTest::LevelFixture::Options iceOptions()
 }
 
 // A level state driven by the main mode over a one-level tree with the
-// shipped panels of the goals, the score bar, the score texts and the limit.
+// shipped panels of the goals, the score bar, the score texts, the limit
+// and the boosters.
 class IceLevel
 {
 public:
@@ -93,6 +95,7 @@ public:
             f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
                       shipped(std::string("scenes/") + scene + ".xml"));
         f.addFile("limit_helper_ui", "ui/limit_helper.lua", shipped("ui/limit_helper.lua"));
+        ZKTest::addBonusPanelContent(f);
         // The shipped ring of the freezers.
         f.addFile("freezing_ring_sprites", "art/freezing_ring_sprites.lua", shipped("art/freezing_ring_sprites.lua"));
         f.addFile("freezing_ring_image", "art/freezing_ring.png", shipped("art/freezing_ring.png"));
