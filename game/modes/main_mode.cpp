@@ -11,6 +11,7 @@
 #include "game_helpers/bonuses/bonus_chip_helper.h"
 #include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/goals_helper.h"
+#include "game_helpers/ice_helper.h"
 #include "game_helpers/passive_bonuses/boom_passive_bonus.h"
 #include "game_helpers/passive_bonuses/color_passive_bonus.h"
 #include "game_helpers/passive_bonuses/moves_passive_bonus.h"
@@ -717,6 +718,8 @@ GameHelper* MainMode::getHelper(int kind)
         return mBonusPanel.get();
     if (kind == 6)
         return mPassive.get();
+    if (kind == 5)
+        return mIce.get();
     return nullptr;
 }
 
@@ -758,6 +761,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
         mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
         mPassive = std::make_unique<PassiveBonusHelper>();
+        mIce = std::make_unique<IceHelper>();
         if (state != nullptr) {
             state->addHelper(mGoals.get());
             state->addHelper(mProgress.get());
@@ -767,6 +771,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
             state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
             state->addHelper(mPassive.get());
+            state->addHelper(mIce.get());
         }
     }
     layoutInterface(currentOrientation());
@@ -778,6 +783,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
     lua_State* L = level.getState();
     ZK::LuaStackGuard guard(L);
     mGoals->readLevel(level);
+    mIce->readLevel(level);
     const ZK::LuaValue field = level.getGlobal("GameField");
     if (!field.isTable())
         return;
@@ -800,6 +806,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
         mExtraMoves = 0;
     } else {
         mLimit = std::make_unique<TimerHelper>("limit_helper_ui", "LimitHelper", limit, 1.0f);
+        mLimit->addListener(mIce.get());
     }
     mLimit->addListener(this);
     if (state != nullptr)
@@ -894,6 +901,7 @@ void MainMode::onStateLeft(const std::string& stateName)
     mLimit.reset();
     mBonusPanel.reset();
     mPassive.reset();
+    mIce.reset();
 }
 
 void MainMode::postBeginEvent()
@@ -971,9 +979,16 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
         mLimit->consume();
     if (mPassive != nullptr)
         mPassive->notifyAll();
+    if (mIce != nullptr)
+        mIce->spreadIfReady(group, cell);
     mNoPossibleMovesShown = false;
     if (mScoreText != nullptr)
         mScoreText->setCell(cell.x, cell.y);
+}
+
+bool MainMode::isChipBlocked(Chip* chip, Chip* neighbour)
+{
+    return mIce != nullptr && mIce->onNeighbourHit(chip, neighbour);
 }
 
 void MainMode::lockWhenGoalsComplete()

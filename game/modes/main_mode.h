@@ -27,6 +27,7 @@ class PassiveBonusHelper;
 class PlayLevelWindow;
 class WinLevelWindow;
 class GoalsHelper;
+class IceHelper;
 class MainModeMapState;
 class ProgressHelper;
 class ScoreTextHelper;
@@ -227,8 +228,8 @@ public:
     void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
-    // move limit, 2 the time limit, 4 the boosters panel, 6 the passive
-    // bonuses, any other kind null.
+    // move limit, 2 the time limit, 4 the boosters panel, 5 the ice helper,
+    // 6 the passive bonuses, any other kind null.
     GameHelper* getHelper(int kind) override;
     // The limit helper when it counts moves, else null.
     MoveLimitHelper* getMoveLimitHelper() const;
@@ -244,6 +245,8 @@ public:
     BonusGoldHelper* getBonusPanel() const { return mBonusPanel.get(); }
     // The passive bonuses bought for the level: null outside a level.
     PassiveBonusHelper* getPassiveBonusHelper() const { return mPassive.get(); }
+    // The freezers' helper: null outside a level.
+    IceHelper* getIceHelper() const { return mIce.get(); }
     // Moves added to the next move-limited level, then cleared.
     int32_t getExtraMoves() const { return mExtraMoves; }
     void setExtraMoves(int32_t moves) { mExtraMoves = moves; }
@@ -277,6 +280,9 @@ public:
     // The fusion helper's answer when it exists: true when it took the group.
     bool onGroupClicked(const Point& cell, const std::vector<Chip*>& group) override;
     void onMoveMade(const std::vector<ChipInfo>& group, const Point& cell) override;
+    // True when a helper dealt with the field's hit on `neighbour` itself:
+    // the ice helper breaks ice and freezers.
+    bool isChipBlocked(Chip* chip, Chip* neighbour) override;
     void onChipDestroyed(const ChipInfo& info) override;
     void addChipScore(const BehaviorInfo& info, Chip* chip) override;
     void onTileDestroyed(const Cell& cell) override;
@@ -379,6 +385,7 @@ private:
     std::unique_ptr<RotateWaveHelper> mRotateWave;
     std::unique_ptr<BonusGoldHelper> mBonusPanel;
     std::unique_ptr<PassiveBonusHelper> mPassive;
+    std::unique_ptr<IceHelper> mIce;
     // Made by the mode's states and owned by the game-state manager.
     MainModeMapState* mMapState = nullptr;
     int32_t mReward = 0;

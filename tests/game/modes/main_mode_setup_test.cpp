@@ -6,6 +6,7 @@
 #include "game_field.h"
 #include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/goals_helper.h"
+#include "game_helpers/ice_helper.h"
 #include "game_helpers/limit_helper.h"
 #include "game_helpers/passive_bonuses/passive_bonus.h"
 #include "game_helpers/progress_helper.h"
@@ -191,9 +192,9 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
         for (GameHelper* helper : std::vector<GameHelper*>{mode.getGoalsHelper(), mode.getProgressHelper(),
                                                             mode.getScoreTextHelper(), mode.getLimitHelper(),
                                                             mode.getRotateWaveHelper(), mode.getBonusPanel(),
-                                                            mode.getPassiveBonusHelper()})
+                                                            mode.getPassiveBonusHelper(), mode.getIceHelper()})
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
-        EXPECT_EQ(helpers.size(), 7u);
+        EXPECT_EQ(helpers.size(), 8u);
         // The boosters panel: helper kind 4, at its anchor with its depth and
         // turn, its buttons upright.
         ASSERT_NE(mode.getBonusPanel(), nullptr);
