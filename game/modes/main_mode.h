@@ -1,8 +1,10 @@
 #pragma once
 #include "dialogs/dialog_window.h"
+#include "facebook/facebook_message.h"
 #include "game_helpers/limit_helper.h"
 #include "lex_binder.h"
 #include "modes/mode.h"
+#include "movies/movie_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,7 @@ namespace ZK {
 class LuaScript;
 }
 class BonusChipHelper;
+class BonusGoldHelper;
 class CutscenesWindow;
 class FailLevelWindow;
 class GameField;
@@ -24,6 +27,7 @@ class PassiveBonusHelper;
 class PlayLevelWindow;
 class WinLevelWindow;
 class GoalsHelper;
+class IceHelper;
 class MainModeMapState;
 class ProgressHelper;
 class ScoreTextHelper;
@@ -61,6 +65,8 @@ public:
     void setPassed(int32_t score);
     // Back to unplayed: not passed, best score 0.
     void clear();
+    // The saved state read back from the mode's blob.
+    void restore(bool passed, int32_t bestScore);
     // Reads the star thresholds from the level file again (defaults 500,
     // 1000, 2000 for those it does not give).
     void readStarThresholds();
@@ -153,7 +159,8 @@ private:
 // The game's mode: a fixed tree of episodes, parts and levels read from
 // "main_mode_lua", the player's progress through it and the rules of its
 // levels.
-class MainMode : public Mode, public DialogWindowListener, public LimitHelperListener
+class MainMode : public Mode, public DialogWindowListener, public LimitHelperListener, public MovieStateListener,
+                 public FacebookMessageListener
 {
 public:
     explicit MainMode(const std::string& suffix);
@@ -221,7 +228,8 @@ public:
     void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
-    // move limit, 2 the time limit, 6 the passive bonuses, any other kind null.
+    // move limit, 2 the time limit, 4 the boosters panel, 5 the ice helper,
+    // 6 the passive bonuses, any other kind null.
     GameHelper* getHelper(int kind) override;
     // The limit helper when it counts moves, else null.
     MoveLimitHelper* getMoveLimitHelper() const;
@@ -233,8 +241,12 @@ public:
     // The bonus-chip fusion: null outside a level and in the levels loaded
     // before the player first won one.
     BonusChipHelper* getBonusChipHelper() const { return mBonusChip.get(); }
+    // The boosters panel (helper kind 4).
+    BonusGoldHelper* getBonusPanel() const { return mBonusPanel.get(); }
     // The passive bonuses bought for the level: null outside a level.
     PassiveBonusHelper* getPassiveBonusHelper() const { return mPassive.get(); }
+    // The freezers' helper: null outside a level.
+    IceHelper* getIceHelper() const { return mIce.get(); }
     // Moves added to the next move-limited level, then cleared.
     int32_t getExtraMoves() const { return mExtraMoves; }
     void setExtraMoves(int32_t moves) { mExtraMoves = moves; }
@@ -255,12 +267,22 @@ public:
     // intro (or at once without a limit).
     void beginLevel() override;
 
+    // The intro or a level's cut-scene has ended: the map comes next.
+    void onMovieFinished() override;
+    // The social layer closed its session: the profile forgets its friends.
+    // Incoming requests are shown by the episode map, which takes them once
+    // it is among the mode's states; other messages are not the mode's.
+    void onFacebookMessage(const FacebookMessage& message) override;
+
     void onLimitReady() override;
     void onCountdownStarted() override;
 
     // The fusion helper's answer when it exists: true when it took the group.
     bool onGroupClicked(const Point& cell, const std::vector<Chip*>& group) override;
     void onMoveMade(const std::vector<ChipInfo>& group, const Point& cell) override;
+    // True when a helper dealt with the field's hit on `neighbour` itself:
+    // the ice helper breaks ice and freezers.
+    bool isChipBlocked(Chip* chip, Chip* neighbour) override;
     void onChipDestroyed(const ChipInfo& info) override;
     void addChipScore(const BehaviorInfo& info, Chip* chip) override;
     void onTileDestroyed(const Cell& cell) override;
@@ -308,6 +330,11 @@ private:
     class RunTimerTask;
 
     void loadTree();
+    // Reads the saved parts of `episode` (null: skips them, as it skips the
+    // parts and levels beyond the content).
+    void loadParts(AE::DataStream& stream, Episode* episode, int32_t savedCount, int32_t version);
+    void loadLevels(AE::DataStream& stream, EpisodePart* part, int32_t savedCount);
+    bool isLevelIndex(int episode, int part, int level) const;
     // The level state of the game-state manager (null without one).
     GameLevel* getLevelState() const;
     int currentOrientation() const;
@@ -356,7 +383,9 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    std::unique_ptr<BonusGoldHelper> mBonusPanel;
     std::unique_ptr<PassiveBonusHelper> mPassive;
+    std::unique_ptr<IceHelper> mIce;
     // Made by the mode's states and owned by the game-state manager.
     MainModeMapState* mMapState = nullptr;
     int32_t mReward = 0;
