@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -185,28 +186,16 @@ GameStateManager* startModeServices(ZK::FileSystem* files)
     return manager;
 }
 
-// Whether the level's chunk runs to its end within the budget.
-bool runsWithinBudget()
-{
-    ZK::LuaState check;
-    ZKFuzz::boundLuaState(check.getState());
-    return ZK::loadLuaChunk(check.getState(), "level_lua", "default", false);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!text.empty() && text[0] == '\x1b')
-        return 0; // precompiled chunks are trusted content
-    for (const char* word : {"pcall", "random", "metatable", "newproxy", "coroutine", "collectgarbage"})
-        if (text.find(word) != std::string::npos)
-            return 0;
+    if (ZKFuzz::skippedLuaChunk(std::string_view(reinterpret_cast<const char*>(data), size)))
+        return 0;
     static ZK::FileSystem* fileSystem = ZKFuzz::startFieldServices(kConfig, kPrototypes);
     ZKFuzz::writeInput("level.lua", data, size);
     fileSystem->setFileLocation("level_lua", "/level.lua", "default");
-    if (!runsWithinBudget())
+    if (!ZKFuzz::runsWithinBudget("level_lua"))
         return 0;
 
     static GameStateManager* manager = startModeServices(fileSystem);
