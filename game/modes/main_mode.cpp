@@ -8,6 +8,9 @@
 #include "game_field.h"
 #include "task_manager.h"
 #include "game_helpers/bonuses/bonus_chip_helper.h"
+#include "game_helpers/chain_bomb_helper.h"
+#include "game_helpers/chip_generator_helper.h"
+#include "game_helpers/chip_up_helper.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
@@ -592,6 +595,9 @@ void MainMode::loadLevel(ZK::LuaState& level)
             mBonusChip = std::make_unique<BonusChipHelper>("main_mode_bonus_lua");
         mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
+        mChainBomb = std::make_unique<ChainBombHelper>();
+        mChipGenerator = std::make_unique<ChipGeneratorHelper>();
+        mChipUp = std::make_unique<ChipUpHelper>();
         if (state != nullptr) {
             state->addHelper(mGoals.get());
             state->addHelper(mProgress.get());
@@ -599,6 +605,9 @@ void MainMode::loadLevel(ZK::LuaState& level)
                 state->addHelper(mBonusChip.get());
             state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
+            state->addHelper(mChainBomb.get());
+            state->addHelper(mChipGenerator.get());
+            state->addHelper(mChipUp.get());
         }
     }
     layoutInterface(currentOrientation());
@@ -654,6 +663,10 @@ void MainMode::prepareLevel()
         const GoalRecord& second = mGoals->getGoal(1);
         mNomovesWindow->setGoals(first.kind, first.required, second.kind, second.required, mLevel->getStarScore(0));
     }
+    if (mChainBomb != nullptr)
+        mChainBomb->startLevel();
+    if (mChipGenerator != nullptr)
+        mChipGenerator->startLevel();
     mBeginEventSent = false;
     layoutInterface(currentOrientation());
 }
@@ -701,6 +714,9 @@ void MainMode::onStateLeft(const std::string& stateName)
     mRotateWave.reset();
     mScoreText.reset();
     mLimit.reset();
+    mChainBomb.reset();
+    mChipGenerator.reset();
+    mChipUp.reset();
 }
 
 void MainMode::postBeginEvent()
@@ -718,6 +734,8 @@ void MainMode::beginLevel()
     mLevelWasPassed = mLevel != nullptr && mLevel->isPassed();
     mLimitEndShown = false;
     mWinEffectPlayed = false;
+    if (mChipUp != nullptr)
+        mChipUp->startLevel();
     mStarted = false;
     if (GameLevel* state = getLevelState())
         state->setInterfaceEnabled(true);
@@ -746,6 +764,17 @@ void MainMode::onCountdownStarted()
     mStarted = true;
 }
 
+void MainMode::onLimitChanged(int oldValue, int newValue)
+{
+    if (mLimit != nullptr && mLimit->getType() == 2 && newValue < oldValue && mChainBomb != nullptr)
+        mChainBomb->onMove();
+}
+
+bool MainMode::isChipBlocked(Chip* chip, Chip* neighbour)
+{
+    return mChipGenerator != nullptr && mChipGenerator->onNeighbourHit(chip, neighbour);
+}
+
 bool MainMode::onGroupClicked(const Point& cell, const std::vector<Chip*>& group)
 {
     return mBonusChip != nullptr && mBonusChip->tryFuse(cell, group);
@@ -757,10 +786,18 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
         return;
     if (mRotateWave != nullptr)
         mRotateWave->onMove(group, cell);
-    if (mLimit != nullptr && mLimit->getType() == 2)
+    if (mLimit != nullptr && mLimit->getType() == 2) {
         static_cast<TimerHelper*>(mLimit.get())->start();
+    } else {
+        if (mChainBomb != nullptr)
+            mChainBomb->onMove();
+        if (mChipGenerator != nullptr)
+            mChipGenerator->onMove();
+    }
     if (mLimit != nullptr)
         mLimit->consume();
+    if (mChipUp != nullptr)
+        mChipUp->onMove();
     mNoPossibleMovesShown = false;
     if (mScoreText != nullptr)
         mScoreText->setCell(cell.x, cell.y);
@@ -781,6 +818,10 @@ void MainMode::onChipDestroyed(const ChipInfo& info)
         lockWhenGoalsComplete();
     }
     TutorialManager::getInstance()->onGameEvent(std::make_unique<DestroyChipGameEvent>(info));
+    if (mChipUp != nullptr)
+        mChipUp->onChipDestroyed(info);
+    if (mChainBomb != nullptr)
+        mChainBomb->onChipDestroyed(info);
     if (Store::hasInstance())
         mReward += Store::getInstance()->getChipReward(info);
 }

@@ -14,6 +14,9 @@ namespace ZK {
 class LuaScript;
 }
 class BonusChipHelper;
+class ChainBombHelper;
+class ChipGeneratorHelper;
+class ChipUpHelper;
 class CutscenesWindow;
 class FailLevelWindow;
 class GameField;
@@ -232,6 +235,11 @@ public:
     // The bonus-chip fusion: null outside a level and in the levels loaded
     // before the player first won one.
     BonusChipHelper* getBonusChipHelper() const { return mBonusChip.get(); }
+    // The chain bombs, the chip generators and the rising chips (null
+    // outside a level).
+    ChainBombHelper* getChainBombHelper() const { return mChainBomb.get(); }
+    ChipGeneratorHelper* getChipGeneratorHelper() const { return mChipGenerator.get(); }
+    ChipUpHelper* getChipUpHelper() const { return mChipUp.get(); }
     // Moves added to the next move-limited level, then cleared.
     int32_t getExtraMoves() const { return mExtraMoves; }
     void setExtraMoves(int32_t moves) { mExtraMoves = moves; }
@@ -254,6 +262,8 @@ public:
 
     void onLimitReady() override;
     void onCountdownStarted() override;
+    // A whole second less on a timed level is a step of the chain bombs.
+    void onLimitChanged(int oldValue, int newValue) override;
 
     // The fusion helper's answer when it exists: true when it took the group.
     bool onGroupClicked(const Point& cell, const std::vector<Chip*>& group) override;
@@ -261,6 +271,9 @@ public:
     void onChipDestroyed(const ChipInfo& info) override;
     void addChipScore(const BehaviorInfo& info, Chip* chip) override;
     void onTileDestroyed(const Cell& cell) override;
+    // Whether a helper dealt with the hit of `neighbour` beside the destroyed
+    // `chip` (the field then leaves the neighbour alone).
+    bool isChipBlocked(Chip* chip, Chip* neighbour) override;
 
     // The player has scored or the countdown has run in this attempt.
     bool isStarted() const { return mStarted; }
@@ -353,6 +366,9 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    std::unique_ptr<ChainBombHelper> mChainBomb;
+    std::unique_ptr<ChipGeneratorHelper> mChipGenerator;
+    std::unique_ptr<ChipUpHelper> mChipUp;
     // Made by the mode's states and owned by the game-state manager.
     MainModeMapState* mMapState = nullptr;
     int32_t mReward = 0;
