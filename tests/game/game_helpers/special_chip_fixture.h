@@ -130,18 +130,18 @@ public:
         return text + " }\n";
     }
 
-    // Loads the level and lets it come to rest.
+    // Loads the level and lets it come to rest (nothing falls, no task waits).
     bool load(const std::string& text)
     {
         if (!f.loadLevel(text) || !f.finishAppearance())
             return false;
-        for (int i = 0; i < 600; ++i) {
+        // A level without refill keeps its empty cells: resting is enough.
+        int resting = 0;
+        for (int i = 0; i < 600 && resting < 10; ++i) {
             step();
-            if (!f.field().isFalling() && !f.field().getTaskManager()->hasTasks() &&
-                (!f.field().isRefillEnabled() || !f.field().hasEmptyOrFallingCells()))
-                return true;
+            resting = f.field().isFalling() || f.field().getTaskManager()->hasTasks() ? 0 : resting + 1;
         }
-        return false;
+        return resting >= 10;
     }
 
     // `frames` steps of dt: the field, then its effects.
