@@ -4,6 +4,9 @@
 #include "chip_info.h"
 #include "file_system.h"
 #include "game_field.h"
+#include "game_helpers/chain_bomb_helper.h"
+#include "game_helpers/chip_generator_helper.h"
+#include "game_helpers/chip_up_helper.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/limit_helper.h"
 #include "game_helpers/progress_helper.h"
@@ -173,11 +176,13 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
                   ZK::Vector2(ZKTest::kGoalsLandscape[0], ZKTest::kGoalsLandscape[1]));
         EXPECT_EQ(mode.getGoalsHelper()->getPriority(), static_cast<int>(std::trunc(ZKTest::kGoalsLandscape[2])));
         const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
-        for (GameHelper* helper : std::vector<GameHelper*>{mode.getGoalsHelper(), mode.getProgressHelper(),
-                                                            mode.getScoreTextHelper(), mode.getLimitHelper(),
-                                                            mode.getRotateWaveHelper()})
+        const std::vector<GameHelper*> listed{mode.getGoalsHelper(),     mode.getProgressHelper(),
+                                              mode.getScoreTextHelper(),  mode.getLimitHelper(),
+                                              mode.getRotateWaveHelper(), mode.getChainBombHelper(),
+                                              mode.getChipGeneratorHelper(), mode.getChipUpHelper()};
+        for (GameHelper* helper : listed)
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
-        EXPECT_EQ(helpers.size(), 5u);
+        EXPECT_EQ(helpers.size(), listed.size());
     };
     check();
     // The replay leaves the level state and enters it again: the old helpers
