@@ -6,6 +6,11 @@
 // they pick. The chip kinds and the field's tuning are fixed: they are
 // content of their own, with fuzz targets of their own.
 //
+// The level's special-chip helpers (chain bombs, chip generators, rising
+// chips) start on what the field loaded, as the main mode starts them, and
+// hear of its moves, destroyed chips and neighbour hits as the main mode
+// tells them; their chains fly in the field's effect list.
+//
 // The field stops the game on no level content by design. The harness runs
 // the input first under an instruction budget (as the Lua target does) and
 // keeps only inputs that finish within it, so the field's own load of the
@@ -21,6 +26,9 @@
 #include "game_fuzz_support.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
+#include "game_helpers/chain_bomb_helper.h"
+#include "game_helpers/chip_generator_helper.h"
+#include "game_helpers/chip_up_helper.h"
 #include "game_level/game_level.h"
 #include "log_system.h"
 #include "lua_budget.h"
@@ -59,7 +67,47 @@ const char* const kPrototypes = R"(ChipPrototypes = {
   { Name = "Bomb", Behavior = { { Name = "Bomb", MultipleColors = 1 } } },
   { Name = "Stubborn", Behavior = { { Name = "Simple", MultipleColors = 1, OnDestroyActions = { "CanNotBeDestoyed" } } } },
   { Name = "Doomed", Behavior = { { Name = "Simple", OnIdleActions = { "CanNotBeDestoyed" } } } },
+  { Name = "Chain", Behavior = { { Name = "Simple", MultipleColors = 1 },
+                                 { Name = "Chain", CanFalling = 0, CanIterateWithGroup = 0 } } },
+  { Name = "StuffChip", Behavior = { { Name = "StuffChip", CanIterateWithGroup = 0 } } },
+  { Name = "ChipUp", Behavior = { { Name = "ChipUp", CanFalling = 0, CanIterateWithGroup = 0, LevelGoal = 1 } } },
 })";
+
+// The level's special-chip helpers, told by the mode as the main mode tells
+// them (move-limited: the bombs and generators count moves).
+class HelperMode : public QuietMode
+{
+public:
+    ChainBombHelper chainBombs;
+    ChipGeneratorHelper generators;
+    ChipUpHelper rising;
+
+    void onMoveMade(const std::vector<ChipInfo>& group, const Point&) override
+    {
+        if (group.empty())
+            return;
+        chainBombs.onMove();
+        generators.onMove();
+        rising.onMove();
+    }
+    void onChipDestroyed(const ChipInfo& info) override
+    {
+        rising.onChipDestroyed(info);
+        chainBombs.onChipDestroyed(info);
+    }
+    bool isChipBlocked(Chip* chip, Chip* neighbour) override { return generators.onNeighbourHit(chip, neighbour); }
+};
+
+// The level holding the harness's field, so the helpers reach it.
+class HelperLevel : public FuzzLevel
+{
+public:
+    GameField* getField() const override { return mFuzzField; }
+    void setField(GameField* field) { mFuzzField = field; }
+
+private:
+    GameField* mFuzzField = nullptr;
+};
 
 
 // One step of the click script: two bytes of the input, taken in turn.
@@ -134,24 +182,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     gTicks = 1;
-    QuietMode mode;
-    FuzzLevel level;
+    HelperMode mode;
+    HelperLevel level;
     level.setMode(&mode);
+    for (GameHelper* helper : {static_cast<GameHelper*>(&mode.chainBombs), static_cast<GameHelper*>(&mode.generators),
+                               static_cast<GameHelper*>(&mode.rising)})
+        level.addHelper(helper);
     {
         GameField field(&level);
         GameFieldRenderer renderer(&field, field.getCellSize());
         field.setRenderer(&renderer);
+        level.setField(&field);
         field.loadLevel("level_lua");
+        mode.chainBombs.startLevel();
+        mode.generators.startLevel();
+        mode.rising.startLevel();
         for (int i = 0; i < 300; ++i) {
             ++gTicks;
+            mode.rising.update(1.0f / 60.0f);
             field.update(1.0f / 60.0f);
+            renderer.getEffectList()->update(1.0f / 60.0f);
             // Marks must stay countable whatever the level holds.
             if (i % 50 == 49)
                 field.markGroup(field.getCell(i % 8, 1 + i % 8), (i & 1) != 0);
             if (i % 3 == 0)
                 playScript(field, data, size, i / 3);
         }
+        // The flights go with the renderer, before the helpers that hear of them.
+        renderer.getEffectList()->clear();
+        level.setField(nullptr);
     }
+    for (GameHelper* helper : {static_cast<GameHelper*>(&mode.chainBombs), static_cast<GameHelper*>(&mode.generators),
+                               static_cast<GameHelper*>(&mode.rising)})
+        level.removeHelper(helper);
     level.setMode(nullptr);
     return 0;
 }
