@@ -1,12 +1,13 @@
-// Our level's load on its loading job in the whole game (the shipped
-// background and level scenes, the interface, the five end-effect scenes and
-// the ambient loop, with the field and its renderer; the job started, run
-// and joined by the application's frames, which draw the loading scene
-// meanwhile), against reading the files that load touches whole through the
-// file system as the floor; and the CPU time of the level's first update and
-// render after its load (the first update lays the level out) on an OpenGL
-// window of Mesa's software renderer (SDL's offscreen driver). No level data
-// ships yet, so the field has no rows. Leaving the level is not timed.
+// Our first level's load on its loading job in the whole game, as the main
+// mode starts it (the shipped level file, background and level scenes, the
+// interface, the five end-effect scenes, the ambient loop, the field and its
+// renderer, and the mode's level helpers: goals, score bar, move limit, score
+// texts and the move warning; the job started, run and joined by the
+// application's frames, which draw the loading scene meanwhile), against
+// reading the files that load touches whole through the file system as the
+// floor; and the CPU time of the level's first update and render after its
+// load (the first update lays the level out) on an OpenGL window of Mesa's
+// software renderer (SDL's offscreen driver). Leaving the level is not timed.
 // BM_LightBonusBusiestFrame: one level frame (the field, its renderer and
 // effects updated and drawn, on a device that only takes the vertices) at
 // the light bonus's busiest moment on our largest field, the shipped 12 x 12
@@ -20,16 +21,18 @@
 #include "game_field.h"
 #include "game_field_renderer.h"
 #include "game_helpers/bonuses/light_bonus.h"
-#include "game_properties.h"
 #include "game_level/game_level.h"
+#include "game_properties.h"
 #include "game_state_manager.h"
 #include "log_system.h"
+#include "modes/main_mode.h"
 #include "modes/mode.h"
 #include "null_render_device.h"
-#include "quad_frame.h"
 #include "object_factory.h"
 #include "particle_system.h"
+#include "platform_config.h"
 #include "profile.h"
+#include "quad_frame.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
@@ -56,27 +59,13 @@ double cpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// What the load reads, by resource id.
+// What the load reads, by resource id (the pictures aside).
 const char* const kFiles[] = {
-    "gamefield_lua",          "level_back_1_scene_xml", "level_field_1_scene_xml",      "ingame_interface_ui",
-    "win_effect_scene_xml",   "fail_effect_scene_xml",  "no_more_moves_effect_xml",     "no_possible_moves_effect_xml",
-    "time_up_xml",            "game_level_ambient_sound_1_sound",
-};
-
-// Sets our level up when it is entered, as the game's mode will.
-class BenchMode : public Mode
-{
-public:
-    void onStateEntered(const std::string&) override
-    {
-        GameLevel* level = GameStateManager::getInstance()->getLevel();
-        level->setBackgroundScene("level_back_1_scene_xml");
-        level->setLevelScene("level_field_1_scene_xml");
-        level->startLevel("no_level_lua");
-    }
-    void save(AE::DataStream&) override {}
-    void load(AE::DataStream&) override {}
-    bool isLevelStarted() override { return true; }
+    "gamefield_lua",          "level_1_lua",           "level_back_1_scene_xml",   "level_field_1_scene_xml",
+    "ingame_interface_ui",    "win_effect_scene_xml",  "fail_effect_scene_xml",    "no_more_moves_effect_xml",
+    "no_possible_moves_effect_xml", "time_up_xml",     "game_level_ambient_sound_1_sound",
+    "goals_dial_scene_xml",   "targets_sprites",       "score_scene_xml",          "score_text_scene_xml",
+    "limit_helper_ui",        "limit_helper_scene_xml", "limit_preview_xml",       "move_warning_xml",
 };
 
 // The game over the shipped media on a 1024x768 offscreen window.
@@ -90,6 +79,8 @@ struct Game
         if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
             std::abort();
         app = new GameApplication();
+        // As the entry point reads it: the main mode comes from it.
+        config = std::make_unique<PlatformConfig>();
         window = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
         if (window == nullptr)
             std::abort();
@@ -100,6 +91,9 @@ struct Game
         app->createDevices();
         app->create();
         level = GameStateManager::getInstance()->getLevel();
+        mode = dynamic_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+        if (mode == nullptr)
+            std::abort();
     }
     ~Game()
     {
@@ -112,8 +106,9 @@ struct Game
     // the job and gives the level its first update and render.
     bool enter(bool join)
     {
-        level->setMode(&mode);
-        GameStateManager::getInstance()->setState("GameLevel");
+        // The map's choice of the first level: the level state gets the mode
+        // and is requested.
+        mode->selectLevel(0, 0, 0);
         for (int i = 0; i < 100000 && !level->isLoaded(); ++i) {
             app->update();
             app->render();
@@ -124,13 +119,19 @@ struct Game
         }
         return level->isLoaded();
     }
-    void leave() { level->onDeactivate(); }
+    // As the state manager leaves the level: the mode deletes its helpers.
+    void leave()
+    {
+        level->onDeactivate();
+        mode->onStateLeft("GameLevel");
+    }
 
     ZKTest::MediaRootOverride media;
     GameApplication* app = nullptr;
+    std::unique_ptr<PlatformConfig> config;
     SDL_Window* window = nullptr;
     GameLevel* level = nullptr;
-    BenchMode mode;
+    MainMode* mode = nullptr;
 };
 
 void BM_OurLevelLoadOnItsJob(benchmark::State& state)

@@ -91,6 +91,8 @@ public:
                            const std::map<std::string, DataHolder>& data);
     // The next createChip makes this prototype (names are used front first).
     void queueChip(const std::string& name);
+    // Forgets every queued name.
+    void clearChipQueue() { mChipQueue.clear(); }
     // The first dead chip of the pool, reset, or else a new chip appended to it.
     Chip* allocChip();
     // The drop-rate choice over the simple prototypes of the level (no random

@@ -9,6 +9,7 @@
 #include "chip_manager.h"
 #include "chip_selector.h"
 #include "config_manager.h"
+#include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window_manager.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
@@ -110,6 +111,8 @@ void GameApplication::create()
     RemoteStorage::createInstance();
     // A save that waits for the disk must not hold up a frame.
     startSaveWriter();
+    // 15. The shared currency store (the options window is not made here).
+    BuyValutaWindowSingleton::createInstance();
     // 16.
     GameProperties::getInstance()->getProfile()->countLaunch();
     // 17.
@@ -150,11 +153,15 @@ void GameApplication::destroy()
     // 7.
     Store::destroyInstance();
     FacebookDataSaver::destroyInstance();
+    BuyValutaWindowSingleton::destroyInstance();
     DialogWindowManager::destroyInstance();
     UserDataSerializer::destroyInstance();
     TutorialManager::destroyInstance();
-    // Parsed sprite descriptions nobody holds any more.
+    // Parsed sprite descriptions nobody holds any more; the XML twins were
+    // this application's choice and go with it (the cache's entries come
+    // from the engine's allocators, which go too).
     AE::SpriteSceneNode::clearXmlCache();
+    AE::setSpriteXmlCacheMode(0);
     MarketingTools::destroyInstance();
     // The platform configuration is main's: it was made before the window and
     // the save-file tag reads it until the process ends.

@@ -291,6 +291,9 @@ void GameField::clear()
     // 3.
     mChipManager->getAvailablePrototypes().clear();
     mChipManager->deleteChips();
+    // Names a level left unused would otherwise become the next level's
+    // first chips and add to its falling-target goal.
+    mChipManager->clearChipQueue();
 }
 
 Mode* GameField::getMode() const

@@ -3,6 +3,7 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
+#include "dialogs/buy_moves_time_window.h"
 #include "dialogs/dialog_window_manager.h"
 #include "function.h"
 #include "game_field.h"
@@ -11,6 +12,7 @@
 #include "game_level/game_level.h"
 #include "report_assert.h"
 #include "sound_system/sound_manager.h"
+#include "store/store.h"
 #include "task_manager.h"
 #include "tutorial/tutorial_manager.h"
 #include "ui/ui_manager.h"
@@ -171,6 +173,20 @@ LimitHelper::~LimitHelper()
     unlockLevel();
     if (mWidget != nullptr)
         mWidget->release();
+    // Dialogs are released, never deleted: the manager frees them.
+    if (mBuyWindow != nullptr)
+        mBuyWindow->release();
+}
+
+void LimitHelper::openBuyWindow(int limitType, DialogWindowListener* listener)
+{
+    // Made on the first offer: a level whose limit is never topped up
+    // loads no purchase window.
+    if (mBuyWindow == nullptr) {
+        mBuyWindow = new BuyMovesTimeWindow();
+        mBuyWindow->addListener(listener);
+    }
+    mBuyWindow->open(limitType);
 }
 
 void LimitHelper::holdLevel()
@@ -346,10 +362,16 @@ bool MoveLimitHelper::isRunningLow() const
 
 void MoveLimitHelper::offerMore()
 {
-    // Nothing is offered once the moves have run out. The game has no
-    // purchase window yet, so nothing more happens either way.
+    // Nothing is offered once the moves have run out.
     if (mMovesLeft <= 0)
         return;
+    openBuyWindow(0, this);
+}
+
+void MoveLimitHelper::onHidden(DialogWindow* dialog)
+{
+    if (dialog == mBuyWindow && dialog->getResult() == BuyMovesTimeWindow::kBought)
+        addMoves(Store::getInstance()->getLimitExtension(0));
 }
 
 void MoveLimitHelper::update(float dt)
@@ -453,10 +475,16 @@ bool TimerHelper::isRunningLow() const
 
 void TimerHelper::offerMore()
 {
-    // Nothing is offered once the time has run out. The game has no
-    // purchase window yet, so nothing more happens either way.
+    // Nothing is offered once the time has run out.
     if (mTimeLeft <= 0.0f)
         return;
+    openBuyWindow(1, this);
+}
+
+void TimerHelper::onHidden(DialogWindow* dialog)
+{
+    if (dialog == mBuyWindow && dialog->getResult() == BuyMovesTimeWindow::kBought)
+        addTime(static_cast<float>(Store::getInstance()->getLimitExtension(1)));
 }
 
 void TimerHelper::update(float dt)

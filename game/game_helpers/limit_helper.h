@@ -1,5 +1,6 @@
 #pragma once
 #include "animationeditor/markers/marker.h"
+#include "dialogs/dialog_window.h"
 #include "game_level/game_helper.h"
 #include "vector2.h"
 
@@ -14,6 +15,7 @@ class TextSceneNode;
 namespace ZK {
 class UIWidget;
 }
+class BuyMovesTimeWindow;
 
 // Told by a limit helper about its counter. Every slot does nothing here.
 class LimitHelperListener
@@ -50,7 +52,8 @@ public:
     // The value goes to 0 and the pending amount plays its intro again.
     virtual void restart() = 0;
     virtual bool isRunningLow() const = 0;
-    // Offers to buy more; nothing while nothing is left.
+    // Offers to buy more (the buy moves or time window); nothing while
+    // nothing is left. A purchase adds the store's extension.
     virtual void offerMore() = 0;
 
     // Each listener once; not owned.
@@ -67,8 +70,14 @@ public:
     ZK::UIWidget* getWidget() const { return mWidget; }
     AE::ISceneNode* getPanelScene() const { return mPanelScene; }
     AE::TextSceneNode* getTextNode() const { return mTextNode; }
+    // The purchase window; null until more was first offered.
+    BuyMovesTimeWindow* getBuyWindow() const { return mBuyWindow; }
 
 protected:
+    // Opens the purchase window for limit type 0 (moves) or 1 (time), made
+    // on the first offer with `listener` as its listener.
+    void openBuyWindow(int limitType, DialogWindowListener* listener);
+
     // An intro holds play: the level locked, the field's tasks and effects
     // stopped. Each is taken once and given back once.
     void holdLevel();
@@ -98,6 +107,7 @@ protected:
     ZK::Vector2 mIntroStart;
     float mFlightTimeLeft = 0.0f;
     unsigned mFlightSound = 0;
+    BuyMovesTimeWindow* mBuyWindow = nullptr;
 };
 
 // What the two kinds share: the preview scene that announces an added amount
@@ -111,7 +121,7 @@ public:
 };
 
 // Counts moves: one for each destroyed group.
-class MoveLimitHelper : public LimitHelper
+class MoveLimitHelper : public LimitHelper, public DialogWindowListener
 {
 public:
     MoveLimitHelper(const std::string& uiScript, const std::string& uiTable, int moves, float counterTime);
@@ -124,6 +134,8 @@ public:
     void restart() override;
     bool isRunningLow() const override;
     void offerMore() override;
+    // The purchase window closed: a purchase adds five moves.
+    void onHidden(DialogWindow* dialog) override;
 
     // Starts the intro that adds n moves.
     void addMoves(int n);
@@ -144,7 +156,7 @@ private:
 
 // Counts seconds once the countdown has started (the first destroyed group or
 // bonus), and only while play runs.
-class TimerHelper : public LimitHelper
+class TimerHelper : public LimitHelper, public DialogWindowListener
 {
 public:
     TimerHelper(const std::string& uiScript, const std::string& uiTable, float seconds, float counterTime);
@@ -156,6 +168,8 @@ public:
     void restart() override;
     bool isRunningLow() const override;
     void offerMore() override;
+    // The purchase window closed: a purchase adds fifteen seconds.
+    void onHidden(DialogWindow* dialog) override;
 
     // Starts the intro that adds the seconds.
     void addTime(float seconds);

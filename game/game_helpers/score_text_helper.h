@@ -55,6 +55,8 @@ public:
 
     // The cell of the next text.
     void setCell(int column, int row);
+    int getColumn() const { return mColumn; }
+    int getRow() const { return mRow; }
     void addPoints(int points);
     int getPendingPoints() const { return mPendingPoints; }
 

@@ -157,9 +157,11 @@ void GameLevel::onActivate()
     // 3.
     if (mMode != nullptr)
         mMode->onStateEntered(getName());
-    // 4. The mode's limit helper when it counts moves (kind 1), else none.
-    if (mMoveWarning != nullptr)
-        mMoveWarning->setLimitHelper(mMode != nullptr ? dynamic_cast<MoveLimitHelper*>(mMode->getHelper(1)) : nullptr);
+    // 4. The main mode's limit helper when it counts moves, else none.
+    if (mMoveWarning != nullptr) {
+        auto* mainMode = dynamic_cast<MainMode*>(mMode);
+        mMoveWarning->setLimitHelper(mainMode != nullptr ? mainMode->getMoveLimitHelper() : nullptr);
+    }
 }
 
 void GameLevel::onDeactivate()

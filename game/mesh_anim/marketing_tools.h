@@ -7,8 +7,10 @@
 
 // Where the game reports marketing events. This system sends them nowhere:
 // a report is accepted and dropped. The game application creates it in its
-// constructor and destroys it last in its destroy step; main thread only.
-// The reports are virtual so that a test can stand in its own recorder.
+// constructor and destroys it last in its destroy step. Reports come from the
+// main thread, and a level's load report from its loading job while the main
+// thread shows the loading scene. The reports are virtual so that a test can
+// stand in its own recorder.
 class MarketingTools : public ZK::Singleton<MarketingTools>
 {
 public:

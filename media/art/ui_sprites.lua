@@ -29,3 +29,8 @@ s_bonus_plus_bonus_pass_window_bonus_aktiv_psd = { Image0 = "passive_boom_info_i
 s_bonus_valuta_silver_ui_p_psd = { Image0 = "price_silver_image", SrcRect0 = { 0, 0, 32, 32 } }
 s_bonus_valuta_gold_ui_p_psd = { Image0 = "price_gold_image", SrcRect0 = { 0, 0, 32, 32 } }
 s_time_limit_icon = { Image0 = "time_limit_icon_image", SrcRect0 = { 0, 0, 32, 32 } }
+s_valuta_row = { Image0 = "valuta_row_image", SrcRect0 = { 0, 0, 380, 56 } }
+s_valuta_buy_button = { Image0 = "valuta_buy_button_image", SrcRect0 = { 0, 0, 120, 44 } }
+s_action_strip = { Image0 = "action_strip_image", SrcRect0 = { 0, 0, 400, 36 } }
+s_profit_mark = { Image0 = "profit_mark_image", SrcRect0 = { 0, 0, 40, 40 } }
+s_plus_15_time_icon_select_ui_p_psd = { Image0 = "plus_15_time_icon_image", SrcRect0 = { 0, 0, 96, 96 } }

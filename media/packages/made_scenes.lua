@@ -27,6 +27,9 @@ filelist = {
   { name = "bonus_effects_scene_xml", filename = "/scenes/bonus_effects_scene.xml" },
   { name = "bonus_arrow_effect_xml", filename = "/scenes/bonus_arrow_effect.xml" },
   { name = "bonus_detonate_effect_xml", filename = "/scenes/bonus_detonate_effect.xml" },
+  { name = "buy_valuta_window_scene_xml", filename = "/scenes/buy_valuta_window_scene.xml" },
+  { name = "valuta_purchase_item_xml", filename = "/scenes/valuta_purchase_item.xml" },
+  { name = "buy_bonus_window_scene_xml", filename = "/scenes/buy_bonus_window_scene.xml" },
   { name = "confirm_exit_level_window_ui", filename = "/ui/confirm_exit_level_window.lua" },
   { name = "exit_question_window_ui", filename = "/ui/exit_question_window.lua" },
   { name = "help_window_ui", filename = "/ui/help_window.lua" },
@@ -37,4 +40,6 @@ filelist = {
   { name = "win_level_window_ui", filename = "/ui/win_level_window.lua" },
   { name = "play_level_window_ui", filename = "/ui/play_level_window.lua" },
   { name = "info_passive_bonus_window_ui", filename = "/ui/info_passive_bonus_window.lua" },
+  { name = "buy_valuta_window_ui", filename = "/ui/buy_valuta_window.lua" },
+  { name = "buy_bonus_window_ui", filename = "/ui/buy_bonus_window.lua" },
 }

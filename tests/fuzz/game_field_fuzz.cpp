@@ -1,21 +1,21 @@
-// Level files of any shape, loaded into a field as a level loads them, then
-// 300 updates of a sixtieth of a second: the cells and chips fly in, fall
-// and refill. The input's bytes, read again as a script, also click the field
-// (points in field pixels, some off the field, left or right) and call the
-// destruction operations the actions and helpers use on cells and pool chips
-// they pick. The chip kinds and the field's tuning are fixed: they are
-// content of their own, with fuzz targets of their own.
-//
-// The level's special-chip helpers (chain bombs, chip generators, rising
-// chips) start on what the field loaded, as the main mode starts them, and
-// hear of its moves, destroyed chips and neighbour hits as the main mode
-// tells them; their chains fly in the field's effect list.
+// Level files of any shape, loaded into a field as a level loads them by the
+// game's main mode, which builds its level helpers (goals, score bar, limit,
+// score texts, wave turns, chain bombs, chip generators, rising chips) from
+// what the file asks and sets them up for the attempt; then 300 updates of a
+// sixtieth of a second, helpers and field effects included: the cells and
+// chips fly in, fall and refill, the limit's intro plays, chains fly. The
+// input's bytes, read again as a script, also click the field (points in
+// field pixels, some off the field, left or right) and call the destruction
+// operations the actions and helpers use on cells and pool chips they pick.
+// The chip kinds and the field's tuning are fixed: they are content of their
+// own, with fuzz targets of their own; the helpers' panels are the shipped
+// ones, and the mode's tree is one level whose file is the input.
 //
 // The field stops the game on no level content by design. The harness runs
 // the input first under an instruction budget (as the Lua target does) and
-// keeps only inputs that finish within it, so the field's own load of the
-// same text ends too; inputs that call on the generator, metatables or
-// coroutines are left out, so a run depends on the input alone.
+// keeps only inputs that finish within it, so the field's and the mode's own
+// loads of the same text end too; inputs that call on the generator,
+// metatables or coroutines are left out, so a run depends on the input alone.
 #include "application.h"
 #include "behavior.h"
 #include "chip.h"
@@ -26,27 +26,31 @@
 #include "game_fuzz_support.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
-#include "game_helpers/chain_bomb_helper.h"
-#include "game_helpers/chip_generator_helper.h"
-#include "game_helpers/chip_up_helper.h"
 #include "game_level/game_level.h"
 #include "log_system.h"
 #include "lua_budget.h"
 #include "lua_script.h"
-#include "modes/mode.h"
+#include "lua_script_2.h"
+#include "game_state_manager.h"
+#include "lex_binder.h"
+#include "modes/main_mode.h"
+#include "render_system.h"
+#include "sprite_manager.h"
+#include "texture_manager.h"
+#include "ui/ui_manager.h"
 #include "object_factory.h"
 #include "particle_system.h"
 #include "sound_system/sound_manager.h"
 #include "timer_manager.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
 using ZKFuzz::FuzzLevel;
-using ZKFuzz::QuietMode;
 using ZKFuzz::gTicks;
 using ZKFuzz::kEmptyEffect;
 using ZKFuzz::ticks;
@@ -72,42 +76,6 @@ const char* const kPrototypes = R"(ChipPrototypes = {
   { Name = "StuffChip", Behavior = { { Name = "StuffChip", CanIterateWithGroup = 0 } } },
   { Name = "ChipUp", Behavior = { { Name = "ChipUp", CanFalling = 0, CanIterateWithGroup = 0, LevelGoal = 1 } } },
 })";
-
-// The level's special-chip helpers, told by the mode as the main mode tells
-// them (move-limited: the bombs and generators count moves).
-class HelperMode : public QuietMode
-{
-public:
-    ChainBombHelper chainBombs;
-    ChipGeneratorHelper generators;
-    ChipUpHelper rising;
-
-    void onMoveMade(const std::vector<ChipInfo>& group, const Point&) override
-    {
-        if (group.empty())
-            return;
-        chainBombs.onMove();
-        generators.onMove();
-        rising.onMove();
-    }
-    void onChipDestroyed(const ChipInfo& info) override
-    {
-        rising.onChipDestroyed(info);
-        chainBombs.onChipDestroyed(info);
-    }
-    bool isChipBlocked(Chip* chip, Chip* neighbour) override { return generators.onNeighbourHit(chip, neighbour); }
-};
-
-// The level holding the harness's field, so the helpers reach it.
-class HelperLevel : public FuzzLevel
-{
-public:
-    GameField* getField() const override { return mFuzzField; }
-    void setField(GameField* field) { mFuzzField = field; }
-
-private:
-    GameField* mFuzzField = nullptr;
-};
 
 
 // One step of the click script: two bytes of the input, taken in turn.
@@ -157,6 +125,67 @@ void playScript(GameField& field, const std::uint8_t* data, std::size_t size, in
     }
 }
 
+// The level an input plays in: it holds the harness's field, which its
+// helpers reach through it.
+class ModeLevel : public FuzzLevel
+{
+public:
+    GameField* getField() const override { return mFixtureField; }
+    GameField* mFixtureField = nullptr;
+};
+
+// The main mode's tree: one level, whose resource is the input's.
+const char* const kTree = "episodes = { { mapScene = \"map\", parts = { { levels = { { file = \"level\" } } } } } }\n";
+
+// The shipped content the field's art and the helpers' panels come from: its
+// folders are copied next to the inputs and their package files read.
+const char* const kShippedFolders[] = {"art", "scenes", "ui", "fonts", "packages"};
+const char* const kShippedPackages[] = {"/packages/art.lua", "/packages/fonts.lua", "/packages/scenes.lua",
+                                        "/packages/made_scenes.lua", "/packages/ui.lua"};
+
+// The services the mode and its helpers add to the field's, made once: the
+// textures and sprites of the field's art and the helpers' scenes (never
+// drawn), the command registry and UI manager of the limit's panel, and the
+// state manager, whose level is the one each input plays in. The mode's
+// tree is written next to the inputs.
+GameStateManager* startModeServices(ZK::FileSystem* files)
+{
+    const std::filesystem::path media = std::filesystem::path(ZK_FUZZ_CORPUS_DIR) / ".." / ".." / ".." / "media";
+    for (const char* folder : kShippedFolders)
+        std::filesystem::copy(media / folder, std::filesystem::path(ZKFuzz::scratchFolder()) / folder,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    for (const char* package : kShippedPackages) {
+        files->setFileLocation(package, package, "default");
+        ZK::LuaScript list;
+        std::string name;
+        if (!list.load(package, "default") || !list.getString("name", &name) || !list.openTable("filelist"))
+            std::abort(); // the harness needs the shipped packages
+        for (ZK::LuaScript::Iterator it = list.begin(); it != list.end(); ++it) {
+            std::string id;
+            std::string path;
+            if (list.openIteratedTable()) {
+                list.getString("name", &id);
+                list.getString("filename", &path);
+                list.closeTable();
+                files->setFileLocation(id, path, name);
+            }
+        }
+        list.closeTable();
+    }
+    writeContent(files, "main_mode_lua", "main_mode.lua", kTree);
+
+    new ZK::TextureManager();
+    new ZK::SpriteManager<ZK::Sprite>();
+    new ZK::RenderSystem(nullptr);
+    new ZK::LexBindedFunctionManager();
+    new ZK::UIManager();
+    auto* manager = new GameStateManager();
+    // Each input's level takes the place of the manager's own.
+    delete manager->getLevel();
+    return manager;
+}
+
 // Whether the level's chunk runs to its end within the budget.
 bool runsWithinBudget()
 {
@@ -181,40 +210,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!runsWithinBudget())
         return 0;
 
+    static GameStateManager* manager = startModeServices(fileSystem);
+
     gTicks = 1;
-    HelperMode mode;
-    HelperLevel level;
-    level.setMode(&mode);
-    for (GameHelper* helper : {static_cast<GameHelper*>(&mode.chainBombs), static_cast<GameHelper*>(&mode.generators),
-                               static_cast<GameHelper*>(&mode.rising)})
-        level.addHelper(helper);
+    auto* level = new ModeLevel();
+    manager->addState(level);
+    // The shipped level scene, whose anchors place the helpers.
+    level->setLevelScene("level_field_1_scene_xml");
     {
-        GameField field(&level);
+        MainMode mode("");
+        mode.selectLevel(0, 0, 0);
+        level->setMode(&mode);
+        GameField field(level);
         GameFieldRenderer renderer(&field, field.getCellSize());
         field.setRenderer(&renderer);
-        level.setField(&field);
+        level->mFixtureField = &field;
+        // As the level starts it: the field's load builds the helpers, then
+        // the mode sets them up for the attempt.
         field.loadLevel("level_lua");
-        mode.chainBombs.startLevel();
-        mode.generators.startLevel();
-        mode.rising.startLevel();
+        mode.prepareLevel();
         for (int i = 0; i < 300; ++i) {
             ++gTicks;
-            mode.rising.update(1.0f / 60.0f);
             field.update(1.0f / 60.0f);
+            for (GameHelper* helper : std::vector<GameHelper*>(level->getHelpers()))
+                helper->update(1.0f / 60.0f);
             renderer.getEffectList()->update(1.0f / 60.0f);
+            ZK::UIManager::getInstance()->update();
             // Marks must stay countable whatever the level holds.
             if (i % 50 == 49)
                 field.markGroup(field.getCell(i % 8, 1 + i % 8), (i & 1) != 0);
             if (i % 3 == 0)
                 playScript(field, data, size, i / 3);
         }
-        // The flights go with the renderer, before the helpers that hear of them.
-        renderer.getEffectList()->clear();
-        level.setField(nullptr);
+        // Leaving the level deletes the helpers.
+        mode.onStateLeft("GameLevel");
+        level->setMode(nullptr);
+        level->mFixtureField = nullptr;
     }
-    for (GameHelper* helper : {static_cast<GameHelper*>(&mode.chainBombs), static_cast<GameHelper*>(&mode.generators),
-                               static_cast<GameHelper*>(&mode.rising)})
-        level.removeHelper(helper);
-    level.setMode(nullptr);
+    delete level;
+    // The frame after: the UI manager deletes the limit panel released with
+    // its helper, and the frame's end the textures nothing holds any more
+    // (there is no device to upload to).
+    ZK::UIManager::getInstance()->update();
+    ZK::TextureManager::getInstance()->deleteScheduled();
     return 0;
 }

@@ -191,9 +191,13 @@ TEST(GameApplicationTest, ShutdownLeavesThePlatformConfigurationToMain)
     auto* application = new GameApplication();
     auto* config = new PlatformConfig();  // once the file system has its index, as main makes it
     application->create();
+    EXPECT_EQ(AE::getSpriteXmlCacheMode(), 1);
     application->shutdown();
     delete application;
     gApplication = nullptr;
+    // The XML twins were the application's choice: what runs after it (a
+    // later test, a benchmark) reads sprites from the engine's tables again.
+    EXPECT_EQ(AE::getSpriteXmlCacheMode(), 0);
     ASSERT_TRUE(PlatformConfig::hasInstance());
     EXPECT_EQ(PlatformConfig::getInstance(), config);
     delete config;

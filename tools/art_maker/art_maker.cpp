@@ -275,6 +275,7 @@ const std::vector<Picture>& pictures()
         std::vector<Picture> pictures = list;
         pictures.insert(pictures.end(), levelPictures().begin(), levelPictures().end());
         pictures.insert(pictures.end(), levelDialogPictures().begin(), levelDialogPictures().end());
+        pictures.insert(pictures.end(), storePictures().begin(), storePictures().end());
         return pictures;
     }();
     return all;

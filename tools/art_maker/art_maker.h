@@ -88,6 +88,8 @@ const std::vector<Picture>& levelPictures();
 // The level's start and win dialogs' pictures (level_dialog_art.cpp), after
 // the level's.
 const std::vector<Picture>& levelDialogPictures();
+// The purchase dialogs' pictures (store_art.cpp), after the level dialogs'.
+const std::vector<Picture>& storePictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more

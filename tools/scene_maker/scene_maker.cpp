@@ -3,6 +3,7 @@
 #include "bonus_effect_scenes.h"
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
+#include "purchase_dialogs.h"
 #include "scene_document.h"
 
 #include <fstream>
@@ -458,6 +459,9 @@ const std::vector<MadeScene>& madeScenes()
         {"bonus_effects_scene_xml", "bonus_effects_scene.xml", bonusEffectsScene},
         {"bonus_arrow_effect_xml", "bonus_arrow_effect.xml", bonusArrowEffectScene},
         {"bonus_detonate_effect_xml", "bonus_detonate_effect.xml", bonusDetonateEffectScene},
+        {"buy_valuta_window_scene_xml", "buy_valuta_window_scene.xml", buyValutaWindowScene},
+        {"valuta_purchase_item_xml", "valuta_purchase_item.xml", valutaPurchaseItemScene},
+        {"buy_bonus_window_scene_xml", "buy_bonus_window_scene.xml", buyBonusWindowScene},
     };
     return list;
 }
@@ -475,6 +479,8 @@ const std::vector<MadeLayout>& madeLayouts()
         {"win_level_window_ui", "win_level_window.lua", winLevelWindowLayout},
         {"play_level_window_ui", "play_level_window.lua", playLevelWindowLayout},
         {"info_passive_bonus_window_ui", "info_passive_bonus_window.lua", infoPassiveBonusWindowLayout},
+        {"buy_valuta_window_ui", "buy_valuta_window.lua", buyValutaWindowLayout},
+        {"buy_bonus_window_ui", "buy_bonus_window.lua", buyBonusWindowLayout},
     };
     return list;
 }

@@ -5,6 +5,7 @@
 
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
+#include "chip.h"
 #include "chip_info.h"
 #include "lua_script.h"
 #include "support/fatal_answer.h"
@@ -14,6 +15,8 @@
 #include "texture_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <list>
 #include <memory>
@@ -294,6 +297,31 @@ TEST_F(GoalsHelperTest, FallingTargetsQueueOneForEachDestroyed)
     }
     EXPECT_EQ(goals->getTargetsToCome(), 0);
     EXPECT_TRUE(goals->isComplete());
+}
+
+// A level left with targets still waiting in the refill's queue hands none
+// of them to the next level: neither into its first fill nor into its count.
+TEST_F(GoalsHelperTest, TheNextLevelStartsWithItsOwnFallingTargetsOnly)
+{
+    auto queued = [&] {
+        return std::count(fixture.chips().getChipQueue().begin(), fixture.chips().getChipQueue().end(),
+                          std::string("FallingLevelGoal"));
+    };
+    auto inField = [&] {
+        int n = 0;
+        for (Chip* chip : fixture.chips().getChips())
+            n += chip != nullptr && !chip->mDead && chip->hasBehavior(8);
+        return n;
+    };
+    start("LevelGoals = { 3 }, TargetChips = 5, TargetsInField = 2");
+    ASSERT_EQ(queued(), 2);
+    start("LevelGoals = { 3 }, TargetChips = 1, TargetsInField = 2");
+    EXPECT_EQ(inField(), 0);
+    EXPECT_EQ(goals->getGoal(0).required, 1);
+    EXPECT_EQ(queued(), 1);
+    start("LevelGoals = { 1 }");
+    EXPECT_EQ(inField(), 0);
+    EXPECT_TRUE(fixture.chips().getChipQueue().empty());
 }
 
 // A level giving targets to come but not how many at once keeps the number

@@ -5,6 +5,7 @@
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_window_manager.h"
 #include "file_system.h"
+#include "game/dialogs/purchase_window_fixture.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
 #include "game_level/game_field_effect.h"
@@ -103,6 +104,8 @@ protected:
         f.addFile("limit_helper_ui", "limit_helper.lua", kLayout);
         f.addFile("limit_panel_xml", "limit_panel.xml", panelScene());
         f.addFile("limit_preview_xml", "limit_preview.xml", previewScene());
+        // The window that sells more moves or time.
+        ZKTest::addPurchaseContent(f);
         f.enterLevel();
         ASSERT_NE(field(), nullptr);
         for (int i = 0; i < 600 && !field()->isAppearanceFinished(); ++i)
@@ -146,6 +149,7 @@ protected:
     }
 
     ZKTest::LevelFixture f;
+    Store store;
     Recorder recorder{&f.level()};
 };
 
@@ -331,6 +335,7 @@ TEST_F(LimitHelperTest, RunningLowAndNothingOfferedWhenNothingIsLeft)
         helper.offerMore();
         EXPECT_EQ(helper.getMovesLeft(), c.moves);
         EXPECT_FALSE(f.level().isLocked());
+        EXPECT_EQ(helper.getBuyWindow() != nullptr, c.moves > 0) << "more is offered while moves are left";
     }
     struct TimeCase
     {

@@ -158,9 +158,8 @@ TEST(GameLevelPlayTest, LoadingRunsTheFirstActivationOnTheJobAndTheFirstUpdateLa
     ASSERT_TRUE(level.isLoaded());
     EXPECT_NE(enteredOn, std::thread::id());
     EXPECT_NE(enteredOn, std::this_thread::get_id()) << "the mode was entered on the loading job";
-    // Last, the level asks for the helper that counts moves, for its warning.
-    EXPECT_EQ(f.mode().calls,
-              (std::vector<std::string>{"onStateEntered GameLevel", "loadLevel", "prepareLevel", "getHelper 1"}));
+    // Its move warning asks the main mode only: this mode is not asked.
+    EXPECT_EQ(f.mode().calls, (std::vector<std::string>{"onStateEntered GameLevel", "loadLevel", "prepareLevel"}));
     ASSERT_NE(level.getField(), nullptr);
     ASSERT_NE(level.getRenderer(), nullptr);
     EXPECT_EQ(level.getField()->getRenderer(), level.getRenderer());

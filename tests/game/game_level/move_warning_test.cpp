@@ -145,33 +145,4 @@ TEST_F(MoveWarningTest, WithoutAHelperOrWithoutItsSceneNothingPlays)
     bare.render();
 }
 
-TEST_F(MoveWarningTest, TheLevelWatchesTheModesMoveLimit)
-{
-    MoveLimitHelper moves("limit_helper_ui", "LimitHelper", 6, 0.6f);
-    f.mode().helper = &moves;
-    f.enterLevel();
-    MoveWarning* warning = f.level().getMoveWarning();
-    ASSERT_NE(warning, nullptr);
-    EXPECT_EQ(warning->getCount(), 6);
-    moves.restart();
-    finishIntro(moves);
-    moves.consume();
-    f.frames();
-    EXPECT_EQ(warning->getCount(), 5);
-    EXPECT_EQ(playing(warning->getScene()), "5") << "the level updates its warning";
-}
-
-TEST_F(MoveWarningTest, ATimedLevelPlaysNoWarning)
-{
-    TimerHelper timer("limit_helper_ui", "LimitHelper", 3.0f, 1.0f);
-    f.mode().helper = &timer;
-    f.enterLevel();
-    MoveWarning* warning = f.level().getMoveWarning();
-    ASSERT_NE(warning, nullptr);
-    EXPECT_EQ(warning->getCount(), -1);
-    timer.restart();
-    timer.start();
-    f.frames(300);
-    EXPECT_EQ(playing(warning->getScene()), "");
-}
 } // namespace

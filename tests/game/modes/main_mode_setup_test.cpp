@@ -11,11 +11,13 @@
 #include "game_helpers/limit_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
+#include "game_level/move_warning.h"
 #include "game/game_state_fixture.h"
 #include "game_properties.h"
 #include "mesh_anim/marketing_tools.h"
 #include "modes/main_mode.h"
 #include "support/field_fixture.h"
+#include "task_manager.h"
 #include "support/level_fixture.h"
 #include "support/main_mode_level.h"
 #include "ui/text_manager.h"
@@ -246,6 +248,60 @@ TEST(MainModeSetUpTest, OnATimedLevelTheFirstMoveStartsTheClock)
     EXPECT_TRUE(timer->isCounting());
 }
 
+// What the helpers have done when the limit hears of a move: the wave turn
+// before it, the score texts' cell after it.
+class MoveOrderProbe : public LimitHelperListener
+{
+public:
+    void onLimitChanged(int, int) override { note("limit"); }
+    void onCountdownStarted() override { note("countdown"); }
+
+    MainMode* mode = nullptr;
+    std::vector<std::string> log;
+
+private:
+    void note(const char* what)
+    {
+        const ScoreTextHelper* texts = mode->getScoreTextHelper();
+        log.push_back(std::string(what) + (mode->getRotateWaveHelper()->isPending() ? " after waves" : " before waves") +
+                      " cell " + std::to_string(texts->getColumn()) + "," + std::to_string(texts->getRow()));
+    }
+};
+
+TEST(MainModeSetUpTest, AMoveTurnsTheWavesThenStartsTheClockUsesAMoveAndPlacesTheScoreTexts)
+{
+    struct Case
+    {
+        const char* limit;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"LevelLimit = 20", {"limit after waves cell 0,0"}},
+        {"LevelTime = 60, LevelLimitType = 1", {"countdown after waves cell 0,0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        // Made first: the limit helper keeps it to the end.
+        MoveOrderProbe probe;
+        ModeInLevel env;
+        env.play(c.limit);
+        env.appear();
+        env.finishIntro();
+        MainMode& mode = *env.mode;
+        probe.mode = &mode;
+        mode.getLimitHelper()->addListener(&probe);
+        mode.getScoreTextHelper()->setCell(0, 0);
+        // The field is still busy with the move: the waves turn once it is idle.
+        env.f.level().getField()->getTaskManager()->add(new DelayTask(0.5f));
+        mode.onMoveMade(std::vector<ChipInfo>(3), Point{4, 5});
+        EXPECT_EQ(probe.log, c.heard);
+        EXPECT_EQ(mode.getScoreTextHelper()->getColumn(), 4);
+        EXPECT_EQ(mode.getScoreTextHelper()->getRow(), 5);
+        EXPECT_TRUE(env.f.level().isLocked());
+        env.f.frames(60);
+        EXPECT_FALSE(mode.getRotateWaveHelper()->isPending());
+    }
+}
+
 TEST(MainModeSetUpTest, ABrokenTileLayerScoresOnlyWhenTwoOrOneLayersRemain)
 {
     struct Case
@@ -280,6 +336,34 @@ TEST(MainModeSetUpTest, ABrokenTileLayerScoresOnlyWhenTwoOrOneLayersRemain)
     mode.addChipScore(scored, nullptr);
     EXPECT_EQ(mode.getProgressHelper()->getScore(), expected + 70);
     EXPECT_TRUE(mode.isStarted());
+}
+
+TEST(MainModeSetUpTest, TheLevelsMoveWarningWatchesTheMoveLimitOnly)
+{
+    {
+        ModeInLevel env;
+        env.play("LevelLimit = 6");
+        MoveWarning* warning = env.f.level().getMoveWarning();
+        ASSERT_NE(warning, nullptr);
+        // Attached with the granted moves: nothing plays for them.
+        EXPECT_EQ(warning->getCount(), 6);
+        env.appear();
+        env.finishIntro();
+        env.mode->onMoveMade(std::vector<ChipInfo>(2), Point{1, 1});
+        env.f.frames();
+        EXPECT_EQ(warning->getCount(), 5) << "the level updates its warning";
+    }
+    {
+        ModeInLevel env;
+        env.play("LevelTime = 3, LevelLimitType = 1");
+        MoveWarning* warning = env.f.level().getMoveWarning();
+        ASSERT_NE(warning, nullptr);
+        env.appear();
+        env.finishIntro();
+        env.mode->onMoveMade(std::vector<ChipInfo>(2), Point{1, 1});
+        env.f.frames(300);
+        EXPECT_EQ(warning->getCount(), -1);
+    }
 }
 
 // The marketing reports as they arrive: the number, then each parameter as
@@ -481,6 +565,46 @@ TEST(RotateWaveHelperTest, AfterAMoveEveryWaveChipTurnsAndTheLevelIsFreeAgain)
         ASSERT_NE(turned, nullptr);
         EXPECT_EQ(chip->mColor, f.field().getCell(0, bottom)->mChip->mColor);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Row 0 is where the refill makes its chips, above the field: a wave chip
+// there keeps its direction.
+TEST(RotateWaveHelperTest, AChipInRowZeroKeepsItsWave)
+{
+    ZKTest::FieldFixture::Options options;
+    options.prototypes = kWavePrototypes;
+    ZKTest::FieldFixture f(options);
+    ASSERT_TRUE(f.loadLevel("GameField = { Grid = {}, AvailableChips = { 'Simple_R' }, Chips = {"
+                            "{Type = 'WaveVer_G', PosX = 0, PosY = 1}, {Type = 'WaveHor_G', PosX = 1, PosY = 1} } }\n"));
+    ASSERT_TRUE(f.finishAppearance());
+    ASSERT_TRUE(f.settle());
+    const int bottom = f.field().getHeight();
+    Cell* top = f.field().getCell(0, 0);
+    Cell* fallen = f.field().getCell(0, bottom);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(fallen->mChip, nullptr);
+    // The vertical wave is lifted into row 0, a cell that is no hole.
+    const int topSolidity = top->mSolidity;
+    Chip* const topChip = top->mChip;
+    top->mSolidity = 1;
+    top->mChip = fallen->mChip;
+    fallen->mChip = nullptr;
+
+    RotateWaveHelper helper;
+    f.level().addHelper(&helper);
+    helper.onMove(std::vector<ChipInfo>(2), Point{1, 1});
+    EXPECT_FALSE(helper.isPending());
+    EXPECT_NE(top->mChip->mBehaviors.findBehavior(12), nullptr);
+    EXPECT_EQ(top->mChip->mBehaviors.findBehavior(13), nullptr);
+    EXPECT_NE(f.field().getCell(1, bottom)->mChip->mBehaviors.findBehavior(12), nullptr) << "row 1 on turns";
+
+    fallen->mChip = top->mChip;
+    top->mChip = topChip;
+    top->mSolidity = topSolidity;
 }
 
 } // namespace

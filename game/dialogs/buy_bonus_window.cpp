@@ -1,0 +1,181 @@
+#include "dialogs/buy_bonus_window.h"
+
+#include "animationeditor/scenenode.h"
+#include "animationeditor/spritescenenode.h"
+#include "animationeditor/text_scene_node.h"
+#include "dialogs/buy_valuta_window.h"
+#include "game_application.h"
+#include "game_properties.h"
+#include "game_state_manager.h"
+#include "mesh_anim/marketing_tools.h"
+#include "profile.h"
+
+#include <iterator>
+
+namespace {
+
+struct BonusTexts
+{
+    const char* title;
+    const char* desc;
+};
+
+constexpr BonusTexts kTexts[] = {
+    {"BONUS_GEFEST_TITLE", "BONUS_GEFEST_DESC"},     {"BONUS_AFRODITA_TITLE", "BONUS_AFRODITA_DESC"},
+    {"BONUS_ZEUS_TITLE", "BONUS_ZEUS_DESC"},         {"BONUS_ARTEMIDA_TITLE", "BONUS_ARTEMIDA_DESC"},
+    {"BONUS_ARES_TITLE", "BONUS_ARES_DESC"},
+};
+
+// The window opened for a bonus.
+constexpr int kOpenedEvent = 15;
+
+template <class Node>
+Node* findNode(AE::ISceneNode* root, const char* name)
+{
+    return root != nullptr ? dynamic_cast<Node*>(root->findChild(name)) : nullptr;
+}
+
+void setKey(AE::TextSceneNode* node, const char* key)
+{
+    if (node == nullptr)
+        return;
+    node->setLocaleEnabled(true);
+    node->setText(key);
+}
+
+void setNumber(AE::TextSceneNode* node, int value)
+{
+    if (node == nullptr)
+        return;
+    node->setLocaleEnabled(false);
+    node->setText(std::to_string(value));
+}
+
+} // namespace
+
+BuyBonusWindow::BuyBonusWindow() : DialogWindow("buy_bonus_window_ui", "BuyBonusWindow", "gui")
+{
+    bindButton("btnBuy", this, &BuyBonusWindow::onBuy);
+    bindButton("btnClose", this, &BuyBonusWindow::onClose);
+    AE::ISceneNode* root = getRoot();
+    mGroup = root != nullptr ? root->findChild("root_group") : nullptr;
+    mIcon = findNode<AE::SpriteSceneNode>(root, "#icon");
+    mTitle = findNode<AE::TextSceneNode>(root, "#title");
+    mDesc = findNode<AE::TextSceneNode>(root, "#desc");
+    mPriceIcon = findNode<AE::SpriteSceneNode>(root, "#priceIcon");
+    mPriceText = findNode<AE::TextSceneNode>(root, "#price");
+    mGold = findNode<AE::TextSceneNode>(root, "#gold");
+    mSilver = findNode<AE::TextSceneNode>(root, "#silver");
+}
+
+BuyBonusWindow::~BuyBonusWindow()
+{
+    // The shared store outlives this window: it must not report to it.
+    if (mStore != nullptr && BuyValutaWindowSingleton::hasInstance())
+        mStore->removeListener(this);
+}
+
+void BuyBonusWindow::setBonus(int bonusId, const std::string& layoutName, bool mandatory)
+{
+    // 1.
+    if (mIcon != nullptr && bonusId >= 0)
+        if (ZK::Sprite* sprite = createBoosterSprite(static_cast<unsigned>(bonusId)))
+            mIcon->setSprite(sprite);
+    // 2.
+    mPrice = Store::getInstance()->getBonusPrice(bonusId);
+    // 3.
+    mMandatory = mandatory;
+    if (ZK::UIWidget* close = getWidget()->findChild("btnClose"))
+        close->setVisible(!mandatory);
+    if (AE::ISceneNode* close = mRoot != nullptr ? mRoot->findChild("btnClose") : nullptr)
+        close->setVisible(!mandatory);
+    // 4.
+    if (const char* sprite = currencyIconSprite(mPrice.currency))
+        showTableSprite(mPriceIcon, "ui_sprites", sprite);
+    // 5.
+    setNumber(mPriceText, mPrice.amount);
+    if (bonusId >= 0 && bonusId < static_cast<int>(std::size(kTexts))) {
+        setKey(mTitle, kTexts[bonusId].title);
+        setKey(mDesc, kTexts[bonusId].desc);
+    }
+    // 6.
+    mLayoutName = layoutName;
+    mBonusId = bonusId;
+    updateLayout();
+    // 7.
+    show(true);
+    setResult(0);
+    // 8.
+    if (MarketingTools::hasInstance())
+        MarketingTools::getInstance()->reportEvent(kOpenedEvent, {});
+}
+
+void BuyBonusWindow::moveTo(const ZK::Vector2& position)
+{
+    if (mGroup != nullptr) {
+        mGroup->setPosition(position);
+        mGroup->update(0.0f);
+    }
+    updateLayout();
+}
+
+void BuyBonusWindow::updateLayout()
+{
+    if (mRoot == nullptr || mLayoutName.empty())
+        return;
+    const bool portrait = GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1;
+    mRoot->playMarkerIfExists(mLayoutName + (portrait ? 'v' : 'h'), true);
+}
+
+void BuyBonusWindow::update(float dt)
+{
+    (void)dt;
+    showSilver();
+}
+
+void BuyBonusWindow::showSilver()
+{
+    if (GameProperties::hasInstance())
+        setNumber(mSilver, GameProperties::getInstance()->getProfile()->getSilver());
+}
+
+void BuyBonusWindow::onHidden(DialogWindow* dialog)
+{
+    if (dialog != mStore)
+        return;
+    mStore->removeListener(this);
+    mStore = nullptr;
+    showSilver();
+}
+
+void BuyBonusWindow::onBuy()
+{
+    // 1.
+    if (getState() != kShown)
+        return;
+    // 2.
+    setResult(0);
+    // No such bonus to add: its count would be written outside the profile's table.
+    if (mBonusId < 0 || mBonusId >= Profile::kBonusCount)
+        return;
+    // 3. and 4.
+    if (purchaseBalance(mPrice.currency) < mPrice.amount) {
+        openCurrencyStore(mPrice.currency, this, &mStore);
+        return;
+    }
+    // 5. The bonus first, then the payment, whose setter saves both.
+    GameProperties::getInstance()->getProfile()->changeBonusCount(mBonusId, true);
+    payPrice(mPrice);
+    // 6.
+    setResult(kBought);
+    showSilver();
+    hide();
+}
+
+void BuyBonusWindow::onClose()
+{
+    if (mMandatory || getState() != kShown)
+        return;
+    setResult(kClosed);
+    hide();
+}

@@ -1,0 +1,19 @@
+-- Sprites of "map_sprites" (made by tools/art_maker).
+s_star_valuta_sale_1 = { Image0 = "star_valuta_sale_1_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_star_valuta_sale_2 = { Image0 = "star_valuta_sale_2_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_star_valuta_sale_3 = { Image0 = "star_valuta_sale_3_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_star_valuta_sale_4 = { Image0 = "star_valuta_sale_4_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_star_valuta_sale_5 = { Image0 = "star_valuta_sale_5_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_star_valuta_sale_6 = { Image0 = "star_valuta_sale_6_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_silver_valuta_sale_1 = { Image0 = "silver_valuta_sale_1_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_silver_valuta_sale_2 = { Image0 = "silver_valuta_sale_2_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_silver_valuta_sale_3 = { Image0 = "silver_valuta_sale_3_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_silver_valuta_sale_4 = { Image0 = "silver_valuta_sale_4_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_silver_valuta_sale_5 = { Image0 = "silver_valuta_sale_5_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_silver_valuta_sale_6 = { Image0 = "silver_valuta_sale_6_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_gold_valuta_sale_1 = { Image0 = "gold_valuta_sale_1_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_gold_valuta_sale_2 = { Image0 = "gold_valuta_sale_2_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_gold_valuta_sale_3 = { Image0 = "gold_valuta_sale_3_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_gold_valuta_sale_4 = { Image0 = "gold_valuta_sale_4_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_gold_valuta_sale_5 = { Image0 = "gold_valuta_sale_5_image", SrcRect0 = { 0, 0, 56, 56 } }
+s_gold_valuta_sale_6 = { Image0 = "gold_valuta_sale_6_image", SrcRect0 = { 0, 0, 56, 56 } }

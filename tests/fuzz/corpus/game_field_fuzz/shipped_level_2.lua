@@ -1,0 +1,11 @@
+-- One minute: bring five falling stars to the floor, two on the field at a time.
+GameField = {
+  stars = { 800, 1600, 3000 },
+  LevelTime = 60,
+  LevelLimitType = 1,
+  LevelGoals = { 3, 0 },
+  TargetChips = 5,
+  TargetsInField = 2,
+  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y" },
+  Grid = {},
+}

@@ -1,0 +1,13 @@
+-- 25 moves: crack the strong walls and lift the sprouts out.
+GameField = {
+  stars = { 1000, 2000, 3500 },
+  LevelLimit = 25,
+  LevelGoals = { 5, 6 },
+  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y", "Simple_O" },
+  Grid = {},
+  Chips = {
+    { Type = "StrongWall", PosX = 3, PosY = 8 }, { Type = "StrongWall", PosX = 8, PosY = 8 },
+    { Type = "ChipUp", PosX = 1, PosY = 12 }, { Type = "ChipUp", PosX = 6, PosY = 12 },
+    { Type = "ChipUp", PosX = 10, PosY = 12 },
+  },
+}

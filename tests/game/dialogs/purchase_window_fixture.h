@@ -1,0 +1,146 @@
+#pragma once
+// The purchase dialogs over the dialog fixture: the game's own scenes and
+// layouts of the currency store, its row and the buy-bonus window (from the
+// scene maker), the shipped pictures they draw, the store, a bare profile,
+// the shared currency store and the texts the dialogs format.
+#include "animationeditor/scenenode.h"
+#include "animationeditor/spritescenenode.h"
+#include "animationeditor/text_scene_node.h"
+#include "dialogs/buy_valuta_window.h"
+#include "dialogs/dialog_window.h"
+#include "game_properties.h"
+#include "profile.h"
+#include "purchase_dialogs.h"
+#include "sprite_manager.h"
+#include "store/store.h"
+#include "string_utils.h"
+#include "support/dialog_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/text_manager.h"
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace ZKTest {
+
+// The shipped sprite tables `tables` ("ui" for "ui_sprites"), their XML
+// twins and every picture they list.
+inline void addShippedArt(LevelFixture& level, std::initializer_list<const char*> tables)
+{
+    const std::filesystem::path media = ZK_MEDIA_DIR;
+    for (const char* table : tables) {
+        const std::string lua = readWholeFile(media / "art" / (std::string(table) + "_sprites.lua"));
+        level.addFile(std::string(table) + "_sprites", std::string("art/") + table + "_sprites.lua", lua);
+        level.addFile(std::string(table) + "_sxml", std::string("art/") + table + "_sprites.xml",
+                      readWholeFile(media / "art" / (std::string(table) + "_sprites.xml")));
+        const std::regex image("Image0 = \"([a-z0-9_]+)_image\"");
+        std::set<std::string> images;
+        for (std::sregex_iterator it(lua.begin(), lua.end(), image), end; it != end; ++it)
+            images.insert((*it)[1].str());
+        for (const std::string& name : images)
+            level.addFile(name + "_image", "art/" + name + ".png", readWholeFile(media / "art" / (name + ".png")));
+    }
+}
+
+// The purchase dialogs' scenes, layouts and pictures.
+inline void addPurchaseContent(LevelFixture& level)
+{
+    addShippedArt(level, {"ui", "targets", "map"});
+    struct Made
+    {
+        const char* id;
+        const char* file;
+        std::string (*write)();
+    } made[] = {
+        {"buy_valuta_window_scene_xml", "scenes/valuta.xml", ZKScene::buyValutaWindowScene},
+        {"buy_valuta_window_ui", "ui/valuta.lua", ZKScene::buyValutaWindowLayout},
+        {"valuta_purchase_item_xml", "scenes/valuta_item.xml", ZKScene::valutaPurchaseItemScene},
+        {"buy_bonus_window_scene_xml", "scenes/bonus.xml", ZKScene::buyBonusWindowScene},
+        {"buy_bonus_window_ui", "ui/bonus.lua", ZKScene::buyBonusWindowLayout},
+    };
+    for (const Made& m : made)
+        level.addFile(m.id, m.file, m.write());
+}
+
+class PurchaseWindowFixture
+{
+public:
+    PurchaseWindowFixture()
+    {
+        addPurchaseContent(f.level());
+        texts = std::make_unique<ZK::TextManager>();
+        texts->setText("ACTION_LEFT_TIME", u"Sale ends in %02d:%02d:%02d");
+        store = std::make_unique<Store>();
+        properties = std::make_unique<GameProperties>();
+        BuyValutaWindowSingleton::createInstance();
+    }
+
+    // The shared store goes as the application's destroy step lets it go.
+    ~PurchaseWindowFixture() { BuyValutaWindowSingleton::destroyInstance(); }
+
+    Profile& profile() { return *GameProperties::getInstance()->getProfile(); }
+    BuyValutaWindow& sharedStore() { return *BuyValutaWindowSingleton::getInstance(); }
+
+    // The text a node below `root` shows (empty when there is no such text node).
+    static std::string textOf(AE::ISceneNode* root, const std::string& name)
+    {
+        auto* node = root != nullptr ? dynamic_cast<AE::TextSceneNode*>(root->findChild(name.c_str())) : nullptr;
+        return node != nullptr ? ZK::wstringToString(node->getText()) : std::string();
+    }
+
+    // True when the sprite node `name` below `root` draws the sprite
+    // `sprite` of the table `table` (the same texture).
+    static bool showsSprite(AE::ISceneNode* root, const char* name, const char* table, const std::string& sprite)
+    {
+        auto* node = root != nullptr ? dynamic_cast<AE::SpriteSceneNode*>(root->findChild(name)) : nullptr;
+        if (node == nullptr || node->getSprite() == nullptr)
+            return false;
+        ZK::Sprite* expected = ZK::SpriteManagerS::getInstance()->tryCreate(table, sprite);
+        if (expected == nullptr)
+            return false;
+        const bool same = expected->getTexture(0) == node->getSprite()->getTexture(0);
+        ZK::SpriteManagerS::getInstance()->release(expected);
+        return same;
+    }
+
+    static bool playing(AE::ISceneNode* root, const char* marker)
+    {
+        AE::Marker* m = root != nullptr ? root->findMarker(marker) : nullptr;
+        return m != nullptr && m->isPlaying();
+    }
+
+    // The row's best-offer badge is drawn ("profit" rather than "default").
+    static bool badgeShown(AE::ISceneNode* row)
+    {
+        AE::ISceneNode* badge = row->findChild("profit_mark");
+        return badge != nullptr && badge->isVisible() && badge->getColor().getAlphaByte() > 0;
+    }
+
+    // The middle of a sprite node, where a click hits it.
+    static ZK::Vector2 centreOf(AE::ISceneNode* node)
+    {
+        node->updateTransform();
+        const ZK::Vector2 size = node->getSize();
+        return node->getWorldPosition() + ZK::Vector2(size.x * node->getScaleX(), size.y * node->getScaleY()) * 0.5f;
+    }
+
+    // A click on a list's row: the pointer rests over it, is pressed and
+    // let go, a frame each (the list follows the pointer in its update).
+    void clickRow(const ZK::Vector2& point)
+    {
+        f.press(point);
+        f.frames(2);
+        f.release(point);
+        f.frames(1);
+    }
+
+    DialogFixture f;
+    std::unique_ptr<ZK::TextManager> texts;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<GameProperties> properties;
+};
+
+} // namespace ZKTest

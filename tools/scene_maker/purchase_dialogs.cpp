@@ -1,0 +1,290 @@
+#include "purchase_dialogs.h"
+
+#include "dialog_scene.h"
+#include "scene_document.h"
+
+#include <locale>
+#include <sstream>
+#include <vector>
+
+namespace ZKScene {
+
+namespace {
+
+// Frames (24 a second) of the fade in and out.
+constexpr int kFade = 8;
+
+std::string number(float v)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << v;
+    return out.str();
+}
+
+// A layout dash integer: "-10" is 10, "--10" is -10.
+std::string dash(int v)
+{
+    return v < 0 ? "--" + std::to_string(-v) : "-" + std::to_string(v);
+}
+
+XmlAttributes at(float x, float y, float z = 0.0f)
+{
+    return withAttribute(visibleParameters(x, y), "Z", number(z));
+}
+
+XmlAttributes scaled(XmlAttributes base, float sx, float sy)
+{
+    return withAttribute(withAttribute(base, "scaleX", number(sx)), "scaleY", number(sy));
+}
+
+// Every object keeps its own parameters as its key at frame 0: the pose a
+// stopped scene takes.
+SceneObject keyed(SceneObject o)
+{
+    if (o.frames.empty())
+        o.frames = {{0, o.parameters}};
+    return o;
+}
+
+SceneObject node(const std::string& name, XmlAttributes parameters, std::vector<SceneObject> children = {})
+{
+    SceneObject o;
+    o.type = "Node";
+    o.name = name;
+    o.parameters = std::move(parameters);
+    o.children = std::move(children);
+    return keyed(o);
+}
+
+SceneObject sprite(const std::string& name, const std::string& table, const std::string& sprite,
+                   XmlAttributes parameters, std::vector<SceneObject> children = {})
+{
+    SceneObject o;
+    o.type = "Sprite";
+    o.name = name;
+    o.filename = table + "_sprites";
+    o.tablename = sprite;
+    o.parameters = std::move(parameters);
+    o.children = std::move(children);
+    return keyed(o);
+}
+
+// A text centred in a box of w x h whose top-left corner is at (x, y); a
+// localised text is a key of the strings, the game fills the others.
+SceneObject text(const std::string& name, const std::string& content, float x, float y, float w, float h,
+                 bool localised, bool wrap = false)
+{
+    SceneObject o;
+    o.type = "Text";
+    o.name = name;
+    o.filename = "font2_fnt";
+    XmlAttributes p = at(x, y, 1.0f);
+    for (const auto& [key, value] : XmlAttributes{{"Text", content},
+                                                  {"WordWrap", wrap ? "1" : "0"},
+                                                  {"Clipping", "0"},
+                                                  {"LocaleEnable", localised ? "1" : "0"},
+                                                  {"PixelPrec", "1"},
+                                                  {"XCoeff", "0"},
+                                                  {"YCoeff", "0"},
+                                                  {"HAlign", "1"},
+                                                  {"VAlign", "1"},
+                                                  {"TextAreaX", number(w)},
+                                                  {"TextAreaY", number(h)}})
+        p = withAttribute(p, key, value);
+    o.parameters = std::move(p);
+    return keyed(o);
+}
+
+std::string withComment(const std::string& comment, const std::string& xml)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    return declaration + "<!-- " + comment + " (made by tools/scene_maker) -->\n" + xml.substr(declaration.size());
+}
+
+// The "onIdle" state of a widget: opaque at once (the loader's "onHide"
+// clears it, and a scene widget draws its scene as clear as itself).
+std::string idleState(const std::string& target, const std::string& indent)
+{
+    return indent + "states = { { id = \"onIdle\", propertyChanges = {\n" + indent + "  { target = \"" + target +
+           "\", property = \"transparency\", duration = 0, value = 1 } } } },\n";
+}
+
+// A dialog's layout: the scene widget "gui" showing `sceneId`, a button per
+// name, hit on the scene node at `path` + name, and further widgets.
+std::string dialogLayout(const std::string& table, const std::string& sceneId, const std::string& path,
+                         const std::vector<std::string>& buttons, const std::string& widgets,
+                         const std::string& comment)
+{
+    std::string out = "-- The dialog \"" + table + "\": " + comment + "\n-- (made by tools/scene_maker).\n";
+    out += table + " = {\n  id = \"" + table + "\",\n  class = \"UIWidget\",\n";
+    out += idleState(table, "  ");
+    out += "  childs = {\n    { id = \"gui\", class = \"UISceneNode\", scene = \"" + sceneId + "\",\n";
+    out += idleState("gui", "      ");
+    out += "      childs = {\n";
+    for (const std::string& name : buttons) {
+        out += "        { id = \"" + name + "\", class = \"UIButton\", childs = {\n";
+        out += "          { id = \"" + name + "Look\", class = \"UISceneNode\", scene = \"@parent" + sceneId + "/" +
+               path + name + "\",\n";
+        out += idleState(name + "Look", "            ");
+        out += "          },\n        } },\n";
+    }
+    out += widgets;
+    out += "      } },\n  },\n}\n";
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The currency store: a 440 x 340 panel in the middle of the screen; parts
+// are placed by their top-left corner's offset from the middle.
+
+const char* const kValutaScene = "buy_valuta_window_scene_xml";
+
+// The rows' strip: 400 x 236, four rows of 56 with 4 between them.
+constexpr int kListWidth = 400;
+constexpr int kListHeight = 236;
+
+DialogPart fromMiddle(SceneObject look, int dx, int dy)
+{
+    const std::string anchor = "ch" + dash(dx) + "cv" + dash(dy);
+    return {std::move(look), anchor, anchor};
+}
+
+DialogScene valutaScene()
+{
+    DialogScene scene;
+    scene.fadeFrames = kFade;
+    scene.panel = fromMiddle(sprite("panel", "ui", "s_level_dialog_panel", at(0, 0)), -220, -170);
+    // "#mask" (an unseen picture) is the window the rows scroll in.
+    SceneObject mask = sprite("#mask", "ui", "s_level_dialog_panel",
+                              withAttribute(scaled(at(0, 0), kListWidth / 440.0f, kListHeight / 340.0f), "A", "0"));
+    SceneObject rows = node("#list", at(0, 0));
+    rows.markers = markerElement("#indent:4");
+    scene.texts = {
+        fromMiddle(text("#title", "WINDOW_SHOPPING_STARS_TITLE", 0, 0, 400, 36, true), -200, -162),
+        fromMiddle(node("list", at(0, 0), {mask, rows}), -200, -120),
+        fromMiddle(sprite("#action_strip", "ui", "s_action_strip", at(0, 0),
+                          {text("#action_title", "x1", 8, 0, 80, 36, false)}),
+                   -200, 122),
+        fromMiddle(node("#action_time", at(0, 0), {text("#action_time_text", "", 0, 0, 300, 36, false)}), -100,
+                   122),
+    };
+    scene.buttons = {fromMiddle(sprite("btnClose", "ui", "s_level_dialog_close", at(0, 0)), 180, -166)};
+    return scene;
+}
+
+// ---------------------------------------------------------------------------
+// The buy-bonus window: a 300 x 250 panel in "bonus_body", whose keys place
+// it from the point "root_group" is moved to: frames 0 to 4 above the
+// buttons of slots 0 to 4 (landscape), 5 to 9 to their left (portrait),
+// 10 and 11 centred on it.
+
+const char* const kBonusScene = "buy_bonus_window_scene_xml";
+const char* const kBonusPath = "#dialog/root_group/bonus_body/";
+constexpr int kBodyWidth = 300;
+constexpr int kBodyHeight = 250;
+
+SceneObject bonusBody()
+{
+    SceneObject buy = sprite("btnBuy", "ui", "s_level_dialog_button", scaled(at(150, 192, 2.0f), 0.8f, 0.8f),
+                             {text("btnBuyCaption", "INFO_BUY", 0, 0, 140, 44, true)});
+    SceneObject body = node(
+        "bonus_body", at(0, 0),
+        {sprite("bonus_panel", "ui", "s_level_dialog_small_panel", scaled(at(0, 0), 1.25f, 1.25f)),
+         sprite("#icon", "ui", "s_buster_gefest_busters_psd", at(18, 18, 1.0f)),
+         text("#title", "", 92, 18, 190, 44, true, true), text("#desc", "", 18, 88, 264, 60, true, true),
+         sprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaled(at(18, 154, 1.0f), 0.75f, 0.75f)),
+         text("#silver", "0", 44, 152, 80, 28, false), text("#gold", "", 180, 152, 80, 28, false),
+         sprite("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", at(24, 198, 1.0f)),
+         text("#price", "0", 58, 200, 70, 28, false), buy,
+         sprite("btnClose", "ui", "s_level_dialog_close", at(kBodyWidth - 42, 6, 2.0f))});
+    body.frames.clear();
+    for (int slot = 0; slot < 5; ++slot) {
+        const float nudge = static_cast<float>(2 - slot) * 60.0f;
+        body.frames.push_back({slot, at(-kBodyWidth / 2.0f + nudge, -kBodyHeight - 50.0f)});
+    }
+    for (int slot = 0; slot < 5; ++slot) {
+        const float nudge = static_cast<float>(2 - slot) * 40.0f;
+        body.frames.push_back({5 + slot, at(-kBodyWidth - 50.0f, -kBodyHeight / 2.0f + nudge)});
+    }
+    body.frames.push_back({10, at(-kBodyWidth / 2.0f, -kBodyHeight / 2.0f)});
+    body.frames.push_back({11, at(-kBodyWidth / 2.0f, -kBodyHeight / 2.0f)});
+    body.parameters = body.frames.front().attributes;
+    return body;
+}
+
+} // namespace
+
+std::string buyValutaWindowScene()
+{
+    return dialogSceneXml(valutaScene(), "The currency store: its title, the list of offers, the sale strip and "
+                                         "the close button");
+}
+
+std::string buyValutaWindowLayout()
+{
+    // The list draws its rows and takes clicks only while opaque.
+    const std::string list = "        { id = \"list\", class = \"UISceneList\", scene = \"@parent" +
+                             std::string(kValutaScene) + "/" + kDialogGroup + "/" + dialogPlaceName("list") +
+                             "/list\", type = \"strip\", orient = \"ver\",\n" + idleState("list", "          ") +
+                             "        },\n";
+    return dialogLayout("BuyValutaWindow", kValutaScene, std::string(kDialogGroup) + "/btnClose_place/", {"btnClose"},
+                        list, "the scene \"" + std::string(kValutaScene) + "\", its list and its button");
+}
+
+std::string valutaPurchaseItemScene()
+{
+    SceneObject button = sprite("#btn:purchaseItem", "ui", "s_valuta_buy_button", at(250, 6, 1.0f),
+                                {sprite("#btnIcon", "targets", "s_Layer_4_panel_valuta_psd", at(8, 8, 1.0f)),
+                                 text("#price", "0", 38, 0, 78, 44, false)});
+    // The button's states: nothing moves, but the row takes clicks only on
+    // an element with them.
+    for (const char* state : {"regular", "regular>select", "select>regular", "select>pressed", "pressed>select",
+                              "pressed>regular"})
+        button.markers += markerElement(state);
+    SceneObject badge = sprite("profit_mark", "ui", "s_profit_mark", at(180, 8, 1.0f));
+    badge.frames = {{0, withAttribute(badge.parameters, "A", "0")}, {1, badge.parameters}};
+    badge.parameters = badge.frames.front().attributes;
+    const std::vector<SceneObject> objects = {sprite("row_back", "ui", "s_valuta_row", at(0, 0)),
+                                              sprite("#icon", "map", "s_star_valuta_sale_1", at(8, 0, 1.0f)),
+                                              text("#amount", "0", 70, 4, 100, 28, false),
+                                              text("#old_amount", "", 70, 30, 100, 22, false),
+                                              badge,
+                                              button};
+    const std::string markers = markerElement("#size:380/56") + markerElement("default", {{"profit_mark", 0, 0}}) +
+                                markerElement("profit", {{"profit_mark", 1, 1}});
+    return withComment("One row of the currency store", writeScene(objects, markers));
+}
+
+std::string buyBonusWindowScene()
+{
+    const XmlAttributes opaque = visibleParameters(0.0f, 0.0f);
+    const XmlAttributes clear = withAttribute(opaque, "A", "0");
+    // "root_group" has no keys: a key would put it back at every update,
+    // and the window moves it.
+    SceneObject rootGroup = node("root_group", at(0, 0), {bonusBody()});
+    rootGroup.frames.clear();
+    SceneObject group = node(kDialogGroup, clear, {rootGroup});
+    group.frames = {{0, clear}, {kFade, opaque}, {kFade + 1, opaque}, {kFade + 2, opaque},
+                    {2 * kFade + 2, clear}, {2 * kFade + 3, clear}};
+    std::string markers = markerElement("init", {{kDialogGroup, 0, 0}}) +
+                          markerElement("show", {{kDialogGroup, 0, kFade + 1}}) +
+                          markerElement("hide", {{kDialogGroup, kFade + 2, 2 * kFade + 3}});
+    for (int slot = 0; slot < 5; ++slot) {
+        markers += markerElement("bonus" + std::to_string(slot) + "h", {{"bonus_body", slot, slot}});
+        markers += markerElement("bonus" + std::to_string(slot) + "v", {{"bonus_body", 5 + slot, 5 + slot}});
+    }
+    markers += markerElement("center_h", {{"bonus_body", 10, 10}});
+    markers += markerElement("center_v", {{"bonus_body", 11, 11}});
+    return withComment("The purchase of a bonus, or of more moves or time, beside its button or in the middle",
+                       writeScene({group}, markers));
+}
+
+std::string buyBonusWindowLayout()
+{
+    return dialogLayout("BuyBonusWindow", kBonusScene, kBonusPath, {"btnBuy", "btnClose"}, "",
+                        "the scene \"" + std::string(kBonusScene) + "\" and its buttons, which move with "
+                        "\"root_group\"");
+}
+
+} // namespace ZKScene
