@@ -26,6 +26,7 @@
 #include "game_fuzz_support.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
+#include "game_level/game_field_effect.h"
 #include "game_level/game_level.h"
 #include "log_system.h"
 #include "lua_budget.h"
