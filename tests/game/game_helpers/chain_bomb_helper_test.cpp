@@ -3,7 +3,7 @@
 #include "chip_info.h"
 #include "chip_manager.h"
 #include "random.h"
-#include "special_chip_fixture.h"
+#include "helper_chip_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using ZKTest::SpecialChipField;
+using ZKTest::HelperChipField;
 
 class ChainBombHelperTest : public ::testing::Test
 {
@@ -41,17 +41,17 @@ protected:
         return n;
     }
 
-    SpecialChipField s;
+    HelperChipField s;
     ChainBombHelper helper;
 };
 
 TEST_F(ChainBombHelperTest, CountsDownOnTheChipAndThrowsEveryLimitMoves)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level({"RGBR", "GBRG", "BRGB", "RGBC"}, "{ limit = 3, chains = 1 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level({"RGBR", "GBRG", "BRGB", "RGBC"}, "{ limit = 3, chains = 1 }")));
     helper.startLevel();
     ASSERT_EQ(helper.getBombs().size(), 1u);
     Chip* bomb = helper.getBombs()[0];
-    EXPECT_EQ(SpecialChipField::count(bomb), "3");
+    EXPECT_EQ(HelperChipField::count(bomb), "3");
     EXPECT_EQ(bomb->getData("left").getInt(), 3);
 
     std::vector<std::string> shown;
@@ -59,7 +59,7 @@ TEST_F(ChainBombHelperTest, CountsDownOnTheChipAndThrowsEveryLimitMoves)
     for (int move = 1; move <= 6; ++move) {
         const int before = chained();
         helper.onMove();
-        shown.push_back(SpecialChipField::count(bomb));
+        shown.push_back(HelperChipField::count(bomb));
         ASSERT_TRUE(land());
         if (chained() > before)
             thrownAfter.push_back(move);
@@ -71,7 +71,7 @@ TEST_F(ChainBombHelperTest, CountsDownOnTheChipAndThrowsEveryLimitMoves)
 TEST_F(ChainBombHelperTest, ThrowsNoMoreChainsThanPlainChipsAndHoldsTheFieldUntilAllLand)
 {
     // Two plain chips; the rest walls and goals, which no chain takes.
-    ASSERT_TRUE(s.load(SpecialChipField::level({"WWWW", "WFWW", "WRWG", "WCWW"}, "{ limit = 1, chains = 4 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level({"WWWW", "WFWW", "WRWG", "WCWW"}, "{ limit = 1, chains = 4 }")));
     helper.startLevel();
     Chip* red = s.chipAt(1, 3);
     Chip* green = s.chipAt(3, 3);
@@ -102,7 +102,7 @@ TEST_F(ChainBombHelperTest, ThrowsNoMoreChainsThanPlainChipsAndHoldsTheFieldUnti
 
 TEST_F(ChainBombHelperTest, EachChainLockCountsOnceUntilItsOwnLanding)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level({"WWWW", "WWWW", "WRWG", "WCWW"}, "{ limit = 1, chains = 2 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level({"WWWW", "WWWW", "WRWG", "WCWW"}, "{ limit = 1, chains = 2 }")));
     helper.startLevel();
     helper.onMove();
     ASSERT_EQ(helper.getFlightCount(), 2);
@@ -116,7 +116,7 @@ TEST_F(ChainBombHelperTest, EachChainLockCountsOnceUntilItsOwnLanding)
 
 TEST_F(ChainBombHelperTest, ChainedChipsKeepTheirColour)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level({"WWWW", "WWWW", "WGWB", "WCWW"}, "{ limit = 1, chains = 2 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level({"WWWW", "WWWW", "WGWB", "WCWW"}, "{ limit = 1, chains = 2 }")));
     helper.startLevel();
     helper.onMove();
     ASSERT_TRUE(land());
@@ -128,7 +128,7 @@ TEST_F(ChainBombHelperTest, ChainedChipsKeepTheirColour)
 
 TEST_F(ChainBombHelperTest, ADestroyedBombThrowsNothing)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level({"RGBR", "GBRG", "BRGB", "RGBC"}, "{ limit = 1, chains = 3 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level({"RGBR", "GBRG", "BRGB", "RGBC"}, "{ limit = 1, chains = 3 }")));
     helper.startLevel();
     Chip* bomb = helper.getBombs()[0];
     s.field().destroyChip(bomb, false, false);
@@ -144,7 +144,7 @@ TEST_F(ChainBombHelperTest, TwoBombsOfOneStepNeverChainTheSameChip)
 {
     for (unsigned seed = 1; seed <= 20; ++seed) {
         ZK::srand(seed);
-        ASSERT_TRUE(s.load(SpecialChipField::level({"WWWW", "WRWW", "WGWB", "WCWC"}, "{ limit = 1, chains = 2 }")));
+        ASSERT_TRUE(s.load(HelperChipField::level({"WWWW", "WRWW", "WGWB", "WCWC"}, "{ limit = 1, chains = 2 }")));
         helper.startLevel();
         ASSERT_EQ(helper.getBombs().size(), 2u);
         helper.onMove();
@@ -160,7 +160,7 @@ TEST_F(ChainBombHelperTest, TwoBombsOfOneStepNeverChainTheSameChip)
 
 TEST_F(ChainBombHelperTest, AChainLandingOnAChipThatDiedAddsNothingButStillReleasesTheField)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level({"WWWW", "WWWW", "WRWW", "WCWW"}, "{ limit = 1, chains = 1 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level({"WWWW", "WWWW", "WRWW", "WCWW"}, "{ limit = 1, chains = 1 }")));
     helper.startLevel();
     Chip* red = s.chipAt(1, 3);
     helper.onMove();
@@ -181,12 +181,12 @@ TEST_F(ChainBombHelperTest, AChainLandingOnAChipThatDiedAddsNothingButStillRelea
 TEST_F(ChainBombHelperTest, ABombWithoutDataNeverThrows)
 {
     // A missing "limit" or "chains" reads as 0.
-    ASSERT_TRUE(s.load(SpecialChipField::level({"RGBR", "GBRG", "BRGB", "RGBC"}, "{ limit = 2, chains = 2 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level({"RGBR", "GBRG", "BRGB", "RGBC"}, "{ limit = 2, chains = 2 }")));
     helper.startLevel();
     Chip* bomb = helper.getBombs()[0];
     bomb->mData.clear();
     helper.startLevel();
-    EXPECT_EQ(SpecialChipField::count(bomb), "0");
+    EXPECT_EQ(HelperChipField::count(bomb), "0");
     for (int move = 0; move < 3; ++move)
         helper.onMove();
     EXPECT_EQ(helper.getFlightCount(), 0);
@@ -194,7 +194,7 @@ TEST_F(ChainBombHelperTest, ABombWithoutDataNeverThrows)
 
 TEST_F(ChainBombHelperTest, StartingALevelForgetsTheLastLevelsFlights)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level({"RGBR", "GBRG", "BRGB", "RGBC"}, "{ limit = 1, chains = 2 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level({"RGBR", "GBRG", "BRGB", "RGBC"}, "{ limit = 1, chains = 2 }")));
     helper.startLevel();
     helper.onMove();
     ASSERT_EQ(helper.getFlightCount(), 2);

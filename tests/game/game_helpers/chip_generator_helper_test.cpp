@@ -2,7 +2,7 @@
 
 #include "chip_manager.h"
 #include "random.h"
-#include "special_chip_fixture.h"
+#include "helper_chip_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using ZKTest::SpecialChipField;
+using ZKTest::HelperChipField;
 
 class ChipGeneratorHelperTest : public ::testing::Test
 {
@@ -35,7 +35,7 @@ protected:
         return found;
     }
 
-    SpecialChipField s;
+    HelperChipField s;
     ChipGeneratorHelper helper;
 };
 
@@ -43,7 +43,7 @@ const std::vector<std::string> kFull = {"RGBRG", "GBRGB", "BRNRG", "RGBGR", "GRB
 
 TEST_F(ChipGeneratorHelperTest, GeneratesEveryLimitMovesStartingFromTheLimit)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level(kFull, "{ limit = 2, radius = 1 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level(kFull, "{ limit = 2, radius = 1 }")));
     helper.startLevel();
     ASSERT_EQ(helper.getGenerators().size(), 1u);
     Chip* generator = helper.getGenerators()[0];
@@ -53,7 +53,7 @@ TEST_F(ChipGeneratorHelperTest, GeneratesEveryLimitMovesStartingFromTheLimit)
         helper.onMove();
         made.push_back(static_cast<int>(stuff().size() - before));
         if (move == 2) {
-            EXPECT_TRUE(SpecialChipField::plays(generator, "generate"));
+            EXPECT_TRUE(HelperChipField::plays(generator, "generate"));
             const Point at = stuff()[0];
             EXPECT_LE(std::abs(at.x - 2), 1);
             EXPECT_LE(std::abs(at.y - 3), 1);
@@ -65,7 +65,7 @@ TEST_F(ChipGeneratorHelperTest, GeneratesEveryLimitMovesStartingFromTheLimit)
 
 TEST_F(ChipGeneratorHelperTest, TheStuffChipTakesThePlainChipsCell)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level(kFull, "{ limit = 1, radius = 1 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level(kFull, "{ limit = 1, radius = 1 }")));
     helper.startLevel();
     helper.onMove();
     const std::vector<Point> made = stuff();
@@ -93,7 +93,7 @@ TEST_F(ChipGeneratorHelperTest, AHitOnAStuffChipOrAGeneratorSkipsTheNextCount)
         bool handled;
     } cases[] = {{"stuff chip", true, true}, {"generator", false, false}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(s.load(SpecialChipField::level(c.stuff ? std::vector<std::string>{"RGBRG", "GBRGB", "BRNRG", "RGBGS",
+        ASSERT_TRUE(s.load(HelperChipField::level(c.stuff ? std::vector<std::string>{"RGBRG", "GBRGB", "BRNRG", "RGBGS",
                                                                                         "GRBRG"}
                                                             : kFull,
                                                    "{ limit = 1, radius = 1 }")));
@@ -113,7 +113,7 @@ TEST_F(ChipGeneratorHelperTest, AHitOnAStuffChipOrAGeneratorSkipsTheNextCount)
 
 TEST_F(ChipGeneratorHelperTest, APlainNeighbourHitIsNoConcernOfTheGenerators)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level(kFull, "{ limit = 1, radius = 1 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level(kFull, "{ limit = 1, radius = 1 }")));
     helper.startLevel();
     EXPECT_FALSE(helper.onNeighbourHit(s.chipAt(0, 1), s.chipAt(1, 1)));
     EXPECT_FALSE(helper.isSkippingNextStep());
@@ -122,20 +122,20 @@ TEST_F(ChipGeneratorHelperTest, APlainNeighbourHitIsNoConcernOfTheGenerators)
 
 TEST_F(ChipGeneratorHelperTest, NoPlainChipInReachMakesNothingButRestartsTheCount)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level({"RGBRG", "WWWWW", "WWNWW", "WWWWW", "GRBRG"}, "{ limit = 2, radius = 1 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level({"RGBRG", "WWWWW", "WWNWW", "WWWWW", "GRBRG"}, "{ limit = 2, radius = 1 }")));
     helper.startLevel();
     Chip* generator = helper.getGenerators()[0];
     helper.onMove();
     EXPECT_EQ(generator->getData("limitLeft").getInt(), 1);
     helper.onMove();
     EXPECT_TRUE(stuff().empty());
-    EXPECT_FALSE(SpecialChipField::plays(generator, "generate"));
+    EXPECT_FALSE(HelperChipField::plays(generator, "generate"));
     EXPECT_EQ(generator->getData("limitLeft").getInt(), 2);
 }
 
 TEST_F(ChipGeneratorHelperTest, NearerCellsArePickedMoreOften)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level(kFull, "{ limit = 1, radius = 2 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level(kFull, "{ limit = 1, radius = 2 }")));
     helper.startLevel();
     ZK::srand(2024);
     std::map<int, int> perDistance;
@@ -163,7 +163,7 @@ TEST_F(ChipGeneratorHelperTest, AGeneratorThatDiedOrWasReusedOrLostItsLayerMakes
 {
     enum Fate { Died, Reused, Stripped };
     for (Fate fate : {Died, Reused, Stripped}) {
-        ASSERT_TRUE(s.load(SpecialChipField::level(kFull, "{ limit = 1, radius = 1 }")));
+        ASSERT_TRUE(s.load(HelperChipField::level(kFull, "{ limit = 1, radius = 1 }")));
         helper.startLevel();
         Chip* generator = helper.getGenerators()[0];
         if (fate == Died || fate == Reused)
@@ -187,7 +187,7 @@ TEST_F(ChipGeneratorHelperTest, AGeneratorThatDiedOrWasReusedOrLostItsLayerMakes
 
 TEST_F(ChipGeneratorHelperTest, AHugeRadiusStopsAtTheFieldsEdge)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level(kFull, "{ limit = 1, radius = 2147483647 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level(kFull, "{ limit = 1, radius = 2147483647 }")));
     helper.startLevel();
     helper.onMove();
     EXPECT_EQ(stuff().size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(ChipGeneratorHelperTest, AHugeRadiusStopsAtTheFieldsEdge)
 
 TEST_F(ChipGeneratorHelperTest, AGeneratorWithoutDataReadsZero)
 {
-    ASSERT_TRUE(s.load(SpecialChipField::level(kFull, "{ limit = 1, radius = 1 }")));
+    ASSERT_TRUE(s.load(HelperChipField::level(kFull, "{ limit = 1, radius = 1 }")));
     helper.startLevel();
     Chip* generator = helper.getGenerators()[0];
     generator->mData.clear();

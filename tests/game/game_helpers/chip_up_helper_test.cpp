@@ -2,7 +2,7 @@
 
 #include "chip_info.h"
 #include "chip_manager.h"
-#include "special_chip_fixture.h"
+#include "helper_chip_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using ZKTest::SpecialChipField;
+using ZKTest::HelperChipField;
 
 class ChipUpHelperTest : public ::testing::Test
 {
@@ -21,7 +21,7 @@ protected:
 
     bool load(const std::vector<std::string>& rows)
     {
-        if (!s.load(SpecialChipField::level(rows)))
+        if (!s.load(HelperChipField::level(rows)))
             return false;
         helper.startLevel();
         return true;
@@ -35,7 +35,7 @@ protected:
         s.step(30);
     }
 
-    SpecialChipField s;
+    HelperChipField s;
     ChipUpHelper helper;
 };
 
@@ -45,7 +45,7 @@ TEST_F(ChipUpHelperTest, SwapsWithTheChipAboveOverOneSecondOnceTheColumnBelowIsF
     Chip* up = s.chipAt(1, 2);
     Chip* above = s.chipAt(1, 1);
     helper.onMove();
-    EXPECT_TRUE(SpecialChipField::plays(up, "up"));
+    EXPECT_TRUE(HelperChipField::plays(up, "up"));
     ASSERT_TRUE(s.tasks().hasTasks());
     EXPECT_FALSE(s.field().isFallingEnabled());
     EXPECT_FALSE(s.field().isRefillEnabled());
@@ -92,7 +92,7 @@ TEST_F(ChipUpHelperTest, StaysWhereItCannotRise)
             s.chipAt(1, 4)->mDestroyScheduled = 1;
         helper.onMove();
         EXPECT_FALSE(s.tasks().hasTasks()) << c.what;
-        EXPECT_FALSE(SpecialChipField::plays(up, "up")) << c.what;
+        EXPECT_FALSE(HelperChipField::plays(up, "up")) << c.what;
         if (c.doomBelow)
             s.chipAt(1, 4)->mDestroyScheduled = 0;
         s.step(30);
@@ -137,7 +137,7 @@ TEST_F(ChipUpHelperTest, WaitsForTheMovesTasksToEnd)
     ASSERT_FALSE(s.tasks().hasTasks());
     helper.update(0.0f);
     EXPECT_FALSE(helper.isPending());
-    EXPECT_TRUE(SpecialChipField::plays(up, "up"));
+    EXPECT_TRUE(HelperChipField::plays(up, "up"));
     finish();
     EXPECT_EQ(s.chipAt(1, 1), up);
 }

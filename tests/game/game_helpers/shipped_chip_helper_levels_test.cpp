@@ -34,10 +34,10 @@
 
 namespace {
 
-class ShippedSpecialChipsTest : public ::testing::Test
+class ShippedChipHelperLevelsTest : public ::testing::Test
 {
 protected:
-    ShippedSpecialChipsTest()
+    ShippedChipHelperLevelsTest()
     {
         files.loadLocations();
         ChipManager::createInstance();
@@ -50,7 +50,7 @@ protected:
             level.addHelper(helper);
     }
 
-    ~ShippedSpecialChipsTest() override
+    ~ShippedChipHelperLevelsTest() override
     {
         for (GameHelper* helper : helpers())
             level.removeHelper(helper);
@@ -115,7 +115,7 @@ protected:
     ChipUpHelper rising;
 };
 
-TEST_F(ShippedSpecialChipsTest, ChainBombsShowTheirCountAndTheirChainsFlyTheShippedScene)
+TEST_F(ShippedChipHelperLevelsTest, ChainBombsShowTheirCountAndTheirChainsFlyTheShippedScene)
 {
     ZK::srand(5);
     load("level_6_lua");
@@ -134,7 +134,7 @@ TEST_F(ShippedSpecialChipsTest, ChainBombsShowTheirCountAndTheirChainsFlyTheShip
     EXPECT_FALSE(level.isLocked());
 }
 
-TEST_F(ShippedSpecialChipsTest, GeneratorsPlayTheirSceneAndMakeShippedStuffChips)
+TEST_F(ShippedChipHelperLevelsTest, GeneratorsPlayTheirSceneAndMakeShippedStuffChips)
 {
     ZK::srand(5);
     load("level_7_lua");
@@ -152,7 +152,7 @@ TEST_F(ShippedSpecialChipsTest, GeneratorsPlayTheirSceneAndMakeShippedStuffChips
     EXPECT_EQ(stuff, 2);
 }
 
-TEST_F(ShippedSpecialChipsTest, ATimedLevelHoldsBombsAndARisingChip)
+TEST_F(ShippedChipHelperLevelsTest, ATimedLevelHoldsBombsAndARisingChip)
 {
     load("level_8_lua");
     EXPECT_EQ(chainBombs.getBombs().size(), 2u);

@@ -29,7 +29,7 @@
 
 namespace ZKTest {
 
-inline const char* const kSpecialChipPrototypes = R"(ChipPrototypes = {
+inline const char* const kHelperChipPrototypes = R"(ChipPrototypes = {
   { Name = "Simple", DropRate = 1, Behavior = { { Name = "Simple", MultipleColors = 1, score = 10 } } },
   { Name = "Chain", Behavior = { { Name = "Simple", MultipleColors = 1, score = 10 },
                                  { Name = "Chain", CanFalling = 0, CanIterateWithGroup = 0, score = 20 } } },
@@ -52,11 +52,11 @@ inline const char* const kSceneChipPrototypes = R"(ChipPrototypes = {
 }
 )";
 
-class SpecialChipField
+class HelperChipField
 {
 public:
     // A field of `width` x `height` playable cells; chains fly `flight` seconds.
-    SpecialChipField(int width, int height, float flight = 0.5f) : f(options(width, height))
+    HelperChipField(int width, int height, float flight = 0.5f) : f(options(width, height))
     {
         SceneObject text;
         text.type = "Text";
@@ -83,7 +83,7 @@ public:
         f.chips().loadPrototypes("scene_chips_lua");
     }
 
-    ~SpecialChipField()
+    ~HelperChipField()
     {
         f.renderer().getEffectList()->clear();
         f.field().getTaskManager()->clear();
@@ -200,7 +200,7 @@ private:
         FieldFixture::Options o;
         o.config = "Parameters = { gridWidth = " + std::to_string(width) +
                    ", gridHeight = " + std::to_string(height) + " }\n";
-        o.prototypes = kSpecialChipPrototypes;
+        o.prototypes = kHelperChipPrototypes;
         return o;
     }
 };

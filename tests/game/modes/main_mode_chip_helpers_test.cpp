@@ -109,10 +109,10 @@ private:
     Seen mStart;
 };
 
-class MainModeSpecialChipsTest : public ::testing::Test
+class MainModeChipHelpersTest : public ::testing::Test
 {
 protected:
-    MainModeSpecialChipsTest() : env(kPrototypes) {}
+    MainModeChipHelpersTest() : env(kPrototypes) {}
 
     void play(const std::string& limit)
     {
@@ -157,7 +157,7 @@ protected:
     Chip* wave = nullptr;
 };
 
-TEST_F(MainModeSpecialChipsTest, AMoveOnAMoveLevelCallsTheHelpersInTheirOrder)
+TEST_F(MainModeChipHelpersTest, AMoveOnAMoveLevelCallsTheHelpersInTheirOrder)
 {
     play("LevelLimit = 20");
     EXPECT_EQ(move(), (std::vector<std::string>{"waves", "chain bombs", "generators", "limit", "rising"}));
@@ -165,7 +165,7 @@ TEST_F(MainModeSpecialChipsTest, AMoveOnAMoveLevelCallsTheHelpersInTheirOrder)
     EXPECT_EQ(generator->getData("limitLeft").getInt(), 2);
 }
 
-TEST_F(MainModeSpecialChipsTest, AMoveOnATimedLevelStartsTheClockInPlaceOfTheCounts)
+TEST_F(MainModeChipHelpersTest, AMoveOnATimedLevelStartsTheClockInPlaceOfTheCounts)
 {
     play("LevelTime = 60, LevelLimitType = 1");
     EXPECT_EQ(move(), (std::vector<std::string>{"waves", "timer", "rising"}));
@@ -183,7 +183,7 @@ TEST_F(MainModeSpecialChipsTest, AMoveOnATimedLevelStartsTheClockInPlaceOfTheCou
     EXPECT_EQ(bomb->getData("left").getInt(), 5 - seconds);
 }
 
-TEST_F(MainModeSpecialChipsTest, AStuffChipBesideADestroyedChipBreaksAndTheGeneratorsSkipAMove)
+TEST_F(MainModeChipHelpersTest, AStuffChipBesideADestroyedChipBreaksAndTheGeneratorsSkipAMove)
 {
     play("LevelLimit = 20");
     Chip* plain = field->getCell(4, 5)->mChip;
@@ -198,7 +198,7 @@ TEST_F(MainModeSpecialChipsTest, AStuffChipBesideADestroyedChipBreaksAndTheGener
     EXPECT_TRUE(stuff->mDead);
 }
 
-TEST_F(MainModeSpecialChipsTest, ADestroyedChainBombAndRisingChipLeaveTheirHelpers)
+TEST_F(MainModeChipHelpersTest, ADestroyedChainBombAndRisingChipLeaveTheirHelpers)
 {
     play("LevelLimit = 20");
     Chip* up = env.mode->getChipUpHelper()->getChips().begin()->first;
@@ -208,7 +208,7 @@ TEST_F(MainModeSpecialChipsTest, ADestroyedChainBombAndRisingChipLeaveTheirHelpe
     EXPECT_TRUE(env.mode->getChipUpHelper()->getChips().empty());
 }
 
-TEST_F(MainModeSpecialChipsTest, LeavingTheLevelDeletesTheHelpers)
+TEST_F(MainModeChipHelpersTest, LeavingTheLevelDeletesTheHelpers)
 {
     play("LevelLimit = 20");
     env.mode->onStateLeft("GameLevel");
