@@ -9,6 +9,7 @@
 #include "drawable.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
+#include "game_helpers/chip_up_helper.h"
 #include "game_level/game_level.h"
 #include "game_state_manager.h"
 #include "random.h"
@@ -126,9 +127,12 @@ void ChainBombHelper::throwChains(int count, const ZK::Vector2& from, std::vecto
         if (owner != nullptr)
             owner->lock();
     }
-    const bool settled = mFlights.empty();
-    board->setFallingEnabled(settled);
-    board->setRefillEnabled(settled);
+    // Only chains in flight hold the field: a throw without a target leaves
+    // it as it is, so a rising chip's swap under way keeps its hold.
+    if (!mFlights.empty()) {
+        board->setFallingEnabled(false);
+        board->setRefillEnabled(false);
+    }
 }
 
 void ChainBombHelper::onSceneFlyingEffectFinished(SceneFlyingEffect* effect)
@@ -145,7 +149,8 @@ void ChainBombHelper::onSceneFlyingEffectFinished(SceneFlyingEffect* effect)
     Chip* chip = target.chip;
     if (chip != nullptr && !chip->mDead && chip->getSerial() == target.serial)
         chip->mBehaviors.addBehavior(createBehavior(kChain, chip->mColor));
-    if (mFlights.empty()) {
+    // A rising chip's swap still under way gives the field back when it ends.
+    if (mFlights.empty() && SwapChipsTask::getRunningCount() == 0) {
         if (GameField* board = field()) {
             board->setFallingEnabled(true);
             board->setRefillEnabled(true);

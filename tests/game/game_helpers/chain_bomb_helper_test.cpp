@@ -1,4 +1,5 @@
 #include "game_helpers/chain_bomb_helper.h"
+#include "game_helpers/chip_up_helper.h"
 
 #include "chip_info.h"
 #include "chip_manager.h"
@@ -203,6 +204,33 @@ TEST_F(ChainBombHelperTest, StartingALevelForgetsTheLastLevelsFlights)
     helper.startLevel();
     EXPECT_EQ(helper.getFlightCount(), 0);
     EXPECT_EQ(helper.getBombs().size(), 1u);
+}
+
+TEST_F(ChainBombHelperTest, AThrowWithoutTargetsLeavesASwapsHoldOnTheField)
+{
+    // No plain chip: the bomb throws nothing. A rising chip's swap holds the
+    // field meanwhile (a timed level's bombs step at any second).
+    ASSERT_TRUE(s.load(HelperChipField::level({"WWWW", "WWWW", "WWWW", "WCWW"}, "{ limit = 1, chains = 2 }")));
+    helper.startLevel();
+    SwapChipsTask swap(&s.field(), Point{0, 1}, Point{0, 2}, 1.0f);
+    helper.onMove();
+    EXPECT_EQ(helper.getFlightCount(), 0);
+    EXPECT_FALSE(s.field().isFallingEnabled());
+    EXPECT_FALSE(s.field().isRefillEnabled());
+}
+
+TEST_F(ChainBombHelperTest, AChainLandingDuringASwapLeavesTheFieldToTheSwap)
+{
+    ASSERT_TRUE(s.load(HelperChipField::level({"WWWW", "WWWW", "WRWW", "WCWW"}, "{ limit = 1, chains = 1 }")));
+    helper.startLevel();
+    helper.onMove();
+    ASSERT_EQ(helper.getFlightCount(), 1);
+    {
+        SwapChipsTask swap(&s.field(), Point{0, 1}, Point{0, 2}, 1.0f);
+        ASSERT_TRUE(land());
+        EXPECT_FALSE(s.field().isFallingEnabled());
+        EXPECT_FALSE(s.gameLevel().isLocked());
+    }
 }
 
 } // namespace
