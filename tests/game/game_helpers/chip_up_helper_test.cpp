@@ -142,21 +142,24 @@ TEST_F(ChipUpHelperTest, WaitsForTheMovesTasksToEnd)
     EXPECT_EQ(s.chipAt(1, 1), up);
 }
 
-TEST_F(ChipUpHelperTest, TwoRisingChipsHoldTheFieldUntilBothHaveSwapped)
+TEST_F(ChipUpHelperTest, OverlappingSwapsHoldTheFieldUntilTheLastHasEnded)
 {
     ASSERT_TRUE(load({"RGB", "UGU", "BRG", "RGB"}));
     helper.onMove();
     ASSERT_EQ(s.tasks().getTasks().size(), 2u);
     EXPECT_EQ(SwapChipsTask::getRunningCount(), 2);
-    // The tasks run one after the other: while the second still slides the
-    // field must not let chips fall.
-    for (int i = 0; i < 600 && s.tasks().hasTasks(); ++i) {
+    // A longer swap beside them, still sliding when the first two end: the
+    // field must not let chips fall into the cells it passes through.
+    s.tasks().add(new SwapChipsTask(&s.field(), Point{1, 3}, Point{1, 4}, 1.5f));
+    s.step(90, 1.0f / 60.0f);
+    ASSERT_EQ(SwapChipsTask::getRunningCount(), 1);
+    EXPECT_FALSE(s.field().isFallingEnabled());
+    EXPECT_FALSE(s.field().isRefillEnabled());
+    for (int i = 0; i < 60 && s.tasks().hasTasks(); ++i)
         s.step();
-        if (s.tasks().hasTasks())
-            EXPECT_FALSE(s.field().isFallingEnabled()) << "frame " << i;
-    }
     EXPECT_EQ(SwapChipsTask::getRunningCount(), 0);
     EXPECT_TRUE(s.field().isFallingEnabled());
+    EXPECT_TRUE(s.field().isRefillEnabled());
 }
 
 TEST_F(ChipUpHelperTest, ADestroyedRisingChipLeavesTheList)
