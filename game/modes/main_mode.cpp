@@ -12,6 +12,10 @@
 #include "game_helpers/chip_generator_helper.h"
 #include "game_helpers/chip_up_helper.h"
 #include "game_helpers/goals_helper.h"
+#include "game_helpers/passive_bonuses/boom_passive_bonus.h"
+#include "game_helpers/passive_bonuses/color_passive_bonus.h"
+#include "game_helpers/passive_bonuses/moves_passive_bonus.h"
+#include "game_helpers/passive_bonuses/passive_bonus.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
 #include "game_level/game_level.h"
@@ -556,6 +560,8 @@ GameHelper* MainMode::getHelper(int kind)
 {
     if ((kind == 1 || kind == 2) && mLimit != nullptr && mLimit->getType() == kind)
         return mLimit.get();
+    if (kind == 6)
+        return mPassive.get();
     return nullptr;
 }
 
@@ -595,6 +601,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
             mBonusChip = std::make_unique<BonusChipHelper>("main_mode_bonus_lua");
         mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
+        mPassive = std::make_unique<PassiveBonusHelper>();
         mChainBomb = std::make_unique<ChainBombHelper>();
         mChipGenerator = std::make_unique<ChipGeneratorHelper>();
         mChipUp = std::make_unique<ChipUpHelper>();
@@ -605,6 +612,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
                 state->addHelper(mBonusChip.get());
             state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
+            state->addHelper(mPassive.get());
             state->addHelper(mChainBomb.get());
             state->addHelper(mChipGenerator.get());
             state->addHelper(mChipUp.get());
@@ -657,6 +665,17 @@ void MainMode::prepareLevel()
         mGoals->reset();
         mGoals->startLevel(mLevel != nullptr ? mLevel->getStarScore(0) : 0);
     }
+    if (mPassive != nullptr) {
+        mPassive->reset();
+        const Profile* profile =
+            GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile() : nullptr;
+        if (profile != nullptr && profile->isPassiveBonusActive(ColorPassiveBonusId))
+            mPassive->addBonus(ZK_NEW ColorPassiveBonus());
+        if (profile != nullptr && profile->isPassiveBonusActive(MovesPassiveBonusId) && mLimit != nullptr)
+            mPassive->addBonus(ZK_NEW MovesPassiveBonus(mLimit.get()));
+        if (profile != nullptr && profile->isPassiveBonusActive(BoomPassiveBonusId))
+            mPassive->addBonus(ZK_NEW BoomPassiveBonus());
+    }
     if (mNomovesWindow != nullptr && mLevel != nullptr && mGoals != nullptr) {
         mNomovesWindow->setLevelTitle(mLevel->getTitle());
         const GoalRecord& first = mGoals->getGoal(0);
@@ -690,6 +709,11 @@ void MainMode::layoutInterface(int /*orientation*/)
         mLimit->setPosition(placement.position);
         mLimit->setPriority(placement.depth);
     }
+    if (mPassive != nullptr) {
+        placement = state->getLayoutPlacement("passiveBonusPanel");
+        mPassive->setPosition(placement.position);
+        mPassive->setPriority(placement.depth);
+    }
 }
 
 void MainMode::onStateEntered(const std::string& stateName)
@@ -714,6 +738,7 @@ void MainMode::onStateLeft(const std::string& stateName)
     mRotateWave.reset();
     mScoreText.reset();
     mLimit.reset();
+    mPassive.reset();
     mChainBomb.reset();
     mChipGenerator.reset();
     mChipUp.reset();
@@ -734,6 +759,9 @@ void MainMode::beginLevel()
     mLevelWasPassed = mLevel != nullptr && mLevel->isPassed();
     mLimitEndShown = false;
     mWinEffectPlayed = false;
+    // The passive bonuses bought for this attempt act now.
+    if (mPassive != nullptr)
+        mPassive->activateAll();
     if (mChipUp != nullptr)
         mChipUp->startLevel();
     mStarted = false;
@@ -796,6 +824,8 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
     }
     if (mLimit != nullptr)
         mLimit->consume();
+    if (mPassive != nullptr)
+        mPassive->notifyAll();
     if (mChipUp != nullptr)
         mChipUp->onMove();
     mNoPossibleMovesShown = false;
@@ -1028,6 +1058,9 @@ void MainMode::update(float /*dt*/)
     // 3.
     const bool exhausted = isLimitExhausted();
     if (exhausted) {
+        // A passive bonus still at work finishes before the level ends.
+        if (mPassive != nullptr && mPassive->isBusy())
+            return;
         if (!state->isLocked())
             state->lock();
         if (field->hasEmptyOrFallingCells())
@@ -1063,6 +1096,8 @@ void MainMode::update(float /*dt*/)
         state->setInterfaceEnabled(false);
         state->lock();
         state->showEndEffect(WinEffect);
+        if (mPassive != nullptr)
+            mPassive->setEnabled(false);
     }
     // 11.
     if (field->isFalling() || !mWinEffectPlayed)

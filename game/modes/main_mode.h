@@ -23,6 +23,7 @@ class GameField;
 class GameLevel;
 class IngameMenuWindow;
 class NomovesLevelWindow;
+class PassiveBonusHelper;
 class PlayLevelWindow;
 class WinLevelWindow;
 class GoalsHelper;
@@ -223,7 +224,7 @@ public:
     void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
-    // move limit, 2 the time limit, any other kind null.
+    // move limit, 2 the time limit, 6 the passive bonuses, any other kind null.
     GameHelper* getHelper(int kind) override;
     // The limit helper when it counts moves, else null.
     MoveLimitHelper* getMoveLimitHelper() const;
@@ -235,6 +236,8 @@ public:
     // The bonus-chip fusion: null outside a level and in the levels loaded
     // before the player first won one.
     BonusChipHelper* getBonusChipHelper() const { return mBonusChip.get(); }
+    // The passive bonuses bought for the level: null outside a level.
+    PassiveBonusHelper* getPassiveBonusHelper() const { return mPassive.get(); }
     // The chain bombs, the chip generators and the rising chips (null
     // outside a level).
     ChainBombHelper* getChainBombHelper() const { return mChainBomb.get(); }
@@ -366,6 +369,7 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    std::unique_ptr<PassiveBonusHelper> mPassive;
     std::unique_ptr<ChainBombHelper> mChainBomb;
     std::unique_ptr<ChipGeneratorHelper> mChipGenerator;
     std::unique_ptr<ChipUpHelper> mChipUp;

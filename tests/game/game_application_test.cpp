@@ -10,6 +10,7 @@
 #include "chip_manager.h"
 #include "config_manager.h"
 #include "dialogs/dialog_window.h"
+#include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window_manager.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
@@ -422,6 +423,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
         {&typeid(GameProperties), "GameProperties"},         {&typeid(GameStateManager), "GameStateManager"},
         {&typeid(FacebookDataSaver), "FacebookDataSaver"},   {&typeid(ChipManager), "ChipManager"},
         {&typeid(ProgressSaver), "ProgressSaver"},           {&typeid(RemoteStorage), "RemoteStorage"},
+        {&typeid(BuyValutaWindowSingleton), "BuyValutaWindowSingleton"},
     };
     auto name = [&](const std::type_info* type) -> const char* {
         for (const auto& [t, n] : game)
@@ -446,7 +448,8 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     application->create();
     take();
     EXPECT_EQ(order, (std::vector<std::string>{"+GameProperties", "+GameStateManager", "+ChipManager",
-                                               "+FacebookDataSaver", "+ProgressSaver", "+RemoteStorage"}))
+                                               "+FacebookDataSaver", "+ProgressSaver", "+RemoteStorage",
+                                               "+BuyValutaWindowSingleton"}))
         << "the create step";
     EXPECT_TRUE(hasBehaviorPrototype(1)) << "the chip kinds fill the behaviour prototype registry";
     order.clear();
@@ -454,7 +457,8 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     take();
     ZK::setSingletonLifetimeHook(nullptr);
     EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-RemoteStorage",
-                                               "-ChipManager", "-Store", "-FacebookDataSaver", "-DialogWindowManager",
+                                               "-ChipManager", "-Store", "-FacebookDataSaver",
+                                               "-BuyValutaWindowSingleton", "-DialogWindowManager",
                                                "-UserDataSerializer", "-MarketingTools"}))
         << "the destroy step";
     EXPECT_FALSE(hasBehaviorPrototype(1)) << "the registry is emptied";

@@ -91,6 +91,9 @@ public:
         for (const char* name : {"score", "moves"})
             for (const char* side : {"@h:", "@v:"})
                 extra.push_back(anchor(side + std::string(name)));
+        // The row of the passive bonuses.
+        for (const char* side : {"@h:", "@v:"})
+            extra.push_back(anchor(side + std::string("passiveBonusPanel")));
         f.addFile("end_level_scene_xml", "scenes/end_level_scene.xml", levelSceneXml(extra));
         std::string levels;
         for (int i = 0; i < 6; ++i)

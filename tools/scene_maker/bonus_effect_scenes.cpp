@@ -74,6 +74,9 @@ const std::vector<Announcement>& announcements()
         {"meteor", "ui", "s_buster_gefest_busters_psd"}, {"group", "ui", "s_buster_afrod_busters_psd"},
         {"light", "ui", "s_buster_zeus_busters_psd"},    {"artem", "ui", "s_buster_artem_busters_psd"},
         {"ares", "ui", "s_buster_ares_busters_psd"},
+        // The passive bonuses, shown by their slot pictures.
+        {"color", "ui", "s_bonus_minus_tsvet_ui_p_psd"}, {"plus", "ui", "s_bonus_plus_bonus_ui_p_psd"},
+        {"moves", "ui", "s_bonus_plus_step_ui_p_psd"},   {"times", "ui", "s_bonus_plus_time_ui_p_psd"},
     };
     return list;
 }
@@ -107,7 +110,7 @@ std::string bonusEffectsScene()
         objects.push_back(holder);
         markers += markerElement(a.marker, {{name, 0, kAnnouncementEnd, true}});
     }
-    return document("The active bonuses' announcements, one marker each", objects, markers);
+    return document("The bonuses' announcements, one marker each", objects, markers);
 }
 
 std::string bonusArrowEffectScene()

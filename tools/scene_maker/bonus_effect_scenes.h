@@ -1,11 +1,12 @@
 #pragma once
-// The active bonuses' effect scenes, written from code.
+// The bonuses' effect scenes, written from code.
 #include <string>
 
 namespace ZKScene {
 
 // "bonus_effects_scene_xml": one announcement per bonus, each a marker of
-// the scene ("meteor", "group", "light", "artem", "ares") that pops the
+// the scene ("meteor", "group", "light", "artem", "ares" for the active
+// bonuses; "color", "plus", "moves", "times" for the passive ones) that pops the
 // bonus's picture in over a band, holds it and fades it out, centred on the
 // scene's origin. Further announcements are further entries of its table.
 std::string bonusEffectsScene();

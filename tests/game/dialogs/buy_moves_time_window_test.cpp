@@ -130,6 +130,29 @@ TEST_F(BuyMovesTimeWindowTest, TheCloseButtonGivesTwo)
     window.release();
 }
 
+TEST_F(BuyMovesTimeWindowTest, AWindowGoneWhileTheStoreIsOpenIsNotToldOfItsClose)
+{
+    ValutaOffer gold;
+    gold.kind = 2;
+    gold.amount = 10;
+    gold.price = 1.0f;
+    gold.priceCurrency = 1;
+    w.store->addOfferForTest(gold);
+    w.profile().setGold(0);
+    auto* window = new BuyMovesTimeWindow();
+    window->open(1);
+    ASSERT_TRUE(w.f.framesUntil([&] { return window->getState() == DialogWindow::kShown; }));
+    w.f.click(place(*window, "btnBuy"));
+    ASSERT_TRUE(w.f.framesUntil([&] { return w.sharedStore().getState() == DialogWindow::kShown; }));
+    // Its owner goes (a level left): the manager frees the window.
+    window->release();
+    w.f.frames(2);
+    // The store's close reaches only listeners that are still there (the
+    // sanitizer builds catch a call into the freed window).
+    w.sharedStore().hide();
+    ASSERT_TRUE(w.f.framesUntil([&] { return w.sharedStore().getState() == DialogWindow::kHidden; }));
+}
+
 TEST_F(BuyMovesTimeWindowTest, ARotationCentresTheWindowAgain)
 {
     w.f.states().setOrientation(0);

@@ -101,8 +101,8 @@ TEST_F(BuyValutaWindowTest, GoodsWithoutOffersNeitherFillNorShowTheStore)
 {
     store().open(3, true);
     untilShown();
-    store().hide();
-    ASSERT_TRUE(w.f.framesUntil([&] { return store().getState() == DialogWindow::kHidden; }));
+    w.f.click(PurchaseWindowFixture::centreOf(store().getRoot()->findChild("btnClose")));
+    ASSERT_TRUE(w.f.framesUntil([&] { return store().getState() == DialogWindow::kHidden; })) << "its close button";
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
         store().open(kind, true);

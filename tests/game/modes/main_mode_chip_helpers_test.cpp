@@ -8,6 +8,7 @@
 #include "game_helpers/chip_generator_helper.h"
 #include "game_helpers/chip_up_helper.h"
 #include "game_helpers/limit_helper.h"
+#include "game_helpers/passive_bonuses/passive_bonus.h"
 #include "modes/main_mode.h"
 #include "support/main_mode_level.h"
 #include "task_manager.h"
@@ -80,10 +81,11 @@ public:
             mLog.push_back("rising");
     }
 
-    void onLimitChanged(int, int) override { atLimit("limit"); }
-    void onCountdownStarted() override { atLimit("timer"); }
+    void onLimitChanged(int, int) override { mark("limit"); }
+    void onCountdownStarted() override { mark("timer"); }
 
-    void atLimit(const char* what)
+    // Logs the helpers that have run since the last mark, then `what`.
+    void mark(const char* what)
     {
         const Seen now = look();
         logNew(mStart, now);
@@ -107,6 +109,19 @@ private:
     Chip* mGenerator = nullptr;
     Chip* mWave = nullptr;
     Seen mStart;
+};
+
+// A passive bonus that only marks when the passive bonuses hear of a move.
+class MarkingBonus : public PassiveBonus
+{
+public:
+    explicit MarkingBonus(Recorder& recorder) : mRecorder(recorder) {}
+    int getType() const override { return 99; }
+    void onLevelEvent() override { mRecorder.mark("passive"); }
+
+private:
+    void start() override {}
+    Recorder& mRecorder;
 };
 
 class MainModeChipHelpersTest : public ::testing::Test
@@ -140,6 +155,7 @@ protected:
         if (recorder == nullptr) {
             recorder = std::make_unique<Recorder>(*env.mode, log);
             env.mode->getLimitHelper()->addListener(recorder.get());
+            env.mode->getPassiveBonusHelper()->addBonus(new MarkingBonus(*recorder));
         }
         recorder->begin(bomb, generator, wave);
         env.mode->onMoveMade(std::vector<ChipInfo>(3), Point{2, 2});
@@ -160,7 +176,8 @@ protected:
 TEST_F(MainModeChipHelpersTest, AMoveOnAMoveLevelCallsTheHelpersInTheirOrder)
 {
     play("LevelLimit = 20");
-    EXPECT_EQ(move(), (std::vector<std::string>{"waves", "chain bombs", "generators", "limit", "rising"}));
+    EXPECT_EQ(move(),
+              (std::vector<std::string>{"waves", "chain bombs", "generators", "limit", "passive", "rising"}));
     EXPECT_EQ(bomb->getData("left").getInt(), 4);
     EXPECT_EQ(generator->getData("limitLeft").getInt(), 2);
 }
@@ -168,7 +185,7 @@ TEST_F(MainModeChipHelpersTest, AMoveOnAMoveLevelCallsTheHelpersInTheirOrder)
 TEST_F(MainModeChipHelpersTest, AMoveOnATimedLevelStartsTheClockInPlaceOfTheCounts)
 {
     play("LevelTime = 60, LevelLimitType = 1");
-    EXPECT_EQ(move(), (std::vector<std::string>{"waves", "timer", "rising"}));
+    EXPECT_EQ(move(), (std::vector<std::string>{"waves", "timer", "passive", "rising"}));
     EXPECT_EQ(bomb->getData("left").getInt(), 5);
     EXPECT_FALSE(generator->hasData("limitLeft"));
 

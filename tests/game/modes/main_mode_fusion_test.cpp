@@ -56,6 +56,14 @@ public:
                 o.parameters = ZKTest::visibleParameters(10, 10);
                 anchors.push_back(o);
             }
+        // The row of the passive bonuses.
+        for (const char* side : {"@h:", "@v:"}) {
+            ZKTest::SceneObject o;
+            o.type = "Node";
+            o.name = side + std::string("passiveBonusPanel");
+            o.parameters = ZKTest::visibleParameters(10, 10);
+            anchors.push_back(o);
+        }
         f.addFile("fusion_level_scene_xml", "scenes/fusion_level_scene.xml", ZKTest::levelSceneXml(anchors));
         f.addFile("main_mode_lua", "main_mode.lua",
                   R"(episodes = { { mapScene = "map", parts = { { levels = {

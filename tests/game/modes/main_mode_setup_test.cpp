@@ -9,6 +9,7 @@
 #include "game_helpers/chip_up_helper.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/limit_helper.h"
+#include "game_helpers/passive_bonuses/passive_bonus.h"
 #include "game_helpers/progress_helper.h"
 #include "game_helpers/score_text_helper.h"
 #include "game_level/move_warning.h"
@@ -61,7 +62,7 @@ struct Anchor
     float x, y, z;
 };
 // Every placement the mode asks for, the same in both orientations.
-const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}};
+const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}, {"passiveBonusPanel", 31, 32, 3.5f}};
 
 std::string levelText(const std::string& limit)
 {
@@ -178,13 +179,17 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
                   ZK::Vector2(ZKTest::kGoalsLandscape[0], ZKTest::kGoalsLandscape[1]));
         EXPECT_EQ(mode.getGoalsHelper()->getPriority(), static_cast<int>(std::trunc(ZKTest::kGoalsLandscape[2])));
         const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
-        const std::vector<GameHelper*> listed{mode.getGoalsHelper(),     mode.getProgressHelper(),
-                                              mode.getScoreTextHelper(),  mode.getLimitHelper(),
-                                              mode.getRotateWaveHelper(), mode.getChainBombHelper(),
-                                              mode.getChipGeneratorHelper(), mode.getChipUpHelper()};
+        const std::vector<GameHelper*> listed{mode.getGoalsHelper(),         mode.getProgressHelper(),
+                                              mode.getScoreTextHelper(),      mode.getLimitHelper(),
+                                              mode.getRotateWaveHelper(),     mode.getPassiveBonusHelper(),
+                                              mode.getChainBombHelper(),      mode.getChipGeneratorHelper(),
+                                              mode.getChipUpHelper()};
         for (GameHelper* helper : listed)
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
         EXPECT_EQ(helpers.size(), listed.size());
+        ASSERT_NE(mode.getPassiveBonusHelper(), nullptr);
+        EXPECT_EQ(mode.getPassiveBonusHelper()->getPosition(), ZK::Vector2(31, 32));
+        EXPECT_EQ(mode.getPassiveBonusHelper()->getPriority(), 3);
     };
     check();
     // The replay leaves the level state and enters it again: the old helpers
@@ -421,9 +426,11 @@ public:
         f.addFile("lv_lua", "levels/lv.lua", levelText(""));
         // The activation builds the level dialogs.
         ZKTest::shipDialogContent(f);
-        if (withTargetStates)
-            for (const char* name : {"MovieState", "MainModeMap"})
+        if (withTargetStates) {
+            for (const char* name : {"MovieState", "MainModeMap"}) {
                 EXPECT_TRUE(f.manager().addState(new ZKTest::RecordingState(name, &log)));
+            }
+        }
         mode = std::make_unique<MainMode>("");
     }
     ~ActivationEnv()

@@ -65,7 +65,7 @@ TEST_F(ShippedBonusContentTest, TheScenesHaveTheirMarkersAndPicturesAndDraw)
         const char* id;
         std::vector<std::string> markers;
     } cases[] = {
-        {"bonus_effects_scene_xml", {"meteor", "group", "light", "artem", "ares"}},
+        {"bonus_effects_scene_xml", {"meteor", "group", "light", "artem", "ares", "color", "plus", "moves", "times"}},
         {"bonus_arrow_effect_xml", {"init_0", "init_1", "init_2"}},
         {"bonus_detonate_effect_xml", {"init"}},
     };

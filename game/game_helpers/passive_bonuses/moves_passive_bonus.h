@@ -1,0 +1,32 @@
+#pragma once
+#include "game_helpers/passive_bonuses/passive_bonus.h"
+#include "game_level/game_field_effect.h"
+
+class LimitHelper;
+
+// Five more moves for a level limited by moves. On a timed level it still
+// announces itself (as "times") and consumes its purchase, adding nothing.
+class MovesPassiveBonus : public PassiveBonus, public SceneEffectListener
+{
+public:
+    static constexpr int kMoves = 5;
+
+    // The level's limit helper (not owned).
+    explicit MovesPassiveBonus(LimitHelper* limit);
+
+    int getType() const override { return MovesPassiveBonusId; }
+    ZK::Vector2 getSize() const override { return mSize; }
+    void update(float dt) override;
+    void activate() override;
+    void onSceneEffectFinished(SceneEffect* effect) override;
+
+    // "moves" for a move limit, "times" for any other.
+    const char* getMarker() const;
+
+protected:
+    void start() override;
+
+private:
+    ZK::Vector2 mSize;
+    LimitHelper* mLimit;
+};
