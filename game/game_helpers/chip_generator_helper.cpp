@@ -8,7 +8,6 @@
 #include "random.h"
 
 #include <algorithm>
-#include <map>
 
 namespace {
 

@@ -33,7 +33,6 @@ public:
     bool isSkippingNextStep() const { return mSkipNextStep; }
 
 private:
-
     void generate(GameField& field, Chip* generator);
     GameField* field() const;
 
