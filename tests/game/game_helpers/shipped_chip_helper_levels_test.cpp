@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -164,6 +165,22 @@ TEST_F(ShippedChipHelperLevelsTest, ATimedLevelHoldsBombsAndARisingChip)
     EXPECT_TRUE(plays(up, "up"));
     for (Chip* bomb : chainBombs.getBombs())
         EXPECT_EQ(count(bomb), "10");
+}
+
+// The new levels and scenes parse with the reference compiler and are well
+// formed XML.
+TEST(ShippedChipHelperContentTest, LevelsParseWithLuacAndScenesWithXmllint)
+{
+    if (std::system("command -v luac5.1 > /dev/null 2>&1") != 0 ||
+        std::system("command -v xmllint > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "luac5.1 or xmllint is not installed";
+    const std::string media = ZK_MEDIA_DIR;
+    for (const char* file : {"levels/level_6.lua", "levels/level_7.lua", "levels/level_8.lua", "main_mode.lua",
+                             "chips/chip_prototypes.lua", "packages/scenes.lua", "packages/default.lua"})
+        EXPECT_EQ(std::system(("luac5.1 -p -- '" + media + "/" + file + "'").c_str()), 0) << file;
+    for (const char* file : {"scenes/chain_twining_scene.xml", "scenes/chip_generator_scene.xml",
+                             "scenes/chip_up_scene.xml"})
+        EXPECT_EQ(std::system(("xmllint --noout '" + media + "/" + file + "'").c_str()), 0) << file;
 }
 
 } // namespace
