@@ -1,6 +1,7 @@
 #include "modes/main_mode.h"
 
 #include "alloc_operators.h"
+#include "animationeditor/vector_stream.h"
 #include "file_system.h"
 #include "behavior.h"
 #include "chip.h"
@@ -8,6 +9,7 @@
 #include "game_field.h"
 #include "task_manager.h"
 #include "game_helpers/bonuses/bonus_chip_helper.h"
+#include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/chain_bomb_helper.h"
 #include "game_helpers/chip_generator_helper.h"
 #include "game_helpers/chip_up_helper.h"
@@ -162,6 +164,12 @@ void LevelInfo::clear()
 {
     mPassed = false;
     mBestScore = 0;
+}
+
+void LevelInfo::restore(bool passed, int32_t bestScore)
+{
+    mPassed = passed;
+    mBestScore = bestScore;
 }
 
 std::vector<LevelInfo::Result> LevelInfo::getFriendsResults(int n) const
@@ -533,11 +541,159 @@ int32_t MainMode::getLifeRestoreTimeAt(int64_t now)
     return t > 0 ? t : 0;
 }
 
-// The mode's blob of the profile file is kept with the lives and the saved
-// state; until then the mode writes none and reads none.
-void MainMode::save(AE::DataStream& /*stream*/) {}
+namespace {
 
-void MainMode::load(AE::DataStream& /*stream*/) {}
+// The blob's layout: 13 gives each part's level count before its levels;
+// 12 and older hold none (a part has as many levels as the content gives it);
+// 11 and older keep only the first episode, and a first value of 10 or less
+// is the lives of a blob without a version (nor a part count).
+const int32_t kBlobVersion = 13;
+
+// Bytes of one level in the blob: its passed flag and its best score.
+constexpr int kLevelBytes = 1 + 4;
+
+void skipBytes(AE::DataStream& stream, int count)
+{
+    char scratch[kLevelBytes];
+    stream.read(scratch, count);
+}
+
+// A saved count; a negative one can only come from a damaged blob.
+int32_t readCount(AE::DataStream& stream)
+{
+    int32_t count = 0;
+    stream >> count;
+    if (count < 0)
+        stream.markFailed();
+    return count;
+}
+
+} // namespace
+
+void MainMode::save(AE::DataStream& stream)
+{
+    stream << kBlobVersion << mLives << mLastLifeTime << mProgressed << mExtraMoves;
+    stream << static_cast<int32_t>(mCurrentEpisode) << static_cast<int32_t>(mCurrentPart)
+           << static_cast<int32_t>(mCurrentLevel);
+    stream << static_cast<int32_t>(mEpisodes.size());
+    for (const Episode* episode : mEpisodes) {
+        stream << static_cast<int32_t>(episode->getPartCount());
+        for (int p = 0; p < episode->getPartCount(); ++p) {
+            const EpisodePart* part = episode->getPart(p);
+            stream << part->isLocked() << static_cast<int32_t>(part->getLevelCount());
+            for (int l = 0; l < part->getLevelCount(); ++l) {
+                const LevelInfo* level = part->getLevel(l);
+                stream << level->isPassed() << level->getScore();
+            }
+        }
+    }
+}
+
+// Every loop below reads at least one byte a turn and stops once the stream
+// has failed, so a saved count never runs it beyond the bytes there are.
+
+void MainMode::loadLevels(AE::DataStream& stream, EpisodePart* part, int32_t savedCount)
+{
+    const int current = part != nullptr ? part->getLevelCount() : 0;
+    for (int32_t l = 0; l < savedCount && !stream.isFailed(); ++l) {
+        if (l >= current) {
+            skipBytes(stream, kLevelBytes);
+            continue;
+        }
+        bool passed = false;
+        int32_t score = 0;
+        stream >> passed >> score;
+        part->getLevel(l)->restore(passed, score);
+    }
+}
+
+void MainMode::loadParts(AE::DataStream& stream, Episode* episode, int32_t savedCount, int32_t version)
+{
+    const int current = episode != nullptr ? episode->getPartCount() : 0;
+    // Without level counts the bytes of a part beyond the content cannot be
+    // told from the next episode's: older blobs stop at the content's parts.
+    if (version < 13)
+        savedCount = std::min(savedCount, current);
+    for (int32_t p = 0; p < savedCount && !stream.isFailed(); ++p) {
+        EpisodePart* part = p < current ? episode->getPart(p) : nullptr;
+        bool locked = true;
+        stream >> locked;
+        const int32_t levels = version >= 13 ? readCount(stream) : (part != nullptr ? part->getLevelCount() : 0);
+        if (stream.isFailed())
+            return;
+        if (part != nullptr) {
+            if (locked)
+                part->lock();
+            else
+                part->unlock();
+        }
+        loadLevels(stream, part, levels);
+    }
+}
+
+void MainMode::load(AE::DataStream& stream)
+{
+    const int64_t lastLifeBefore = mLastLifeTime;
+    const int32_t extraMovesBefore = mExtraMoves;
+
+    int32_t version = 0;
+    stream >> version;
+    uint32_t lives = static_cast<uint32_t>(version);
+    if (version > 10)
+        stream >> lives;
+    stream >> mLastLifeTime >> mProgressed >> mExtraMoves;
+    int32_t position[3] = {static_cast<int32_t>(mCurrentEpisode), 0, 0};
+    if (version < 12)
+        stream >> position[1] >> position[2];
+    else
+        stream >> position[0] >> position[1] >> position[2];
+
+    if (version < 12) {
+        Episode* first = mEpisodes.front();
+        const int32_t parts = version == 11 ? readCount(stream) : first->getPartCount();
+        if (!stream.isFailed())
+            loadParts(stream, first, parts, version);
+    } else {
+        const int32_t episodes = readCount(stream);
+        const int current = getEpisodeCount();
+        // Without level counts an episode beyond the content cannot be
+        // skipped; the older blobs stop at the content's episodes.
+        const int32_t toRead = version < 13 ? std::min(episodes, current) : episodes;
+        for (int32_t e = 0; e < toRead && !stream.isFailed(); ++e) {
+            const int32_t parts = readCount(stream);
+            if (!stream.isFailed())
+                loadParts(stream, e < current ? mEpisodes[e] : nullptr, parts, version);
+        }
+    }
+
+    // A blob cut short or holding counts beyond its bytes is refused whole:
+    // the stream stays failed for the caller and nothing half-read is kept.
+    if (stream.isFailed()) {
+        mLastLifeTime = lastLifeBefore;
+        mExtraMoves = extraMovesBefore;
+        reset(false);
+        return;
+    }
+    mLives = lives;
+    normalizeLocks();
+    // A position that does not name a level of the tree (content that has
+    // shrunk, a damaged blob) is never kept: it would index past the tree.
+    const bool progressed = mProgressed;
+    if (!isLevelIndex(position[0], position[1], position[2])) {
+        updatePosition();
+        mProgressed = progressed;
+        return;
+    }
+    mCurrentEpisode = position[0];
+    mCurrentPart = position[1];
+    mCurrentLevel = position[2];
+}
+
+bool MainMode::isLevelIndex(int episode, int part, int level) const
+{
+    return episode >= 0 && episode < getEpisodeCount() && part >= 0 && part < mEpisodes[episode]->getPartCount() &&
+           level >= 0 && level < mEpisodes[episode]->getPart(part)->getLevelCount();
+}
 
 GameLevel* MainMode::getLevelState() const
 {
@@ -560,6 +716,8 @@ GameHelper* MainMode::getHelper(int kind)
 {
     if ((kind == 1 || kind == 2) && mLimit != nullptr && mLimit->getType() == kind)
         return mLimit.get();
+    if (kind == 4)
+        return mBonusPanel.get();
     if (kind == 6)
         return mPassive.get();
     return nullptr;
@@ -599,6 +757,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
         // stay without it until the level state is left.
         if (GameProperties::hasInstance() && GameProperties::getInstance()->getProfile()->hasWonLevel())
             mBonusChip = std::make_unique<BonusChipHelper>("main_mode_bonus_lua");
+        mBonusPanel = std::make_unique<BonusGoldHelper>(mGoals.get());
         mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
         mPassive = std::make_unique<PassiveBonusHelper>();
@@ -610,6 +769,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
             state->addHelper(mProgress.get());
             if (mBonusChip != nullptr)
                 state->addHelper(mBonusChip.get());
+            state->addHelper(mBonusPanel.get());
             state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
             state->addHelper(mPassive.get());
@@ -665,6 +825,8 @@ void MainMode::prepareLevel()
         mGoals->reset();
         mGoals->startLevel(mLevel != nullptr ? mLevel->getStarScore(0) : 0);
     }
+    if (mBonusPanel != nullptr)
+        mBonusPanel->reset();
     if (mPassive != nullptr) {
         mPassive->reset();
         const Profile* profile =
@@ -709,6 +871,11 @@ void MainMode::layoutInterface(int /*orientation*/)
         mLimit->setPosition(placement.position);
         mLimit->setPriority(placement.depth);
     }
+    if (mBonusPanel != nullptr) {
+        placement = state->getLayoutPlacement("bonusPanel");
+        mBonusPanel->setPriority(placement.depth);
+        mBonusPanel->setPanelPlacement(placement.position, placement.rotation);
+    }
     if (mPassive != nullptr) {
         placement = state->getLayoutPlacement("passiveBonusPanel");
         mPassive->setPosition(placement.position);
@@ -738,6 +905,7 @@ void MainMode::onStateLeft(const std::string& stateName)
     mRotateWave.reset();
     mScoreText.reset();
     mLimit.reset();
+    mBonusPanel.reset();
     mPassive.reset();
     mChainBomb.reset();
     mChipGenerator.reset();
@@ -779,6 +947,18 @@ void MainMode::beginLevel()
     mLevelStarted = true;
     // Special chips earn silver during the attempt; a win pays by its score instead.
     mReward = 10;
+}
+
+void MainMode::onMovieFinished()
+{
+    mProgressed = true;
+    goToMap();
+}
+
+void MainMode::onFacebookMessage(const FacebookMessage& message)
+{
+    if (message.type == 2 && GameProperties::hasInstance())
+        GameProperties::getInstance()->getProfile()->clearFriends();
 }
 
 void MainMode::onLimitReady()
@@ -1096,6 +1276,8 @@ void MainMode::update(float /*dt*/)
         state->setInterfaceEnabled(false);
         state->lock();
         state->showEndEffect(WinEffect);
+        if (mBonusPanel != nullptr)
+            mBonusPanel->setEnabled(false);
         if (mPassive != nullptr)
             mPassive->setEnabled(false);
     }
@@ -1235,6 +1417,8 @@ void MainMode::bookWin()
     if (profile != nullptr)
         profile->setSilver(profile->getSilver() + mReward);
     addLife();
+    if (mBonusPanel != nullptr)
+        mBonusPanel->setEnabled(false);
     // 10. (Without a social session the friend-passed dialog never shows.)
     if (mWinWindow != nullptr)
         mWinWindow->setResult(mLevel, score, mReward, 20);
@@ -1340,4 +1524,6 @@ void MainMode::onNomovesWindowHidden(int result)
         state->setAmbientVolume(1.0f);
     }
     mLimitEndShown = false;
+    if (mBonusPanel != nullptr)
+        mBonusPanel->setEnabled(true);
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "dialogs/dialog_window.h"
+#include "facebook/facebook_message.h"
 #include "game_helpers/limit_helper.h"
 #include "lex_binder.h"
 #include "modes/mode.h"
+#include "movies/movie_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,7 @@ namespace ZK {
 class LuaScript;
 }
 class BonusChipHelper;
+class BonusGoldHelper;
 class ChainBombHelper;
 class ChipGeneratorHelper;
 class ChipUpHelper;
@@ -64,6 +67,8 @@ public:
     void setPassed(int32_t score);
     // Back to unplayed: not passed, best score 0.
     void clear();
+    // The saved state read back from the mode's blob.
+    void restore(bool passed, int32_t bestScore);
     // Reads the star thresholds from the level file again (defaults 500,
     // 1000, 2000 for those it does not give).
     void readStarThresholds();
@@ -156,7 +161,8 @@ private:
 // The game's mode: a fixed tree of episodes, parts and levels read from
 // "main_mode_lua", the player's progress through it and the rules of its
 // levels.
-class MainMode : public Mode, public DialogWindowListener, public LimitHelperListener
+class MainMode : public Mode, public DialogWindowListener, public LimitHelperListener, public MovieStateListener,
+                 public FacebookMessageListener
 {
 public:
     explicit MainMode(const std::string& suffix);
@@ -224,7 +230,8 @@ public:
     void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
-    // move limit, 2 the time limit, 6 the passive bonuses, any other kind null.
+    // move limit, 2 the time limit, 4 the boosters panel, 6 the passive
+    // bonuses, any other kind null.
     GameHelper* getHelper(int kind) override;
     // The limit helper when it counts moves, else null.
     MoveLimitHelper* getMoveLimitHelper() const;
@@ -236,6 +243,8 @@ public:
     // The bonus-chip fusion: null outside a level and in the levels loaded
     // before the player first won one.
     BonusChipHelper* getBonusChipHelper() const { return mBonusChip.get(); }
+    // The boosters panel (helper kind 4).
+    BonusGoldHelper* getBonusPanel() const { return mBonusPanel.get(); }
     // The passive bonuses bought for the level: null outside a level.
     PassiveBonusHelper* getPassiveBonusHelper() const { return mPassive.get(); }
     // The chain bombs, the chip generators and the rising chips (null
@@ -262,6 +271,13 @@ public:
     // The field's appearance has ended: the attempt begins with the limit's
     // intro (or at once without a limit).
     void beginLevel() override;
+
+    // The intro or a level's cut-scene has ended: the map comes next.
+    void onMovieFinished() override;
+    // The social layer closed its session: the profile forgets its friends.
+    // Incoming requests are shown by the episode map, which takes them once
+    // it is among the mode's states; other messages are not the mode's.
+    void onFacebookMessage(const FacebookMessage& message) override;
 
     void onLimitReady() override;
     void onCountdownStarted() override;
@@ -321,6 +337,11 @@ private:
     class RunTimerTask;
 
     void loadTree();
+    // Reads the saved parts of `episode` (null: skips them, as it skips the
+    // parts and levels beyond the content).
+    void loadParts(AE::DataStream& stream, Episode* episode, int32_t savedCount, int32_t version);
+    void loadLevels(AE::DataStream& stream, EpisodePart* part, int32_t savedCount);
+    bool isLevelIndex(int episode, int part, int level) const;
     // The level state of the game-state manager (null without one).
     GameLevel* getLevelState() const;
     int currentOrientation() const;
@@ -369,6 +390,7 @@ private:
     std::unique_ptr<LimitHelper> mLimit;
     std::unique_ptr<ScoreTextHelper> mScoreText;
     std::unique_ptr<RotateWaveHelper> mRotateWave;
+    std::unique_ptr<BonusGoldHelper> mBonusPanel;
     std::unique_ptr<PassiveBonusHelper> mPassive;
     std::unique_ptr<ChainBombHelper> mChainBomb;
     std::unique_ptr<ChipGeneratorHelper> mChipGenerator;

@@ -21,6 +21,7 @@
 #include "chip.h"
 #include "chip_manager.h"
 #include "chip_selector.h"
+#include "dialogs/dialog_window_manager.h"
 #include "file_system.h"
 #include "fuzz_support.h"
 #include "game_fuzz_support.h"
@@ -146,8 +147,9 @@ const char* const kShippedPackages[] = {"/packages/art.lua", "/packages/fonts.lu
 
 // The services the mode and its helpers add to the field's, made once: the
 // textures and sprites of the field's art and the helpers' scenes (never
-// drawn), the command registry and UI manager of the limit's panel, and the
-// state manager, whose level is the one each input plays in. The mode's
+// drawn), the command registry and UI manager of the limit's panel, the
+// dialog manager of the boosters panel's buy window, and the state manager,
+// whose level is the one each input plays in. The mode's
 // tree is written next to the inputs.
 GameStateManager* startModeServices(ZK::FileSystem* files)
 {
@@ -181,6 +183,8 @@ GameStateManager* startModeServices(ZK::FileSystem* files)
     new ZK::RenderSystem(nullptr);
     new ZK::LexBindedFunctionManager();
     new ZK::UIManager();
+    // The boosters panel's buy window registers with it.
+    new DialogWindowManager();
     auto* manager = new GameStateManager();
     // Each input's level takes the place of the manager's own.
     delete manager->getLevel();
@@ -252,6 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The frame after: the UI manager deletes the limit panel released with
     // its helper, and the frame's end the textures nothing holds any more
     // (there is no device to upload to).
+    ZK::UIManager::getInstance()->update();
+    // The dialog manager frees the buy window the boosters panel released.
+    DialogWindowManager::getInstance()->update(0.0f);
     ZK::UIManager::getInstance()->update();
     ZK::TextureManager::getInstance()->deleteScheduled();
     return 0;

@@ -16,6 +16,7 @@
 #include "game_properties.h"
 #include "modes/main_mode.h"
 #include "store/store.h"
+#include "support/bonus_panel_content.h"
 #include "support/level_fixture.h"
 #include "support/scene_writer.h"
 #include "timer_manager.h"
@@ -88,7 +89,7 @@ public:
     explicit MainModeLevel(const char* prototypes = kLevelEndPrototypes) : f(options(prototypes))
     {
         std::vector<SceneObject> extra;
-        for (const char* name : {"score", "moves"})
+        for (const char* name : {"score", "moves", "bonusPanel"})
             for (const char* side : {"@h:", "@v:"})
                 extra.push_back(anchor(side + std::string(name)));
         // The row of the passive bonuses.
@@ -106,6 +107,7 @@ public:
             f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
                       shipped(std::string("scenes/") + scene + ".xml"));
         f.addFile("limit_helper_ui", "ui/limit_helper.lua", shipped("ui/limit_helper.lua"));
+        addBonusPanelContent(f);
     }
 
     ~MainModeLevel()

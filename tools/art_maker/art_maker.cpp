@@ -276,6 +276,7 @@ const std::vector<Picture>& pictures()
         pictures.insert(pictures.end(), levelPictures().begin(), levelPictures().end());
         pictures.insert(pictures.end(), levelDialogPictures().begin(), levelDialogPictures().end());
         pictures.insert(pictures.end(), storePictures().begin(), storePictures().end());
+        pictures.insert(pictures.end(), bonusPanelPictures().begin(), bonusPanelPictures().end());
         return pictures;
     }();
     return all;

@@ -90,6 +90,8 @@ const std::vector<Picture>& levelPictures();
 const std::vector<Picture>& levelDialogPictures();
 // The purchase dialogs' pictures (store_art.cpp), after the level dialogs'.
 const std::vector<Picture>& storePictures();
+// The boosters panel's pictures (bonus_panel_art.cpp), after the dialogs'.
+const std::vector<Picture>& bonusPanelPictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more

@@ -1,6 +1,7 @@
 #include "scene_maker.h"
 
 #include "bonus_effect_scenes.h"
+#include "bonus_panel_scenes.h"
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
 #include "purchase_dialogs.h"
@@ -462,6 +463,12 @@ const std::vector<MadeScene>& madeScenes()
         {"buy_valuta_window_scene_xml", "buy_valuta_window_scene.xml", buyValutaWindowScene},
         {"valuta_purchase_item_xml", "valuta_purchase_item.xml", valutaPurchaseItemScene},
         {"buy_bonus_window_scene_xml", "buy_bonus_window_scene.xml", buyBonusWindowScene},
+        {"busters_panel_scene_xml", "busters_panel_scene.xml", bustersPanelScene},
+        {"gefest_bonus_button_xml", "gefest_bonus_button.xml", gefestBonusButton},
+        {"afrodita_bonus_button_xml", "afrodita_bonus_button.xml", afroditaBonusButton},
+        {"zeus_bonus_button_xml", "zeus_bonus_button.xml", zeusBonusButton},
+        {"artemida_bonus_button_xml", "artemida_bonus_button.xml", artemidaBonusButton},
+        {"ares_bonus_button_xml", "ares_bonus_button.xml", aresBonusButton},
     };
     return list;
 }

@@ -8,6 +8,7 @@
 #include "dialogs/nomoves_level_window.h"
 #include "dialogs/play_level_window.h"
 #include "dialogs/win_level_window.h"
+#include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_level/game_level.h"
 #include "mesh_anim/marketing_tools.h"
 #include "support/main_mode_level.h"
@@ -141,11 +142,15 @@ TEST(MainModeDialogsTest, NoMovesExtensionAddsFiveMovesOrFifteenSecondsAndUnlock
         EXPECT_TRUE(env.f.level().isLocked());
         env.profile().setSilver(1000);
         env.profile().setGold(1000);
+        // The boosters panel comes back on with the extension.
+        ASSERT_NE(env.mode->getBonusPanel(), nullptr);
+        env.mode->getBonusPanel()->setEnabled(false);
         // The dialog's own button pays and closes with the extension.
         ASSERT_TRUE(env.clickButton(nomoves, "btnContinue"));
         ASSERT_TRUE(env.runUntil([&] { return nomoves->getState() == DialogWindow::kHidden; }, 600));
         EXPECT_EQ(nomoves->getResult(), NomovesLevelWindow::kContinue);
         EXPECT_FALSE(env.mode->isLimitEndShown());
+        EXPECT_TRUE(env.mode->getBonusPanel()->isEnabled());
         ASSERT_TRUE(env.runUntil([&] { return !env.mode->getLimitHelper()->isExhausted(); }, 600));
         env.frames(200);
         EXPECT_FALSE(env.f.level().isLocked()) << "play goes on once the extension has landed";
@@ -241,6 +246,9 @@ TEST(MainModeDialogsTest, AWonLevelOpensTheWinDialogAndItsCloseLeadsToTheMap)
     WinLevelWindow* win = env.mode->getWinWindow();
     ASSERT_TRUE(env.runUntil([&] { return win->getState() == DialogWindow::kShowing || win->getState() == DialogWindow::kShown; }));
     EXPECT_TRUE(env.mode->getCurrentLevel()->isPassed());
+    // The boosters panel went off with the win effect and stays off.
+    ASSERT_NE(env.mode->getBonusPanel(), nullptr);
+    EXPECT_FALSE(env.mode->getBonusPanel()->isEnabled());
     env.close(win, 1);
     ASSERT_TRUE(env.runUntil([&] { return !env.entered.empty(); }, 600));
     EXPECT_EQ(env.entered, std::vector<std::string>{"MainModeMap"});

@@ -11,6 +11,7 @@
 #include "hint_finder.h"
 #include "modes/main_mode.h"
 #include "profile.h"
+#include "support/bonus_panel_content.h"
 #include "support/level_fixture.h"
 #include "support/scene_writer.h"
 
@@ -48,7 +49,7 @@ public:
     FusionLevel()
     {
         std::vector<ZKTest::SceneObject> anchors;
-        for (const char* name : {"score", "moves"})
+        for (const char* name : {"score", "moves", "bonusPanel"})
             for (const char* side : {"@h:", "@v:"}) {
                 ZKTest::SceneObject o;
                 o.type = "Node";
@@ -72,6 +73,7 @@ public:
             f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
                       shipped(std::string("scenes/") + scene + ".xml"));
         f.addFile("lv_lua", "levels/lv.lua", kLevel);
+        ZKTest::addBonusPanelContent(f);
         f.addFile("main_mode_bonus_lua", "main_mode_bonus.lua",
                   R"(bonuses = { { needChips = { { type = "Simple", need = 3 } }, chipTypes = { "Simple" } } })");
     }

@@ -4,6 +4,7 @@
 #include "chip_info.h"
 #include "file_system.h"
 #include "game_field.h"
+#include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/chain_bomb_helper.h"
 #include "game_helpers/chip_generator_helper.h"
 #include "game_helpers/chip_up_helper.h"
@@ -17,6 +18,7 @@
 #include "game_properties.h"
 #include "mesh_anim/marketing_tools.h"
 #include "modes/main_mode.h"
+#include "support/bonus_panel_content.h"
 #include "support/field_fixture.h"
 #include "task_manager.h"
 #include "support/level_fixture.h"
@@ -63,6 +65,8 @@ struct Anchor
 };
 // Every placement the mode asks for, the same in both orientations.
 const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}, {"passiveBonusPanel", 31, 32, 3.5f}};
+// The boosters panel's anchor: x, y, depth.
+constexpr float kBonusPanel[3] = {600.0f, 100.0f, 2.2f};
 
 std::string levelText(const std::string& limit)
 {
@@ -81,6 +85,14 @@ public:
         for (const Anchor& a : kAnchors)
             for (const char* side : {"@h:", "@v:"})
                 extra.push_back(anchor(side + std::string(a.name), a.x, a.y, a.z));
+        // The boosters panel's anchor is turned in landscape.
+        for (const char* side : {"@h:", "@v:"}) {
+            SceneObject panel = anchor(side + std::string("bonusPanel"), kBonusPanel[0], kBonusPanel[1], kBonusPanel[2]);
+            panel.parameters = ZKTest::withAttribute(panel.parameters, "angle", side[1] == 'h' ? "90" : "0");
+            extra.push_back(panel);
+        }
+        // The boosters panel, its buttons and its buy window as shipped.
+        ZKTest::addBonusPanelContent(f);
         f.addFile("setup_level_scene_xml", "scenes/setup_level_scene.xml", ZKTest::levelSceneXml(extra));
         f.addFile("main_mode_lua", "main_mode.lua",
                   R"(episodes = { { mapScene = "map", parts = { { levels = {
@@ -181,12 +193,20 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
         const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
         const std::vector<GameHelper*> listed{mode.getGoalsHelper(),         mode.getProgressHelper(),
                                               mode.getScoreTextHelper(),      mode.getLimitHelper(),
-                                              mode.getRotateWaveHelper(),     mode.getPassiveBonusHelper(),
-                                              mode.getChainBombHelper(),      mode.getChipGeneratorHelper(),
-                                              mode.getChipUpHelper()};
+                                              mode.getRotateWaveHelper(),     mode.getBonusPanel(),
+                                              mode.getPassiveBonusHelper(),   mode.getChainBombHelper(),
+                                              mode.getChipGeneratorHelper(),  mode.getChipUpHelper()};
         for (GameHelper* helper : listed)
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
         EXPECT_EQ(helpers.size(), listed.size());
+        // The boosters panel: helper kind 4, at its anchor with its depth and
+        // turn, its buttons upright.
+        ASSERT_NE(mode.getBonusPanel(), nullptr);
+        EXPECT_EQ(mode.getHelper(4), mode.getBonusPanel());
+        EXPECT_EQ(mode.getBonusPanel()->getScene()->getPosition(), ZK::Vector2(kBonusPanel[0], kBonusPanel[1]));
+        EXPECT_FLOAT_EQ(mode.getBonusPanel()->getScene()->getRotation(), 90.0f);
+        EXPECT_FLOAT_EQ(mode.getBonusPanel()->getSlot(0)->getWorldRotation(), 0.0f);
+        EXPECT_EQ(mode.getBonusPanel()->getPriority(), 2);
         ASSERT_NE(mode.getPassiveBonusHelper(), nullptr);
         EXPECT_EQ(mode.getPassiveBonusHelper()->getPosition(), ZK::Vector2(31, 32));
         EXPECT_EQ(mode.getPassiveBonusHelper()->getPriority(), 3);
@@ -577,6 +597,29 @@ TEST(RotateWaveHelperTest, AfterAMoveEveryWaveChipTurnsAndTheLevelIsFreeAgain)
 } // namespace
 
 namespace {
+
+TEST(MainModeSetUpTest, TheBoostersPanelFillsItsSlotsFromTheProfileAtEveryAttempt)
+{
+    ModeInLevel env;
+    GameProperties properties;
+    properties.getProfile()->addUnlockedBonus(3);
+    env.play("LevelLimit = 20");
+    ASSERT_NE(env.mode->getBonusPanel(), nullptr);
+    EXPECT_EQ(env.mode->getBonusPanel()->getFilledCount(), 1);
+    EXPECT_EQ(env.mode->getBonusPanel()->getBonus(0)->getId(), 3);
+    // A bonus unlocked since is there at the next attempt.
+    properties.getProfile()->addUnlockedBonus(0);
+    env.mode->playLevel();
+    env.f.waitForJobs();
+    env.f.frames();
+    ASSERT_NE(env.mode->getBonusPanel(), nullptr);
+    EXPECT_EQ(env.mode->getBonusPanel()->getFilledCount(), 2);
+    EXPECT_EQ(env.mode->getBonusPanel()->getBonus(1)->getId(), 0);
+    // Leaving the level state deletes it.
+    env.mode->onStateLeft("GameLevel");
+    EXPECT_EQ(env.mode->getBonusPanel(), nullptr);
+    EXPECT_EQ(env.mode->getHelper(4), nullptr);
+}
 
 // Row 0 is where the refill makes its chips, above the field: a wave chip
 // there keeps its direction.
