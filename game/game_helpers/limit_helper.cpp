@@ -8,6 +8,7 @@
 #include "function.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
+#include "game_helpers/bonuses/bonus.h"
 #include "game_level/game_field_effect.h"
 #include "game_level/game_level.h"
 #include "report_assert.h"
@@ -98,10 +99,12 @@ AE::ISceneNode* loadPreview(const char* icon)
     return preview;
 }
 
-// The field tasks and the field effects hold while an intro runs and resume
-// when the amount has reached the counter.
+// The field tasks, the field effects and the boosters panel hold while an
+// intro runs and resume when the amount has reached the counter.
 void holdFieldWork(GameLevel* level, bool hold)
 {
+    if (BonusPanel* panel = findBoostersPanel(level))
+        panel->setEnabled(!hold);
     GameField* field = level != nullptr ? level->getField() : nullptr;
     if (field == nullptr)
         return;

@@ -14,6 +14,7 @@
 #include "game_helpers/chip_generator_helper.h"
 #include "game_helpers/chip_up_helper.h"
 #include "game_helpers/goals_helper.h"
+#include "game_helpers/ice_helper.h"
 #include "game_helpers/passive_bonuses/boom_passive_bonus.h"
 #include "game_helpers/passive_bonuses/color_passive_bonus.h"
 #include "game_helpers/passive_bonuses/moves_passive_bonus.h"
@@ -720,6 +721,8 @@ GameHelper* MainMode::getHelper(int kind)
         return mBonusPanel.get();
     if (kind == 6)
         return mPassive.get();
+    if (kind == 5)
+        return mIce.get();
     return nullptr;
 }
 
@@ -761,6 +764,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
         mRotateWave = std::make_unique<RotateWaveHelper>();
         mScoreText = std::make_unique<ScoreTextHelper>();
         mPassive = std::make_unique<PassiveBonusHelper>();
+        mIce = std::make_unique<IceHelper>();
         mChainBomb = std::make_unique<ChainBombHelper>();
         mChipGenerator = std::make_unique<ChipGeneratorHelper>();
         mChipUp = std::make_unique<ChipUpHelper>();
@@ -773,6 +777,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
             state->addHelper(mRotateWave.get());
             state->addHelper(mScoreText.get());
             state->addHelper(mPassive.get());
+            state->addHelper(mIce.get());
             state->addHelper(mChainBomb.get());
             state->addHelper(mChipGenerator.get());
             state->addHelper(mChipUp.get());
@@ -787,6 +792,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
     lua_State* L = level.getState();
     ZK::LuaStackGuard guard(L);
     mGoals->readLevel(level);
+    mIce->readLevel(level);
     const ZK::LuaValue field = level.getGlobal("GameField");
     if (!field.isTable())
         return;
@@ -809,6 +815,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
         mExtraMoves = 0;
     } else {
         mLimit = std::make_unique<TimerHelper>("limit_helper_ui", "LimitHelper", limit, 1.0f);
+        mLimit->addListener(mIce.get());
     }
     mLimit->addListener(this);
     if (state != nullptr)
@@ -907,6 +914,7 @@ void MainMode::onStateLeft(const std::string& stateName)
     mLimit.reset();
     mBonusPanel.reset();
     mPassive.reset();
+    mIce.reset();
     mChainBomb.reset();
     mChipGenerator.reset();
     mChipUp.reset();
@@ -978,11 +986,6 @@ void MainMode::onLimitChanged(int oldValue, int newValue)
         mChainBomb->onMove();
 }
 
-bool MainMode::isChipBlocked(Chip* chip, Chip* neighbour)
-{
-    return mChipGenerator != nullptr && mChipGenerator->onNeighbourHit(chip, neighbour);
-}
-
 bool MainMode::onGroupClicked(const Point& cell, const std::vector<Chip*>& group)
 {
     return mBonusChip != nullptr && mBonusChip->tryFuse(cell, group);
@@ -1006,11 +1009,20 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
         mLimit->consume();
     if (mPassive != nullptr)
         mPassive->notifyAll();
+    if (mIce != nullptr)
+        mIce->spreadIfReady(group, cell);
     if (mChipUp != nullptr)
         mChipUp->onMove();
     mNoPossibleMovesShown = false;
     if (mScoreText != nullptr)
         mScoreText->setCell(cell.x, cell.y);
+}
+
+bool MainMode::isChipBlocked(Chip* chip, Chip* neighbour)
+{
+    // The ice first: a hit it handled is not the generators' to see.
+    return (mIce != nullptr && mIce->onNeighbourHit(chip, neighbour)) ||
+           (mChipGenerator != nullptr && mChipGenerator->onNeighbourHit(chip, neighbour));
 }
 
 void MainMode::lockWhenGoalsComplete()

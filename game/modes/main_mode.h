@@ -30,6 +30,7 @@ class PassiveBonusHelper;
 class PlayLevelWindow;
 class WinLevelWindow;
 class GoalsHelper;
+class IceHelper;
 class MainModeMapState;
 class ProgressHelper;
 class ScoreTextHelper;
@@ -230,8 +231,8 @@ public:
     void showIngameMenu() override;
 
     // The level helpers of the current attempt (null outside a level): 1 the
-    // move limit, 2 the time limit, 4 the boosters panel, 6 the passive
-    // bonuses, any other kind null.
+    // move limit, 2 the time limit, 4 the boosters panel, 5 the ice helper,
+    // 6 the passive bonuses, any other kind null.
     GameHelper* getHelper(int kind) override;
     // The limit helper when it counts moves, else null.
     MoveLimitHelper* getMoveLimitHelper() const;
@@ -247,6 +248,8 @@ public:
     BonusGoldHelper* getBonusPanel() const { return mBonusPanel.get(); }
     // The passive bonuses bought for the level: null outside a level.
     PassiveBonusHelper* getPassiveBonusHelper() const { return mPassive.get(); }
+    // The freezers' helper: null outside a level.
+    IceHelper* getIceHelper() const { return mIce.get(); }
     // The chain bombs, the chip generators and the rising chips (null
     // outside a level).
     ChainBombHelper* getChainBombHelper() const { return mChainBomb.get(); }
@@ -287,12 +290,13 @@ public:
     // The fusion helper's answer when it exists: true when it took the group.
     bool onGroupClicked(const Point& cell, const std::vector<Chip*>& group) override;
     void onMoveMade(const std::vector<ChipInfo>& group, const Point& cell) override;
+    // True when a helper dealt with the field's hit on `neighbour` itself:
+    // the ice helper breaks ice and freezers, then the generator helper
+    // breaks stuff chips.
+    bool isChipBlocked(Chip* chip, Chip* neighbour) override;
     void onChipDestroyed(const ChipInfo& info) override;
     void addChipScore(const BehaviorInfo& info, Chip* chip) override;
     void onTileDestroyed(const Cell& cell) override;
-    // Whether a helper dealt with the hit of `neighbour` beside the destroyed
-    // `chip` (the field then leaves the neighbour alone).
-    bool isChipBlocked(Chip* chip, Chip* neighbour) override;
 
     // The player has scored or the countdown has run in this attempt.
     bool isStarted() const { return mStarted; }
@@ -392,6 +396,7 @@ private:
     std::unique_ptr<RotateWaveHelper> mRotateWave;
     std::unique_ptr<BonusGoldHelper> mBonusPanel;
     std::unique_ptr<PassiveBonusHelper> mPassive;
+    std::unique_ptr<IceHelper> mIce;
     std::unique_ptr<ChainBombHelper> mChainBomb;
     std::unique_ptr<ChipGeneratorHelper> mChipGenerator;
     std::unique_ptr<ChipUpHelper> mChipUp;

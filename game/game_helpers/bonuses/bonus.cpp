@@ -6,6 +6,7 @@
 #include "game_level/game_field_effect.h"
 #include "game_level/game_level.h"
 #include "game_properties.h"
+#include "modes/mode.h"
 #include "game_state_manager.h"
 #include "profile.h"
 #include "sound_system/sound_manager.h"
@@ -28,6 +29,12 @@ bool validId(int id)
 }
 
 } // namespace
+
+BonusPanel* findBoostersPanel(GameLevel* level)
+{
+    Mode* mode = level != nullptr ? level->getMode() : nullptr;
+    return mode != nullptr ? dynamic_cast<BonusPanel*>(mode->getHelper(4)) : nullptr;
+}
 
 const char* getBonusName(int id)
 {

@@ -38,6 +38,9 @@ public:
     virtual void refreshButtons() = 0;
 };
 
+// The boosters panel of the level's mode (kind 4), or null.
+BonusPanel* findBoostersPanel(GameLevel* level);
+
 // One active bonus that the player owns a count of and spends from the
 // boosters panel. Activating it announces it with a marker of
 // "bonus_effects_scene_xml" over the middle of the field, locks the level

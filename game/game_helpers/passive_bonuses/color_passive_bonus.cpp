@@ -21,12 +21,6 @@ constexpr const char* kMarkEffect = "remove_mark_effect_fx";
 
 } // namespace
 
-BonusPanel* findBoostersPanel(GameLevel* level)
-{
-    Mode* mode = level != nullptr ? level->getMode() : nullptr;
-    return mode != nullptr ? dynamic_cast<BonusPanel*>(mode->getHelper(4)) : nullptr;
-}
-
 void ColorPassiveBonus::update(float)
 {
     startWhenReady();

@@ -1,4 +1,5 @@
 #pragma once
+#include "game_helpers/bonuses/bonus.h"
 #include "game_helpers/passive_bonuses/passive_bonus.h"
 #include "game_level/game_field_effect.h"
 #include "task_manager.h"
@@ -54,5 +55,3 @@ private:
     ColorPassiveBonus* mBonus;
 };
 
-// The boosters panel of the level's mode (kind 4), or null.
-class BonusPanel* findBoostersPanel(GameLevel* level);

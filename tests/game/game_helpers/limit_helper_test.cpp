@@ -1,4 +1,5 @@
 #include "game_helpers/limit_helper.h"
+#include "game_helpers/bonuses/bonus.h"
 
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
@@ -188,6 +189,28 @@ TEST_F(LimitHelperTest, RestartLocksTheLevelAndHoldsTheFieldUntilTheMovesHaveFlo
     EXPECT_FALSE(helper.getPreviewScene()->isVisible());
     EXPECT_TRUE(played(helper, "showCounter"));
     EXPECT_EQ(recorder.calls, std::vector<std::string>({"ready"})) << "unlocked before, each listener once";
+}
+
+// The boosters panel as the limit sees it: it only counts its switches.
+class SwitchedPanel : public BonusPanel
+{
+public:
+    void setEnabled(bool enabled) override { switches.push_back(enabled); }
+    void refreshButtons() override {}
+    std::vector<bool> switches;
+};
+
+TEST_F(LimitHelperTest, TheBoostersPanelIsOffWhileTheMovesFlyIn)
+{
+    SwitchedPanel panel;
+    f.mode().helper = &panel;
+    MoveLimitHelper helper("limit_helper_ui", "LimitHelper", 20, 0.6f);
+    mount(helper);
+    helper.restart();
+    EXPECT_EQ(panel.switches, std::vector<bool>({false}));
+    finishIntro(helper);
+    EXPECT_EQ(panel.switches, std::vector<bool>({false, true}));
+    f.mode().helper = nullptr;
 }
 
 TEST_F(LimitHelperTest, APreviewMissingOrWithoutInitStartsTheFlightAtOnce)

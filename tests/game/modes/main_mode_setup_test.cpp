@@ -9,6 +9,7 @@
 #include "game_helpers/chip_generator_helper.h"
 #include "game_helpers/chip_up_helper.h"
 #include "game_helpers/goals_helper.h"
+#include "game_helpers/ice_helper.h"
 #include "game_helpers/limit_helper.h"
 #include "game_helpers/passive_bonuses/passive_bonus.h"
 #include "game_helpers/progress_helper.h"
@@ -194,8 +195,9 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
         const std::vector<GameHelper*> listed{mode.getGoalsHelper(),         mode.getProgressHelper(),
                                               mode.getScoreTextHelper(),      mode.getLimitHelper(),
                                               mode.getRotateWaveHelper(),     mode.getBonusPanel(),
-                                              mode.getPassiveBonusHelper(),   mode.getChainBombHelper(),
-                                              mode.getChipGeneratorHelper(),  mode.getChipUpHelper()};
+                                              mode.getPassiveBonusHelper(),   mode.getIceHelper(),
+                                              mode.getChainBombHelper(),      mode.getChipGeneratorHelper(),
+                                              mode.getChipUpHelper()};
         for (GameHelper* helper : listed)
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
         EXPECT_EQ(helpers.size(), listed.size());
