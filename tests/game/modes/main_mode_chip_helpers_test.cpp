@@ -34,14 +34,18 @@ const char* const kPrototypes = R"(ChipPrototypes = {
   { Name = "ChipUp", Behavior = { { Name = "ChipUp", CanFalling = 0, CanIterateWithGroup = 0 } } },
   { Name = "WaveVer", Behavior = { { Name = "WaveVer", MultipleColors = 1, score = 30 } } },
   { Name = "WaveHor", Behavior = { { Name = "WaveHor", MultipleColors = 1, score = 30 } } },
+  { Name = "Ice", Behavior = { { Name = "Ice", CanFalling = 0, CanIterateWithGroup = 0 } } },
+  { Name = "IceChip1", Behavior = { { Name = "Simple", MultipleColors = 1, score = 10 },
+                                    { Name = "IceChip1", CanIterateWithGroup = 0, score = 20 } } },
 }
 )";
 
-// A chain bomb counting 5, a generator counting 3 and a rising chip with
-// a full column below it and a plain chip above.
+// A chain bomb counting 5, a generator counting 3, a rising chip with a full
+// column below it and a plain chip above, a wave chip and a freezer.
 const char* const kChips = "Chips = { { Type = 'ChainBomb_R', PosX = 0, PosY = 5, data = { limit = 5, chains = 1 } },"
                            " { Type = 'ChipGenerator', PosX = 5, PosY = 5, data = { limit = 3, radius = 1 } },"
-                           " { Type = 'ChipUp', PosX = 3, PosY = 4 }, { Type = 'WaveVer_G', PosX = 1, PosY = 5 } }";
+                           " { Type = 'ChipUp', PosX = 3, PosY = 4 }, { Type = 'WaveVer_G', PosX = 1, PosY = 5 },"
+                           " { Type = 'Ice', PosX = 0, PosY = 1 } }";
 
 // What the helpers have done so far in a move, read off the level.
 struct Seen
@@ -49,6 +53,7 @@ struct Seen
     bool waves = false;      // the wave chip has turned (or is about to)
     bool chainBombs = false; // the bomb has counted down
     bool generators = false; // the generator has counted down
+    bool ice = false;        // a plain chip has frozen
     bool rising = false;     // the rising chip's swap is queued or waiting
 };
 
@@ -65,6 +70,8 @@ public:
         seen.chainBombs = mBomb->getData("left").getInt() != 5;
         seen.generators = mGenerator->hasData("limitLeft");
         seen.rising = mMode.getChipUpHelper()->isPending() || SwapChipsTask::getRunningCount() > 0;
+        for (Chip* chip : ChipManager::getInstance()->getChips())
+            seen.ice = seen.ice || (!chip->mDead && chip->hasBehavior(25));
         return seen;
     }
 
@@ -77,6 +84,8 @@ public:
             mLog.push_back("chain bombs");
         if (now.generators && !before.generators)
             mLog.push_back("generators");
+        if (now.ice && !before.ice)
+            mLog.push_back("ice");
         if (now.rising && !before.rising)
             mLog.push_back("rising");
     }
@@ -127,7 +136,14 @@ private:
 class MainModeChipHelpersTest : public ::testing::Test
 {
 protected:
-    MainModeChipHelpersTest() : env(kPrototypes) {}
+    MainModeChipHelpersTest() : env(kPrototypes)
+    {
+        // The freezer's ring.
+        env.f.addFile("freezing_ring_sprites", "art/freezing_ring_sprites.lua",
+                      MainModeLevel::shippedText("art/freezing_ring_sprites.lua"));
+        env.f.addFile("freezing_ring_image", "art/freezing_ring.png",
+                      MainModeLevel::shippedText("art/freezing_ring.png"));
+    }
 
     void play(const std::string& limit)
     {
@@ -177,7 +193,7 @@ TEST_F(MainModeChipHelpersTest, AMoveOnAMoveLevelCallsTheHelpersInTheirOrder)
 {
     play("LevelLimit = 20");
     EXPECT_EQ(move(),
-              (std::vector<std::string>{"waves", "chain bombs", "generators", "limit", "passive", "rising"}));
+              (std::vector<std::string>{"waves", "chain bombs", "generators", "limit", "passive", "ice", "rising"}));
     EXPECT_EQ(bomb->getData("left").getInt(), 4);
     EXPECT_EQ(generator->getData("limitLeft").getInt(), 2);
 }
