@@ -294,8 +294,9 @@ TEST(IceHelperTest, FreezesStopAtHolesWallsAndOtherKindsAndNeverReachTheSpawnRow
     EXPECT_EQ(env.ice(), "1F100/W3#00/01000/00000/00000");
     for (int x = 0; x < 5; ++x) {
         const Chip* spawn = env.f.field().getCell(x, 0)->mChip;
-        if (spawn != nullptr)
+        if (spawn != nullptr) {
             EXPECT_FALSE(spawn->hasBehavior(IceHelper::kIceLayer1)) << x;
+        }
     }
 }
 
@@ -330,8 +331,9 @@ TEST(IceHelperTest, APlainHitterBreaksIceAndFreezersButAWallOrIcedHitterDoesNot)
         // A freezer broken goes to the mode once, as the chip it was.
         const int told = c.neighbour == 'F' ? 1 : 0;
         ASSERT_EQ(static_cast<int>(env.mode.destroyed.size()), told);
-        if (told == 1)
+        if (told == 1) {
             EXPECT_TRUE(env.mode.destroyed[0].hasAnyBehavior({IceHelper::kFreezer}));
+        }
     }
 }
 
