@@ -1,8 +1,9 @@
 // Level files of any shape, loaded into a field as a level loads them by the
 // game's main mode, which builds its level helpers (goals, score bar, limit,
-// score texts, wave turns) from what the file asks and sets them up for the
-// attempt; then 300 updates of a sixtieth of a second, helpers included: the
-// cells and chips fly in, fall and refill, the limit's intro plays. The
+// score texts, wave turns, chain bombs, chip generators, rising chips) from
+// what the file asks and sets them up for the attempt; then 300 updates of a
+// sixtieth of a second, helpers and field effects included: the cells and
+// chips fly in, fall and refill, the limit's intro plays, chains fly. The
 // input's bytes, read again as a script, also click the field (points in
 // field pixels, some off the field, left or right) and call the destruction
 // operations the actions and helpers use on cells and pool chips they pick.
@@ -26,6 +27,7 @@
 #include "game_fuzz_support.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
+#include "game_level/game_field_effect.h"
 #include "game_level/game_level.h"
 #include "log_system.h"
 #include "lua_budget.h"
@@ -72,6 +74,10 @@ const char* const kPrototypes = R"(ChipPrototypes = {
   { Name = "Bomb", Behavior = { { Name = "Bomb", MultipleColors = 1 } } },
   { Name = "Stubborn", Behavior = { { Name = "Simple", MultipleColors = 1, OnDestroyActions = { "CanNotBeDestoyed" } } } },
   { Name = "Doomed", Behavior = { { Name = "Simple", OnIdleActions = { "CanNotBeDestoyed" } } } },
+  { Name = "Chain", Behavior = { { Name = "Simple", MultipleColors = 1 },
+                                 { Name = "Chain", CanFalling = 0, CanIterateWithGroup = 0 } } },
+  { Name = "StuffChip", Behavior = { { Name = "StuffChip", CanIterateWithGroup = 0 } } },
+  { Name = "ChipUp", Behavior = { { Name = "ChipUp", CanFalling = 0, CanIterateWithGroup = 0, LevelGoal = 1 } } },
 })";
 
 
@@ -222,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             field.update(1.0f / 60.0f);
             for (GameHelper* helper : std::vector<GameHelper*>(level->getHelpers()))
                 helper->update(1.0f / 60.0f);
+            renderer.getEffectList()->update(1.0f / 60.0f);
             ZK::UIManager::getInstance()->update();
             // Marks must stay countable whatever the level holds.
             if (i % 50 == 49)
