@@ -153,9 +153,11 @@ TEST_F(ChainBombHelperTest, TwoBombsOfOneStepNeverChainTheSameChip)
         EXPECT_EQ(helper.getFlightCount(), 3);
         ASSERT_TRUE(land());
         EXPECT_EQ(chained(), 3) << "seed " << seed;
-        for (Chip* chip : s.f.chips().getChips())
-            if (!chip->mDead && chip->hasBehavior(2))
+        for (Chip* chip : s.f.chips().getChips()) {
+            if (!chip->mDead && chip->hasBehavior(2)) {
                 EXPECT_EQ(chip->mBehaviors.getCount(), 2) << "seed " << seed;
+            }
+        }
     }
 }
 
