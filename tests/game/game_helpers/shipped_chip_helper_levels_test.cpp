@@ -4,6 +4,7 @@
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
+#include "behavior.h"
 #include "chip.h"
 #include "chip_manager.h"
 #include "chip_selector.h"
@@ -61,6 +62,8 @@ protected:
         field.reset();
         renderer.reset();
         ChipManager::destroyInstance();
+        // The shipped chips registered their behaviours' prototypes.
+        clearBehaviorPrototypes();
         ChipSelector::clearRegistry();
     }
 
