@@ -3,8 +3,6 @@
 #include "dialog_scene.h"
 #include "scene_document.h"
 
-#include <locale>
-#include <sstream>
 #include <vector>
 
 namespace ZKScene {
@@ -15,59 +13,20 @@ namespace {
 constexpr int kSlotStep = 80;
 constexpr int kSlots = 5;
 
-std::string number(float v)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << v;
-    return out.str();
-}
-
-XmlAttributes at(float x, float y, float z = 0.0f)
-{
-    return withAttribute(visibleParameters(x, y), "Z", number(z));
-}
-
 XmlAttributes faded(XmlAttributes base, float alpha)
 {
-    return withAttribute(base, "A", number(alpha));
-}
-
-XmlAttributes scaled(XmlAttributes base, float scale)
-{
-    return withAttribute(withAttribute(base, "scaleX", number(scale)), "scaleY", number(scale));
+    return withAttribute(base, "A", sceneNumber(alpha));
 }
 
 // Turned and scaled round the point (px, py) of the node.
 XmlAttributes pivot(XmlAttributes base, float px, float py)
 {
-    return withAttribute(withAttribute(base, "PivotPointX", number(px)), "PivotPointY", number(py));
+    return withAttribute(withAttribute(base, "PivotPointX", sceneNumber(px)), "PivotPointY", sceneNumber(py));
 }
 
 XmlAttributes tinted(XmlAttributes base, float r, float g, float b)
 {
-    return withAttribute(withAttribute(withAttribute(base, "R", number(r)), "G", number(g)), "B", number(b));
-}
-
-SceneObject node(const std::string& name, XmlAttributes parameters)
-{
-    SceneObject o;
-    o.type = "Node";
-    o.name = name;
-    o.parameters = std::move(parameters);
-    return o;
-}
-
-SceneObject sprite(const std::string& name, const std::string& table, const std::string& sprite,
-                   XmlAttributes parameters)
-{
-    SceneObject o;
-    o.type = "Sprite";
-    o.name = name;
-    o.filename = table + "_sprites";
-    o.tablename = sprite;
-    o.parameters = std::move(parameters);
-    return o;
+    return withAttribute(withAttribute(withAttribute(base, "R", sceneNumber(r)), "G", sceneNumber(g)), "B", sceneNumber(b));
 }
 
 // A number of "font2_fnt" centred in a box of w x h whose top-left corner is
@@ -78,7 +37,7 @@ SceneObject count(const std::string& name, float x, float y, float w, float h, f
     o.type = "Text";
     o.name = name;
     o.filename = "font2_fnt";
-    XmlAttributes p = at(x, y, z);
+    XmlAttributes p = placedAt(x, y, z);
     for (const auto& [key, value] : XmlAttributes{{"Text", "0"},
                                                   {"WordWrap", "0"},
                                                   {"Clipping", "0"},
@@ -88,20 +47,11 @@ SceneObject count(const std::string& name, float x, float y, float w, float h, f
                                                   {"YCoeff", "0"},
                                                   {"HAlign", "1"},
                                                   {"VAlign", "1"},
-                                                  {"TextAreaX", number(w)},
-                                                  {"TextAreaY", number(h)}})
+                                                  {"TextAreaX", sceneNumber(w)},
+                                                  {"TextAreaY", sceneNumber(h)}})
         p = withAttribute(p, key, value);
     o.parameters = std::move(p);
     return o;
-}
-
-// A document with a comment saying what the scene is.
-std::string document(const std::string& comment, const std::vector<SceneObject>& objects,
-                     const std::string& sceneMarkers)
-{
-    std::string xml = writeScene(objects, sceneMarkers);
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    return declaration + "<!-- " + comment + " (made by tools/scene_maker) -->\n" + xml.substr(declaration.size());
 }
 
 // The frames (24 a second) of the button's picture: each state's pose is a
@@ -122,23 +72,23 @@ constexpr FacePose kFace[] = {
 
 std::string bonusButton(const std::string& comment, const std::string& picture)
 {
-    const XmlAttributes faceRest = pivot(at(-32, -32, 1), 32, 32);
-    SceneObject face = sprite("#face", "ui", picture, faceRest);
+    const XmlAttributes faceRest = pivot(placedAt(-32, -32, 1), 32, 32);
+    SceneObject face = tableSpriteObject("#face", "ui", picture, faceRest);
     for (const FacePose& pose : kFace)
-        face.frames.push_back({pose.frame, scaled(faceRest, pose.scale)});
+        face.frames.push_back({pose.frame, scaledBy(faceRest, pose.scale, pose.scale)});
 
     // The shade of a button that cannot be used: "disable" fades it in,
     // "enable" takes it away at once.
-    const XmlAttributes shadeRest = at(-32, -32, 2);
-    SceneObject shade = sprite("#shade", "bonus_panel", "s_bonus_shade", faded(shadeRest, 0.0f));
+    const XmlAttributes shadeRest = placedAt(-32, -32, 2);
+    SceneObject shade = tableSpriteObject("#shade", "bonus_panel", "s_bonus_shade", faded(shadeRest, 0.0f));
     shade.frames = {{0, faded(shadeRest, 0.0f)},
                     {4, shadeRest},
                     {10, faded(shadeRest, 0.0f)},
                     {11, faded(shadeRest, 0.0f)}};
 
     // The hotspot's glow pulses three times.
-    const XmlAttributes glowRest = at(-40, -40, 0);
-    SceneObject glow = sprite("#glow", "bonus_panel", "s_bonus_glow", faded(glowRest, 0.0f));
+    const XmlAttributes glowRest = placedAt(-40, -40, 0);
+    SceneObject glow = tableSpriteObject("#glow", "bonus_panel", "s_bonus_glow", faded(glowRest, 0.0f));
     const float pulses[] = {0.0f, 1.0f, 0.3f, 1.0f, 0.3f, 1.0f, 0.0f};
     for (int i = 0; i < 7; ++i)
         glow.frames.push_back({i * 6, faded(glowRest, pulses[i])});
@@ -147,10 +97,10 @@ std::string bonusButton(const std::string& comment, const std::string& picture)
         glow,
         face,
         shade,
-        node("#center", at(0, 0)),
-        sprite("#plus", "bonus_panel", "s_bonus_plus", at(8, 8, 3)),
-        sprite("#buy", "bonus_panel", "s_bonus_buy", at(-22, 22, 3)),
-        sprite("#active", "bonus_panel", "s_bonus_count", at(8, -36, 3)),
+        nodeObject("#center", placedAt(0, 0)),
+        tableSpriteObject("#plus", "bonus_panel", "s_bonus_plus", placedAt(8, 8, 3)),
+        tableSpriteObject("#buy", "bonus_panel", "s_bonus_buy", placedAt(-22, 22, 3)),
+        tableSpriteObject("#active", "bonus_panel", "s_bonus_count", placedAt(8, -36, 3)),
         count("#count", 8, -36, 28, 28, 4),
     };
     const std::string markers =
@@ -159,7 +109,7 @@ std::string bonusButton(const std::string& comment, const std::string& picture)
         markerElement("select>regular", {{"#face", 20, 24}}) + markerElement("enable", {{"#shade", 10, 11}}) +
         markerElement("disable", {{"#shade", 0, 4}}) + markerElement("hotspot", {{"#glow", 0, 36}}) +
         markerElement("buy", {{"#face", 30, 40}});
-    return document(comment, objects, markers);
+    return commentedScene(comment, writeScene(objects, markers));
 }
 
 } // namespace
@@ -168,8 +118,8 @@ std::string bustersPanelScene()
 {
     // The tray: a bar under the row of slots, lit up by the hotspot.
     const float left = -44.0f;
-    const XmlAttributes backRest = at(left, -44, 0);
-    SceneObject back = sprite("#back", "bonus_panel", "s_bonus_panel_back", backRest);
+    const XmlAttributes backRest = placedAt(left, -44, 0);
+    SceneObject back = tableSpriteObject("#back", "bonus_panel", "s_bonus_panel_back", backRest);
     back.frames = {{0, backRest},
                    {1, backRest},
                    {2, backRest},
@@ -182,15 +132,15 @@ std::string bustersPanelScene()
 
     std::vector<SceneObject> objects = {back};
     for (int i = 0; i < kSlots; ++i) {
-        SceneObject slot = node("#bonus:" + std::to_string(i), at(static_cast<float>(i * kSlotStep), 0, 1));
-        slot.children = {sprite("socket", "bonus_panel", "s_bonus_slot", at(-36, -36, -1)),
-                         sprite("#lock_icon", "bonus_panel", "s_bonus_lock", at(-20, -20, 1))};
+        SceneObject slot = nodeObject("#bonus:" + std::to_string(i), placedAt(static_cast<float>(i * kSlotStep), 0, 1));
+        slot.children = {tableSpriteObject("socket", "bonus_panel", "s_bonus_slot", placedAt(-36, -36, -1)),
+                         tableSpriteObject("#lock_icon", "bonus_panel", "s_bonus_lock", placedAt(-20, -20, 1))};
         objects.push_back(slot);
     }
     // Both orientations show the same row: the level's anchor turns it.
     const std::string markers = markerElement("ver", {{"#back", 0, 1}}) + markerElement("hor", {{"#back", 2, 3}}) +
                                 markerElement("hotspot", {{"#back", 10, 34}});
-    return document("The boosters panel: five slots for the boosters' buttons", objects, markers);
+    return commentedScene("The boosters panel: five slots for the boosters' buttons", writeScene(objects, markers));
 }
 
 std::string gefestBonusButton()
