@@ -10,7 +10,7 @@
 #include "animationeditor/text_scene_node.h"
 #include "config_manager.h"
 #include "file_system.h"
-#include "game/game_state_fixture.h"
+#include "game/shipped_media_fixture.h"
 #include "game_application.h"
 #include "lex_binder.h"
 #include "log_system.h"
@@ -92,18 +92,13 @@ std::vector<ListedEpisode> listedEpisodes(const std::filesystem::path& file)
     return out;
 }
 
-// The shipped media over the game-state manager, with the strings loaded.
-class ShippedMapContentTest : public ZKTest::GameStateTest
+// The shipped media with the strings loaded.
+class ShippedMapContentTest : public ZKTest::ShippedMediaTest
 {
 protected:
     void SetUp() override
     {
-        GameStateTest::SetUp();
-        media = std::make_unique<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
-        logs = std::make_unique<ZK::LogSystem>();
-        files = std::make_unique<ZK::FileSystem>();
-        configuration = std::make_unique<ZK::ConfigManager>();
-        files->loadLocations();
+        ShippedMediaTest::SetUp();
         texts = std::make_unique<ZK::TextManager>();
         texts->load();
         sounds = std::make_unique<ZK::SoundManager>();
@@ -113,15 +108,11 @@ protected:
     {
         for (AE::ISceneNode* scene : scenes)
             delete scene;
-        AE::SpriteSceneNode::clearXmlCache();
+        scenes.clear();
         manager.reset();
         sounds.reset();
         texts.reset();
-        configuration.reset();
-        files.reset();
-        logs.reset();
-        media.reset();
-        GameStateTest::TearDown();
+        ShippedMediaTest::TearDown();
     }
 
     AE::ISceneNode* load(const std::string& id)
@@ -132,10 +123,6 @@ protected:
         return scene;
     }
 
-    std::unique_ptr<ZKTest::MediaRootOverride> media;
-    std::unique_ptr<ZK::LogSystem> logs;
-    std::unique_ptr<ZK::FileSystem> files;
-    std::unique_ptr<ZK::ConfigManager> configuration;
     std::unique_ptr<ZK::TextManager> texts;
     std::unique_ptr<ZK::SoundManager> sounds;
     std::vector<AE::ISceneNode*> scenes;
@@ -233,7 +220,8 @@ TEST_F(ShippedMapContentTest, MapScenesHoldTheNodesAndMarkersTheMapLooksUp)
     EXPECT_GT(copy->findChild("star3")->getEffectiveColor().getAlphaByte(), 230);
     EXPECT_LT(level->findChild("star3")->getEffectiveColor().getAlphaByte(), 25) << "the template is left alone";
     // The level titles have their texts.
-    for (const char* key : {"LEVEL_TITLE_1", "LEVEL_TITLE_2", "LEVEL_TITLE_3", "LEVEL_TITLE_4", "LEVEL_TITLE_5"})
+    for (const char* key : {"LEVEL_TITLE_1", "LEVEL_TITLE_2", "LEVEL_TITLE_3", "LEVEL_TITLE_4", "LEVEL_TITLE_5",
+                            "LEVEL_TITLE_6", "LEVEL_TITLE_7", "LEVEL_TITLE_8"})
         EXPECT_NE(texts->getText(key), ZK::TextManager::getErrorText()) << key;
 }
 
