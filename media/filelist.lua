@@ -12,6 +12,7 @@ directories = {
     { "/packages/art.lua" },
     { "/packages/scenes.lua" },
     { "/packages/made_scenes.lua" },
+    { "/packages/map_scenes.lua" },
     { "/packages/ui.lua" },
     { "/packages/chips.lua" },
   },

@@ -65,3 +65,50 @@ private:
     MapButtonListener* mListener;
     int mState = kRegular;
 };
+
+// The pointer rules of the level buttons and blockers on the map, for the
+// map's pointer handling: which button the pointer hovers, and what a click
+// at a map point lands on and whether it may act. Points are in the map
+// scene's coordinates. Main thread only.
+namespace MapPointer {
+
+// Whether the node shows and its hit test holds the point.
+bool contains(AE::ISceneNode* node, const ZK::Vector2& point);
+
+// One frame of hovering: a hovered button the point has left is stopped
+// (all markers, without rewinding), plays "onRegular" and is let go; without
+// a hovered button, the first reachable button under the point is stopped
+// and plays "onSelect". Reachable: the records in order up to the first
+// closed part, and in each the buttons up to the first whose previous level
+// is not passed. Returns the hovered button afterwards (or null).
+AE::ISceneNode* updateHover(const std::vector<MapPartRecord>& records, AE::ISceneNode* hovered,
+                            const ZK::Vector2& point);
+
+// What a click lands on.
+struct Click
+{
+    enum Kind
+    {
+        kNothing = 0,
+        // The blocker of a closed part (not the episode's first) whose
+        // previous part is completed.
+        kBlocker,
+        // A button's visible friends' roller.
+        kRoller,
+        // A level button.
+        kLevel,
+    };
+    Kind kind = kNothing;
+    int record = -1;
+    int level = -1;
+    AE::ISceneNode* button = nullptr;
+    // A blocker always acts; a roller expands only once it shows (alpha 200
+    // or more); a level opens when passed, or when its part is open and its
+    // index is at most the current position's level index.
+    bool allowed = false;
+};
+
+// Searches the records in order, stopping after the first closed part.
+Click findClick(const std::vector<MapPartRecord>& records, const ZK::Vector2& point, int currentLevelIndex);
+
+} // namespace MapPointer

@@ -36,6 +36,12 @@ filelist = {
   { name = "zeus_bonus_button_xml", filename = "/scenes/zeus_bonus_button.xml" },
   { name = "artemida_bonus_button_xml", filename = "/scenes/artemida_bonus_button.xml" },
   { name = "ares_bonus_button_xml", filename = "/scenes/ares_bonus_button.xml" },
+  { name = "level_scene_xml", filename = "/scenes/level_scene.xml" },
+  { name = "blocker_scene_xml", filename = "/scenes/blocker_scene.xml" },
+  { name = "player_scene_xml", filename = "/scenes/player_scene.xml" },
+  { name = "award_star_xml", filename = "/scenes/award_star.xml" },
+  { name = "award_silver_xml", filename = "/scenes/award_silver.xml" },
+  { name = "map_interface_scene_xml", filename = "/scenes/map_interface_scene.xml" },
   { name = "confirm_exit_level_window_ui", filename = "/ui/confirm_exit_level_window.lua" },
   { name = "exit_question_window_ui", filename = "/ui/exit_question_window.lua" },
   { name = "help_window_ui", filename = "/ui/help_window.lua" },
@@ -48,4 +54,5 @@ filelist = {
   { name = "info_passive_bonus_window_ui", filename = "/ui/info_passive_bonus_window.lua" },
   { name = "buy_valuta_window_ui", filename = "/ui/buy_valuta_window.lua" },
   { name = "buy_bonus_window_ui", filename = "/ui/buy_bonus_window.lua" },
+  { name = "map_interface_ui", filename = "/ui/map_interface.lua" },
 }

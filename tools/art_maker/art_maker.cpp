@@ -277,6 +277,7 @@ const std::vector<Picture>& pictures()
         pictures.insert(pictures.end(), levelDialogPictures().begin(), levelDialogPictures().end());
         pictures.insert(pictures.end(), storePictures().begin(), storePictures().end());
         pictures.insert(pictures.end(), bonusPanelPictures().begin(), bonusPanelPictures().end());
+        pictures.insert(pictures.end(), mapPictures().begin(), mapPictures().end());
         return pictures;
     }();
     return all;

@@ -92,6 +92,8 @@ const std::vector<Picture>& levelDialogPictures();
 const std::vector<Picture>& storePictures();
 // The boosters panel's pictures (bonus_panel_art.cpp), after the dialogs'.
 const std::vector<Picture>& bonusPanelPictures();
+// The episode map's pictures (map_art.cpp), after the boosters panel's.
+const std::vector<Picture>& mapPictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more

@@ -5,6 +5,7 @@
 #include "dialog_scene.h"
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
+#include "map_scenes.h"
 #include "purchase_dialogs.h"
 #include "scene_document.h"
 
@@ -395,6 +396,13 @@ const std::vector<MadeScene>& madeScenes()
         {"zeus_bonus_button_xml", "zeus_bonus_button.xml", zeusBonusButton},
         {"artemida_bonus_button_xml", "artemida_bonus_button.xml", artemidaBonusButton},
         {"ares_bonus_button_xml", "ares_bonus_button.xml", aresBonusButton},
+        // The episode map's buttons, blockers, avatar, award flights and top panel.
+        {"level_scene_xml", "level_scene.xml", levelButtonScene},
+        {"blocker_scene_xml", "blocker_scene.xml", blockerScene},
+        {"player_scene_xml", "player_scene.xml", playerScene},
+        {"award_star_xml", "award_star.xml", awardStarScene},
+        {"award_silver_xml", "award_silver.xml", awardSilverScene},
+        {"map_interface_scene_xml", "map_interface_scene.xml", mapInterfaceScene},
     };
     return list;
 }
@@ -414,6 +422,7 @@ const std::vector<MadeLayout>& madeLayouts()
         {"info_passive_bonus_window_ui", "info_passive_bonus_window.lua", infoPassiveBonusWindowLayout},
         {"buy_valuta_window_ui", "buy_valuta_window.lua", buyValutaWindowLayout},
         {"buy_bonus_window_ui", "buy_bonus_window.lua", buyBonusWindowLayout},
+        {"map_interface_ui", "map_interface.lua", mapInterfaceLayout},
     };
     return list;
 }
@@ -453,6 +462,9 @@ bool writeScenes(const std::filesystem::path& media, std::string& error)
         error = "cannot write the package file";
         return false;
     }
+    // The episodes' maps follow the main mode's level list where there is one.
+    if (std::filesystem::exists(media / "main_mode.lua") && !writeMapScenes(media, error))
+        return false;
     return true;
 }
 
