@@ -161,7 +161,9 @@ TEST_F(MapScrollTest, OnlyAFastEnoughReleaseThrows)
         const float kept = 1.0f - 4.33f * c.dt;
         EXPECT_NEAR(map.getVelocity().x, c.velocity.x * kept, 1e-3f) << c.dx << " in " << c.dt;
         EXPECT_NEAR(map.getVelocity().y, c.velocity.y * kept, 1e-3f) << c.dy << " in " << c.dt;
-        EXPECT_TRUE(std::isfinite(map.getCameraPosition().x) && std::isfinite(map.getCameraPosition().y));
+        // The release frame coasts by the throw's speed and nothing else.
+        EXPECT_NEAR(map.getCameraPosition().x, 1000.0f + c.velocity.x * c.dt, 1e-3f) << c.dx << " in " << c.dt;
+        EXPECT_NEAR(map.getCameraPosition().y, 500.0f + c.velocity.y * c.dt, 1e-3f) << c.dy << " in " << c.dt;
         for (int i = 0; i < 100 && map.hasInertia(); ++i)
             idle(0.02f);
     }
