@@ -1,8 +1,13 @@
 #include "map/main_mode_map_state.h"
 
 #include "animationeditor/scenenode.h"
+#include "alloc_operators.h"
+#include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window_manager.h"
+#include "function.h"
 #include "input_manager_sdl.h"
+#include "job_manager.h"
+#include "modes/main_mode.h"
 #include "orientation_layout.h"
 #include "ui/ui_widget.h"
 
@@ -113,33 +118,147 @@ MapCameraBounds readCameraMarkers(const AE::ISceneNode* camera)
     return bounds;
 }
 
-MainModeMapState::MainModeMapState() = default;
+MainModeMapState::MainModeMapState(MainMode* mode) : mMode(mode)
+{
+}
+
+MainModeMapState::~MainModeMapState() = default;
 
 void MainModeMapState::load()
 {
-    // The map's scene and interface come with its loading job; until then
-    // the state holds only the camera and the return flags.
+    initializeAsync();
+}
+
+void MainModeMapState::onActivate()
+{
+    initializeAsync();
+}
+
+void MainModeMapState::initializeAsync()
+{
+    // Without a job manager (a tool, a test) the map loads at once.
+    if (!ZK::JobManager::hasInstance()) {
+        initialize();
+        return;
+    }
+    ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<MainModeMapState>(this, &MainModeMapState::initialize))->start();
+}
+
+void MainModeMapState::initialize()
+{
+    if (isLoaded())
+        return;
+    if (mEpisodeIndex == -1 && mMode != nullptr)
+        mEpisodeIndex = mMode->getCurrentEpisode();
+    // The registry is the main thread's, which leaves it alone while the
+    // loading scene runs and reads it only after the loaded flag.
+    registerCommands();
+    onOrientationChanged(GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0);
+    placeCamera();
+    updateScroll(0.0f);
+    setLoaded(true);
+}
+
+void MainModeMapState::placeCamera()
+{
+    if (mSwitchDirection != 0) {
+        mCameraPosition = ZK::Vector2(mBounds.left, mSwitchDirection > 0 ? mBounds.bottom : mBounds.top);
+        mSwitchDirection = 0;
+    }
+    if (mCamera != nullptr)
+        mCamera->setPosition(ZK::Vector2(std::trunc(mCameraPosition.x), std::trunc(mCameraPosition.y)));
 }
 
 void MainModeMapState::unload()
 {
     if (!isLoaded())
         return;
+    mCommands.clear();
     // The camera's position stays for the next load.
     mCamera = nullptr;
     mInterface = nullptr;
     mGui = nullptr;
+    mActionPanel = nullptr;
     mDragging = false;
     mInertia = false;
     setLoaded(false);
+}
+
+void MainModeMapState::onDeactivate()
+{
+    unload();
+}
+
+void MainModeMapState::switchEpisode(int index, int direction)
+{
+    if (index < 0 || (mMode != nullptr && index >= mMode->getEpisodeCount()))
+        return;
+    mCameraPosition = ZK::Vector2();
+    mEpisodeIndex = index;
+    mSwitchDirection = direction;
+    onDeactivate();
+    onActivate();
+}
+
+void MainModeMapState::registerCommands()
+{
+    using Binder = ZK::LexBinder<MainModeMapState>;
+    mCommands.add("showMenu", ZK_NEW Binder(this, &MainModeMapState::onShowMenu));
+    mCommands.add("showMail", ZK_NEW Binder(this, &MainModeMapState::onShowMail));
+    mCommands.add("showBuyGoldWindow", ZK_NEW Binder(this, &MainModeMapState::onShowBuyGold));
+    mCommands.add("showBuySilverWindow", ZK_NEW Binder(this, &MainModeMapState::onShowBuySilver));
+    mCommands.add("showBuyStarsWindow", ZK_NEW Binder(this, &MainModeMapState::onShowBuyStars));
+    mCommands.add("buyHolidayPurchase", ZK_NEW Binder(this, &MainModeMapState::onBuyHolidayPurchase));
+}
+
+void MainModeMapState::onShowMenu()
+{
+    if (mMapMenuWindow != nullptr && !isBusy())
+        mMapMenuWindow->show(true);
+}
+
+void MainModeMapState::onShowMail()
+{
+    // The requests window comes with the social layer; until then there is
+    // no mail to show.
+}
+
+namespace {
+
+void openStore(int kind)
+{
+    if (BuyValutaWindowSingleton::hasInstance())
+        BuyValutaWindowSingleton::getInstance()->open(kind, true);
+}
+
+} // namespace
+
+void MainModeMapState::onShowBuyGold()
+{
+    openStore(2);
+}
+
+void MainModeMapState::onShowBuySilver()
+{
+    openStore(1);
+}
+
+void MainModeMapState::onShowBuyStars()
+{
+    openStore(3);
+}
+
+void MainModeMapState::onBuyHolidayPurchase()
+{
+    if (mHolidayWindow != nullptr && mActionPanel != nullptr && mActionPanel->isVisible())
+        mHolidayWindow->show(false);
 }
 
 void MainModeMapState::update(float dt)
 {
     if (!isLoaded())
         return;
-    const DialogWindowManager* dialogs = DialogWindowManager::getInstance();
-    if (dialogs == nullptr || !dialogs->hasShownWindows())
+    if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows())
         updateScroll(dt);
 }
 
@@ -186,8 +305,8 @@ void MainModeMapState::onOrientationChanged(int orientation)
     applyOrientationLayoutToWidgets(mInterface);
     mSettle = true;
     MapCameraRect rect = mCameraBounds.rects[orientation == 1 ? 1 : 0];
-    const GameStateManager* manager = GameStateManager::getInstance();
-    if (manager != nullptr) {
+    if (GameStateManager::hasInstance()) {
+        const GameStateManager* manager = GameStateManager::getInstance();
         const ZK::Vector2 design = manager->getDesignSize();
         const ZK::Vector2 origin = manager->getScreenOrigin();
         // A single-point range stays where the content pinned it.
@@ -209,9 +328,9 @@ MapPointer MainModeMapState::readPointer() const
     if (mPointerSource)
         return mPointerSource();
     MapPointer pointer;
-    ZK::InputManager* input = ZK::InputManager::getInstance();
-    if (input == nullptr || input->getMouseDevice() == nullptr)
+    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getMouseDevice() == nullptr)
         return pointer;
+    ZK::InputManager* input = ZK::InputManager::getInstance();
     const ZK::MouseInput& mouse = input->getMouseInput();
     pointer.position = mouse.getPosition();
     pointer.pressed = mouse.isLeftButtonPressed();
@@ -285,8 +404,8 @@ ZK::Vector2 MainModeMapState::getCameraTargetFor(const AE::ISceneNode* button) c
 {
     if (button == nullptr)
         return mCameraPosition;
-    const GameStateManager* manager = GameStateManager::getInstance();
-    const ZK::Vector2 halfDesign = manager != nullptr ? manager->getDesignSize() * 0.5f : ZK::Vector2();
+    const ZK::Vector2 halfDesign =
+        GameStateManager::hasInstance() ? GameStateManager::getInstance()->getDesignSize() * 0.5f : ZK::Vector2();
     ZK::Vector2 scale(1.0f, 1.0f);
     if (mCamera != nullptr) {
         // A camera of no scale (or an unreadable one) would put the target at infinity.

@@ -2,6 +2,7 @@
 #include "animationeditor/markers/marker.h"
 #include "dialogs/dialog_window.h"
 #include "game_state_manager.h"
+#include "lex_binder.h"
 #include "vector2.h"
 
 #include <functional>
@@ -13,6 +14,7 @@ class ISceneNode;
 namespace ZK {
 class UIWidget;
 }
+class MainMode;
 
 // One screen orientation's camera range in map units: the camera's position
 // (the view's top-left corner) stays within left..right and top..bottom.
@@ -56,21 +58,44 @@ struct MapPointer
 // which awards to fly to the top panel: the stars and the silver of the win.
 // The player drags the map; the camera coasts after a throw, may be pulled
 // past its range by the over-scroll margins and settles back at a steady
-// speed. Main thread only.
+// speed. The map loads on a loading job (initialize) while the main thread
+// draws only the loading scene; everything else runs on the main thread.
 class MainModeMapState : public IGameState, public AE::MarkerListener, public DialogWindowListener
 {
 public:
-    MainModeMapState();
-    ~MainModeMapState() override = default;
+    // The main mode is not owned; null leaves the map without episodes.
+    explicit MainModeMapState(MainMode* mode = nullptr);
+    ~MainModeMapState() override;
     MainModeMapState(const MainModeMapState&) = delete;
     MainModeMapState& operator=(const MainModeMapState&) = delete;
 
+    // Both start initializeAsync.
     void load() override;
-    // Keeps the camera's position, so the map reopens where it was left.
+    void onActivate() override;
+    // Unregisters the map's commands and forgets the scene; the camera's
+    // position and the shown episode stay for the next load. Nothing when
+    // not loaded.
     void unload() override;
+    // The state's own unload.
+    void onDeactivate() override;
     void update(float dt) override;
     void render() override;
     std::string getName() const override { return "MainModeMap"; }
+
+    // Runs initialize on a new loading job.
+    void initializeAsync();
+    // Loads the map: nothing when loaded. Registers the commands "showMenu",
+    // "showMail", "showBuyGoldWindow", "showBuySilverWindow",
+    // "showBuyStarsWindow" and "buyHolidayPurchase", lays the map out for
+    // the current orientation, places the camera and sets the loaded flag
+    // last.
+    void initialize();
+    // Shows episode `index` from its start: the avatar's place and the
+    // camera's are forgotten, and the map unloads and loads again. After a
+    // move to the next episode (direction 1) the camera starts at the left
+    // and bottom of its range, after one to the previous (-1) at the left
+    // and top. An episode the mode does not have changes nothing.
+    void switchEpisode(int index, int direction);
     // Lays the interface out again and turns the orientation's camera range
     // into the current bounds, shifted by the part of the design the window
     // crops; then runs the scroll step with no time.
@@ -111,10 +136,24 @@ public:
     const ZK::Vector2& getVelocity() const { return mVelocity; }
     bool isDragging() const { return mDragging; }
     bool hasInertia() const { return mInertia; }
+    int getEpisodeIndex() const { return mEpisodeIndex; }
     const MapCameraBounds& getCameraBounds() const { return mCameraBounds; }
     const MapCameraRect& getCurrentBounds() const { return mBounds; }
 
 private:
+    void registerCommands();
+    // The commands of the top panel's buttons.
+    void onShowMenu();
+    void onShowMail();
+    void onShowBuyGold();
+    void onShowBuySilver();
+    void onShowBuyStars();
+    void onBuyHolidayPurchase();
+    // Loading's camera placement: the start of a switched-to episode, the
+    // current level's target on a first visit, or where the map was left.
+    void placeCamera();
+    // An award flight, the avatar's walk or a blocker opening holds the map.
+    bool isBusy() const { return mAwardPending || isAvatarMoving() || mBlockerState != 0; }
     MapPointer readPointer() const;
     // While the avatar walks, the camera follows it and the map takes no drag.
     bool isAvatarMoving() const { return mAvatarState != 0; }
@@ -129,6 +168,22 @@ private:
     int mSilverToFly = 0;
     // The avatar's walk: 0 idle, otherwise moving.
     int mAvatarState = 0;
+    // A blocker's opening: 0 idle, otherwise running.
+    int mBlockerState = 0;
+
+    MainMode* mMode;
+    // The shown episode: -1 until the first load.
+    int mEpisodeIndex = -1;
+    // The direction of the last episode switch (1 next, -1 previous), until
+    // the load after it has placed the camera.
+    int mSwitchDirection = 0;
+    // The map's commands; registered by each load, dropped by each unload.
+    ZK::LexCommandHolder mCommands;
+    // The windows the panel's commands open; null while the map has none.
+    DialogWindow* mMapMenuWindow = nullptr;
+    DialogWindow* mHolidayWindow = nullptr;
+    // The top panel's holiday offer: its visibility allows the purchase.
+    AE::ISceneNode* mActionPanel = nullptr;
 
     // The camera: the map scene's "#camera" node (not owned), its position,
     // both orientations' ranges and margins, and the current bounds.

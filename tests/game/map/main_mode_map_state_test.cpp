@@ -3,12 +3,16 @@
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "game/game_state_fixture.h"
+#include "job_manager.h"
+#include "lex_binder.h"
 #include "ui/ui_widget.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <initializer_list>
 
 namespace {
@@ -396,6 +400,100 @@ TEST_F(MapScrollTest, ALevelsCameraTargetCentresItsButtonWithinTheBounds)
     }
     map.setCameraPosition(ZK::Vector2(77.0f, 66.0f));
     EXPECT_EQ(map.getCameraTargetFor(nullptr), ZK::Vector2(77.0f, 66.0f)) << "no button: the camera stays";
+}
+
+} // namespace
+
+namespace {
+
+const char* const kMapCommands[] = {"showMenu",           "showMail",           "showBuyGoldWindow",
+                                    "showBuySilverWindow", "showBuyStarsWindow", "buyHolidayPurchase"};
+
+using MapLoadTest = MapScrollTest;
+
+TEST_F(MapLoadTest, CommandsExistOnlyWhileTheMapIsLoaded)
+{
+    auto registered = [this] {
+        int found = 0;
+        for (const char* name : kMapCommands)
+            found += commands->findFunction(name) != nullptr ? 1 : 0;
+        return found;
+    };
+    EXPECT_EQ(registered(), 0);
+    map.load();
+    EXPECT_TRUE(map.isLoaded());
+    EXPECT_EQ(registered(), 6);
+    map.onActivate(); // already loaded: nothing is loaded or registered twice
+    EXPECT_EQ(registered(), 6);
+    map.unload();
+    EXPECT_FALSE(map.isLoaded());
+    EXPECT_EQ(registered(), 0);
+    map.unload();
+    map.onDeactivate();
+    EXPECT_EQ(registered(), 0) << "unloading again is harmless";
+    map.load();
+    EXPECT_EQ(registered(), 6);
+    // The store is not there: its commands open nothing and break nothing.
+    for (const char* name : kMapCommands) {
+        std::unique_ptr<ZK::ILexBinder> command(commands->bindCommand(name));
+        ASSERT_NE(command, nullptr) << name;
+        command->call();
+    }
+}
+
+TEST_F(MapLoadTest, TheMapReopensWhereItWasLeft)
+{
+    useCamera(kWideMap);
+    map.setCameraPosition(ZK::Vector2(700.0f, 300.0f));
+    map.load();
+    press(500, 300);
+    hold(400, 200);
+    release(400, 200, 1.0f);
+    const ZK::Vector2 left = map.getCameraPosition();
+    EXPECT_EQ(left, ZK::Vector2(800.0f, 400.0f));
+    map.onDeactivate();
+    map.onActivate();
+    EXPECT_TRUE(map.isLoaded());
+    EXPECT_EQ(map.getCameraPosition(), left);
+}
+
+TEST_F(MapLoadTest, AnEpisodeSwitchStartsTheCameraAtTheLeftOnTheSideItCameFrom)
+{
+    useCamera(kWideMap);
+    map.setCameraPosition(ZK::Vector2(700.0f, 300.0f));
+    map.load();
+    struct Case
+    {
+        int index, direction;
+        ZK::Vector2 camera;
+    } cases[] = {
+        {-1, -1, {700.0f, 300.0f}},   // before the first episode: nothing changes
+        {1, 1, {0.0f, 1000.0f}},      // the next one: left and bottom
+        {0, -1, {0.0f, 0.0f}},        // the previous one: left and top
+    };
+    for (const Case& c : cases) {
+        const int before = map.getEpisodeIndex();
+        map.switchEpisode(c.index, c.direction);
+        EXPECT_TRUE(map.isLoaded()) << c.index;
+        EXPECT_EQ(map.getEpisodeIndex(), c.index < 0 ? before : c.index);
+        EXPECT_EQ(map.getCameraPosition(), c.camera) << c.index;
+    }
+}
+
+TEST_F(MapLoadTest, TheMapLoadsOnAJob)
+{
+    ZK::JobManager jobs;
+    useCamera(kWideMap);
+    map.load();
+    for (int i = 0; i < 2000 && jobs.update() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(map.isLoaded());
+    EXPECT_NE(commands->findFunction("showMenu"), nullptr);
+    map.switchEpisode(1, 1);
+    for (int i = 0; i < 2000 && jobs.update() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(map.isLoaded());
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(0.0f, 1000.0f));
 }
 
 } // namespace
