@@ -388,7 +388,6 @@ void MainModeMapState::updateScroll(float dt)
         mVelocity.x = 0.0f;
     if (keepWithin(p.y, limits.top, limits.bottom))
         mVelocity.y = 0.0f;
-    mInertia = mVelocity != ZK::Vector2();
 
     if (mSettle && !mDragging && !mInertia) {
         const float sx = settleAxis(p.x, mBounds.left, mBounds.right, dt);

@@ -221,10 +221,12 @@ TEST_F(MapScrollTest, ACoastingCameraStopsAtTheMarginAndLosesThatSpeed)
     map.setCameraPosition(ZK::Vector2(1990.0f, 500.0f));
     press(500, 300);
     release(400, 300); // 3900 to the right
-    // Stopped at the margin's 2040, and the same frame starts settling back.
-    EXPECT_FLOAT_EQ(map.getCameraPosition().x, 2040.0f - 300.0f * 0.02f);
+    EXPECT_EQ(map.getCameraPosition().x, 2040.0f);
     EXPECT_EQ(map.getVelocity().x, 0.0f);
+    // The next frame finds the throw spent and starts settling back.
+    idle(0.02f);
     EXPECT_FALSE(map.hasInertia());
+    EXPECT_FLOAT_EQ(map.getCameraPosition().x, 2040.0f - 300.0f * 0.02f);
     for (int i = 0; i < 20; ++i)
         idle(0.05f);
     EXPECT_EQ(map.getCameraPosition().x, 2000.0f);
