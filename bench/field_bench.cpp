@@ -18,6 +18,7 @@
 // are the render system's statistics of the frame's drawing (the copy of
 // the scene texture into the window at the frame's end not counted).
 #include "behavior.h"
+#include "bench_engine.h"
 #include "chip.h"
 #include "chip_manager.h"
 #include "chip_selector.h"
@@ -108,27 +109,13 @@ struct FrameCost
 // The shipped media copied into a folder of its own (the level is written
 // beside it), the engine services in the application's order, the chip
 // manager over the shipped prototypes and a field with its renderer.
-struct Level
+struct Level : ZKBench::BenchEngine
 {
     explicit Level(Screen& screen)
-        : screen(screen)
+        : BenchEngine("bench_level_lua", "/levels/bench_level.lua")
+        , screen(screen)
     {
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        std::filesystem::copy(ZK_MEDIA_DIR, root.path(), std::filesystem::copy_options::recursive);
-        log = std::make_unique<ZK::LogSystem>();
-        files = std::make_unique<ZK::FileSystem>();
-        configuration = std::make_unique<ZK::ConfigManager>();
-        files->loadLocations();
-        files->setFileLocation("bench_level_lua", "/levels/bench_level.lua", "default");
-        sound = std::make_unique<ZK::SoundManager>();
-        factory = std::make_unique<ZK::ObjectFactory>();
-        particles = std::make_unique<ZK::ParticleSystem>();
-        particles->setUpdateEnabled(false);
-        textures = std::make_unique<ZK::TextureManager>();
-        sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
-        renderSystem = std::make_unique<ZK::RenderSystem>(nullptr);
-        renderSystem->initialize(screen.device());
-        renderSystem->setDistortionEnabled(true);
+        startRendering(screen.device());
         ChipManager::createInstance();
         root.write("levels/bench_level.lua", levelText());
         level.setMode(&mode);
@@ -152,11 +139,7 @@ struct Level
         ChipManager::destroyInstance();
         ChipSelector::clearRegistry();
         clearBehaviorPrototypes();
-        renderSystem->clearRenderData();
-        particles.reset();
-        sprites.reset();
-        textures.reset();
-        renderSystem.reset();
+        stopRendering();
     }
 
     // Every prototype the shipped file holds, one after another over the
@@ -220,16 +203,6 @@ struct Level
 
     Screen& screen;
     int nextEffect = 0;
-    ZKTest::TempMediaRoot root;
-    std::unique_ptr<ZK::LogSystem> log;
-    std::unique_ptr<ZK::FileSystem> files;
-    std::unique_ptr<ZK::ConfigManager> configuration;
-    std::unique_ptr<ZK::SoundManager> sound;
-    std::unique_ptr<ZK::ObjectFactory> factory;
-    std::unique_ptr<ZK::ParticleSystem> particles;
-    std::unique_ptr<ZK::TextureManager> textures;
-    std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> sprites;
-    std::unique_ptr<ZK::RenderSystem> renderSystem;
     ZKTest::RecordingMode mode;
     ZKTest::GameLevelForTests level;
     std::unique_ptr<GameField> field;

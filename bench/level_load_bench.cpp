@@ -13,6 +13,7 @@
 // the light bonus's busiest moment on our largest field, the shipped 12 x 12
 // grid full of simple chips: the heaviest frame from the lightning's first
 // strike until play comes back and the flights have ended.
+#include "bench_engine.h"
 #include "chip_manager.h"
 #include "chip_selector.h"
 #include "config_manager.h"
@@ -202,26 +203,11 @@ public:
 // The shipped media with a level of the shipped grid full of simple chips,
 // the engine services in the application's order, the profile owning light
 // bonuses, a field with its renderer, and the light bonus on it.
-struct LightLevel
+struct LightLevel : ZKBench::BenchEngine
 {
-    LightLevel()
+    LightLevel() : BenchEngine("bench_level_lua", "/levels/bench_light_level.lua")
     {
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        std::filesystem::copy(ZK_MEDIA_DIR, root.path(), std::filesystem::copy_options::recursive);
-        log = std::make_unique<ZK::LogSystem>();
-        files = std::make_unique<ZK::FileSystem>();
-        configuration = std::make_unique<ZK::ConfigManager>();
-        files->loadLocations();
-        files->setFileLocation("bench_level_lua", "/levels/bench_light_level.lua", "default");
-        sound = std::make_unique<ZK::SoundManager>();
-        factory = std::make_unique<ZK::ObjectFactory>();
-        particles = std::make_unique<ZK::ParticleSystem>();
-        particles->setUpdateEnabled(false);
-        textures = std::make_unique<ZK::TextureManager>();
-        sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
-        renderSystem = std::make_unique<ZK::RenderSystem>(nullptr);
-        renderSystem->initialize(&device);
-        renderSystem->setDistortionEnabled(true);
+        startRendering(&device);
         properties = std::make_unique<GameProperties>();
         ChipManager::createInstance();
         std::string available;
@@ -255,11 +241,7 @@ struct LightLevel
         ChipSelector::clearRegistry();
         clearBehaviorPrototypes();
         properties.reset();
-        renderSystem->clearRenderData();
-        particles.reset();
-        sprites.reset();
-        textures.reset();
-        renderSystem.reset();
+        stopRendering();
     }
 
     void step(float dt)
@@ -281,17 +263,7 @@ struct LightLevel
         return (ZKBench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) * 1000.0;
     }
 
-    ZKTest::TempMediaRoot root;
     NullRenderDevice device{1024, 768};
-    std::unique_ptr<ZK::LogSystem> log;
-    std::unique_ptr<ZK::FileSystem> files;
-    std::unique_ptr<ZK::ConfigManager> configuration;
-    std::unique_ptr<ZK::SoundManager> sound;
-    std::unique_ptr<ZK::ObjectFactory> factory;
-    std::unique_ptr<ZK::ParticleSystem> particles;
-    std::unique_ptr<ZK::TextureManager> textures;
-    std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> sprites;
-    std::unique_ptr<ZK::RenderSystem> renderSystem;
     std::unique_ptr<GameProperties> properties;
     ZKTest::RecordingMode mode;
     ZKTest::GameLevelForTests level;

@@ -4,6 +4,7 @@
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/buy_valuta_window.h"
+#include "dialogs/dialog_nodes.h"
 #include "game_application.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
@@ -29,51 +30,7 @@ constexpr BonusTexts kTexts[] = {
 // The window opened for a bonus.
 constexpr int kOpenedEvent = 15;
 
-template <class Node>
-Node* findNode(AE::ISceneNode* root, const char* name)
-{
-    return root != nullptr ? dynamic_cast<Node*>(root->findChild(name)) : nullptr;
-}
-
-void setKey(AE::TextSceneNode* node, const char* key)
-{
-    if (node == nullptr)
-        return;
-    node->setLocaleEnabled(true);
-    node->setText(key);
-}
-
-void setNumber(AE::TextSceneNode* node, int value)
-{
-    if (node == nullptr)
-        return;
-    node->setLocaleEnabled(false);
-    node->setText(std::to_string(value));
-}
-
 } // namespace
-
-BuyBonusWindow::BuyBonusWindow() : DialogWindow("buy_bonus_window_ui", "BuyBonusWindow", "gui")
-{
-    bindButton("btnBuy", this, &BuyBonusWindow::onBuy);
-    bindButton("btnClose", this, &BuyBonusWindow::onClose);
-    AE::ISceneNode* root = getRoot();
-    mGroup = root != nullptr ? root->findChild("root_group") : nullptr;
-    mIcon = findNode<AE::SpriteSceneNode>(root, "#icon");
-    mTitle = findNode<AE::TextSceneNode>(root, "#title");
-    mDesc = findNode<AE::TextSceneNode>(root, "#desc");
-    mPriceIcon = findNode<AE::SpriteSceneNode>(root, "#priceIcon");
-    mPriceText = findNode<AE::TextSceneNode>(root, "#price");
-    mGold = findNode<AE::TextSceneNode>(root, "#gold");
-    mSilver = findNode<AE::TextSceneNode>(root, "#silver");
-}
-
-BuyBonusWindow::~BuyBonusWindow()
-{
-    // The shared store outlives this window: it must not report to it.
-    if (mStore != nullptr && BuyValutaWindowSingleton::hasInstance())
-        mStore->removeListener(this);
-}
 
 void BuyBonusWindow::setBonus(int bonusId, const std::string& layoutName, bool mandatory)
 {
@@ -127,27 +84,6 @@ void BuyBonusWindow::updateLayout()
     mRoot->playMarkerIfExists(mLayoutName + (portrait ? 'v' : 'h'), true);
 }
 
-void BuyBonusWindow::update(float dt)
-{
-    (void)dt;
-    showSilver();
-}
-
-void BuyBonusWindow::showSilver()
-{
-    if (GameProperties::hasInstance())
-        setNumber(mSilver, GameProperties::getInstance()->getProfile()->getSilver());
-}
-
-void BuyBonusWindow::onHidden(DialogWindow* dialog)
-{
-    if (dialog != mStore)
-        return;
-    mStore->removeListener(this);
-    mStore = nullptr;
-    showSilver();
-}
-
 void BuyBonusWindow::onBuy()
 {
     // 1.
@@ -159,23 +95,16 @@ void BuyBonusWindow::onBuy()
     if (mBonusId < 0 || mBonusId >= Profile::kBonusCount)
         return;
     // 3. and 4.
-    if (purchaseBalance(mPrice.currency) < mPrice.amount) {
-        openCurrencyStore(mPrice.currency, this, &mStore);
+    if (!canAffordPrice())
         return;
-    }
     // 5. The bonus first, then the payment, whose setter saves both.
     GameProperties::getInstance()->getProfile()->changeBonusCount(mBonusId, true);
-    payPrice(mPrice);
     // 6.
-    setResult(kBought);
-    showSilver();
-    hide();
+    completePurchase();
 }
 
 void BuyBonusWindow::onClose()
 {
-    if (mMandatory || getState() != kShown)
-        return;
-    setResult(kClosed);
-    hide();
+    if (!mMandatory)
+        closeOffer();
 }

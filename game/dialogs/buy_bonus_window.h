@@ -1,15 +1,8 @@
 #pragma once
-#include "dialogs/dialog_window.h"
-#include "store/store.h"
+#include "dialogs/purchase_offer_window.h"
 #include "vector2.h"
 
 #include <string>
-
-namespace AE {
-class ISceneNode;
-class SpriteSceneNode;
-class TextSceneNode;
-} // namespace AE
 
 // Sells one active bonus inside a level ("buy_bonus_window_ui", table
 // "BuyBonusWindow"): the bonus's picture, title and description, its price
@@ -21,14 +14,11 @@ class TextSceneNode;
 //
 // The boosters panel owns it, opens it beside the released button and
 // listens to it. Main thread only.
-class BuyBonusWindow : public DialogWindow, public DialogWindowListener
+class BuyBonusWindow : public PurchaseOfferWindow
 {
 public:
-    static constexpr int kBought = 1;
-    static constexpr int kClosed = 2;
-
-    BuyBonusWindow();
-    ~BuyBonusWindow() override;
+    BuyBonusWindow() = default;
+    ~BuyBonusWindow() override = default;
 
     // Fills the window for bonus `bonusId` (0 to 4; another id leaves the
     // texts as they were), keeps `layoutName` ("bonus0" to "bonus4": the
@@ -38,34 +28,17 @@ public:
     // Puts "root_group" at `position` and lays the window out again.
     void moveTo(const ZK::Vector2& position);
     int getBonusId() const { return mBonusId; }
-    const CurrencyAmount& getPrice() const { return mPrice; }
     bool isMandatory() const { return mMandatory; }
 
     // Plays the layout name's marker for the orientation ("bonus2v" in
     // portrait, "bonus2h" in landscape); the anchors are not applied.
     void updateLayout() override;
-    // Shows the player's silver.
-    void update(float dt) override;
-    // The currency store has closed: stop listening, show the new silver.
-    void onHidden(DialogWindow* dialog) override;
 
 private:
-    void onBuy();
-    void onClose();
-    void showSilver();
+    void onBuy() override;
+    void onClose() override;
 
-    AE::ISceneNode* mGroup = nullptr;
-    AE::SpriteSceneNode* mIcon = nullptr;
-    AE::TextSceneNode* mTitle = nullptr;
-    AE::TextSceneNode* mDesc = nullptr;
-    AE::SpriteSceneNode* mPriceIcon = nullptr;
-    AE::TextSceneNode* mPriceText = nullptr;
-    AE::TextSceneNode* mGold = nullptr;
-    AE::TextSceneNode* mSilver = nullptr;
     int mBonusId = -1;
-    CurrencyAmount mPrice;
     std::string mLayoutName;
     bool mMandatory = false;
-    // The currency store while this window listens to it.
-    DialogWindow* mStore = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/buy_valuta_window.h"
+#include "dialogs/dialog_nodes.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
 #include "profile.h"
@@ -25,51 +26,7 @@ constexpr LimitOffer kOffers[] = {
 
 constexpr int kGold = 2;
 
-template <class Node>
-Node* findNode(AE::ISceneNode* root, const char* name)
-{
-    return root != nullptr ? dynamic_cast<Node*>(root->findChild(name)) : nullptr;
-}
-
-void setKey(AE::TextSceneNode* node, const char* key)
-{
-    if (node == nullptr)
-        return;
-    node->setLocaleEnabled(true);
-    node->setText(key);
-}
-
-void setNumber(AE::TextSceneNode* node, int value)
-{
-    if (node == nullptr)
-        return;
-    node->setLocaleEnabled(false);
-    node->setText(std::to_string(value));
-}
-
 } // namespace
-
-BuyMovesTimeWindow::BuyMovesTimeWindow() : DialogWindow("buy_bonus_window_ui", "BuyBonusWindow", "gui")
-{
-    bindButton("btnBuy", this, &BuyMovesTimeWindow::onBuy);
-    bindButton("btnClose", this, &BuyMovesTimeWindow::onClose);
-    AE::ISceneNode* root = getRoot();
-    mGroup = root != nullptr ? root->findChild("root_group") : nullptr;
-    mIcon = findNode<AE::SpriteSceneNode>(root, "#icon");
-    mTitle = findNode<AE::TextSceneNode>(root, "#title");
-    mDesc = findNode<AE::TextSceneNode>(root, "#desc");
-    mPriceIcon = findNode<AE::SpriteSceneNode>(root, "#priceIcon");
-    mPriceText = findNode<AE::TextSceneNode>(root, "#price");
-    mGold = findNode<AE::TextSceneNode>(root, "#gold");
-    mSilver = findNode<AE::TextSceneNode>(root, "#silver");
-}
-
-BuyMovesTimeWindow::~BuyMovesTimeWindow()
-{
-    // The shared store outlives this window: it must not report to it.
-    if (mStore != nullptr && BuyValutaWindowSingleton::hasInstance())
-        mStore->removeListener(this);
-}
 
 void BuyMovesTimeWindow::open(int limitType)
 {
@@ -100,27 +57,6 @@ void BuyMovesTimeWindow::updateLayout()
     mRoot->playMarkerIfExists(states->getOrientation() == 1 ? "center_v" : "center_h", true);
 }
 
-void BuyMovesTimeWindow::update(float dt)
-{
-    (void)dt;
-    showSilver();
-}
-
-void BuyMovesTimeWindow::showSilver()
-{
-    if (GameProperties::hasInstance())
-        setNumber(mSilver, GameProperties::getInstance()->getProfile()->getSilver());
-}
-
-void BuyMovesTimeWindow::onHidden(DialogWindow* dialog)
-{
-    if (dialog != mStore)
-        return;
-    mStore->removeListener(this);
-    mStore = nullptr;
-    showSilver();
-}
-
 void BuyMovesTimeWindow::onBuy()
 {
     // 1.
@@ -128,22 +64,13 @@ void BuyMovesTimeWindow::onBuy()
         return;
     setResult(0);
     // 2. and 3.
-    if (purchaseBalance(mPrice.currency) < mPrice.amount) {
-        openCurrencyStore(mPrice.currency, this, &mStore);
+    if (!canAffordPrice())
         return;
-    }
-    // 4.
-    payPrice(mPrice);
-    // 5.
-    setResult(kBought);
-    showSilver();
-    hide();
+    // 4. and 5.
+    completePurchase();
 }
 
 void BuyMovesTimeWindow::onClose()
 {
-    if (getState() != kShown)
-        return;
-    setResult(kClosed);
-    hide();
+    closeOffer();
 }

@@ -5,6 +5,7 @@
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_format.h"
+#include "dialogs/dialog_nodes.h"
 #include "game_properties.h"
 #include "mesh_anim/marketing_tools.h"
 #include "profile.h"
@@ -19,24 +20,12 @@ namespace {
 // The store opened or closed, with the kind of goods as "mt".
 constexpr int kStoreEvent = 0;
 
-template <class Node>
-Node* findNode(AE::ISceneNode* root, const char* name)
-{
-    return root != nullptr ? dynamic_cast<Node*>(root->findChild(name)) : nullptr;
-}
-
 void setPlainText(AE::TextSceneNode* node, const std::string& text)
 {
     if (node == nullptr)
         return;
     node->setLocaleEnabled(false);
     node->setText(text);
-}
-
-void setVisible(AE::ISceneNode* root, const char* name, bool visible)
-{
-    if (AE::ISceneNode* node = root != nullptr ? root->findChild(name) : nullptr)
-        node->setVisible(visible);
 }
 
 void reportStoreEvent(int kind)
@@ -120,8 +109,8 @@ void BuyValutaWindow::open(int kind, bool exclusive)
     }
     // 6.
     mSaleShown = multiplier != 1 && kind == 2;
-    setVisible(root, "#action_strip", mSaleShown);
-    setVisible(root, "#action_time", mSaleShown);
+    setNodeVisible(root, "#action_strip", mSaleShown);
+    setNodeVisible(root, "#action_time", mSaleShown);
     // The countdown shows with its strip.
     if (mActionTimeText != nullptr)
         mActionTimeText->setVisible(mSaleShown);

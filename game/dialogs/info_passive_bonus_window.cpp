@@ -3,6 +3,8 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
+#include "dialogs/buy_valuta_window.h"
+#include "dialogs/dialog_nodes.h"
 #include "sprite_manager.h"
 #include "store/store.h"
 
@@ -23,28 +25,11 @@ constexpr Description kDescriptions[] = {
     {"s_bonus_plus_bonus_pass_window_bonus_aktiv_psd", "BOOM_BONUS_TITLE", "BOOM_BONUS_DESC"},
 };
 
-const char* priceIcon(int currency)
-{
-    if (currency == 1)
-        return "s_bonus_valuta_silver_ui_p_psd";
-    if (currency == 2)
-        return "s_bonus_valuta_gold_ui_p_psd";
-    return nullptr;
-}
-
 void setSpriteOf(AE::ISceneNode* node, const char* sprite)
 {
     auto* spriteNode = dynamic_cast<AE::SpriteSceneNode*>(node);
     if (spriteNode != nullptr && sprite != nullptr)
         spriteNode->setSprite(ZK::SpriteManagerS::getInstance()->create("ui_sprites", sprite, "default"));
-}
-
-void setKey(AE::TextSceneNode* node, const char* key)
-{
-    if (node == nullptr)
-        return;
-    node->setLocaleEnabled(true);
-    node->setText(key);
 }
 
 } // namespace
@@ -74,11 +59,8 @@ void InfoPassiveBonusWindow::open(int bonus, const std::string& marker)
     }
     const CurrencyAmount price = Store::getInstance()->getPassiveBonusPrice(bonus);
     if (mRoot != nullptr) {
-        setSpriteOf(mRoot->findChild("#priceIcon"), priceIcon(price.currency));
-        if (auto* text = dynamic_cast<AE::TextSceneNode*>(mRoot->findChild("#price"))) {
-            text->setLocaleEnabled(false);
-            text->setText(std::to_string(price.amount));
-        }
+        setSpriteOf(mRoot->findChild("#priceIcon"), currencyIconSprite(price.currency));
+        setNumber(findNode<AE::TextSceneNode>(mRoot, "#price"), price.amount);
     }
     mBonus = bonus;
     if (mRoot != nullptr)

@@ -1,13 +1,14 @@
 #include "dialogs/play_level_window.h"
 
+#include "alloc_operators.h"
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_format.h"
+#include "dialogs/dialog_nodes.h"
 #include "dialogs/info_passive_bonus_window.h"
 #include "game_application.h"
-#include "alloc_operators.h"
 #include "game_properties.h"
 #include "lua_script_2.h"
 #include "modes/game_event.h"
@@ -27,13 +28,6 @@ namespace {
 
 constexpr const char* kInfoMarkers[3] = {"left", "center", "right"};
 
-// Being logged in to the social layer means its session is open; this build
-// has no social back end, so the player is always logged out.
-bool isLoggedIn()
-{
-    return false;
-}
-
 // The slot picture of passive bonus `id` (0..2).
 const char* slotSprite(int id, bool timed)
 {
@@ -50,18 +44,6 @@ const char* slotSprite(int id, bool timed)
 bool isPassiveBonus(int id)
 {
     return id >= 0 && id < Profile::kPassiveBonusCount;
-}
-
-void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible)
-{
-    if (ZK::UIWidget* widget = root != nullptr ? root->findChild(name) : nullptr)
-        widget->setVisible(visible);
-}
-
-void setNodeVisible(AE::ISceneNode* root, const char* name, bool visible)
-{
-    if (AE::ISceneNode* node = root != nullptr ? root->findChild(name) : nullptr)
-        node->setVisible(visible);
 }
 
 void setSpriteOf(AE::ISceneNode* node, const char* table, const char* sprite)

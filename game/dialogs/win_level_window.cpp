@@ -3,6 +3,7 @@
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
+#include "dialogs/dialog_nodes.h"
 #include "modes/main_mode.h"
 #include "orientation_layout.h"
 #include "string_utils.h"
@@ -17,25 +18,6 @@ namespace {
 
 constexpr float kCountSeconds = 2.0f;
 constexpr const char kEffectCountPrefix[] = "#effectCount:";
-
-// Being logged in to the social layer means its session is open; this build
-// has no social back end, so the player is always logged out.
-bool isLoggedIn()
-{
-    return false;
-}
-
-void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible)
-{
-    if (ZK::UIWidget* widget = root != nullptr ? root->findChild(name) : nullptr)
-        widget->setVisible(visible);
-}
-
-void setNodeVisible(AE::ISceneNode* root, const char* name, bool visible)
-{
-    if (AE::ISceneNode* node = root != nullptr ? root->findChild(name) : nullptr)
-        node->setVisible(visible);
-}
 
 bool startsWith(const std::string& text, const char* prefix)
 {

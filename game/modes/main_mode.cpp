@@ -10,6 +10,9 @@
 #include "task_manager.h"
 #include "game_helpers/bonuses/bonus_chip_helper.h"
 #include "game_helpers/bonuses/bonus_gold_helper.h"
+#include "game_helpers/chain_bomb_helper.h"
+#include "game_helpers/chip_generator_helper.h"
+#include "game_helpers/chip_up_helper.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/ice_helper.h"
 #include "game_helpers/passive_bonuses/boom_passive_bonus.h"
@@ -762,6 +765,9 @@ void MainMode::loadLevel(ZK::LuaState& level)
         mScoreText = std::make_unique<ScoreTextHelper>();
         mPassive = std::make_unique<PassiveBonusHelper>();
         mIce = std::make_unique<IceHelper>();
+        mChainBomb = std::make_unique<ChainBombHelper>();
+        mChipGenerator = std::make_unique<ChipGeneratorHelper>();
+        mChipUp = std::make_unique<ChipUpHelper>();
         if (state != nullptr) {
             state->addHelper(mGoals.get());
             state->addHelper(mProgress.get());
@@ -772,6 +778,9 @@ void MainMode::loadLevel(ZK::LuaState& level)
             state->addHelper(mScoreText.get());
             state->addHelper(mPassive.get());
             state->addHelper(mIce.get());
+            state->addHelper(mChainBomb.get());
+            state->addHelper(mChipGenerator.get());
+            state->addHelper(mChipUp.get());
         }
     }
     layoutInterface(currentOrientation());
@@ -842,6 +851,10 @@ void MainMode::prepareLevel()
         const GoalRecord& second = mGoals->getGoal(1);
         mNomovesWindow->setGoals(first.kind, first.required, second.kind, second.required, mLevel->getStarScore(0));
     }
+    if (mChainBomb != nullptr)
+        mChainBomb->startLevel();
+    if (mChipGenerator != nullptr)
+        mChipGenerator->startLevel();
     mBeginEventSent = false;
     layoutInterface(currentOrientation());
 }
@@ -902,6 +915,9 @@ void MainMode::onStateLeft(const std::string& stateName)
     mBonusPanel.reset();
     mPassive.reset();
     mIce.reset();
+    mChainBomb.reset();
+    mChipGenerator.reset();
+    mChipUp.reset();
 }
 
 void MainMode::postBeginEvent()
@@ -922,6 +938,8 @@ void MainMode::beginLevel()
     // The passive bonuses bought for this attempt act now.
     if (mPassive != nullptr)
         mPassive->activateAll();
+    if (mChipUp != nullptr)
+        mChipUp->startLevel();
     mStarted = false;
     if (GameLevel* state = getLevelState())
         state->setInterfaceEnabled(true);
@@ -962,6 +980,12 @@ void MainMode::onCountdownStarted()
     mStarted = true;
 }
 
+void MainMode::onLimitChanged(int oldValue, int newValue)
+{
+    if (mLimit != nullptr && mLimit->getType() == 2 && newValue < oldValue && mChainBomb != nullptr)
+        mChainBomb->onMove();
+}
+
 bool MainMode::onGroupClicked(const Point& cell, const std::vector<Chip*>& group)
 {
     return mBonusChip != nullptr && mBonusChip->tryFuse(cell, group);
@@ -973,14 +997,22 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
         return;
     if (mRotateWave != nullptr)
         mRotateWave->onMove(group, cell);
-    if (mLimit != nullptr && mLimit->getType() == 2)
+    if (mLimit != nullptr && mLimit->getType() == 2) {
         static_cast<TimerHelper*>(mLimit.get())->start();
+    } else {
+        if (mChainBomb != nullptr)
+            mChainBomb->onMove();
+        if (mChipGenerator != nullptr)
+            mChipGenerator->onMove();
+    }
     if (mLimit != nullptr)
         mLimit->consume();
     if (mPassive != nullptr)
         mPassive->notifyAll();
     if (mIce != nullptr)
         mIce->spreadIfReady(group, cell);
+    if (mChipUp != nullptr)
+        mChipUp->onMove();
     mNoPossibleMovesShown = false;
     if (mScoreText != nullptr)
         mScoreText->setCell(cell.x, cell.y);
@@ -988,7 +1020,9 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
 
 bool MainMode::isChipBlocked(Chip* chip, Chip* neighbour)
 {
-    return mIce != nullptr && mIce->onNeighbourHit(chip, neighbour);
+    // The ice first: a hit it handled is not the generators' to see.
+    return (mIce != nullptr && mIce->onNeighbourHit(chip, neighbour)) ||
+           (mChipGenerator != nullptr && mChipGenerator->onNeighbourHit(chip, neighbour));
 }
 
 void MainMode::lockWhenGoalsComplete()
@@ -1006,6 +1040,10 @@ void MainMode::onChipDestroyed(const ChipInfo& info)
         lockWhenGoalsComplete();
     }
     TutorialManager::getInstance()->onGameEvent(std::make_unique<DestroyChipGameEvent>(info));
+    if (mChipUp != nullptr)
+        mChipUp->onChipDestroyed(info);
+    if (mChainBomb != nullptr)
+        mChainBomb->onChipDestroyed(info);
     if (Store::hasInstance())
         mReward += Store::getInstance()->getChipReward(info);
 }

@@ -17,6 +17,9 @@ class LuaScript;
 }
 class BonusChipHelper;
 class BonusGoldHelper;
+class ChainBombHelper;
+class ChipGeneratorHelper;
+class ChipUpHelper;
 class CutscenesWindow;
 class FailLevelWindow;
 class GameField;
@@ -247,6 +250,11 @@ public:
     PassiveBonusHelper* getPassiveBonusHelper() const { return mPassive.get(); }
     // The freezers' helper: null outside a level.
     IceHelper* getIceHelper() const { return mIce.get(); }
+    // The chain bombs, the chip generators and the rising chips (null
+    // outside a level).
+    ChainBombHelper* getChainBombHelper() const { return mChainBomb.get(); }
+    ChipGeneratorHelper* getChipGeneratorHelper() const { return mChipGenerator.get(); }
+    ChipUpHelper* getChipUpHelper() const { return mChipUp.get(); }
     // Moves added to the next move-limited level, then cleared.
     int32_t getExtraMoves() const { return mExtraMoves; }
     void setExtraMoves(int32_t moves) { mExtraMoves = moves; }
@@ -276,12 +284,15 @@ public:
 
     void onLimitReady() override;
     void onCountdownStarted() override;
+    // A whole second less on a timed level is a step of the chain bombs.
+    void onLimitChanged(int oldValue, int newValue) override;
 
     // The fusion helper's answer when it exists: true when it took the group.
     bool onGroupClicked(const Point& cell, const std::vector<Chip*>& group) override;
     void onMoveMade(const std::vector<ChipInfo>& group, const Point& cell) override;
     // True when a helper dealt with the field's hit on `neighbour` itself:
-    // the ice helper breaks ice and freezers.
+    // the ice helper breaks ice and freezers, then the generator helper
+    // breaks stuff chips.
     bool isChipBlocked(Chip* chip, Chip* neighbour) override;
     void onChipDestroyed(const ChipInfo& info) override;
     void addChipScore(const BehaviorInfo& info, Chip* chip) override;
@@ -386,6 +397,9 @@ private:
     std::unique_ptr<BonusGoldHelper> mBonusPanel;
     std::unique_ptr<PassiveBonusHelper> mPassive;
     std::unique_ptr<IceHelper> mIce;
+    std::unique_ptr<ChainBombHelper> mChainBomb;
+    std::unique_ptr<ChipGeneratorHelper> mChipGenerator;
+    std::unique_ptr<ChipUpHelper> mChipUp;
     // Made by the mode's states and owned by the game-state manager.
     MainModeMapState* mMapState = nullptr;
     int32_t mReward = 0;

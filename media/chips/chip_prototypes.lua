@@ -84,6 +84,14 @@ local function chainBomb()
   return looks
 end
 
+-- A colourless kind with a scene over its idle look, whose markers the
+-- level's helpers play (the generator's "generate", the rising chip's "up").
+local function withScene(sprite, scene)
+  local looks = plain(sprite)
+  table.insert(looks.OnIdleDrawables, { "Scene", scene, "init", 6 })
+  return looks
+end
+
 -- The behaviour table with the looks added.
 local function with(behaviour, looks)
   for key, value in pairs(looks) do behaviour[key] = value end
@@ -152,7 +160,7 @@ ChipPrototypes = {
   { Name = "ChipUp",
     Behavior = { with({ Name = "ChipUp", CanFalling = 0, CanIterateWithGroup = 0, LevelGoal = 1, score = 100,
                    onDestroySound = "combo6_sound" },
-                   plain("s_chip_up")) } },
+                   withScene("s_chip_up", "chip_up_scene_xml")) } },
 
   -- Bonus chips of a colour: they join the groups of their colour and go off.
   { Name = "Bomb",
@@ -251,7 +259,7 @@ ChipPrototypes = {
   { Name = "ChipGenerator",
     Behavior = { with({ Name = "ChipGenerator", CanFalling = 0, CanIterateWithGroup = 0, LevelGoal = 1, score = 100,
                    onDestroySound = "combo6_sound" },
-                   plain("s_generator")) } },
+                   withScene("s_generator", "chip_generator_scene_xml")) } },
   { Name = "StuffChip",
     Behavior = { with({ Name = "StuffChip", CanIterateWithGroup = 0, score = 10,
                    onDestroySound = "click_miss_sound" },

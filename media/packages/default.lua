@@ -10,4 +10,7 @@ filelist = {
   { name = "level_3_lua", filename = "/levels/level_3.lua" },
   { name = "level_4_lua", filename = "/levels/level_4.lua" },
   { name = "level_5_lua", filename = "/levels/level_5.lua" },
+  { name = "level_6_lua", filename = "/levels/level_6.lua" },
+  { name = "level_7_lua", filename = "/levels/level_7.lua" },
+  { name = "level_8_lua", filename = "/levels/level_8.lua" },
 }

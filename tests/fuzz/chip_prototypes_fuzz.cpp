@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -243,12 +244,8 @@ bool addsUnknownType(Chip* chip)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!text.empty() && text[0] == '\x1b')
-        return 0; // precompiled chunks are trusted content
-    for (const char* word : {"pcall", "random", "metatable", "newproxy", "coroutine", "collectgarbage"})
-        if (text.find(word) != std::string::npos)
-            return 0;
+    if (ZKFuzz::skippedLuaChunk(std::string_view(reinterpret_cast<const char*>(data), size)))
+        return 0;
     static ZK::FileSystem* fileSystem = [] {
         setenv("ALSOFT_DRIVERS", "null", 1);
         new ZK::LogSystem();

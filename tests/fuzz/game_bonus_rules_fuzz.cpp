@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -69,23 +70,12 @@ public:
     GameField* field = nullptr;
 };
 
-bool runsWithinBudget()
-{
-    ZK::LuaState check;
-    ZKFuzz::boundLuaState(check.getState());
-    return ZK::loadLuaChunk(check.getState(), "main_mode_bonus_lua", "default", false);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!text.empty() && text[0] == '\x1b')
-        return 0; // precompiled chunks are trusted content
-    for (const char* word : {"pcall", "random", "metatable", "newproxy", "coroutine", "collectgarbage"})
-        if (text.find(word) != std::string::npos)
-            return 0;
+    if (ZKFuzz::skippedLuaChunk(std::string_view(reinterpret_cast<const char*>(data), size)))
+        return 0;
     static ZK::FileSystem* fileSystem = [] {
         ZK::FileSystem* files = ZKFuzz::startFieldServices(kConfig, kPrototypes);
         ZKFuzz::writeContent(files, "level_lua", "level.lua", kLevel);
@@ -93,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     ZKFuzz::writeInput("main_mode_bonus.lua", data, size);
     fileSystem->setFileLocation("main_mode_bonus_lua", "/main_mode_bonus.lua", "default");
-    if (!runsWithinBudget())
+    if (!ZKFuzz::runsWithinBudget("main_mode_bonus_lua"))
         return 0;
 
     gTicks = 1;

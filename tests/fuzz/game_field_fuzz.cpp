@@ -1,8 +1,9 @@
 // Level files of any shape, loaded into a field as a level loads them by the
 // game's main mode, which builds its level helpers (goals, score bar, limit,
-// score texts, wave turns) from what the file asks and sets them up for the
-// attempt; then 300 updates of a sixtieth of a second, helpers included: the
-// cells and chips fly in, fall and refill, the limit's intro plays. The
+// score texts, wave turns, chain bombs, chip generators, rising chips) from
+// what the file asks and sets them up for the attempt; then 300 updates of a
+// sixtieth of a second, helpers and field effects included: the cells and
+// chips fly in, fall and refill, the limit's intro plays, chains fly. The
 // input's bytes, read again as a script, also click the field (points in
 // field pixels, some off the field, left or right) and call the destruction
 // operations the actions and helpers use on cells and pool chips they pick.
@@ -26,6 +27,7 @@
 #include "game_fuzz_support.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
+#include "game_level/game_field_effect.h"
 #include "game_level/game_level.h"
 #include "log_system.h"
 #include "lua_budget.h"
@@ -46,6 +48,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -71,6 +74,10 @@ const char* const kPrototypes = R"(ChipPrototypes = {
   { Name = "Bomb", Behavior = { { Name = "Bomb", MultipleColors = 1 } } },
   { Name = "Stubborn", Behavior = { { Name = "Simple", MultipleColors = 1, OnDestroyActions = { "CanNotBeDestoyed" } } } },
   { Name = "Doomed", Behavior = { { Name = "Simple", OnIdleActions = { "CanNotBeDestoyed" } } } },
+  { Name = "Chain", Behavior = { { Name = "Simple", MultipleColors = 1 },
+                                 { Name = "Chain", CanFalling = 0, CanIterateWithGroup = 0 } } },
+  { Name = "StuffChip", Behavior = { { Name = "StuffChip", CanIterateWithGroup = 0 } } },
+  { Name = "ChipUp", Behavior = { { Name = "ChipUp", CanFalling = 0, CanIterateWithGroup = 0, LevelGoal = 1 } } },
 })";
 
 
@@ -185,28 +192,16 @@ GameStateManager* startModeServices(ZK::FileSystem* files)
     return manager;
 }
 
-// Whether the level's chunk runs to its end within the budget.
-bool runsWithinBudget()
-{
-    ZK::LuaState check;
-    ZKFuzz::boundLuaState(check.getState());
-    return ZK::loadLuaChunk(check.getState(), "level_lua", "default", false);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!text.empty() && text[0] == '\x1b')
-        return 0; // precompiled chunks are trusted content
-    for (const char* word : {"pcall", "random", "metatable", "newproxy", "coroutine", "collectgarbage"})
-        if (text.find(word) != std::string::npos)
-            return 0;
+    if (ZKFuzz::skippedLuaChunk(std::string_view(reinterpret_cast<const char*>(data), size)))
+        return 0;
     static ZK::FileSystem* fileSystem = ZKFuzz::startFieldServices(kConfig, kPrototypes);
     ZKFuzz::writeInput("level.lua", data, size);
     fileSystem->setFileLocation("level_lua", "/level.lua", "default");
-    if (!runsWithinBudget())
+    if (!ZKFuzz::runsWithinBudget("level_lua"))
         return 0;
 
     static GameStateManager* manager = startModeServices(fileSystem);
@@ -233,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             field.update(1.0f / 60.0f);
             for (GameHelper* helper : std::vector<GameHelper*>(level->getHelpers()))
                 helper->update(1.0f / 60.0f);
+            renderer.getEffectList()->update(1.0f / 60.0f);
             ZK::UIManager::getInstance()->update();
             // Marks must stay countable whatever the level holds.
             if (i % 50 == 49)

@@ -10,6 +10,8 @@
 #include "fuzz_support.h"
 #include "game_level/game_level.h"
 #include "log_system.h"
+#include "lua_budget.h"
+#include "lua_script.h"
 #include "modes/mode.h"
 #include "object_factory.h"
 #include "particle_system.h"
@@ -88,6 +90,14 @@ inline ZK::FileSystem* startFieldServices(const char* config, const char* protot
         ChipSelector::clearRegistry();
     });
     return files;
+}
+
+// Whether the chunk `resourceId` runs to its end within the budget.
+inline bool runsWithinBudget(const std::string& resourceId)
+{
+    ZK::LuaState check;
+    boundLuaState(check.getState());
+    return ZK::loadLuaChunk(check.getState(), resourceId, "default", false);
 }
 
 } // namespace ZKFuzz

@@ -74,11 +74,10 @@ bool runsWithinBudget(const char* resourceId)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    if (!input.empty() && input[0] == '\x1b')
-        return 0; // precompiled chunks are trusted content
-    for (const char* word : {"pcall", "random", "metatable", "newproxy", "coroutine", "collectgarbage", "\x1b"})
-        if (input.find(word) != std::string::npos)
-            return 0;
+    // Its chunks are read by several loaders: a precompiled one anywhere in
+    // the input is passed over too.
+    if (ZKFuzz::skippedLuaChunk(input) || input.find('\x1b') != std::string::npos)
+        return 0;
     static ZK::FileSystem* fileSystem = [] {
         mediaRoot = ZKFuzz::scratchFolder() + "/";
         return new ZK::FileSystem();

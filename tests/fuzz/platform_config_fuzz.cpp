@@ -11,15 +11,12 @@
 #include "platform_config.h"
 
 #include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!text.empty() && text[0] == '\x1b')
-        return 0; // precompiled chunks are trusted content
-    for (const char* word : {"pcall", "random", "metatable", "newproxy", "coroutine", "collectgarbage"})
-        if (text.find(word) != std::string::npos)
-            return 0;
+    if (ZKFuzz::skippedLuaChunk(std::string_view(reinterpret_cast<const char*>(data), size)))
+        return 0;
     static ZK::FileSystem* fileSystem = [] {
         mediaRoot = ZKFuzz::scratchFolder() + "/";
         return new ZK::FileSystem();

@@ -16,6 +16,7 @@
 #include "ui/ui_widget.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -134,14 +135,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!text.empty() && text[0] == '\x1b')
-        return 0; // precompiled chunks are trusted content
-    // Only chunks that run the same way twice and run no Lua code while the
-    // loader reads them.
-    for (const char* word : {"pcall", "random", "metatable", "newproxy", "coroutine", "collectgarbage"})
-        if (text.find(word) != std::string::npos)
-            return 0;
+    if (ZKFuzz::skippedLuaChunk(std::string_view(reinterpret_cast<const char*>(data), size)))
+        return 0;
     static ZK::UIManager* manager = [] {
         mediaRoot = ZKFuzz::scratchFolder() + "/";
         new ZK::FileSystem();

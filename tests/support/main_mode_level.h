@@ -78,14 +78,15 @@ inline void settleDialogs(LevelFixture& f)
 class MainModeLevel
 {
 public:
-    static LevelFixture::Options options()
+    static LevelFixture::Options options(const char* prototypes = kLevelEndPrototypes)
     {
         LevelFixture::Options o;
-        o.prototypes = kLevelEndPrototypes;
+        o.prototypes = prototypes;
         return o;
     }
 
-    MainModeLevel() : f(options())
+    // The field's chips: `prototypes` in place of the fixture's own.
+    explicit MainModeLevel(const char* prototypes = kLevelEndPrototypes) : f(options(prototypes))
     {
         std::vector<SceneObject> extra;
         for (const char* name : {"score", "moves", "bonusPanel"})

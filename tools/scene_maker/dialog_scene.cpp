@@ -28,48 +28,15 @@ SceneObject placed(const DialogPart& part, int z)
     return place;
 }
 
-std::string decimal(float v)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << v;
-    return out.str();
-}
-
 // A localised text of "font2_fnt" centred in a box of w x h at (0, 0).
 SceneObject localisedText(const std::string& name, const std::string& key, float w, float h)
 {
-    SceneObject o;
-    o.type = "Text";
-    o.name = name;
-    o.filename = "font2_fnt";
-    XmlAttributes p = withAttribute(visibleParameters(0.0f, 0.0f), "Z", "1");
-    for (const auto& [attribute, value] : XmlAttributes{{"Text", key},
-                                                        {"WordWrap", "0"},
-                                                        {"Clipping", "0"},
-                                                        {"LocaleEnable", "1"},
-                                                        {"PixelPrec", "1"},
-                                                        {"XCoeff", "0"},
-                                                        {"YCoeff", "0"},
-                                                        {"HAlign", "1"},
-                                                        {"VAlign", "1"},
-                                                        {"TextAreaX", decimal(w)},
-                                                        {"TextAreaY", decimal(h)}})
-        p = withAttribute(p, attribute, value);
-    o.parameters = std::move(p);
-    return o;
+    return boxedTextObject(name, "font2_fnt", key, 0.0f, 0.0f, w, h, true);
 }
 
 SceneObject tableSprite(const std::string& name, const std::string& table, const std::string& sprite, float scale)
 {
-    SceneObject o;
-    o.type = "Sprite";
-    o.name = name;
-    o.filename = table + "_sprites";
-    o.tablename = sprite;
-    o.parameters = withAttribute(visibleParameters(0.0f, 0.0f), "scaleX", decimal(scale));
-    o.parameters = withAttribute(o.parameters, "scaleY", decimal(scale));
-    return o;
+    return tableSpriteObject(name, table, sprite, scaledBy(visibleParameters(0.0f, 0.0f), scale, scale));
 }
 
 } // namespace
@@ -145,24 +112,17 @@ std::string dialogSceneXml(const DialogScene& scene, const std::string& comment)
     markers += markerElement("hide", {{kDialogGroup, fade + 2, 2 * fade + 3}});
 
     std::string xml = writeScene({group}, markers);
-    if (comment.empty())
-        return xml;
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    return declaration + "<!-- " + comment + " (made by tools/scene_maker) -->\n" + xml.substr(declaration.size());
+    return comment.empty() ? xml : commentedScene(comment, xml);
 }
-
-namespace {
 
 // The "onIdle" state of a widget: opaque at once. The layout loader gives
 // every widget an "onHide" that clears it; without this it would stay clear
 // once shown again, and a scene widget draws its scene as clear as itself.
-std::string idleState(const std::string& target, const std::string& indent)
+std::string layoutIdleState(const std::string& target, const std::string& indent)
 {
     return indent + "states = { { id = \"onIdle\", propertyChanges = {\n" + indent + "  { target = \"" + target +
            "\", property = \"transparency\", duration = 0, value = 1 } } } },\n";
 }
-
-} // namespace
 
 std::string dialogLayoutLua(const std::string& table, const std::string& sceneId, const DialogScene& scene)
 {
@@ -171,10 +131,10 @@ std::string dialogLayoutLua(const std::string& table, const std::string& sceneId
     out += table + " = {\n";
     out += "  id = \"" + table + "\",\n";
     out += "  class = \"UIWidget\",\n";
-    out += idleState(table, "  ");
+    out += layoutIdleState(table, "  ");
     out += "  childs = {\n";
     out += "    { id = \"gui\", class = \"UISceneNode\", scene = \"" + sceneId + "\",\n";
-    out += idleState("gui", "      ");
+    out += layoutIdleState("gui", "      ");
     out += "      childs = {\n";
     // Each button is hit on its place node (whose scale the scene widget
     // sets), which holds the button's look.
@@ -183,7 +143,7 @@ std::string dialogLayoutLua(const std::string& table, const std::string& sceneId
         out += "        { id = \"" + name + "\", class = \"UIButton\", childs = {\n";
         out += "          { id = \"" + name + "Look\", class = \"UISceneNode\", scene = \"@parent" + sceneId + "/" +
                kDialogGroup + "/" + dialogPlaceName(name) + "\",\n";
-        out += idleState(name + "Look", "            ");
+        out += layoutIdleState(name + "Look", "            ");
         out += "          },\n";
         out += "        } },\n";
     }

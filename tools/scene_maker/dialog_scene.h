@@ -52,6 +52,11 @@ std::string dialogSceneXml(const DialogScene& scene, const std::string& comment 
 // "gui" showing `sceneId`, and a button named after each button of `scene`.
 std::string dialogLayoutLua(const std::string& table, const std::string& sceneId, const DialogScene& scene);
 
+// The "onIdle" state of the layout widget `target`, each line led by
+// `indent`: opaque at once (the loader gives every widget an "onHide" that
+// clears it, and a scene widget draws its scene as clear as itself).
+std::string layoutIdleState(const std::string& target, const std::string& indent);
+
 // The parts the game's dialogs are made of, with their layout letters after
 // "#hor:" and "#ver:".
 // A sprite of a sprite table of the art maker ("<table>_sprites").

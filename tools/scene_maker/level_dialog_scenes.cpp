@@ -19,86 +19,15 @@ constexpr int kPanelHeight = 340;
 // Frames (24 a second) of the fade in and out.
 constexpr int kFade = 8;
 
-std::string number(float v)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << v;
-    return out.str();
-}
-
-// A layout dash integer: "-10" is 10, "--10" is -10.
-std::string dash(int v)
-{
-    return v < 0 ? "--" + std::to_string(-v) : "-" + std::to_string(v);
-}
-
 // The layout letters of a point of the panel, from the screen's middle.
 std::string onPanel(int x, int y)
 {
-    return "ch" + dash(x - kPanelWidth / 2) + "cv" + dash(y - kPanelHeight / 2);
-}
-
-XmlAttributes at(float x, float y, float z = 0.0f)
-{
-    return withAttribute(visibleParameters(x, y), "Z", number(z));
+    return "ch" + layoutDash(x - kPanelWidth / 2) + "cv" + layoutDash(y - kPanelHeight / 2);
 }
 
 XmlAttributes faded(XmlAttributes base, float alpha)
 {
-    return withAttribute(base, "A", number(alpha));
-}
-
-XmlAttributes scaled(XmlAttributes base, float scale)
-{
-    return withAttribute(withAttribute(base, "scaleX", number(scale)), "scaleY", number(scale));
-}
-
-SceneObject node(const std::string& name, XmlAttributes parameters)
-{
-    SceneObject o;
-    o.type = "Node";
-    o.name = name;
-    o.parameters = std::move(parameters);
-    return o;
-}
-
-SceneObject sprite(const std::string& name, const std::string& table, const std::string& sprite,
-                   XmlAttributes parameters)
-{
-    SceneObject o;
-    o.type = "Sprite";
-    o.name = name;
-    o.filename = table + "_sprites";
-    o.tablename = sprite;
-    o.parameters = std::move(parameters);
-    return o;
-}
-
-// A text in a box of w x h whose top-left corner is at (x, y), centred in
-// it; a localised text is a key of the strings.
-SceneObject text(const std::string& name, const std::string& content, float x, float y, float w, float h,
-                 bool localised, bool wrap = false)
-{
-    SceneObject o;
-    o.type = "Text";
-    o.name = name;
-    o.filename = "font2_fnt";
-    XmlAttributes p = at(x, y, 1.0f);
-    for (const auto& [key, value] : XmlAttributes{{"Text", content},
-                                                  {"WordWrap", wrap ? "1" : "0"},
-                                                  {"Clipping", "0"},
-                                                  {"LocaleEnable", localised ? "1" : "0"},
-                                                  {"PixelPrec", "1"},
-                                                  {"XCoeff", "0"},
-                                                  {"YCoeff", "0"},
-                                                  {"HAlign", "1"},
-                                                  {"VAlign", "1"},
-                                                  {"TextAreaX", number(w)},
-                                                  {"TextAreaY", number(h)}})
-        p = withAttribute(p, key, value);
-    o.parameters = std::move(p);
-    return o;
+    return withAttribute(base, "A", sceneNumber(alpha));
 }
 
 // A part of the large dialogs at panel position (x, y) in both orientations.
@@ -111,30 +40,33 @@ DialogPart part(SceneObject look, int x, int y)
 DialogPart textPart(const std::string& name, const std::string& content, int x, int y, int w, int h,
                     bool localised)
 {
-    return part(text(name, content, 0, 0, static_cast<float>(w), static_cast<float>(h), localised), x, y);
+    const SceneObject look =
+        boxedTextObject(name, "font2_fnt", content, 0, 0, static_cast<float>(w), static_cast<float>(h), localised);
+    return part(look, x, y);
 }
 
 // A wide button (140 x 44) with a localised caption.
 SceneObject button(const std::string& name, const std::string& caption)
 {
-    SceneObject look = sprite(name, "ui", "s_level_dialog_button", at(0, 0));
-    look.children = {text(name + "Caption", caption, 0, 0, 140, 44, true)};
+    SceneObject look = tableSpriteObject(name, "ui", "s_level_dialog_button", placedAt(0, 0));
+    look.children = {boxedTextObject(name + "Caption", "font2_fnt", caption, 0, 0, 140, 44, true)};
     return look;
 }
 
 SceneObject closeButton(const std::string& name)
 {
-    return sprite(name, "ui", "s_level_dialog_close", at(0, 0));
+    return tableSpriteObject(name, "ui", "s_level_dialog_close", placedAt(0, 0));
 }
 
 // Three stars in a row; the markers "stars0" to "stars3" fade in as many
 // and rest the others unseen.
 DialogPart starsPart(int x, int y, std::string& markers)
 {
-    SceneObject row = node("stars", at(0, 0));
+    SceneObject row = nodeObject("stars", placedAt(0, 0));
     for (int i = 0; i < 3; ++i) {
         const std::string name = "star" + std::to_string(i + 1);
-        SceneObject star = sprite(name, "level", "s_score_star", scaled(at(60.0f * i, 0.0f, 1.0f), 1.5f));
+        SceneObject star = tableSpriteObject(name, "level", "s_score_star",
+                                             scaledBy(placedAt(60.0f * i, 0.0f, 1.0f), 1.5f, 1.5f));
         star.frames = {{0, faded(star.parameters, 0.0f)}, {9, star.parameters}};
         row.children.push_back(star);
     }
@@ -155,22 +87,16 @@ void addFriendsParts(DialogScene& scene, std::string& markers)
     scene.texts.push_back(textPart("#bottom_list_title", "FRIENDS_RESULTS", 240, 236, 180, 24, true));
     // A list scrolls its rows under "#list" inside the unseen "#mask".
     for (const char* name : {"leftList", "bottomList"}) {
-        SceneObject list = node(name, at(0, 0));
-        XmlAttributes mask = faded(at(0, 0), 0.0f);
+        SceneObject list = nodeObject(name, placedAt(0, 0));
+        XmlAttributes mask = faded(placedAt(0, 0), 0.0f);
         mask = withAttribute(withAttribute(mask, "scaleX", "0.75"), "scaleY", "0.3");
-        list.children = {node("#list", at(0, 0)), sprite("#mask", "ui", "s_level_dialog_small_panel", mask)};
+        list.children = {nodeObject("#list", placedAt(0, 0)),
+                         tableSpriteObject("#mask", "ui", "s_level_dialog_small_panel", mask)};
         scene.texts.push_back(part(list, std::string(name) == "leftList" ? 20 : 240, 262));
     }
     scene.buttons.push_back(part(button("facebook_btn_left", "SOCIAL_CONNECT"), 40, 238));
     scene.buttons.push_back(part(button("facebook_btn_bottom", "SOCIAL_CONNECT"), 260, 238));
     markers += markerElement("leftPanel") + markerElement("bottomPanel");
-}
-
-// A document with its comment and extra markers of the scene.
-std::string withComment(const std::string& comment, std::string xml)
-{
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    return declaration + "<!-- " + comment + " (made by tools/scene_maker) -->\n" + xml.substr(declaration.size());
 }
 
 // The dialog writer's scene with more markers of the scene after its own.
@@ -181,7 +107,7 @@ std::string dialogDocument(const DialogScene& scene, const std::string& markers,
     const size_t at = xml.rfind(end);
     if (at != std::string::npos)
         xml.insert(at, markers);
-    return withComment(comment, xml);
+    return commentedScene(comment, xml);
 }
 
 // The dialog writer's layout with the friends' lists added under "gui".
@@ -203,23 +129,25 @@ std::string withLists(std::string lua, const std::string& sceneId)
 DialogScene winScene(std::string& markers)
 {
     DialogScene scene;
-    scene.panel = part(sprite("panel", "ui", "s_level_dialog_panel", at(0, 0)), 0, 0);
+    scene.panel = part(tableSpriteObject("panel", "ui", "s_level_dialog_panel", placedAt(0, 0)), 0, 0);
     scene.fadeFrames = kFade;
     scene.texts.push_back(textPart("#title", "WIN_TITLE", 0, 14, kPanelWidth, 32, true));
     scene.texts.push_back(textPart("#levelNum", "", 0, 48, kPanelWidth, 24, false));
     scene.texts.push_back(starsPart(124, 80, markers));
     scene.texts.push_back(textPart("#score_label", "WIN_SCORE", 40, 140, 170, 28, true));
     scene.texts.push_back(textPart("#score", "0", 220, 140, 170, 28, false));
-    scene.texts.push_back(part(sprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", at(0, 0)), 170, 186));
+    scene.texts.push_back(
+        part(tableSpriteObject("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(0, 0)), 170, 186));
     scene.texts.push_back(textPart("#money", "0", 210, 184, 120, 32, false));
     // Coins that rise from the silver icon, one per step of the reward.
     const int effects = 3;
     for (int i = 0; i < effects; ++i) {
         const std::string name = "silverEffect" + std::to_string(i);
-        SceneObject coin = sprite(name, "ui", "s_bonus_valuta_silver_ui_p_psd", faded(at(0, 0, 2.0f), 0.0f));
-        coin.frames = {{0, faded(at(0, 0, 2.0f), 0.0f)},
-                       {3, at(static_cast<float>(6 * i - 6), -10.0f, 2.0f)},
-                       {12, faded(at(static_cast<float>(12 * i - 12), -44.0f, 2.0f), 0.0f)}};
+        SceneObject coin = tableSpriteObject(name, "ui", "s_bonus_valuta_silver_ui_p_psd",
+                                             faded(placedAt(0, 0, 2.0f), 0.0f));
+        coin.frames = {{0, faded(placedAt(0, 0, 2.0f), 0.0f)},
+                       {3, placedAt(static_cast<float>(6 * i - 6), -10.0f, 2.0f)},
+                       {12, faded(placedAt(static_cast<float>(12 * i - 12), -44.0f, 2.0f), 0.0f)}};
         scene.texts.push_back(part(coin, 170, 186));
         markers += markerElement("silverEffect[" + std::to_string(i) + "]", {{name, 0, 12}});
     }
@@ -236,10 +164,10 @@ DialogScene winScene(std::string& markers)
 // A goal panel: the goal's picture and its amount.
 DialogPart goalPart(const std::string& name, int x, int y)
 {
-    SceneObject goal = node(name, at(0, 0));
-    goal.frames = {{0, faded(at(0, 0), 0.0f)}, {6, at(0, 0)}};
-    goal.children = {sprite("#icon", "targets", "s_walls_ui_p_psd", at(0, 0, 1.0f)),
-                     text("#text", "0", 52, 12, 120, 24, false)};
+    SceneObject goal = nodeObject(name, placedAt(0, 0));
+    goal.frames = {{0, faded(placedAt(0, 0), 0.0f)}, {6, placedAt(0, 0)}};
+    goal.children = {tableSpriteObject("#icon", "targets", "s_walls_ui_p_psd", placedAt(0, 0, 1.0f)),
+                     boxedTextObject("#text", "font2_fnt", "0", 52, 12, 120, 24, false)};
     return part(goal, x, y);
 }
 
@@ -249,12 +177,15 @@ DialogPart goalPart(const std::string& name, int x, int y)
 DialogPart slotPart(int index, int x, int y)
 {
     const std::string i = std::to_string(index);
-    SceneObject mark = sprite("bought" + i, "ui", "s_bonus_bought_mark", faded(at(44, 44, 2.0f), 0.0f));
-    mark.frames = {{0, faded(at(44, 44, 2.0f), 0.0f)}, {6, at(44, 44, 2.0f)}, {12, faded(at(44, 44, 2.0f), 0.0f)}};
-    SceneObject slot = node("#bonus" + i, at(0, 0));
-    slot.children = {sprite("regular", "ui", "s_bonus_plus_bonus_ui_p_psd", at(0, 0, 1.0f)), mark};
+    SceneObject mark = tableSpriteObject("bought" + i, "ui", "s_bonus_bought_mark",
+                                         faded(placedAt(44, 44, 2.0f), 0.0f));
+    mark.frames = {{0, faded(placedAt(44, 44, 2.0f), 0.0f)},
+                   {6, placedAt(44, 44, 2.0f)},
+                   {12, faded(placedAt(44, 44, 2.0f), 0.0f)}};
+    SceneObject slot = nodeObject("#bonus" + i, placedAt(0, 0));
+    slot.children = {tableSpriteObject("regular", "ui", "s_bonus_plus_bonus_ui_p_psd", placedAt(0, 0, 1.0f)), mark};
     slot.markers = markerElement("buy", {{"bought" + i, 0, 6}}) + markerElement("sell", {{"bought" + i, 6, 12}});
-    SceneObject hit = node("btnBonusBuy" + std::to_string(index + 1), at(0, 0));
+    SceneObject hit = nodeObject("btnBonusBuy" + std::to_string(index + 1), placedAt(0, 0));
     hit.children = {slot};
     return part(hit, x, y);
 }
@@ -262,10 +193,11 @@ DialogPart slotPart(int index, int x, int y)
 DialogScene playScene(std::string& markers)
 {
     DialogScene scene;
-    scene.panel = part(sprite("panel", "ui", "s_level_dialog_panel", at(0, 0)), 0, 0);
+    scene.panel = part(tableSpriteObject("panel", "ui", "s_level_dialog_panel", placedAt(0, 0)), 0, 0);
     scene.fadeFrames = kFade;
     scene.texts.push_back(textPart("#levelNum", "", 0, 14, kPanelWidth, 32, false));
-    scene.texts.push_back(part(sprite("#time_limit_icon", "ui", "s_time_limit_icon", at(0, 0)), 392, 16));
+    scene.texts.push_back(
+        part(tableSpriteObject("#time_limit_icon", "ui", "s_time_limit_icon", placedAt(0, 0)), 392, 16));
     scene.texts.push_back(starsPart(124, 50, markers));
     scene.texts.push_back(goalPart("#target1", 40, 100));
     scene.texts.push_back(goalPart("#target2", 230, 100));
@@ -276,10 +208,10 @@ DialogScene playScene(std::string& markers)
     for (int k = 0; k <= 3; ++k)
         markers += markerElement("bonuses" + std::to_string(k));
     // The player's silver over the panel's top right, faded in and out.
-    SceneObject valuta = node("valuta_panel", faded(at(0, 0), 0.0f));
-    valuta.frames = {{0, faded(at(0, 0), 0.0f)}, {6, at(0, 0)}, {12, faded(at(0, 0), 0.0f)}};
-    valuta.children = {sprite("valuta_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", at(0, 0, 1.0f)),
-                       text("#silver", "0", 36, 2, 90, 28, false)};
+    SceneObject valuta = nodeObject("valuta_panel", faded(placedAt(0, 0), 0.0f));
+    valuta.frames = {{0, faded(placedAt(0, 0), 0.0f)}, {6, placedAt(0, 0)}, {12, faded(placedAt(0, 0), 0.0f)}};
+    valuta.children = {tableSpriteObject("valuta_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(0, 0, 1.0f)),
+                       boxedTextObject("#silver", "font2_fnt", "0", 36, 2, 90, 28, false)};
     scene.texts.push_back(part(valuta, 300, -40));
     markers += markerElement("show_valuta_panel", {{"valuta_panel", 0, 6}});
     markers += markerElement("hide_valuta_panel", {{"valuta_panel", 6, 12}});
@@ -336,27 +268,29 @@ std::string infoPassiveBonusWindowScene()
 {
     const XmlAttributes opaque = visibleParameters(0.0f, 0.0f);
     const XmlAttributes clear = faded(opaque, 0.0f);
-    SceneObject group = node(kDialogGroup, clear);
+    SceneObject group = nodeObject(kDialogGroup, clear);
     group.frames = {{0, clear}, {kFade, opaque}, {kFade + 1, opaque}, {2 * kFade + 1, clear}};
 
-    SceneObject body = node("info_body", at(0, 0));
-    body.frames = {{0, at(16, -100)}, {1, at(-120, 44)}, {2, at(-272, -100)}};
-    SceneObject price = sprite("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", at(20, 150, 1.0f));
-    SceneObject buy = sprite("btnBuy", "ui", "s_level_dialog_button", scaled(at(130, 146, 1.0f), 0.7f));
-    buy.children = {text("btnBuyCaption", "INFO_BUY", 0, 0, 140, 44, true)};
+    SceneObject body = nodeObject("info_body", placedAt(0, 0));
+    body.frames = {{0, placedAt(16, -100)}, {1, placedAt(-120, 44)}, {2, placedAt(-272, -100)}};
+    SceneObject price = tableSpriteObject("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd",
+                                          placedAt(20, 150, 1.0f));
+    SceneObject buy = tableSpriteObject("btnBuy", "ui", "s_level_dialog_button",
+                                        scaledBy(placedAt(130, 146, 1.0f), 0.7f, 0.7f));
+    buy.children = {boxedTextObject("btnBuyCaption", "font2_fnt", "INFO_BUY", 0, 0, 140, 44, true)};
     buy.frames = {{0, buy.parameters}};
-    SceneObject close = sprite("btnClose", "ui", "s_level_dialog_close", at(200, 4, 1.0f));
+    SceneObject close = tableSpriteObject("btnClose", "ui", "s_level_dialog_close", placedAt(200, 4, 1.0f));
     close.frames = {{0, close.parameters}};
-    body.children = {sprite("info_panel", "ui", "s_level_dialog_small_panel", at(0, 0)),
-                     sprite("#icon", "ui", "s_bonus_plus_bonus_pass_window_bonus_aktiv_psd",
-                            scaled(at(14, 14, 1.0f), 0.75f)),
-                     text("#title", "", 92, 20, 140, 40, true, true),
-                     text("#desc", "", 14, 92, 212, 50, true, true),
+    body.children = {tableSpriteObject("info_panel", "ui", "s_level_dialog_small_panel", placedAt(0, 0)),
+                     tableSpriteObject("#icon", "ui", "s_bonus_plus_bonus_pass_window_bonus_aktiv_psd",
+                                       scaledBy(placedAt(14, 14, 1.0f), 0.75f, 0.75f)),
+                     boxedTextObject("#title", "font2_fnt", "", 92, 20, 140, 40, true, true),
+                     boxedTextObject("#desc", "font2_fnt", "", 14, 92, 212, 50, true, true),
                      price,
-                     text("#price", "0", 56, 150, 60, 28, false),
+                     boxedTextObject("#price", "font2_fnt", "0", 56, 150, 60, 28, false),
                      buy,
                      close};
-    SceneObject rootGroup = node("root_group", at(0, 0));
+    SceneObject rootGroup = nodeObject("root_group", placedAt(0, 0));
     rootGroup.children = {body};
     group.children = {rootGroup};
 
@@ -366,7 +300,7 @@ std::string infoPassiveBonusWindowScene()
                           markerElement("left", {{"info_body", 0, 0}}) +
                           markerElement("center", {{"info_body", 1, 1}}) +
                           markerElement("right", {{"info_body", 2, 2}});
-    return withComment("The passive bonus's description beside its slot", writeScene({group}, markers));
+    return commentedScene("The passive bonus's description beside its slot", writeScene({group}, markers));
 }
 
 std::string infoPassiveBonusWindowLayout()

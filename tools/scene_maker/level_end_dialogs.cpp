@@ -16,45 +16,20 @@ namespace {
 constexpr int kPanelWidth = 480;
 constexpr int kPanelHeight = 360;
 
-std::string number(float v)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << v;
-    return out.str();
-}
-
-// A dash integer of the layout letters ("-10" is 10, "--10" is -10).
-std::string dash(int v)
-{
-    return v < 0 ? "--" + std::to_string(-v) : "-" + std::to_string(v);
-}
-
 std::string fromMiddle(int dx, int dy)
 {
-    return "ch" + dash(dx) + "cv" + dash(dy);
+    return "ch" + layoutDash(dx) + "cv" + layoutDash(dy);
 }
 
 SceneObject spriteLook(const std::string& name, const std::string& table, const std::string& sprite, float x,
                        float y)
 {
-    SceneObject o;
-    o.type = "Sprite";
-    o.name = name;
-    o.filename = table + "_sprites";
-    o.tablename = sprite;
-    o.parameters = visibleParameters(x, y);
-    return o;
+    return tableSpriteObject(name, table, sprite, visibleParameters(x, y));
 }
 
 SceneObject nodeLook(const std::string& name, std::vector<SceneObject> children = {})
 {
-    SceneObject o;
-    o.type = "Node";
-    o.name = name;
-    o.parameters = visibleParameters(0.0f, 0.0f);
-    o.children = std::move(children);
-    return o;
+    return nodeObject(name, visibleParameters(0.0f, 0.0f), std::move(children));
 }
 
 // A text centred in a box of w x h whose top-left corner is at (x, y). A
@@ -62,25 +37,7 @@ SceneObject nodeLook(const std::string& name, std::vector<SceneObject> children 
 SceneObject textLook(const std::string& name, const std::string& content, float x, float y, float w, float h,
                      bool localised)
 {
-    SceneObject o;
-    o.type = "Text";
-    o.name = name;
-    o.filename = "font2_fnt";
-    XmlAttributes p = withAttribute(visibleParameters(x, y), "Z", "1");
-    for (const auto& [key, value] : XmlAttributes{{"Text", content},
-                                                  {"WordWrap", "0"},
-                                                  {"Clipping", "0"},
-                                                  {"LocaleEnable", localised ? "1" : "0"},
-                                                  {"PixelPrec", "1"},
-                                                  {"XCoeff", "0"},
-                                                  {"YCoeff", "0"},
-                                                  {"HAlign", "1"},
-                                                  {"VAlign", "1"},
-                                                  {"TextAreaX", number(w)},
-                                                  {"TextAreaY", number(h)}})
-        p = withAttribute(p, key, value);
-    o.parameters = std::move(p);
-    return o;
+    return boxedTextObject(name, "font2_fnt", content, x, y, w, h, localised);
 }
 
 DialogPart part(SceneObject look, int dx, int dy)
@@ -152,8 +109,8 @@ DialogScene ingameMenu()
 SceneObject friendsListLook(const std::string& name, float scaleX, float scaleY)
 {
     SceneObject mask = spriteLook("#mask", "ui", "s_dialog_panel", 0, 0);
-    mask.parameters = withAttribute(mask.parameters, "scaleX", number(scaleX));
-    mask.parameters = withAttribute(mask.parameters, "scaleY", number(scaleY));
+    mask.parameters = withAttribute(mask.parameters, "scaleX", sceneNumber(scaleX));
+    mask.parameters = withAttribute(mask.parameters, "scaleY", sceneNumber(scaleY));
     mask.parameters = withAttribute(mask.parameters, "A", "0");
     return nodeLook(name, {mask, nodeLook("#list")});
 }

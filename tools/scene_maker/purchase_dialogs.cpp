@@ -14,30 +14,6 @@ namespace {
 // Frames (24 a second) of the fade in and out.
 constexpr int kFade = 8;
 
-std::string number(float v)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << v;
-    return out.str();
-}
-
-// A layout dash integer: "-10" is 10, "--10" is -10.
-std::string dash(int v)
-{
-    return v < 0 ? "--" + std::to_string(-v) : "-" + std::to_string(v);
-}
-
-XmlAttributes at(float x, float y, float z = 0.0f)
-{
-    return withAttribute(visibleParameters(x, y), "Z", number(z));
-}
-
-XmlAttributes scaled(XmlAttributes base, float sx, float sy)
-{
-    return withAttribute(withAttribute(base, "scaleX", number(sx)), "scaleY", number(sy));
-}
-
 // Every object keeps its own parameters as its key at frame 0: the pose a
 // stopped scene takes.
 SceneObject keyed(SceneObject o)
@@ -49,25 +25,13 @@ SceneObject keyed(SceneObject o)
 
 SceneObject node(const std::string& name, XmlAttributes parameters, std::vector<SceneObject> children = {})
 {
-    SceneObject o;
-    o.type = "Node";
-    o.name = name;
-    o.parameters = std::move(parameters);
-    o.children = std::move(children);
-    return keyed(o);
+    return keyed(nodeObject(name, std::move(parameters), std::move(children)));
 }
 
 SceneObject sprite(const std::string& name, const std::string& table, const std::string& sprite,
                    XmlAttributes parameters, std::vector<SceneObject> children = {})
 {
-    SceneObject o;
-    o.type = "Sprite";
-    o.name = name;
-    o.filename = table + "_sprites";
-    o.tablename = sprite;
-    o.parameters = std::move(parameters);
-    o.children = std::move(children);
-    return keyed(o);
+    return keyed(tableSpriteObject(name, table, sprite, std::move(parameters), std::move(children)));
 }
 
 // A text centred in a box of w x h whose top-left corner is at (x, y); a
@@ -75,39 +39,7 @@ SceneObject sprite(const std::string& name, const std::string& table, const std:
 SceneObject text(const std::string& name, const std::string& content, float x, float y, float w, float h,
                  bool localised, bool wrap = false)
 {
-    SceneObject o;
-    o.type = "Text";
-    o.name = name;
-    o.filename = "font2_fnt";
-    XmlAttributes p = at(x, y, 1.0f);
-    for (const auto& [key, value] : XmlAttributes{{"Text", content},
-                                                  {"WordWrap", wrap ? "1" : "0"},
-                                                  {"Clipping", "0"},
-                                                  {"LocaleEnable", localised ? "1" : "0"},
-                                                  {"PixelPrec", "1"},
-                                                  {"XCoeff", "0"},
-                                                  {"YCoeff", "0"},
-                                                  {"HAlign", "1"},
-                                                  {"VAlign", "1"},
-                                                  {"TextAreaX", number(w)},
-                                                  {"TextAreaY", number(h)}})
-        p = withAttribute(p, key, value);
-    o.parameters = std::move(p);
-    return keyed(o);
-}
-
-std::string withComment(const std::string& comment, const std::string& xml)
-{
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    return declaration + "<!-- " + comment + " (made by tools/scene_maker) -->\n" + xml.substr(declaration.size());
-}
-
-// The "onIdle" state of a widget: opaque at once (the loader's "onHide"
-// clears it, and a scene widget draws its scene as clear as itself).
-std::string idleState(const std::string& target, const std::string& indent)
-{
-    return indent + "states = { { id = \"onIdle\", propertyChanges = {\n" + indent + "  { target = \"" + target +
-           "\", property = \"transparency\", duration = 0, value = 1 } } } },\n";
+    return keyed(boxedTextObject(name, "font2_fnt", content, x, y, w, h, localised, wrap));
 }
 
 // A dialog's layout: the scene widget "gui" showing `sceneId`, a button per
@@ -118,15 +50,15 @@ std::string dialogLayout(const std::string& table, const std::string& sceneId, c
 {
     std::string out = "-- The dialog \"" + table + "\": " + comment + "\n-- (made by tools/scene_maker).\n";
     out += table + " = {\n  id = \"" + table + "\",\n  class = \"UIWidget\",\n";
-    out += idleState(table, "  ");
+    out += layoutIdleState(table, "  ");
     out += "  childs = {\n    { id = \"gui\", class = \"UISceneNode\", scene = \"" + sceneId + "\",\n";
-    out += idleState("gui", "      ");
+    out += layoutIdleState("gui", "      ");
     out += "      childs = {\n";
     for (const std::string& name : buttons) {
         out += "        { id = \"" + name + "\", class = \"UIButton\", childs = {\n";
         out += "          { id = \"" + name + "Look\", class = \"UISceneNode\", scene = \"@parent" + sceneId + "/" +
                path + name + "\",\n";
-        out += idleState(name + "Look", "            ");
+        out += layoutIdleState(name + "Look", "            ");
         out += "          },\n        } },\n";
     }
     out += widgets;
@@ -146,7 +78,7 @@ constexpr int kListHeight = 236;
 
 DialogPart fromMiddle(SceneObject look, int dx, int dy)
 {
-    const std::string anchor = "ch" + dash(dx) + "cv" + dash(dy);
+    const std::string anchor = "ch" + layoutDash(dx) + "cv" + layoutDash(dy);
     return {std::move(look), anchor, anchor};
 }
 
@@ -154,22 +86,23 @@ DialogScene valutaScene()
 {
     DialogScene scene;
     scene.fadeFrames = kFade;
-    scene.panel = fromMiddle(sprite("panel", "ui", "s_level_dialog_panel", at(0, 0)), -220, -170);
+    scene.panel = fromMiddle(sprite("panel", "ui", "s_level_dialog_panel", placedAt(0, 0)), -220, -170);
     // "#mask" (an unseen picture) is the window the rows scroll in.
-    SceneObject mask = sprite("#mask", "ui", "s_level_dialog_panel",
-                              withAttribute(scaled(at(0, 0), kListWidth / 440.0f, kListHeight / 340.0f), "A", "0"));
-    SceneObject rows = node("#list", at(0, 0));
+    SceneObject mask = sprite(
+        "#mask", "ui", "s_level_dialog_panel",
+        withAttribute(scaledBy(placedAt(0, 0), kListWidth / 440.0f, kListHeight / 340.0f), "A", "0"));
+    SceneObject rows = node("#list", placedAt(0, 0));
     rows.markers = markerElement("#indent:4");
     scene.texts = {
         fromMiddle(text("#title", "WINDOW_SHOPPING_STARS_TITLE", 0, 0, 400, 36, true), -200, -162),
-        fromMiddle(node("list", at(0, 0), {mask, rows}), -200, -120),
-        fromMiddle(sprite("#action_strip", "ui", "s_action_strip", at(0, 0),
+        fromMiddle(node("list", placedAt(0, 0), {mask, rows}), -200, -120),
+        fromMiddle(sprite("#action_strip", "ui", "s_action_strip", placedAt(0, 0),
                           {text("#action_title", "x1", 8, 0, 80, 36, false)}),
                    -200, 122),
-        fromMiddle(node("#action_time", at(0, 0), {text("#action_time_text", "", 0, 0, 300, 36, false)}), -100,
+        fromMiddle(node("#action_time", placedAt(0, 0), {text("#action_time_text", "", 0, 0, 300, 36, false)}), -100,
                    122),
     };
-    scene.buttons = {fromMiddle(sprite("btnClose", "ui", "s_level_dialog_close", at(0, 0)), 180, -166)};
+    scene.buttons = {fromMiddle(sprite("btnClose", "ui", "s_level_dialog_close", placedAt(0, 0)), 180, -166)};
     return scene;
 }
 
@@ -186,29 +119,29 @@ constexpr int kBodyHeight = 250;
 
 SceneObject bonusBody()
 {
-    SceneObject buy = sprite("btnBuy", "ui", "s_level_dialog_button", scaled(at(150, 192, 2.0f), 0.8f, 0.8f),
+    SceneObject buy = sprite("btnBuy", "ui", "s_level_dialog_button", scaledBy(placedAt(150, 192, 2.0f), 0.8f, 0.8f),
                              {text("btnBuyCaption", "INFO_BUY", 0, 0, 140, 44, true)});
     SceneObject body = node(
-        "bonus_body", at(0, 0),
-        {sprite("bonus_panel", "ui", "s_level_dialog_small_panel", scaled(at(0, 0), 1.25f, 1.25f)),
-         sprite("#icon", "ui", "s_buster_gefest_busters_psd", at(18, 18, 1.0f)),
+        "bonus_body", placedAt(0, 0),
+        {sprite("bonus_panel", "ui", "s_level_dialog_small_panel", scaledBy(placedAt(0, 0), 1.25f, 1.25f)),
+         sprite("#icon", "ui", "s_buster_gefest_busters_psd", placedAt(18, 18, 1.0f)),
          text("#title", "", 92, 18, 190, 44, true, true), text("#desc", "", 18, 88, 264, 60, true, true),
-         sprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaled(at(18, 154, 1.0f), 0.75f, 0.75f)),
+         sprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaledBy(placedAt(18, 154, 1.0f), 0.75f, 0.75f)),
          text("#silver", "0", 44, 152, 80, 28, false), text("#gold", "", 180, 152, 80, 28, false),
-         sprite("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", at(24, 198, 1.0f)),
+         sprite("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(24, 198, 1.0f)),
          text("#price", "0", 58, 200, 70, 28, false), buy,
-         sprite("btnClose", "ui", "s_level_dialog_close", at(kBodyWidth - 42, 6, 2.0f))});
+         sprite("btnClose", "ui", "s_level_dialog_close", placedAt(kBodyWidth - 42, 6, 2.0f))});
     body.frames.clear();
     for (int slot = 0; slot < 5; ++slot) {
         const float nudge = static_cast<float>(2 - slot) * 60.0f;
-        body.frames.push_back({slot, at(-kBodyWidth / 2.0f + nudge, -kBodyHeight - 50.0f)});
+        body.frames.push_back({slot, placedAt(-kBodyWidth / 2.0f + nudge, -kBodyHeight - 50.0f)});
     }
     for (int slot = 0; slot < 5; ++slot) {
         const float nudge = static_cast<float>(2 - slot) * 40.0f;
-        body.frames.push_back({5 + slot, at(-kBodyWidth - 50.0f, -kBodyHeight / 2.0f + nudge)});
+        body.frames.push_back({5 + slot, placedAt(-kBodyWidth - 50.0f, -kBodyHeight / 2.0f + nudge)});
     }
-    body.frames.push_back({10, at(-kBodyWidth / 2.0f, -kBodyHeight / 2.0f)});
-    body.frames.push_back({11, at(-kBodyWidth / 2.0f, -kBodyHeight / 2.0f)});
+    body.frames.push_back({10, placedAt(-kBodyWidth / 2.0f, -kBodyHeight / 2.0f)});
+    body.frames.push_back({11, placedAt(-kBodyWidth / 2.0f, -kBodyHeight / 2.0f)});
     body.parameters = body.frames.front().attributes;
     return body;
 }
@@ -226,7 +159,7 @@ std::string buyValutaWindowLayout()
     // The list draws its rows and takes clicks only while opaque.
     const std::string list = "        { id = \"list\", class = \"UISceneList\", scene = \"@parent" +
                              std::string(kValutaScene) + "/" + kDialogGroup + "/" + dialogPlaceName("list") +
-                             "/list\", type = \"strip\", orient = \"ver\",\n" + idleState("list", "          ") +
+                             "/list\", type = \"strip\", orient = \"ver\",\n" + layoutIdleState("list", "          ") +
                              "        },\n";
     return dialogLayout("BuyValutaWindow", kValutaScene, std::string(kDialogGroup) + "/btnClose_place/", {"btnClose"},
                         list, "the scene \"" + std::string(kValutaScene) + "\", its list and its button");
@@ -234,26 +167,26 @@ std::string buyValutaWindowLayout()
 
 std::string valutaPurchaseItemScene()
 {
-    SceneObject button = sprite("#btn:purchaseItem", "ui", "s_valuta_buy_button", at(250, 6, 1.0f),
-                                {sprite("#btnIcon", "targets", "s_Layer_4_panel_valuta_psd", at(8, 8, 1.0f)),
+    SceneObject button = sprite("#btn:purchaseItem", "ui", "s_valuta_buy_button", placedAt(250, 6, 1.0f),
+                                {sprite("#btnIcon", "targets", "s_Layer_4_panel_valuta_psd", placedAt(8, 8, 1.0f)),
                                  text("#price", "0", 38, 0, 78, 44, false)});
     // The button's states: nothing moves, but the row takes clicks only on
     // an element with them.
     for (const char* state : {"regular", "regular>select", "select>regular", "select>pressed", "pressed>select",
                               "pressed>regular"})
         button.markers += markerElement(state);
-    SceneObject badge = sprite("profit_mark", "ui", "s_profit_mark", at(180, 8, 1.0f));
+    SceneObject badge = sprite("profit_mark", "ui", "s_profit_mark", placedAt(180, 8, 1.0f));
     badge.frames = {{0, withAttribute(badge.parameters, "A", "0")}, {1, badge.parameters}};
     badge.parameters = badge.frames.front().attributes;
-    const std::vector<SceneObject> objects = {sprite("row_back", "ui", "s_valuta_row", at(0, 0)),
-                                              sprite("#icon", "map", "s_star_valuta_sale_1", at(8, 0, 1.0f)),
+    const std::vector<SceneObject> objects = {sprite("row_back", "ui", "s_valuta_row", placedAt(0, 0)),
+                                              sprite("#icon", "map", "s_star_valuta_sale_1", placedAt(8, 0, 1.0f)),
                                               text("#amount", "0", 70, 4, 100, 28, false),
                                               text("#old_amount", "", 70, 30, 100, 22, false),
                                               badge,
                                               button};
     const std::string markers = markerElement("#size:380/56") + markerElement("default", {{"profit_mark", 0, 0}}) +
                                 markerElement("profit", {{"profit_mark", 1, 1}});
-    return withComment("One row of the currency store", writeScene(objects, markers));
+    return commentedScene("One row of the currency store", writeScene(objects, markers));
 }
 
 std::string buyBonusWindowScene()
@@ -262,7 +195,7 @@ std::string buyBonusWindowScene()
     const XmlAttributes clear = withAttribute(opaque, "A", "0");
     // "root_group" has no keys: a key would put it back at every update,
     // and the window moves it.
-    SceneObject rootGroup = node("root_group", at(0, 0), {bonusBody()});
+    SceneObject rootGroup = node("root_group", placedAt(0, 0), {bonusBody()});
     rootGroup.frames.clear();
     SceneObject group = node(kDialogGroup, clear, {rootGroup});
     group.frames = {{0, clear}, {kFade, opaque}, {kFade + 1, opaque}, {kFade + 2, opaque},
@@ -276,8 +209,8 @@ std::string buyBonusWindowScene()
     }
     markers += markerElement("center_h", {{"bonus_body", 10, 10}});
     markers += markerElement("center_v", {{"bonus_body", 11, 11}});
-    return withComment("The purchase of a bonus, or of more moves or time, beside its button or in the middle",
-                       writeScene({group}, markers));
+    return commentedScene("The purchase of a bonus, or of more moves or time, beside its button or in the middle",
+                          writeScene({group}, markers));
 }
 
 std::string buyBonusWindowLayout()

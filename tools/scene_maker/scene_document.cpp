@@ -63,7 +63,9 @@ void writeObject(std::ostringstream& out, const SceneObject& object, int depth)
     out << pad << "</" << object.element << ">\n";
 }
 
-std::string number(float v)
+} // namespace
+
+std::string sceneNumber(float v)
 {
     std::ostringstream out;
     out.imbue(std::locale::classic());
@@ -71,14 +73,85 @@ std::string number(float v)
     return out.str();
 }
 
-} // namespace
+std::string layoutDash(int v)
+{
+    return v < 0 ? "--" + std::to_string(-v) : "-" + std::to_string(v);
+}
+
+XmlAttributes placedAt(float x, float y, float z)
+{
+    return withAttribute(visibleParameters(x, y), "Z", sceneNumber(z));
+}
+
+XmlAttributes scaledBy(XmlAttributes base, float sx, float sy)
+{
+    return withAttribute(withAttribute(std::move(base), "scaleX", sceneNumber(sx)), "scaleY", sceneNumber(sy));
+}
+
+XmlAttributes scaledAndFaded(XmlAttributes base, float scale, float alpha)
+{
+    return withAttribute(scaledBy(std::move(base), scale, scale), "A", sceneNumber(alpha));
+}
+
+SceneObject nodeObject(const std::string& name, XmlAttributes parameters, std::vector<SceneObject> children)
+{
+    SceneObject o;
+    o.type = "Node";
+    o.name = name;
+    o.parameters = std::move(parameters);
+    o.children = std::move(children);
+    return o;
+}
+
+SceneObject tableSpriteObject(const std::string& name, const std::string& table, const std::string& sprite,
+                              XmlAttributes parameters, std::vector<SceneObject> children)
+{
+    SceneObject o;
+    o.type = "Sprite";
+    o.name = name;
+    o.filename = table + "_sprites";
+    o.tablename = sprite;
+    o.parameters = std::move(parameters);
+    o.children = std::move(children);
+    return o;
+}
+
+SceneObject boxedTextObject(const std::string& name, const std::string& font, const std::string& content, float x,
+                            float y, float w, float h, bool localised, bool wrap)
+{
+    SceneObject o;
+    o.type = "Text";
+    o.name = name;
+    o.filename = font;
+    XmlAttributes p = placedAt(x, y, 1.0f);
+    for (const auto& [key, value] : XmlAttributes{{"Text", content},
+                                                  {"WordWrap", wrap ? "1" : "0"},
+                                                  {"Clipping", "0"},
+                                                  {"LocaleEnable", localised ? "1" : "0"},
+                                                  {"PixelPrec", "1"},
+                                                  {"XCoeff", "0"},
+                                                  {"YCoeff", "0"},
+                                                  {"HAlign", "1"},
+                                                  {"VAlign", "1"},
+                                                  {"TextAreaX", sceneNumber(w)},
+                                                  {"TextAreaY", sceneNumber(h)}})
+        p = withAttribute(p, key, value);
+    o.parameters = std::move(p);
+    return o;
+}
+
+std::string commentedScene(const std::string& comment, const std::string& xml)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    return declaration + "<!-- " + comment + " (made by tools/scene_maker) -->\n" + xml.substr(declaration.size());
+}
 
 XmlAttributes visibleParameters(float x, float y)
 {
-    return {{"X", number(x)},  {"Y", number(y)},        {"Z", "0"},          {"angle", "0"},
-            {"scaleX", "1"},   {"scaleY", "1"},         {"A", "1"},          {"R", "1"},
-            {"G", "1"},        {"B", "1"},              {"PivotPointX", "0"}, {"PivotPointY", "0"},
-            {"Enable", "1"},   {"ParallaxEnabled", "1"}};
+    return {{"X", sceneNumber(x)}, {"Y", sceneNumber(y)},  {"Z", "0"},           {"angle", "0"},
+            {"scaleX", "1"},      {"scaleY", "1"},         {"A", "1"},           {"R", "1"},
+            {"G", "1"},           {"B", "1"},              {"PivotPointX", "0"}, {"PivotPointY", "0"},
+            {"Enable", "1"},      {"ParallaxEnabled", "1"}};
 }
 
 SceneObject textureSpriteObject(const std::string& name, const std::string& texture, float x, float y)
@@ -146,8 +219,8 @@ std::string spriteDescriptionXml(const std::vector<SpriteTable>& tables)
 {
     // Rectangles are written top, left, bottom, right.
     auto rect = [](const float* r) {
-        return "v0=\"" + number(r[1]) + "\" v1=\"" + number(r[0]) + "\" v2=\"" + number(r[3]) + "\" v3=\"" +
-               number(r[2]) + "\"";
+        return "v0=\"" + sceneNumber(r[1]) + "\" v1=\"" + sceneNumber(r[0]) + "\" v2=\"" + sceneNumber(r[3]) +
+               "\" v3=\"" + sceneNumber(r[2]) + "\"";
     };
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n";

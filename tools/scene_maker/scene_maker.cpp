@@ -2,6 +2,7 @@
 
 #include "bonus_effect_scenes.h"
 #include "bonus_panel_scenes.h"
+#include "dialog_scene.h"
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
 #include "purchase_dialogs.h"
@@ -29,114 +30,28 @@ struct FieldPlace
 constexpr FieldPlace kLandscapeField{290, 83};
 constexpr FieldPlace kPortraitField{(kDesignWidth - kFieldSide) / 2, 10};
 
-std::string number(float v)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << v;
-    return out.str();
-}
-
 std::string integer(int v) { return std::to_string(v); }
-
-// The parameters of a visible node at (x, y), depth z.
-XmlAttributes at(float x, float y, float z = 0.0f)
-{
-    return withAttribute(visibleParameters(x, y), "Z", number(z));
-}
-
-// `base` with the scale and alpha of a key.
-XmlAttributes look(XmlAttributes base, float scale, float alpha)
-{
-    base = withAttribute(base, "scaleX", number(scale));
-    base = withAttribute(base, "scaleY", number(scale));
-    return withAttribute(base, "A", number(alpha));
-}
 
 SceneObject node(const std::string& name, XmlAttributes parameters, std::string markers = "")
 {
-    SceneObject o;
-    o.type = "Node";
-    o.name = name;
-    o.parameters = std::move(parameters);
+    SceneObject o = nodeObject(name, std::move(parameters));
     o.markers = std::move(markers);
     return o;
-}
-
-// A sprite of a sprite table of the art maker ("<table>_sprites").
-SceneObject sprite(const std::string& name, const std::string& table, const std::string& sprite,
-                   XmlAttributes parameters)
-{
-    SceneObject o;
-    o.type = "Sprite";
-    o.name = name;
-    o.filename = table + "_sprites";
-    o.tablename = sprite;
-    o.parameters = std::move(parameters);
-    return o;
-}
-
-// A text in a box of w x h whose top-left corner is at (x, y), centred in it.
-// A localised text is a key of the strings.
-SceneObject text(const std::string& name, const std::string& font, const std::string& content, float x, float y,
-                 float w, float h, bool localised)
-{
-    SceneObject o;
-    o.type = "Text";
-    o.name = name;
-    o.filename = font;
-    XmlAttributes p = at(x, y, 1.0f);
-    for (const auto& [key, value] : XmlAttributes{{"Text", content},
-                                                  {"WordWrap", "0"},
-                                                  {"Clipping", "0"},
-                                                  {"LocaleEnable", localised ? "1" : "0"},
-                                                  {"PixelPrec", "1"},
-                                                  {"XCoeff", "0"},
-                                                  {"YCoeff", "0"},
-                                                  {"HAlign", "1"},
-                                                  {"VAlign", "1"},
-                                                  {"TextAreaX", number(w)},
-                                                  {"TextAreaY", number(h)}})
-        p = withAttribute(p, key, value);
-    o.parameters = std::move(p);
-    return o;
-}
-
-struct Track
-{
-    std::string node;
-    int from;
-    int to;
-    bool recursive = false;
-};
-
-std::string marker(const std::string& name, const std::vector<Track>& tracks = {})
-{
-    std::string out = "<m name=\"" + name + "\">";
-    for (const Track& t : tracks) {
-        out += "<playList name=\"" + t.node + "\" from=\"" + integer(t.from) + "\" to=\"" + integer(t.to) + "\"";
-        if (t.recursive)
-            out += " recursive=\"1\"";
-        out += "/>";
-    }
-    return out + "</m>";
 }
 
 // A document with a comment saying what the scene is.
 std::string document(const std::string& comment, const std::vector<SceneObject>& objects,
                      const std::string& sceneMarkers = "")
 {
-    std::string xml = writeScene(objects, sceneMarkers);
-    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
-    return declaration + "<!-- " + comment + " (made by tools/scene_maker) -->\n" + xml.substr(declaration.size());
+    return commentedScene(comment, writeScene(objects, sceneMarkers));
 }
 
 // ---------------------------------------------------------------------------
 // The level's backdrop: a picture stretched over the whole visible area.
 std::string levelBack()
 {
-    SceneObject back = sprite("#back", "level", "s_level_back", look(at(0, 0), 16.0f, 1.0f));
-    back.markers = marker("#hor:l-0t-0") + marker("#ver:l-0t-0");
+    SceneObject back = tableSpriteObject("#back", "level", "s_level_back", scaledAndFaded(placedAt(0, 0), 16.0f, 1.0f));
+    back.markers = markerElement("#hor:l-0t-0") + markerElement("#ver:l-0t-0");
     return document("The level's backdrop", {back});
 }
 
@@ -145,12 +60,12 @@ std::string levelBack()
 SceneObject anchor(const std::string& prefix, const std::string& name, const std::string& layout, float depth)
 {
     const std::string command = (prefix == "@h:" ? "#hor:" : "#ver:") + layout;
-    return node(prefix + name, at(0, 0, depth), marker(command));
+    return node(prefix + name, placedAt(0, 0, depth), markerElement(command));
 }
 
 std::string fieldPlace(const char* orientation, FieldPlace place)
 {
-    return marker(std::string(orientation) + "l-" + integer(place.x) + "t-" + integer(place.y));
+    return markerElement(std::string(orientation) + "l-" + integer(place.x) + "t-" + integer(place.y));
 }
 
 // The level's scene: the field's tray under "#game_field", which the field is
@@ -160,20 +75,20 @@ std::string fieldPlace(const char* orientation, FieldPlace place)
 std::string levelField()
 {
     // The shake: a few quick, shrinking jolts back to rest (72 frames a second).
-    SceneObject shaker = node("#shaker", at(0, 0));
+    SceneObject shaker = node("#shaker", placedAt(0, 0));
     const int jolts[][3] = {{0, 0, 0}, {3, 7, -3}, {6, -6, 4}, {9, 5, 2}, {12, -3, -2}, {15, 2, 1}, {18, 0, 0}};
     for (const auto& j : jolts)
-        shaker.frames.push_back({j[0], at(static_cast<float>(j[1]), static_cast<float>(j[2]))});
+        shaker.frames.push_back({j[0], placedAt(static_cast<float>(j[1]), static_cast<float>(j[2]))});
 
     // The tray covers the playable rows 1..12 with a rim of 12 pixels.
-    SceneObject tray = sprite("#tray", "level", "s_field_frame", at(-12, kCell - 12, -1));
-    tray.frames = {{0, look(at(-12, kCell - 12, -1), 1.0f, 0.0f)}, {12, at(-12, kCell - 12, -1)}};
+    SceneObject tray = tableSpriteObject("#tray", "level", "s_field_frame", placedAt(-12, kCell - 12, -1));
+    tray.frames = {{0, scaledAndFaded(placedAt(-12, kCell - 12, -1), 1.0f, 0.0f)}, {12, placedAt(-12, kCell - 12, -1)}};
 
-    SceneObject field = node("#game_field", at(0, 0));
+    SceneObject field = node("#game_field", placedAt(0, 0));
     field.children = {tray};
     shaker.children = {field};
 
-    SceneObject place = node("#field_place", at(0, 0));
+    SceneObject place = node("#field_place", placedAt(0, 0));
     place.markers = fieldPlace("#hor:", kLandscapeField) + fieldPlace("#ver:", kPortraitField);
     place.children = {shaker};
 
@@ -206,7 +121,8 @@ std::string levelField()
     };
     objects.insert(objects.end(), landscape.begin(), landscape.end());
     objects.insert(objects.end(), portrait.begin(), portrait.end());
-    const std::string markers = marker("init", {{"#tray", 0, 12}}) + marker("shake", {{"#shaker", 0, 18}});
+    const std::string markers = markerElement("init", {{"#tray", 0, 12}}) +
+                                markerElement("shake", {{"#shaker", 0, 18}});
     return document("The level's scene: the field's place, its shake and the anchors of the panels", objects,
                     markers);
 }
@@ -217,21 +133,21 @@ std::string levelField()
 // holds them and fades them out in two seconds.
 std::string endEffect(const std::string& comment, const std::string& textKey)
 {
-    SceneObject effect = node("#effect", look(at(0, 0, 10), 0.3f, 0.0f));
-    effect.frames = {{0, look(at(0, 0, 10), 0.3f, 0.0f)},
-                     {8, look(at(0, 0, 10), 1.15f, 1.0f)},
-                     {12, at(0, 0, 10)},
-                     {40, at(0, 0, 10)},
-                     {48, look(at(0, 0, 10), 1.1f, 0.0f)}};
-    SceneObject band = sprite("band", "level", "s_effect_band", at(-kFieldSide / 2.0f, -48.0f, 0));
-    band.parameters = withAttribute(band.parameters, "scaleX", number(kFieldSide / 64.0f));
+    SceneObject effect = node("#effect", scaledAndFaded(placedAt(0, 0, 10), 0.3f, 0.0f));
+    effect.frames = {{0, scaledAndFaded(placedAt(0, 0, 10), 0.3f, 0.0f)},
+                     {8, scaledAndFaded(placedAt(0, 0, 10), 1.15f, 1.0f)},
+                     {12, placedAt(0, 0, 10)},
+                     {40, placedAt(0, 0, 10)},
+                     {48, scaledAndFaded(placedAt(0, 0, 10), 1.1f, 0.0f)}};
+    SceneObject band = tableSpriteObject("band", "level", "s_effect_band", placedAt(-kFieldSide / 2.0f, -48.0f, 0));
+    band.parameters = withAttribute(band.parameters, "scaleX", sceneNumber(kFieldSide / 64.0f));
     band.parameters = withAttribute(band.parameters, "scaleY", "1.5");
-    SceneObject words = text("#text", "font2_fnt", textKey, -150.0f, -16.0f, 150.0f, 16.0f, true);
+    SceneObject words = boxedTextObject("#text", "font2_fnt", textKey, -150.0f, -16.0f, 150.0f, 16.0f, true);
     // The font is small: the words are drawn twice as large round the centre.
     words.parameters = withAttribute(words.parameters, "scaleX", "2");
     words.parameters = withAttribute(words.parameters, "scaleY", "2");
     effect.children = {band, words};
-    return document(comment, {effect}, marker("init", {{"#effect", 0, 48, true}}));
+    return document(comment, {effect}, markerElement("init", {{"#effect", 0, 48, true}}));
 }
 
 std::string winEffect() { return endEffect("The end effect of a won level", "LEVEL_WON"); }
@@ -254,38 +170,38 @@ constexpr float kBarLength = 240.0f;
 std::string scoreBar()
 {
     std::vector<SceneObject> objects;
-    objects.push_back(sprite("back", "level", "s_score_bar_back", at(0, 0, 0)));
+    objects.push_back(tableSpriteObject("back", "level", "s_score_bar_back", placedAt(0, 0, 0)));
 
-    SceneObject fill = sprite("#fill", "level", "s_score_bar_fill", at(8, 4, 1));
+    SceneObject fill = tableSpriteObject("#fill", "level", "s_score_bar_fill", placedAt(8, 4, 1));
     fill.parameters = withAttribute(fill.parameters, "scaleX", "0");
-    fill.frames = {{0, withAttribute(at(8, 4, 1), "scaleX", "0")}, {kStarFrames[2], at(8, 4, 1)}};
+    fill.frames = {{0, withAttribute(placedAt(8, 4, 1), "scaleX", "0")}, {kStarFrames[2], placedAt(8, 4, 1)}};
     objects.push_back(fill);
 
-    SceneObject knob = sprite("#knob", "level", "s_score_knob", at(-4, 0, 2));
-    knob.frames = {{0, at(-4, 0, 2)}, {kStarFrames[2], at(kBarLength - 4.0f, 0, 2)}};
+    SceneObject knob = tableSpriteObject("#knob", "level", "s_score_knob", placedAt(-4, 0, 2));
+    knob.frames = {{0, placedAt(-4, 0, 2)}, {kStarFrames[2], placedAt(kBarLength - 4.0f, 0, 2)}};
     objects.push_back(knob);
 
-    SceneObject times = node("#timeNode", at(0, 0));
+    SceneObject times = node("#timeNode", placedAt(0, 0));
     for (int frame : kStarFrames)
-        times.frames.push_back({frame, at(0, 0)});
+        times.frames.push_back({frame, placedAt(0, 0)});
     objects.push_back(times);
 
-    std::string markers = marker("thumb", {{"#fill", 0, kStarFrames[2]}, {"#knob", 0, kStarFrames[2]}});
-    std::vector<Track> dark;
+    std::string markers = markerElement("thumb", {{"#fill", 0, kStarFrames[2]}, {"#knob", 0, kStarFrames[2]}});
+    std::vector<MarkerPlay> dark;
     for (int i = 0; i < 3; ++i) {
         const std::string name = "#star_" + integer(i + 1);
         // Each star sits over the point of the bar that stands for it.
         const float x = 8.0f + kBarLength * kStarFrames[i] / kStarFrames[2] - 16.0f;
-        XmlAttributes p = withAttribute(at(x, -24, 3), "PivotPointX", "16");
+        XmlAttributes p = withAttribute(placedAt(x, -24, 3), "PivotPointX", "16");
         p = withAttribute(p, "PivotPointY", "16");
-        SceneObject star = sprite(name, "level", "s_score_star", look(p, 0.8f, 0.35f));
-        star.frames = {{0, look(p, 0.8f, 0.35f)}, {6, look(p, 1.5f, 1.0f)}, {12, p}};
+        SceneObject star = tableSpriteObject(name, "level", "s_score_star", scaledAndFaded(p, 0.8f, 0.35f));
+        star.frames = {{0, scaledAndFaded(p, 0.8f, 0.35f)}, {6, scaledAndFaded(p, 1.5f, 1.0f)}, {12, p}};
         objects.push_back(star);
-        markers += marker("#star" + integer(i + 1), {{name, 0, 12}});
+        markers += markerElement("#star" + integer(i + 1), {{name, 0, 12}});
         dark.push_back({name, 0, 0});
     }
-    objects.push_back(text("#textScore", "font2_fnt", "0", 264, 0, 100, 24, false));
-    markers = marker("init", dark) + markers;
+    objects.push_back(boxedTextObject("#textScore", "font2_fnt", "0", 264, 0, 100, 24, false));
+    markers = markerElement("init", dark) + markers;
     return document("The score bar", objects, markers);
 }
 
@@ -295,7 +211,7 @@ std::string scoreBar()
 // longer and larger rise for more points. Centred on the scene's origin.
 std::string scoreText()
 {
-    SceneObject rise = node("#rise", look(at(0, 0, 20), 0.5f, 0.0f));
+    SceneObject rise = node("#rise", scaledAndFaded(placedAt(0, 0, 20), 0.5f, 0.0f));
     const struct
     {
         int first;
@@ -303,24 +219,24 @@ std::string scoreText()
         float scale;
     } kinds[] = {{0, 20, 1.0f}, {30, 26, 1.4f}, {60, 32, 1.9f}};
     for (const auto& k : kinds) {
-        rise.frames.push_back({k.first, look(at(0, 0, 20), 0.5f * k.scale, 0.0f)});
-        rise.frames.push_back({k.first + 5, look(at(0, -12, 20), k.scale, 1.0f)});
-        rise.frames.push_back({k.first + k.length - 6, look(at(0, -30, 20), k.scale, 1.0f)});
-        rise.frames.push_back({k.first + k.length, look(at(0, -40, 20), k.scale, 0.0f)});
+        rise.frames.push_back({k.first, scaledAndFaded(placedAt(0, 0, 20), 0.5f * k.scale, 0.0f)});
+        rise.frames.push_back({k.first + 5, scaledAndFaded(placedAt(0, -12, 20), k.scale, 1.0f)});
+        rise.frames.push_back({k.first + k.length - 6, scaledAndFaded(placedAt(0, -30, 20), k.scale, 1.0f)});
+        rise.frames.push_back({k.first + k.length, scaledAndFaded(placedAt(0, -40, 20), k.scale, 0.0f)});
     }
-    SceneObject shadow = text("#text[0]", "font2_fnt", "", -59.0f, -13.0f, 120.0f, 24.0f, false);
+    SceneObject shadow = boxedTextObject("#text[0]", "font2_fnt", "", -59.0f, -13.0f, 120.0f, 24.0f, false);
     for (const char* c : {"R", "G", "B"})
         shadow.parameters = withAttribute(shadow.parameters, c, "0");
     shadow.parameters = withAttribute(shadow.parameters, "A", "0.6");
-    SceneObject front = text("#text[1]", "font2_fnt", "", -60.0f, -14.0f, 120.0f, 24.0f, false);
+    SceneObject front = boxedTextObject("#text[1]", "font2_fnt", "", -60.0f, -14.0f, 120.0f, 24.0f, false);
     front.parameters = withAttribute(front.parameters, "Z", "2");
     front.parameters = withAttribute(front.parameters, "B", "0.5");
     rise.children = {shadow, front};
     std::string markers;
     const int limits[] = {0, 500, 1000};
     for (size_t i = 0; i < 3; ++i)
-        markers += marker("limit:" + integer(limits[i]),
-                          {{"#rise", kinds[i].first, kinds[i].first + kinds[i].length, true}});
+        markers += markerElement("limit:" + integer(limits[i]),
+                                 {{"#rise", kinds[i].first, kinds[i].first + kinds[i].length, true}});
     return document("The floating score text", {rise}, markers);
 }
 
@@ -331,25 +247,29 @@ std::string scoreText()
 // counter, "warning" turns it red and "normal" white again.
 std::string limitPanel()
 {
-    SceneObject panel = node("#panel", look(at(0, 0), 1.0f, 0.0f));
-    panel.frames = {{0, look(at(0, 0), 1.0f, 0.0f)}, {8, at(0, 0)}};
-    SceneObject back = sprite("back", "level", "s_effect_band", at(0, 0, 0));
+    SceneObject panel = node("#panel", scaledAndFaded(placedAt(0, 0), 1.0f, 0.0f));
+    panel.frames = {{0, scaledAndFaded(placedAt(0, 0), 1.0f, 0.0f)}, {8, placedAt(0, 0)}};
+    SceneObject back = tableSpriteObject("back", "level", "s_effect_band", placedAt(0, 0, 0));
     back.parameters = withAttribute(back.parameters, "scaleX", "2.5");
     back.parameters = withAttribute(back.parameters, "scaleY", "1.25");
 
-    SceneObject counter = node("#counter", at(80, 50, 1));
-    const XmlAttributes rest = withAttribute(withAttribute(at(80, 50, 1), "PivotPointX", "0"), "PivotPointY", "0");
-    counter.frames = {{0, rest}, {4, look(rest, 1.3f, 1.0f)}, {10, rest}};
-    SceneObject number = text("#textNode", "font2_fnt", "", -60.0f, -14.0f, 120.0f, 28.0f, false);
+    SceneObject counter = node("#counter", placedAt(80, 50, 1));
+    const XmlAttributes rest = withAttribute(withAttribute(placedAt(80, 50, 1), "PivotPointX", "0"), "PivotPointY",
+                                             "0");
+    counter.frames = {{0, rest}, {4, scaledAndFaded(rest, 1.3f, 1.0f)}, {10, rest}};
+    SceneObject number = boxedTextObject("#textNode", "font2_fnt", "", -60.0f, -14.0f, 120.0f, 28.0f, false);
     number.parameters = withAttribute(withAttribute(number.parameters, "scaleX", "1.6"), "scaleY", "1.6");
     const XmlAttributes white = number.parameters;
     const XmlAttributes red = withAttribute(withAttribute(white, "G", "0.3"), "B", "0.3");
     number.frames = {{0, white}, {1, white}, {24, white}, {30, withAttribute(red, "G", "0.1")}, {36, red}};
-    counter.children = {number, node("#widget_center", at(0, 0))};
+    counter.children = {number, node("#widget_center", placedAt(0, 0))};
 
-    panel.children = {back, text("#title", "font2_fnt", "WINDOW_STROKES", 20.0f, 6.0f, 120.0f, 20.0f, true), counter};
-    const std::string markers = marker("init", {{"#panel", 0, 8}}) + marker("showCounter", {{"#counter", 0, 10}}) +
-                                marker("warning", {{"#textNode", 24, 36}}) + marker("normal", {{"#textNode", 0, 1}});
+    panel.children = {back, boxedTextObject("#title", "font2_fnt", "WINDOW_STROKES", 20.0f, 6.0f, 120.0f, 20.0f, true),
+                      counter};
+    const std::string markers = markerElement("init", {{"#panel", 0, 8}}) +
+                                markerElement("showCounter", {{"#counter", 0, 10}}) +
+                                markerElement("warning", {{"#textNode", 24, 36}}) +
+                                markerElement("normal", {{"#textNode", 0, 1}});
     return document("The limit's counter panel", {panel}, markers);
 }
 
@@ -358,16 +278,17 @@ std::string limitPanel()
 // icon, its name and the amount. "init" pops it in and holds it a second.
 std::string limitPreview()
 {
-    SceneObject preview = node("#preview", look(at(0, 0, 30), 0.3f, 0.0f));
-    preview.frames = {{0, look(at(0, 0, 30), 0.3f, 0.0f)},
-                      {6, look(at(0, 0, 30), 1.2f, 1.0f)},
-                      {10, at(0, 0, 30)},
-                      {30, at(0, 0, 30)}};
-    preview.children = {sprite("#limit_icon", "game_field", "s_steps_levels_times_steps_psd", at(-24, -56, 0)),
-                        text("#limit_title", "font2_fnt", "LIMIT_TITLE_MOVES", -80.0f, -4.0f, 160.0f, 20.0f, true),
-                        text("#limit_text", "font2_fnt", "", -80.0f, 18.0f, 160.0f, 24.0f, false)};
+    SceneObject preview = node("#preview", scaledAndFaded(placedAt(0, 0, 30), 0.3f, 0.0f));
+    preview.frames = {{0, scaledAndFaded(placedAt(0, 0, 30), 0.3f, 0.0f)},
+                      {6, scaledAndFaded(placedAt(0, 0, 30), 1.2f, 1.0f)},
+                      {10, placedAt(0, 0, 30)},
+                      {30, placedAt(0, 0, 30)}};
+    preview.children = {
+        tableSpriteObject("#limit_icon", "game_field", "s_steps_levels_times_steps_psd", placedAt(-24, -56, 0)),
+        boxedTextObject("#limit_title", "font2_fnt", "LIMIT_TITLE_MOVES", -80.0f, -4.0f, 160.0f, 20.0f, true),
+        boxedTextObject("#limit_text", "font2_fnt", "", -80.0f, 18.0f, 160.0f, 24.0f, false)};
     return document("The preview of moves or seconds added to the limit", {preview},
-                    marker("init", {{"#preview", 0, 30, true}}));
+                    markerElement("init", {{"#preview", 0, 30, true}}));
 }
 
 // The count of the last five moves over the field's top: "0".."5" each pop
@@ -376,21 +297,23 @@ std::string moveWarning()
 {
     const int landscapeX = kLandscapeField.x + kFieldSide / 2;
     const int portraitX = kPortraitField.x + kFieldSide / 2;
-    SceneObject place = node("#warning", at(0, 0, 40));
-    place.markers = marker("#hor:l-" + integer(landscapeX) + "t-" + integer(kLandscapeField.y + 2 * kCell)) +
-                    marker("#ver:l-" + integer(portraitX) + "t-" + integer(kPortraitField.y + 2 * kCell));
+    SceneObject place = node("#warning", placedAt(0, 0, 40));
+    place.markers = markerElement("#hor:l-" + integer(landscapeX) + "t-" + integer(kLandscapeField.y + 2 * kCell)) +
+                    markerElement("#ver:l-" + integer(portraitX) + "t-" + integer(kPortraitField.y + 2 * kCell));
     std::string markers;
     for (int n = 0; n <= 5; ++n) {
         const std::string name = "#n" + integer(n);
-        SceneObject number = text(name, "font2_fnt", integer(n), -30.0f, -16.0f, 60.0f, 32.0f, false);
+        SceneObject number = boxedTextObject(name, "font2_fnt", integer(n), -30.0f, -16.0f, 60.0f, 32.0f, false);
         XmlAttributes p = withAttribute(withAttribute(number.parameters, "PivotPointX", "30"), "PivotPointY", "16");
         if (n == 0)
             p = withAttribute(withAttribute(p, "G", "0.3"), "B", "0.3");
-        number.parameters = look(p, 1.0f, 0.0f);
-        number.frames = {{0, look(p, 1.0f, 0.0f)}, {6, look(p, 3.0f, 1.0f)}, {24, look(p, 3.0f, 1.0f)},
-                         {36, look(p, 3.5f, 0.0f)}};
+        number.parameters = scaledAndFaded(p, 1.0f, 0.0f);
+        number.frames = {{0, scaledAndFaded(p, 1.0f, 0.0f)},
+                         {6, scaledAndFaded(p, 3.0f, 1.0f)},
+                         {24, scaledAndFaded(p, 3.0f, 1.0f)},
+                         {36, scaledAndFaded(p, 3.5f, 0.0f)}};
         place.children.push_back(number);
-        markers += marker(integer(n), {{name, 0, 36}});
+        markers += markerElement(integer(n), {{name, 0, 36}});
     }
     return document("The count of the last five moves", {place}, markers);
 }
@@ -404,21 +327,24 @@ std::string moveWarning()
 std::string goalsDial()
 {
     auto pop = [](SceneObject& group, float x, float y) {
-        group.frames = {{0, look(at(x, y), 0.6f, 0.0f)}, {6, look(at(x, y), 1.1f, 1.0f)}, {10, at(x, y)}};
+        group.frames = {{0, scaledAndFaded(placedAt(x, y), 0.6f, 0.0f)},
+                        {6, scaledAndFaded(placedAt(x, y), 1.1f, 1.0f)},
+                        {10, placedAt(x, y)}};
     };
-    SceneObject first = node("goal1", at(0, 0));
+    SceneObject first = node("goal1", placedAt(0, 0));
     pop(first, 0, 0);
-    first.children = {node("#icon0", look(at(0, 0, 1), 0.75f, 1.0f)),
-                      text("#text0", "font2_fnt", "0/0", 44, 6, 100, 24, false)};
-    SceneObject second = node("goal2", at(0, 48));
+    first.children = {node("#icon0", scaledAndFaded(placedAt(0, 0, 1), 0.75f, 1.0f)),
+                      boxedTextObject("#text0", "font2_fnt", "0/0", 44, 6, 100, 24, false)};
+    SceneObject second = node("goal2", placedAt(0, 48));
     pop(second, 0, 48);
-    second.children = {node("#icon1", look(at(0, 0, 1), 0.75f, 1.0f)),
-                       text("#text1", "font2_fnt", "0/0", 44, 6, 100, 24, false)};
-    SceneObject score = node("#score", at(0, 0));
+    second.children = {node("#icon1", scaledAndFaded(placedAt(0, 0, 1), 0.75f, 1.0f)),
+                       boxedTextObject("#text1", "font2_fnt", "0/0", 44, 6, 100, 24, false)};
+    SceneObject score = node("#score", placedAt(0, 0));
     pop(score, 0, 0);
-    score.children = {text("#score_text", "font2_fnt", "0/0", 0, 6, 140, 24, false)};
-    const std::string markers = marker("goals0", {{"#score", 0, 10}}) + marker("goals1", {{"goal1", 0, 10}}) +
-                                marker("goals2", {{"goal1", 0, 10}, {"goal2", 0, 10}});
+    score.children = {boxedTextObject("#score_text", "font2_fnt", "0/0", 0, 6, 140, 24, false)};
+    const std::string markers = markerElement("goals0", {{"#score", 0, 10}}) +
+                                markerElement("goals1", {{"goal1", 0, 10}}) +
+                                markerElement("goals2", {{"goal1", 0, 10}, {"goal2", 0, 10}});
     return document("The goals panel", {first, second, score}, markers);
 }
 

@@ -151,8 +151,9 @@ TEST_F(DialogWindowTest, ShowOnAShownOrShowingDialogChangesNothing)
         listener.log.clear();
         dialog->show(false);
         f.frames(2);
-        if (c.waitUntilShown)
+        if (c.waitUntilShown) {
             ASSERT_TRUE(untilState(DialogWindow::kShown));
+        }
         const int state = dialog->getState();
         const float elapsed = dialog->getRoot()->getMarker("show")->getElapsed();
         dialog->show(c.exclusive);

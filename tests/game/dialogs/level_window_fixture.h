@@ -7,6 +7,7 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_window.h"
+#include "game/dialogs/shipped_dialog_content.h"
 #include "game_properties.h"
 #include "level_dialog_scenes.h"
 #include "lua_script_2.h"
@@ -20,10 +21,7 @@
 #include "ui/text_manager.h"
 #include "ui/ui_widget.h"
 
-#include <filesystem>
 #include <memory>
-#include <regex>
-#include <set>
 #include <string>
 
 namespace ZKTest {
@@ -33,37 +31,16 @@ class LevelWindowFixture
 public:
     LevelWindowFixture()
     {
-        const std::filesystem::path media = ZK_MEDIA_DIR;
-        // The sprite tables the scenes name, their XML twins and every picture
-        // they list.
-        for (const char* table : {"ui", "level", "targets"}) {
-            const std::string lua = readWholeFile(media / "art" / (std::string(table) + "_sprites.lua"));
-            f.level().addFile(std::string(table) + "_sprites", std::string("art/") + table + "_sprites.lua", lua);
-            f.level().addFile(std::string(table) + "_sxml", std::string("art/") + table + "_sprites.xml",
-                              readWholeFile(media / "art" / (std::string(table) + "_sprites.xml")));
-            const std::regex image("Image0 = \"([a-z0-9_]+)_image\"");
-            std::set<std::string> images;
-            for (std::sregex_iterator it(lua.begin(), lua.end(), image), end; it != end; ++it)
-                images.insert((*it)[1].str());
-            for (const std::string& name : images)
-                f.level().addFile(name + "_image", "art/" + name + ".png",
-                                  readWholeFile(media / "art" / (name + ".png")));
-        }
-        struct Made
-        {
-            const char* id;
-            const char* file;
-            std::string (*write)();
-        } made[] = {
-            {"win_level_window_scene_xml", "scenes/win.xml", ZKScene::winLevelWindowScene},
-            {"win_level_window_ui", "ui/win.lua", ZKScene::winLevelWindowLayout},
-            {"play_level_window_scene_xml", "scenes/play.xml", ZKScene::playLevelWindowScene},
-            {"play_level_window_ui", "ui/play.lua", ZKScene::playLevelWindowLayout},
-            {"info_passive_bonus_window_scene_xml", "scenes/info.xml", ZKScene::infoPassiveBonusWindowScene},
-            {"info_passive_bonus_window_ui", "ui/info.lua", ZKScene::infoPassiveBonusWindowLayout},
-        };
-        for (const Made& m : made)
-            f.level().addFile(m.id, m.file, m.write());
+        addShippedArt(f.level(), {"ui", "level", "targets"});
+        addMadeFiles(f.level(),
+                     {
+                         {"win_level_window_scene_xml", "scenes/win.xml", ZKScene::winLevelWindowScene},
+                         {"win_level_window_ui", "ui/win.lua", ZKScene::winLevelWindowLayout},
+                         {"play_level_window_scene_xml", "scenes/play.xml", ZKScene::playLevelWindowScene},
+                         {"play_level_window_ui", "ui/play.lua", ZKScene::playLevelWindowLayout},
+                         {"info_passive_bonus_window_scene_xml", "scenes/info.xml", ZKScene::infoPassiveBonusWindowScene},
+                         {"info_passive_bonus_window_ui", "ui/info.lua", ZKScene::infoPassiveBonusWindowLayout},
+                     });
 
         texts = std::make_unique<ZK::TextManager>();
         texts->setText("SCORE_TARGET", u"Reach %d points");

@@ -2,24 +2,11 @@
 // first goal panel shows the goal's picture where its "#icon" place stands,
 // and the win dialog draws its reward once counted.
 #include "animationeditor/scenenode.h"
-#include "dialogs/dialog_window_manager.h"
 #include "dialogs/play_level_window.h"
 #include "dialogs/win_level_window.h"
-#include "fast_sprite.h"
-#include "game_properties.h"
-#include "game_state_manager.h"
-#include "lex_binder.h"
+#include "game/dialogs/dialog_pixel_fixture.h"
 #include "lua_script_2.h"
 #include "modes/main_mode.h"
-#include "store/store.h"
-#include "support/field_fixture.h"
-#include "support/gl_render_fixture.h"
-#include "support/scene_writer.h"
-#include "timer_manager.h"
-#include "tutorial/tutorial_manager.h"
-#include "ui/text_manager.h"
-#include "ui/ui_font_manager.h"
-#include "ui/ui_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +19,6 @@ namespace {
 
 using ZKTest::DialogScene;
 using ZKTest::SceneObject;
-
-ZKTest::FieldFixture::Options bareServices()
-{
-    ZKTest::FieldFixture::Options options;
-    options.buildField = false;
-    return options;
-}
 
 SceneObject placedAt(const std::string& type, const std::string& name, float x, float y, float scale = 1.0f)
 {
@@ -72,31 +52,13 @@ SceneObject textAt(const std::string& name, float x, float y, float w, float h)
     return o;
 }
 
-ZKTest::DialogPart at0(SceneObject look)
-{
-    return {std::move(look), "", ""};
-}
-
-class LevelWindowsPixelTest : public ZKTest::GLRenderTest
+class LevelWindowsPixelTest : public ZKTest::DialogPixelTest
 {
 protected:
-    LevelWindowsPixelTest() : f(bareServices()) {}
-
     void SetUp() override
     {
-        GLRenderTest::SetUp();
-        ZKTest::FieldFixture::setTicks(ticks);
-        timers = std::make_unique<ZK::TimerManager>();
-        fastSprites = std::make_unique<ZK::SpriteManager<ZK::FastSprite>>();
-        fonts = std::make_unique<ZK::UIFontManager>();
-        commands = std::make_unique<ZK::LexBindedFunctionManager>();
-        ui = std::make_unique<ZK::UIManager>();
-        dialogs = std::make_unique<DialogWindowManager>();
-        states = std::make_unique<GameStateManager>();
-        texts = std::make_unique<ZK::TextManager>();
+        DialogPixelTest::SetUp();
         texts->setText("FALLING_TARGET", u"%d");
-        store = std::make_unique<Store>();
-        properties = std::make_unique<GameProperties>();
         // A font whose digits are white blocks of 4 x 6 pixels.
         image("pixel_font", 48, 6, [](int, int) { return std::array<unsigned char, 4>{255, 255, 255, 255}; });
         std::string chars = "{ {32, 0, 0, 4, 6}";
@@ -111,18 +73,7 @@ protected:
         win.reset();
         play.reset();
         level.reset();
-        properties.reset();
-        store.reset();
-        texts.reset();
-        TutorialManager::destroyInstance();
-        states.reset();
-        dialogs.reset();
-        ui.reset();
-        commands.reset();
-        fonts.reset();
-        fastSprites.reset();
-        timers.reset();
-        GLRenderTest::TearDown();
+        DialogPixelTest::TearDown();
     }
 
     // A dialog of the given parts at the design origin, with `markers` after
@@ -151,26 +102,6 @@ protected:
         level = std::make_unique<LevelInfo>(script, nullptr, "");
     }
 
-    // One frame as the application runs it: the clock, the UI manager (which
-    // plays the dialogs' scenes), then the dialogs.
-    void step()
-    {
-        ticks += 50;
-        ZKTest::FieldFixture::setTicks(ticks);
-        timers->update();
-        ui->update();
-        dialogs->update(timers->getFrameTime());
-    }
-    template <class Done>
-    void stepUntil(Done done)
-    {
-        for (int i = 0; i < 100 && !done(); ++i)
-            step();
-        ASSERT_TRUE(done());
-        // One frame more: the nodes take the colours of the animation's end.
-        step();
-    }
-
     // The lit pixels of a workspace box.
     int litIn(int x0, int y0, int x1, int y1) const
     {
@@ -181,18 +112,6 @@ protected:
         return lit;
     }
 
-    ZKTest::FieldFixture f;
-    int64_t ticks = 1000;
-    std::unique_ptr<ZK::TimerManager> timers;
-    std::unique_ptr<ZK::SpriteManager<ZK::FastSprite>> fastSprites;
-    std::unique_ptr<ZK::UIFontManager> fonts;
-    std::unique_ptr<ZK::LexBindedFunctionManager> commands;
-    std::unique_ptr<ZK::UIManager> ui;
-    std::unique_ptr<DialogWindowManager> dialogs;
-    std::unique_ptr<GameStateManager> states;
-    std::unique_ptr<ZK::TextManager> texts;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<GameProperties> properties;
     std::unique_ptr<LevelInfo> level;
     std::unique_ptr<PlayLevelWindow> play;
     std::unique_ptr<WinLevelWindow> win;

@@ -8,6 +8,7 @@
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window.h"
+#include "game/dialogs/shipped_dialog_content.h"
 #include "game_properties.h"
 #include "profile.h"
 #include "purchase_dialogs.h"
@@ -18,51 +19,22 @@
 #include "support/temp_dir.h"
 #include "ui/text_manager.h"
 
-#include <filesystem>
 #include <memory>
-#include <regex>
-#include <set>
 #include <string>
 
 namespace ZKTest {
-
-// The shipped sprite tables `tables` ("ui" for "ui_sprites"), their XML
-// twins and every picture they list.
-inline void addShippedArt(LevelFixture& level, std::initializer_list<const char*> tables)
-{
-    const std::filesystem::path media = ZK_MEDIA_DIR;
-    for (const char* table : tables) {
-        const std::string lua = readWholeFile(media / "art" / (std::string(table) + "_sprites.lua"));
-        level.addFile(std::string(table) + "_sprites", std::string("art/") + table + "_sprites.lua", lua);
-        level.addFile(std::string(table) + "_sxml", std::string("art/") + table + "_sprites.xml",
-                      readWholeFile(media / "art" / (std::string(table) + "_sprites.xml")));
-        const std::regex image("Image0 = \"([a-z0-9_]+)_image\"");
-        std::set<std::string> images;
-        for (std::sregex_iterator it(lua.begin(), lua.end(), image), end; it != end; ++it)
-            images.insert((*it)[1].str());
-        for (const std::string& name : images)
-            level.addFile(name + "_image", "art/" + name + ".png", readWholeFile(media / "art" / (name + ".png")));
-    }
-}
 
 // The purchase dialogs' scenes, layouts and pictures.
 inline void addPurchaseContent(LevelFixture& level)
 {
     addShippedArt(level, {"ui", "targets", "map"});
-    struct Made
-    {
-        const char* id;
-        const char* file;
-        std::string (*write)();
-    } made[] = {
-        {"buy_valuta_window_scene_xml", "scenes/valuta.xml", ZKScene::buyValutaWindowScene},
-        {"buy_valuta_window_ui", "ui/valuta.lua", ZKScene::buyValutaWindowLayout},
-        {"valuta_purchase_item_xml", "scenes/valuta_item.xml", ZKScene::valutaPurchaseItemScene},
-        {"buy_bonus_window_scene_xml", "scenes/bonus.xml", ZKScene::buyBonusWindowScene},
-        {"buy_bonus_window_ui", "ui/bonus.lua", ZKScene::buyBonusWindowLayout},
-    };
-    for (const Made& m : made)
-        level.addFile(m.id, m.file, m.write());
+    addMadeFiles(level, {
+                            {"buy_valuta_window_scene_xml", "scenes/valuta.xml", ZKScene::buyValutaWindowScene},
+                            {"buy_valuta_window_ui", "ui/valuta.lua", ZKScene::buyValutaWindowLayout},
+                            {"valuta_purchase_item_xml", "scenes/valuta_item.xml", ZKScene::valutaPurchaseItemScene},
+                            {"buy_bonus_window_scene_xml", "scenes/bonus.xml", ZKScene::buyBonusWindowScene},
+                            {"buy_bonus_window_ui", "ui/bonus.lua", ZKScene::buyBonusWindowLayout},
+                        });
 }
 
 class PurchaseWindowFixture

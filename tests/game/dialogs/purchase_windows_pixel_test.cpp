@@ -4,20 +4,7 @@
 #include "animationeditor/scenenode.h"
 #include "dialogs/buy_bonus_window.h"
 #include "dialogs/buy_valuta_window.h"
-#include "dialogs/dialog_window_manager.h"
-#include "fast_sprite.h"
-#include "game_properties.h"
-#include "game_state_manager.h"
-#include "lex_binder.h"
-#include "store/store.h"
-#include "support/field_fixture.h"
-#include "support/gl_render_fixture.h"
-#include "support/scene_writer.h"
-#include "timer_manager.h"
-#include "tutorial/tutorial_manager.h"
-#include "ui/text_manager.h"
-#include "ui/ui_font_manager.h"
-#include "ui/ui_manager.h"
+#include "game/dialogs/dialog_pixel_fixture.h"
 #include "ui/ui_scene_list.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +18,6 @@ namespace {
 
 using ZKTest::DialogScene;
 using ZKTest::SceneObject;
-
-ZKTest::FieldFixture::Options bareServices()
-{
-    ZKTest::FieldFixture::Options options;
-    options.buildField = false;
-    return options;
-}
 
 SceneObject placedAt(const std::string& type, const std::string& name, float x, float y)
 {
@@ -57,11 +37,6 @@ SceneObject spriteAt(const std::string& name, const std::string& table, const st
     return o;
 }
 
-ZKTest::DialogPart at0(SceneObject look)
-{
-    return {std::move(look), "", ""};
-}
-
 struct Colour
 {
     const char* image;
@@ -72,42 +47,18 @@ struct Colour
 constexpr Colour kPacks[] = {
     {"pack1", {255, 0, 0}}, {"pack2", {0, 255, 0}}, {"pack3", {0, 0, 255}}, {"pack4", {255, 255, 0}}};
 
-class PurchaseWindowsPixelTest : public ZKTest::GLRenderTest
+class PurchaseWindowsPixelTest : public ZKTest::DialogPixelTest
 {
 protected:
-    PurchaseWindowsPixelTest() : f(bareServices()) {}
-
     void SetUp() override
     {
-        GLRenderTest::SetUp();
-        ZKTest::FieldFixture::setTicks(ticks);
-        timers = std::make_unique<ZK::TimerManager>();
-        fastSprites = std::make_unique<ZK::SpriteManager<ZK::FastSprite>>();
-        fonts = std::make_unique<ZK::UIFontManager>();
-        commands = std::make_unique<ZK::LexBindedFunctionManager>();
-        ui = std::make_unique<ZK::UIManager>();
-        dialogs = std::make_unique<DialogWindowManager>();
-        states = std::make_unique<GameStateManager>();
-        texts = std::make_unique<ZK::TextManager>();
-        store = std::make_unique<Store>();
-        properties = std::make_unique<GameProperties>();
+        DialogPixelTest::SetUp();
     }
     void TearDown() override
     {
         bonus.reset();
         valuta.reset();
-        properties.reset();
-        store.reset();
-        texts.reset();
-        TutorialManager::destroyInstance();
-        states.reset();
-        dialogs.reset();
-        ui.reset();
-        commands.reset();
-        fonts.reset();
-        fastSprites.reset();
-        timers.reset();
-        GLRenderTest::TearDown();
+        DialogPixelTest::TearDown();
     }
 
     void solid(const std::string& name, int w, int h, ZKTest::Rgb rgb)
@@ -118,38 +69,6 @@ protected:
         });
     }
 
-    // One frame as the application runs it: the clock, the UI manager (which
-    // plays the dialogs' scenes), then the dialogs.
-    void step()
-    {
-        ticks += 50;
-        ZKTest::FieldFixture::setTicks(ticks);
-        timers->update();
-        ui->update();
-        dialogs->update(timers->getFrameTime());
-    }
-    template <class Done>
-    void stepUntil(Done done)
-    {
-        for (int i = 0; i < 100 && !done(); ++i)
-            step();
-        ASSERT_TRUE(done());
-        // One frame more: the nodes take the colours of the animation's end.
-        step();
-    }
-
-    ZKTest::FieldFixture f;
-    int64_t ticks = 1000;
-    std::unique_ptr<ZK::TimerManager> timers;
-    std::unique_ptr<ZK::SpriteManager<ZK::FastSprite>> fastSprites;
-    std::unique_ptr<ZK::UIFontManager> fonts;
-    std::unique_ptr<ZK::LexBindedFunctionManager> commands;
-    std::unique_ptr<ZK::UIManager> ui;
-    std::unique_ptr<DialogWindowManager> dialogs;
-    std::unique_ptr<GameStateManager> states;
-    std::unique_ptr<ZK::TextManager> texts;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<GameProperties> properties;
     std::unique_ptr<BuyValutaWindow> valuta;
     std::unique_ptr<BuyBonusWindow> bonus;
 };

@@ -4,7 +4,7 @@
 #include "animationeditor/spritescenenode.h"
 #include "config_manager.h"
 #include "file_system.h"
-#include "game/game_state_fixture.h"
+#include "game/shipped_media_fixture.h"
 #include "log_system.h"
 #include "support/media_root.h"
 #include "ui/text_manager.h"
@@ -19,35 +19,21 @@
 namespace {
 
 // The score bar and the score texts over the game's own media.
-class ShippedScoreScenesTest : public ZKTest::GameStateTest
+class ShippedScoreScenesTest : public ZKTest::ShippedMediaTest
 {
 protected:
     void SetUp() override
     {
-        GameStateTest::SetUp();
-        media = std::make_unique<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
-        logs = std::make_unique<ZK::LogSystem>();
-        files = std::make_unique<ZK::FileSystem>();
-        configuration = std::make_unique<ZK::ConfigManager>();
-        files->loadLocations();
+        ShippedMediaTest::SetUp();
         texts = std::make_unique<ZK::TextManager>();
         texts->load();
     }
     void TearDown() override
     {
-        AE::SpriteSceneNode::clearXmlCache();
         texts.reset();
-        configuration.reset();
-        files.reset();
-        logs.reset();
-        media.reset();
-        GameStateTest::TearDown();
+        ShippedMediaTest::TearDown();
     }
 
-    std::unique_ptr<ZKTest::MediaRootOverride> media;
-    std::unique_ptr<ZK::LogSystem> logs;
-    std::unique_ptr<ZK::FileSystem> files;
-    std::unique_ptr<ZK::ConfigManager> configuration;
     std::unique_ptr<ZK::TextManager> texts;
 };
 

@@ -5,6 +5,9 @@
 #include "file_system.h"
 #include "game_field.h"
 #include "game_helpers/bonuses/bonus_gold_helper.h"
+#include "game_helpers/chain_bomb_helper.h"
+#include "game_helpers/chip_generator_helper.h"
+#include "game_helpers/chip_up_helper.h"
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/ice_helper.h"
 #include "game_helpers/limit_helper.h"
@@ -189,12 +192,15 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
                   ZK::Vector2(ZKTest::kGoalsLandscape[0], ZKTest::kGoalsLandscape[1]));
         EXPECT_EQ(mode.getGoalsHelper()->getPriority(), static_cast<int>(std::trunc(ZKTest::kGoalsLandscape[2])));
         const std::vector<GameHelper*>& helpers = env.f.level().getHelpers();
-        for (GameHelper* helper : std::vector<GameHelper*>{mode.getGoalsHelper(), mode.getProgressHelper(),
-                                                            mode.getScoreTextHelper(), mode.getLimitHelper(),
-                                                            mode.getRotateWaveHelper(), mode.getBonusPanel(),
-                                                            mode.getPassiveBonusHelper(), mode.getIceHelper()})
+        const std::vector<GameHelper*> listed{mode.getGoalsHelper(),         mode.getProgressHelper(),
+                                              mode.getScoreTextHelper(),      mode.getLimitHelper(),
+                                              mode.getRotateWaveHelper(),     mode.getBonusPanel(),
+                                              mode.getPassiveBonusHelper(),   mode.getIceHelper(),
+                                              mode.getChainBombHelper(),      mode.getChipGeneratorHelper(),
+                                              mode.getChipUpHelper()};
+        for (GameHelper* helper : listed)
             EXPECT_EQ(std::count(helpers.begin(), helpers.end(), helper), 1);
-        EXPECT_EQ(helpers.size(), 8u);
+        EXPECT_EQ(helpers.size(), listed.size());
         // The boosters panel: helper kind 4, at its anchor with its depth and
         // turn, its buttons upright.
         ASSERT_NE(mode.getBonusPanel(), nullptr);

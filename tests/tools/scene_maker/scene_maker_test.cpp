@@ -14,7 +14,7 @@
 #include "timer_manager.h"
 #include "file_system.h"
 #include "function.h"
-#include "game/game_state_fixture.h"
+#include "game/shipped_media_fixture.h"
 #include "game_application.h"
 #include "game_helpers/goals_helper.h"
 #include "lex_binder.h"
@@ -145,17 +145,12 @@ float playToEnd(AE::ISceneNode* scene, const std::string& name, float limit, Fin
 
 // The shipped media over the game-state manager (1024 x 768, the platform's
 // design), with the strings loaded and a sound manager on the null device.
-class ShippedLevelContentTest : public ZKTest::GameStateTest
+class ShippedLevelContentTest : public ZKTest::ShippedMediaTest
 {
 protected:
     void SetUp() override
     {
-        GameStateTest::SetUp();
-        media = std::make_unique<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
-        logs = std::make_unique<ZK::LogSystem>();
-        files = std::make_unique<ZK::FileSystem>();
-        configuration = std::make_unique<ZK::ConfigManager>();
-        files->loadLocations();
+        ShippedMediaTest::SetUp();
         texts = std::make_unique<ZK::TextManager>();
         texts->load();
         sounds = std::make_unique<ZK::SoundManager>();
@@ -165,15 +160,10 @@ protected:
     {
         for (AE::ISceneNode* scene : scenes)
             delete scene;
-        AE::SpriteSceneNode::clearXmlCache();
         manager.reset();
         sounds.reset();
         texts.reset();
-        configuration.reset();
-        files.reset();
-        logs.reset();
-        media.reset();
-        GameStateTest::TearDown();
+        ShippedMediaTest::TearDown();
     }
 
     AE::ISceneNode* load(const std::string& id)
@@ -184,10 +174,6 @@ protected:
         return scene;
     }
 
-    std::unique_ptr<ZKTest::MediaRootOverride> media;
-    std::unique_ptr<ZK::LogSystem> logs;
-    std::unique_ptr<ZK::FileSystem> files;
-    std::unique_ptr<ZK::ConfigManager> configuration;
     std::unique_ptr<ZK::TextManager> texts;
     std::unique_ptr<ZK::SoundManager> sounds;
     std::vector<AE::ISceneNode*> scenes;

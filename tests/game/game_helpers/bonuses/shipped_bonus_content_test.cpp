@@ -5,7 +5,7 @@
 #include "animationeditor/spritescenenode.h"
 #include "config_manager.h"
 #include "file_system.h"
-#include "game/game_state_fixture.h"
+#include "game/shipped_media_fixture.h"
 #include "log_system.h"
 #include "support/media_root.h"
 
@@ -19,28 +19,9 @@
 namespace {
 
 // The active bonuses' scenes and sounds as the game ships them.
-class ShippedBonusContentTest : public ZKTest::GameStateTest
+class ShippedBonusContentTest : public ZKTest::ShippedMediaTest
 {
 protected:
-    void SetUp() override
-    {
-        GameStateTest::SetUp();
-        media = std::make_unique<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
-        logs = std::make_unique<ZK::LogSystem>();
-        files = std::make_unique<ZK::FileSystem>();
-        configuration = std::make_unique<ZK::ConfigManager>();
-        files->loadLocations();
-    }
-    void TearDown() override
-    {
-        AE::SpriteSceneNode::clearXmlCache();
-        configuration.reset();
-        files.reset();
-        logs.reset();
-        media.reset();
-        GameStateTest::TearDown();
-    }
-
     // Every sprite node of the tree has its sprite.
     static void expectSprites(AE::ISceneNode* node, int& count)
     {
@@ -51,11 +32,6 @@ protected:
         for (int i = 0; i < node->getChildrenCount(); ++i)
             expectSprites(node->getChild(i), count);
     }
-
-    std::unique_ptr<ZKTest::MediaRootOverride> media;
-    std::unique_ptr<ZK::LogSystem> logs;
-    std::unique_ptr<ZK::FileSystem> files;
-    std::unique_ptr<ZK::ConfigManager> configuration;
 };
 
 TEST_F(ShippedBonusContentTest, TheScenesHaveTheirMarkersAndPicturesAndDraw)

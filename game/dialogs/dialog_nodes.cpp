@@ -1,0 +1,38 @@
+#include "dialogs/dialog_nodes.h"
+
+#include "animationeditor/scenenode.h"
+#include "animationeditor/text_scene_node.h"
+#include "ui/ui_widget.h"
+
+void setKey(AE::TextSceneNode* node, const char* key)
+{
+    if (node == nullptr)
+        return;
+    node->setLocaleEnabled(true);
+    node->setText(key);
+}
+
+void setNumber(AE::TextSceneNode* node, int value)
+{
+    if (node == nullptr)
+        return;
+    node->setLocaleEnabled(false);
+    node->setText(std::to_string(value));
+}
+
+void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible)
+{
+    if (ZK::UIWidget* widget = root != nullptr ? root->findChild(name) : nullptr)
+        widget->setVisible(visible);
+}
+
+void setNodeVisible(AE::ISceneNode* root, const char* name, bool visible)
+{
+    if (AE::ISceneNode* node = root != nullptr ? root->findChild(name) : nullptr)
+        node->setVisible(visible);
+}
+
+bool isLoggedIn()
+{
+    return false;
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include "animationeditor/scenenode.h"
+
+#include <string>
+
+namespace AE {
+class TextSceneNode;
+} // namespace AE
+
+namespace ZK {
+class UIWidget;
+}
+
+// Small steps the dialogs take on their scene and widget trees. Each one
+// leaves a missing node alone, so a layout without it still opens. Main
+// thread only.
+
+// The child `name` of `root` as a `Node`: null when `root` is null, the
+// child is missing or it is of another kind.
+template <class Node>
+Node* findNode(AE::ISceneNode* root, const char* name)
+{
+    return root != nullptr ? dynamic_cast<Node*>(root->findChild(name)) : nullptr;
+}
+
+// `node` shows the localised text of `key`.
+void setKey(AE::TextSceneNode* node, const char* key);
+// `node` shows `value` as it stands, not looked up as a key.
+void setNumber(AE::TextSceneNode* node, int value);
+// Shows or hides the widget `name` under `root`.
+void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible);
+// Shows or hides the scene node `name` under `root`.
+void setNodeVisible(AE::ISceneNode* root, const char* name, bool visible);
+
+// Being logged in to the social layer means its session is open; this build
+// has no social back end, so the player is always logged out.
+bool isLoggedIn();

@@ -1,0 +1,59 @@
+#pragma once
+#include "dialogs/dialog_window.h"
+#include "store/store.h"
+
+namespace AE {
+class ISceneNode;
+class SpriteSceneNode;
+class TextSceneNode;
+} // namespace AE
+
+// An offer bought in one step on the buy-bonus window's layout
+// ("buy_bonus_window_ui", table "BuyBonusWindow"): picture, title,
+// description, the price with the currency's icon and the player's silver.
+// It binds "btnBuy" and "btnClose" to `onBuy` and `onClose`. With too little
+// money the shared currency store opens over it and the window stays open;
+// when the store closes the silver shown is refreshed. Main thread only.
+class PurchaseOfferWindow : public DialogWindow, public DialogWindowListener
+{
+public:
+    static constexpr int kBought = 1;
+    static constexpr int kClosed = 2;
+
+    ~PurchaseOfferWindow() override;
+
+    const CurrencyAmount& getPrice() const { return mPrice; }
+
+    // Shows the player's silver.
+    void update(float dt) override;
+    // The currency store has closed: stop listening, show the new silver.
+    void onHidden(DialogWindow* dialog) override;
+
+protected:
+    PurchaseOfferWindow();
+
+    virtual void onBuy() = 0;
+    virtual void onClose() = 0;
+
+    // True when the player has the price; otherwise the currency store opens
+    // over this window and this window listens to it.
+    bool canAffordPrice();
+    // Takes the price, gives result `kBought`, shows the silver left and
+    // closes the window.
+    void completePurchase();
+    // Closes an open window with result `kClosed`.
+    void closeOffer();
+    void showSilver();
+
+    AE::ISceneNode* mGroup = nullptr;
+    AE::SpriteSceneNode* mIcon = nullptr;
+    AE::TextSceneNode* mTitle = nullptr;
+    AE::TextSceneNode* mDesc = nullptr;
+    AE::SpriteSceneNode* mPriceIcon = nullptr;
+    AE::TextSceneNode* mPriceText = nullptr;
+    AE::TextSceneNode* mGold = nullptr;
+    AE::TextSceneNode* mSilver = nullptr;
+    CurrencyAmount mPrice;
+    // The currency store while this window listens to it.
+    DialogWindow* mStore = nullptr;
+};

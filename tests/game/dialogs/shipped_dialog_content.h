@@ -1,0 +1,50 @@
+#pragma once
+// The shipped content the dialog fixtures load into a level fixture: sprite
+// tables with their pictures from the media folder, and the scenes and
+// layouts the scene maker writes.
+#include "support/level_fixture.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace ZKTest {
+
+// The shipped sprite tables `tables` ("ui" for "ui_sprites"), their XML
+// twins and every picture they list.
+inline void addShippedArt(LevelFixture& level, std::initializer_list<const char*> tables)
+{
+    const std::filesystem::path media = ZK_MEDIA_DIR;
+    for (const char* table : tables) {
+        const std::string lua = readWholeFile(media / "art" / (std::string(table) + "_sprites.lua"));
+        level.addFile(std::string(table) + "_sprites", std::string("art/") + table + "_sprites.lua", lua);
+        level.addFile(std::string(table) + "_sxml", std::string("art/") + table + "_sprites.xml",
+                      readWholeFile(media / "art" / (std::string(table) + "_sprites.xml")));
+        const std::regex image("Image0 = \"([a-z0-9_]+)_image\"");
+        std::set<std::string> images;
+        for (std::sregex_iterator it(lua.begin(), lua.end(), image), end; it != end; ++it)
+            images.insert((*it)[1].str());
+        for (const std::string& name : images)
+            level.addFile(name + "_image", "art/" + name + ".png", readWholeFile(media / "art" / (name + ".png")));
+    }
+}
+
+// A file the scene maker writes: its resource id, its path below the media
+// root and the function that writes it.
+struct MadeFile
+{
+    const char* id;
+    const char* file;
+    std::string (*write)();
+};
+
+inline void addMadeFiles(LevelFixture& level, std::initializer_list<MadeFile> files)
+{
+    for (const MadeFile& m : files)
+        level.addFile(m.id, m.file, m.write());
+}
+
+} // namespace ZKTest

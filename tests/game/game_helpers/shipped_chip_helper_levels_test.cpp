@@ -1,0 +1,186 @@
+// The shipped levels with chain bombs, generators and rising chips, loaded
+// into a field with the shipped chips: the helpers find their chips and play
+// the shipped scenes.
+#include "animationeditor/markers/marker.h"
+#include "animationeditor/scenenode.h"
+#include "animationeditor/text_scene_node.h"
+#include "chip.h"
+#include "chip_manager.h"
+#include "chip_selector.h"
+#include "config_manager.h"
+#include "drawable.h"
+#include "file_system.h"
+#include "game_field.h"
+#include "game_field_renderer.h"
+#include "game_helpers/chain_bomb_helper.h"
+#include "game_helpers/chip_generator_helper.h"
+#include "game_helpers/chip_up_helper.h"
+#include "game_level/game_field_effect.h"
+#include "log_system.h"
+#include "object_factory.h"
+#include "particle_system.h"
+#include "random.h"
+#include "sound_system/sound_manager.h"
+#include "sprite_manager.h"
+#include "support/field_fixture.h"
+#include "support/media_root.h"
+#include "task_manager.h"
+#include "texture_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+class ShippedChipHelperLevelsTest : public ::testing::Test
+{
+protected:
+    ShippedChipHelperLevelsTest()
+    {
+        files.loadLocations();
+        ChipManager::createInstance();
+        field = std::make_unique<GameField>(&level);
+        renderer = std::make_unique<GameFieldRenderer>(field.get(), field->getCellSize());
+        field->setRenderer(renderer.get());
+        level.setField(field.get());
+        level.setMode(&mode);
+        for (GameHelper* helper : helpers())
+            level.addHelper(helper);
+    }
+
+    ~ShippedChipHelperLevelsTest() override
+    {
+        for (GameHelper* helper : helpers())
+            level.removeHelper(helper);
+        level.setMode(nullptr);
+        level.setField(nullptr);
+        renderer->getEffectList()->clear();
+        field.reset();
+        renderer.reset();
+        ChipManager::destroyInstance();
+        ChipSelector::clearRegistry();
+    }
+
+    std::vector<GameHelper*> helpers() { return {&chainBombs, &generators, &rising}; }
+
+    // Loads the shipped level and lets its chips fly in and settle.
+    void load(const std::string& resourceId)
+    {
+        ASSERT_TRUE(field->loadLevel(resourceId));
+        for (int i = 0; i < 3000 && !(field->hasBegun() && !field->isFalling() && !field->hasEmptyOrFallingCells());
+             ++i)
+            field->update(ZKTest::FieldFixture::kStep);
+        ASSERT_TRUE(field->hasBegun());
+        chainBombs.startLevel();
+        generators.startLevel();
+        rising.startLevel();
+    }
+
+    static std::string count(Chip* bomb)
+    {
+        auto* scene = dynamic_cast<SceneDrawable*>(
+            bomb->mBehaviors.findBehavior(28)->getOnIdleDrawables().getObjects().front());
+        auto* node = static_cast<AE::TextSceneNode*>(scene->getScene()->findChild("#limit"));
+        return std::string(node->getText().begin(), node->getText().end());
+    }
+
+    // Whether one of the chip's idle scenes plays that marker now.
+    static bool plays(Chip* chip, const char* marker)
+    {
+        for (const Behavior* behavior : chip->mBehaviors)
+            for (Drawable* drawable : const_cast<Behavior*>(behavior)->getOnIdleDrawables())
+                if (auto* scene = dynamic_cast<SceneDrawable*>(drawable))
+                    if (AE::Marker* found = scene->getScene()->findMarker(marker); found != nullptr && found->isPlaying())
+                        return true;
+        return false;
+    }
+
+    const ZKTest::MediaRootOverride media{ZK_MEDIA_DIR};
+    ZK::LogSystem log;
+    ZK::FileSystem files;
+    ZK::ConfigManager configuration;
+    ZK::SoundManager sound;
+    ZK::ObjectFactory factory;
+    ZK::ParticleSystem particles;
+    ZK::TextureManager textures;
+    ZK::SpriteManager<ZK::Sprite> sprites;
+    ZKTest::RecordingMode mode;
+    ZKTest::GameLevelForTests level;
+    std::unique_ptr<GameField> field;
+    std::unique_ptr<GameFieldRenderer> renderer;
+    ChainBombHelper chainBombs;
+    ChipGeneratorHelper generators;
+    ChipUpHelper rising;
+};
+
+TEST_F(ShippedChipHelperLevelsTest, ChainBombsShowTheirCountAndTheirChainsFlyTheShippedScene)
+{
+    ZK::srand(5);
+    load("level_6_lua");
+    ASSERT_EQ(chainBombs.getBombs().size(), 2u);
+    EXPECT_EQ(rising.getChips().size(), 2u);
+    for (Chip* bomb : chainBombs.getBombs())
+        EXPECT_EQ(count(bomb), "4");
+    for (int move = 0; move < 4; ++move)
+        chainBombs.onMove();
+    EXPECT_EQ(chainBombs.getFlightCount(), 4);
+    for (int i = 0; i < 600 && chainBombs.getFlightCount() > 0; ++i) {
+        field->update(ZKTest::FieldFixture::kStep);
+        renderer->getEffectList()->update(ZKTest::FieldFixture::kStep);
+    }
+    EXPECT_EQ(chainBombs.getFlightCount(), 0);
+    EXPECT_FALSE(level.isLocked());
+}
+
+TEST_F(ShippedChipHelperLevelsTest, GeneratorsPlayTheirSceneAndMakeShippedStuffChips)
+{
+    ZK::srand(5);
+    load("level_7_lua");
+    ASSERT_EQ(generators.getGenerators().size(), 2u);
+    for (int move = 0; move < 3; ++move) {
+        for (Chip* generator : generators.getGenerators())
+            EXPECT_FALSE(plays(generator, "generate"));
+        generators.onMove();
+    }
+    for (Chip* generator : generators.getGenerators())
+        EXPECT_TRUE(plays(generator, "generate"));
+    int stuff = 0;
+    for (Chip* chip : ChipManager::getInstance()->getChips())
+        stuff += !chip->mDead && chip->hasBehavior(30) ? 1 : 0;
+    EXPECT_EQ(stuff, 2);
+}
+
+TEST_F(ShippedChipHelperLevelsTest, ATimedLevelHoldsBombsAndARisingChip)
+{
+    load("level_8_lua");
+    EXPECT_EQ(chainBombs.getBombs().size(), 2u);
+    ASSERT_EQ(rising.getChips().size(), 1u);
+    rising.onMove();
+    for (int i = 0; i < 300 && field->getTaskManager()->hasTasks(); ++i)
+        rising.update(ZKTest::FieldFixture::kStep);
+    Chip* up = rising.getChips().begin()->first;
+    EXPECT_TRUE(plays(up, "up"));
+    for (Chip* bomb : chainBombs.getBombs())
+        EXPECT_EQ(count(bomb), "10");
+}
+
+// The new levels and scenes parse with the reference compiler and are well
+// formed XML.
+TEST(ShippedChipHelperContentTest, LevelsParseWithLuacAndScenesWithXmllint)
+{
+    if (std::system("command -v luac5.1 > /dev/null 2>&1") != 0 ||
+        std::system("command -v xmllint > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "luac5.1 or xmllint is not installed";
+    const std::string media = ZK_MEDIA_DIR;
+    for (const char* file : {"levels/level_6.lua", "levels/level_7.lua", "levels/level_8.lua", "main_mode.lua",
+                             "chips/chip_prototypes.lua", "packages/scenes.lua", "packages/default.lua"})
+        EXPECT_EQ(std::system(("luac5.1 -p -- '" + media + "/" + file + "'").c_str()), 0) << file;
+    for (const char* file : {"scenes/chain_twining_scene.xml", "scenes/chip_generator_scene.xml",
+                             "scenes/chip_up_scene.xml"})
+        EXPECT_EQ(std::system(("xmllint --noout '" + media + "/" + file + "'").c_str()), 0) << file;
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// The game's own media over the game-state manager: the media root set to
+// the shipped folder, the log, the file system with the shipped locations
+// and the configuration. A test adds the services its content needs after
+// SetUp and lets them go before TearDown.
+#include "animationeditor/spritescenenode.h"
+#include "config_manager.h"
+#include "file_system.h"
+#include "game/game_state_fixture.h"
+#include "log_system.h"
+#include "support/media_root.h"
+
+#include <memory>
+
+namespace ZKTest {
+
+class ShippedMediaTest : public GameStateTest
+{
+protected:
+    void SetUp() override
+    {
+        GameStateTest::SetUp();
+        media = std::make_unique<MediaRootOverride>(ZK_MEDIA_DIR);
+        logs = std::make_unique<ZK::LogSystem>();
+        files = std::make_unique<ZK::FileSystem>();
+        configuration = std::make_unique<ZK::ConfigManager>();
+        files->loadLocations();
+    }
+    void TearDown() override
+    {
+        AE::SpriteSceneNode::clearXmlCache();
+        configuration.reset();
+        files.reset();
+        logs.reset();
+        media.reset();
+        GameStateTest::TearDown();
+    }
+
+    std::unique_ptr<MediaRootOverride> media;
+    std::unique_ptr<ZK::LogSystem> logs;
+    std::unique_ptr<ZK::FileSystem> files;
+    std::unique_ptr<ZK::ConfigManager> configuration;
+};
+
+} // namespace ZKTest
