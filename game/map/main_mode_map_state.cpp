@@ -179,6 +179,9 @@ void MainModeMapState::unload()
     mInterface = nullptr;
     mGui = nullptr;
     mActionPanel = nullptr;
+    // The arrows' nodes go with the scene.
+    mNextArrow.reset();
+    mPrevArrow.reset();
     mDragging = false;
     mInertia = false;
     setLoaded(false);
@@ -198,6 +201,34 @@ void MainModeMapState::switchEpisode(int index, int direction)
     mSwitchDirection = direction;
     onDeactivate();
     onActivate();
+}
+
+void MainModeMapState::onMapButton(MapButton* button)
+{
+    if (button == nullptr)
+        return;
+    if (button == mPrevArrow.get() && mEpisodeIndex > 0)
+        switchEpisode(mEpisodeIndex - 1, -1);
+    else if (button == mNextArrow.get() && mMode != nullptr && mEpisodeIndex + 1 < mMode->getEpisodeCount())
+        switchEpisode(mEpisodeIndex + 1, 1);
+}
+
+void MainModeMapState::createEpisodeArrows(AE::ISceneNode* mapScene)
+{
+    mNextArrow.reset();
+    mPrevArrow.reset();
+    if (mapScene == nullptr)
+        return;
+    if (AE::ISceneNode* next = mapScene->findChild("@nextEpisode"))
+        mNextArrow = std::make_unique<MapButton>(next, this);
+    if (AE::ISceneNode* prev = mapScene->findChild("@prevEpisode"))
+        mPrevArrow = std::make_unique<MapButton>(prev, this);
+}
+
+bool MainModeMapState::isArrowActive() const
+{
+    return (mNextArrow && mNextArrow->getState() != MapButton::kRegular) ||
+           (mPrevArrow && mPrevArrow->getState() != MapButton::kRegular);
 }
 
 void MainModeMapState::registerCommands()
@@ -361,6 +392,8 @@ void MainModeMapState::updateScroll(float dt)
             }
         } else if (pointer.pressed) {
             const bool overInterface = mGui != nullptr && mGui->hitTest(at);
+            if (!overInterface && isArrowActive())
+                return;
             if (!overInterface) {
                 mVelocity = ZK::Vector2();
                 mDragging = true;

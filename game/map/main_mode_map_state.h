@@ -3,9 +3,11 @@
 #include "dialogs/dialog_window.h"
 #include "game_state_manager.h"
 #include "lex_binder.h"
+#include "map/map_button.h"
 #include "vector2.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace AE {
@@ -60,7 +62,10 @@ struct MapPointer
 // past its range by the over-scroll margins and settles back at a steady
 // speed. The map loads on a loading job (initialize) while the main thread
 // draws only the loading scene; everything else runs on the main thread.
-class MainModeMapState : public IGameState, public AE::MarkerListener, public DialogWindowListener
+class MainModeMapState : public IGameState,
+                         public AE::MarkerListener,
+                         public DialogWindowListener,
+                         public MapButtonListener
 {
 public:
     // The main mode is not owned; null leaves the map without episodes.
@@ -96,6 +101,16 @@ public:
     // and bottom of its range, after one to the previous (-1) at the left
     // and top. An episode the mode does not have changes nothing.
     void switchEpisode(int index, int direction);
+    // The episode arrows: the previous one shows the episode before (none
+    // before the first), the next one the episode after, when the main mode
+    // has it.
+    void onMapButton(MapButton* button) override;
+    // Makes the arrows for the map scene's nodes "@nextEpisode" and
+    // "@prevEpisode", each only when the scene has it; the nodes stay the
+    // scene's, and the arrows go when the map unloads.
+    void createEpisodeArrows(AE::ISceneNode* mapScene);
+    MapButton* getNextArrow() const { return mNextArrow.get(); }
+    MapButton* getPrevArrow() const { return mPrevArrow.get(); }
     // Lays the interface out again and turns the orientation's camera range
     // into the current bounds, shifted by the part of the design the window
     // crops; then runs the scroll step with no time.
@@ -152,6 +167,8 @@ private:
     // Loading's camera placement: the start of a switched-to episode, the
     // current level's target on a first visit, or where the map was left.
     void placeCamera();
+    // An arrow the pointer is over or pressing takes the press from the map.
+    bool isArrowActive() const;
     // An award flight, the avatar's walk or a blocker opening holds the map.
     bool isBusy() const { return mAwardPending || isAvatarMoving() || mBlockerState != 0; }
     MapPointer readPointer() const;
@@ -177,6 +194,8 @@ private:
     // The direction of the last episode switch (1 next, -1 previous), until
     // the load after it has placed the camera.
     int mSwitchDirection = 0;
+    std::unique_ptr<MapButton> mNextArrow;
+    std::unique_ptr<MapButton> mPrevArrow;
     // The map's commands; registered by each load, dropped by each unload.
     ZK::LexCommandHolder mCommands;
     // The windows the panel's commands open; null while the map has none.

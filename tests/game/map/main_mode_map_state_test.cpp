@@ -499,3 +499,85 @@ TEST_F(MapLoadTest, TheMapLoadsOnAJob)
 }
 
 } // namespace
+
+namespace {
+
+using MapArrowTest = MapScrollTest;
+
+// A map scene with both episode arrows.
+struct ArrowScene
+{
+    ArrowScene()
+    {
+        auto* next = new AE::ISceneNode;
+        next->setName("@nextEpisode");
+        auto* prev = new AE::ISceneNode;
+        prev->setName("@prevEpisode");
+        root.addChild(next, true);
+        root.addChild(prev, true);
+    }
+    AE::ISceneNode root;
+};
+
+TEST_F(MapArrowTest, ThePreviousArrowOnTheFirstEpisodeChangesNothing)
+{
+    // The camera runs 100..2100 and 50..1050.
+    useCamera({"#h:bound-hor:100,3124", "#h:bound-ver:50,1818", "#over:40"});
+    ArrowScene scene;
+    map.load();
+    map.switchEpisode(0, 0);
+    map.setCameraPosition(ZK::Vector2(700.0f, 300.0f));
+    map.createEpisodeArrows(&scene.root);
+    ASSERT_NE(map.getPrevArrow(), nullptr);
+    map.onMapButton(map.getPrevArrow());
+    EXPECT_EQ(map.getEpisodeIndex(), 0);
+    EXPECT_TRUE(map.isLoaded());
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(700.0f, 300.0f));
+    ASSERT_NE(map.getPrevArrow(), nullptr) << "no reload: the arrows stay";
+
+    // From the third episode it goes back one, the camera at the left and top.
+    map.switchEpisode(2, 0);
+    map.createEpisodeArrows(&scene.root);
+    map.onMapButton(map.getPrevArrow());
+    EXPECT_EQ(map.getEpisodeIndex(), 1);
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(100.0f, 50.0f));
+    EXPECT_EQ(map.getPrevArrow(), nullptr) << "the reload dropped the old scene's arrows";
+}
+
+TEST_F(MapArrowTest, TheNextArrowNeedsAnEpisodeAfterThisOne)
+{
+    useCamera(kWideMap);
+    ArrowScene scene;
+    map.load();
+    map.switchEpisode(0, 0);
+    map.createEpisodeArrows(&scene.root);
+    map.setCameraPosition(ZK::Vector2(700.0f, 300.0f));
+    map.onMapButton(map.getNextArrow()); // no main mode: no episode after
+    map.onMapButton(nullptr);
+    EXPECT_EQ(map.getEpisodeIndex(), 0);
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(700.0f, 300.0f));
+}
+
+TEST_F(MapArrowTest, AnArrowUnderThePointerTakesThePressFromTheMap)
+{
+    useCamera(kWideMap);
+    ArrowScene scene;
+    map.createEpisodeArrows(&scene.root);
+    AE::ISceneNode bare;
+    map.setCameraPosition(ZK::Vector2(1000.0f, 500.0f));
+    map.getNextArrow()->setState(MapButton::kSelected);
+    press(500, 300);
+    EXPECT_FALSE(map.isDragging());
+    hold(400, 300);
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(1000.0f, 500.0f));
+    map.getNextArrow()->setState(MapButton::kRegular);
+    press(500, 300);
+    EXPECT_TRUE(map.isDragging());
+    release(500, 300);
+    // A scene without arrows makes none.
+    map.createEpisodeArrows(&bare);
+    EXPECT_EQ(map.getNextArrow(), nullptr);
+    EXPECT_EQ(map.getPrevArrow(), nullptr);
+}
+
+} // namespace
