@@ -1,8 +1,30 @@
 #include "map/main_mode_map_state.h"
 
+#include "animationeditor/scenenode.h"
+#include "alloc_operators.h"
+#include "dialogs/buy_valuta_window.h"
+#include "dialogs/dialog_window_manager.h"
+#include "function.h"
+#include "input_manager_sdl.h"
+#include "job_manager.h"
+#include "modes/main_mode.h"
+#include "orientation_layout.h"
+#include "ui/ui_widget.h"
+
 #include <climits>
+#include <cmath>
+#include <cstring>
 
 namespace {
+
+// A throw keeps this share of the pointer's speed at release.
+constexpr float kThrowFactor = 0.78f;
+// A coasting camera loses this share of its speed per second.
+constexpr float kFriction = 4.33f;
+// Slower components stop at once, so a careful release does not drift.
+constexpr float kMinSpeed = 60.0f;
+// Units per second at which the camera returns into its range.
+constexpr float kSettleSpeed = 300.0f;
 
 // Awards add up without wrapping: a counter past the int range flies the most it holds.
 int addClamped(int total, int n)
@@ -10,7 +32,270 @@ int addClamped(int total, int n)
     return n > INT_MAX - total ? INT_MAX : total + n;
 }
 
+// Reads "a" and, after one separating character, "b" from the text that
+// follows `prefix` in `name`; false when the name does not start with it.
+bool readPair(const std::string& name, const char* prefix, float& a, float& b, bool& hasB)
+{
+    const std::size_t length = std::strlen(prefix);
+    if (name.compare(0, length, prefix) != 0)
+        return false;
+    // The name's own terminator ends every run, so no read passes its end.
+    const char* p = parseFloat(name.c_str() + length, a);
+    b = 0.0f;
+    hasB = false;
+    if (*p == '\0')
+        return true;
+    const char* second = p + 1;
+    hasB = parseFloat(second, b) != second;
+    return true;
+}
+
+void setRange(float a, float b, float& low, float& high)
+{
+    low = std::min(a, b);
+    high = std::max(a, b);
+}
+
+void dropSlow(ZK::Vector2& velocity)
+{
+    if (std::fabs(velocity.x) < kMinSpeed)
+        velocity.x = 0.0f;
+    if (std::fabs(velocity.y) < kMinSpeed)
+        velocity.y = 0.0f;
+}
+
+// A value outside low..high goes to the nearer edge; true when it moved.
+bool keepWithin(float& value, float low, float high)
+{
+    if (value >= low && value <= high)
+        return false;
+    value = std::fabs(value - low) <= std::fabs(value - high) ? low : high;
+    return true;
+}
+
+// Moves one axis back towards its range at the settling speed; returns the
+// speed (0 once inside). The comparison is in whole units, as drawn.
+float settleAxis(float& value, float low, float high, float dt)
+{
+    float speed = 0.0f;
+    if (std::trunc(value) < std::trunc(low))
+        speed = kSettleSpeed;
+    else if (std::trunc(value) > std::trunc(high))
+        speed = -kSettleSpeed;
+    value += speed * dt;
+    // The last step lands on the bound instead of passing it.
+    if (speed > 0.0f && value > low)
+        value = low;
+    else if (speed < 0.0f && value < high)
+        value = high;
+    return speed;
+}
+
 } // namespace
+
+MapCameraBounds readCameraMarkers(const AE::ISceneNode* camera)
+{
+    MapCameraBounds bounds;
+    if (camera == nullptr)
+        return bounds;
+    for (int i = 0; i < camera->getMarkersCount(); ++i) {
+        const std::string& name = camera->getMarkerAt(i)->getName();
+        float a = 0.0f;
+        float b = 0.0f;
+        bool hasB = false;
+        for (int orientation = 0; orientation < 2; ++orientation) {
+            MapCameraRect& rect = bounds.rects[orientation];
+            const char* hor = orientation == 0 ? "#h:bound-hor:" : "#v:bound-hor:";
+            const char* ver = orientation == 0 ? "#h:bound-ver:" : "#v:bound-ver:";
+            if (readPair(name, hor, a, b, hasB))
+                setRange(a, b, rect.left, rect.right);
+            else if (readPair(name, ver, a, b, hasB))
+                setRange(a, b, rect.top, rect.bottom);
+        }
+        if (readPair(name, "#over:", a, b, hasB))
+            bounds.overScroll = ZK::Vector2(a, hasB ? b : a);
+    }
+    return bounds;
+}
+
+MainModeMapState::MainModeMapState(MainMode* mode) : mMode(mode)
+{
+}
+
+MainModeMapState::~MainModeMapState() = default;
+
+void MainModeMapState::load()
+{
+    initializeAsync();
+}
+
+void MainModeMapState::onActivate()
+{
+    initializeAsync();
+}
+
+void MainModeMapState::initializeAsync()
+{
+    // Without a job manager (a tool, a test) the map loads at once.
+    if (!ZK::JobManager::hasInstance()) {
+        initialize();
+        return;
+    }
+    ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<MainModeMapState>(this, &MainModeMapState::initialize))->start();
+}
+
+void MainModeMapState::initialize()
+{
+    if (isLoaded())
+        return;
+    if (mEpisodeIndex == -1 && mMode != nullptr)
+        mEpisodeIndex = mMode->getCurrentEpisode();
+    // The registry is the main thread's, which leaves it alone while the
+    // loading scene runs and reads it only after the loaded flag.
+    registerCommands();
+    onOrientationChanged(GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0);
+    placeCamera();
+    updateScroll(0.0f);
+    setLoaded(true);
+}
+
+void MainModeMapState::placeCamera()
+{
+    if (mSwitchDirection != 0) {
+        mCameraPosition = ZK::Vector2(mBounds.left, mSwitchDirection > 0 ? mBounds.bottom : mBounds.top);
+        mSwitchDirection = 0;
+    }
+    if (mCamera != nullptr)
+        mCamera->setPosition(ZK::Vector2(std::trunc(mCameraPosition.x), std::trunc(mCameraPosition.y)));
+}
+
+void MainModeMapState::unload()
+{
+    if (!isLoaded())
+        return;
+    mCommands.clear();
+    // The camera's position stays for the next load.
+    mCamera = nullptr;
+    mInterface = nullptr;
+    mGui = nullptr;
+    mActionPanel = nullptr;
+    // The arrows' nodes go with the scene.
+    mNextArrow.reset();
+    mPrevArrow.reset();
+    mDragging = false;
+    mInertia = false;
+    setLoaded(false);
+}
+
+void MainModeMapState::onDeactivate()
+{
+    unload();
+}
+
+void MainModeMapState::switchEpisode(int index, int direction)
+{
+    if (index < 0 || (mMode != nullptr && index >= mMode->getEpisodeCount()))
+        return;
+    mCameraPosition = ZK::Vector2();
+    mEpisodeIndex = index;
+    mSwitchDirection = direction;
+    onDeactivate();
+    onActivate();
+}
+
+void MainModeMapState::onMapButton(MapButton* button)
+{
+    if (button == nullptr)
+        return;
+    if (button == mPrevArrow.get() && mEpisodeIndex > 0)
+        switchEpisode(mEpisodeIndex - 1, -1);
+    else if (button == mNextArrow.get() && mMode != nullptr && mEpisodeIndex + 1 < mMode->getEpisodeCount())
+        switchEpisode(mEpisodeIndex + 1, 1);
+}
+
+void MainModeMapState::createEpisodeArrows(AE::ISceneNode* mapScene)
+{
+    mNextArrow.reset();
+    mPrevArrow.reset();
+    if (mapScene == nullptr)
+        return;
+    if (AE::ISceneNode* next = mapScene->findChild("@nextEpisode"))
+        mNextArrow = std::make_unique<MapButton>(next, this);
+    if (AE::ISceneNode* prev = mapScene->findChild("@prevEpisode"))
+        mPrevArrow = std::make_unique<MapButton>(prev, this);
+}
+
+bool MainModeMapState::isArrowActive() const
+{
+    return (mNextArrow && mNextArrow->getState() != MapButton::kRegular) ||
+           (mPrevArrow && mPrevArrow->getState() != MapButton::kRegular);
+}
+
+void MainModeMapState::registerCommands()
+{
+    using Binder = ZK::LexBinder<MainModeMapState>;
+    mCommands.add("showMenu", ZK_NEW Binder(this, &MainModeMapState::onShowMenu));
+    mCommands.add("showMail", ZK_NEW Binder(this, &MainModeMapState::onShowMail));
+    mCommands.add("showBuyGoldWindow", ZK_NEW Binder(this, &MainModeMapState::onShowBuyGold));
+    mCommands.add("showBuySilverWindow", ZK_NEW Binder(this, &MainModeMapState::onShowBuySilver));
+    mCommands.add("showBuyStarsWindow", ZK_NEW Binder(this, &MainModeMapState::onShowBuyStars));
+    mCommands.add("buyHolidayPurchase", ZK_NEW Binder(this, &MainModeMapState::onBuyHolidayPurchase));
+}
+
+void MainModeMapState::onShowMenu()
+{
+    if (mMapMenuWindow != nullptr && !isBusy())
+        mMapMenuWindow->show(true);
+}
+
+void MainModeMapState::onShowMail()
+{
+    // The requests window comes with the social layer; until then there is
+    // no mail to show.
+}
+
+namespace {
+
+void openStore(int kind)
+{
+    if (BuyValutaWindowSingleton::hasInstance())
+        BuyValutaWindowSingleton::getInstance()->open(kind, true);
+}
+
+} // namespace
+
+void MainModeMapState::onShowBuyGold()
+{
+    openStore(2);
+}
+
+void MainModeMapState::onShowBuySilver()
+{
+    openStore(1);
+}
+
+void MainModeMapState::onShowBuyStars()
+{
+    openStore(3);
+}
+
+void MainModeMapState::onBuyHolidayPurchase()
+{
+    if (mHolidayWindow != nullptr && mActionPanel != nullptr && mActionPanel->isVisible())
+        mHolidayWindow->show(false);
+}
+
+void MainModeMapState::update(float dt)
+{
+    if (!isLoaded())
+        return;
+    if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows())
+        updateScroll(dt);
+}
+
+void MainModeMapState::render()
+{
+}
 
 void MainModeMapState::setReturnFlags(bool openNext, bool moveAvatar)
 {
@@ -33,4 +318,137 @@ void MainModeMapState::addSilverAward(int n)
         return;
     mSilverToFly = addClamped(mSilverToFly, n);
     mAwardPending = true;
+}
+
+void MainModeMapState::setCamera(AE::ISceneNode* camera)
+{
+    mCamera = camera;
+    readCameraBounds();
+}
+
+void MainModeMapState::readCameraBounds()
+{
+    mCameraBounds = readCameraMarkers(mCamera);
+}
+
+void MainModeMapState::onOrientationChanged(int orientation)
+{
+    applyOrientationLayoutToWidgets(mInterface);
+    mSettle = true;
+    MapCameraRect rect = mCameraBounds.rects[orientation == 1 ? 1 : 0];
+    if (GameStateManager::hasInstance()) {
+        const GameStateManager* manager = GameStateManager::getInstance();
+        const ZK::Vector2 design = manager->getDesignSize();
+        const ZK::Vector2 origin = manager->getScreenOrigin();
+        // A single-point range stays where the content pinned it.
+        if (rect.left != rect.right) {
+            rect.left -= origin.x;
+            rect.right -= design.x - 2.0f * origin.x;
+        }
+        if (rect.top != rect.bottom) {
+            rect.top -= origin.y;
+            rect.bottom -= design.y - 2.0f * origin.y;
+        }
+    }
+    mBounds = rect;
+    updateScroll(0.0f);
+}
+
+MapPointer MainModeMapState::readPointer() const
+{
+    if (mPointerSource)
+        return mPointerSource();
+    MapPointer pointer;
+    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getMouseDevice() == nullptr)
+        return pointer;
+    ZK::InputManager* input = ZK::InputManager::getInstance();
+    const ZK::MouseInput& mouse = input->getMouseInput();
+    pointer.position = mouse.getPosition();
+    pointer.pressed = mouse.isLeftButtonPressed();
+    pointer.released = mouse.isLeftButtonReleased();
+    pointer.down = mouse.isLeftButtonDown();
+    return pointer;
+}
+
+void MainModeMapState::updateScroll(float dt)
+{
+    ZK::Vector2& p = mCameraPosition;
+    if (!isAvatarMoving() && !mAwardPending) {
+        const MapPointer pointer = readPointer();
+        const ZK::Vector2 at(static_cast<float>(pointer.position.x), static_cast<float>(pointer.position.y));
+        if (mDragging) {
+            // A button no longer down counts as released, so a release the
+            // window never saw does not hold the map out of its range.
+            if (pointer.released || !pointer.down) {
+                mDragging = false;
+                mSettle = true;
+                // A release in a step of no time (a load, a turned screen) throws nothing instead of an infinite speed.
+                mVelocity = dt > 0.0f ? (mLastPointer - at) / dt * kThrowFactor : ZK::Vector2();
+                dropSlow(mVelocity);
+                mInertia = mVelocity != ZK::Vector2();
+            } else {
+                p += mLastPointer - at;
+                mLastPointer = at;
+            }
+        } else if (pointer.pressed) {
+            const bool overInterface = mGui != nullptr && mGui->hitTest(at);
+            if (!overInterface && isArrowActive())
+                return;
+            if (!overInterface) {
+                mVelocity = ZK::Vector2();
+                mDragging = true;
+                mSettle = false;
+                mLastPointer = at;
+            }
+        }
+    }
+
+    if (mInertia) {
+        p += mVelocity * dt;
+        mVelocity -= mVelocity * (dt * kFriction);
+        dropSlow(mVelocity);
+        mInertia = mVelocity != ZK::Vector2();
+    }
+
+    MapCameraRect limits = mBounds;
+    if (!isAvatarMoving()) {
+        limits.left -= mCameraBounds.overScroll.x;
+        limits.right += mCameraBounds.overScroll.x;
+        limits.top -= mCameraBounds.overScroll.y;
+        limits.bottom += mCameraBounds.overScroll.y;
+    }
+    if (keepWithin(p.x, limits.left, limits.right))
+        mVelocity.x = 0.0f;
+    if (keepWithin(p.y, limits.top, limits.bottom))
+        mVelocity.y = 0.0f;
+
+    if (mSettle && !mDragging && !mInertia) {
+        const float sx = settleAxis(p.x, mBounds.left, mBounds.right, dt);
+        const float sy = settleAxis(p.y, mBounds.top, mBounds.bottom, dt);
+        mSettle = sx != 0.0f || sy != 0.0f;
+    }
+
+    if (mCamera != nullptr)
+        mCamera->setPosition(ZK::Vector2(std::trunc(p.x), std::trunc(p.y)));
+}
+
+ZK::Vector2 MainModeMapState::getCameraTargetFor(const AE::ISceneNode* button) const
+{
+    if (button == nullptr)
+        return mCameraPosition;
+    const ZK::Vector2 halfDesign =
+        GameStateManager::hasInstance() ? GameStateManager::getInstance()->getDesignSize() * 0.5f : ZK::Vector2();
+    ZK::Vector2 scale(1.0f, 1.0f);
+    if (mCamera != nullptr) {
+        // A camera of no scale (or an unreadable one) would put the target at infinity.
+        if (std::isfinite(mCamera->getScaleX()) && mCamera->getScaleX() > 0.0f)
+            scale.x = mCamera->getScaleX();
+        if (std::isfinite(mCamera->getScaleY()) && mCamera->getScaleY() > 0.0f)
+            scale.y = mCamera->getScaleY();
+    }
+    const ZK::Vector2& world = button->getWorldPosition();
+    ZK::Vector2 target(world.x - halfDesign.x / scale.x, world.y - halfDesign.y / scale.y);
+    target.x = std::max(mBounds.left, std::min(mBounds.right, target.x));
+    target.y = std::max(mBounds.top, std::min(mBounds.bottom, target.y));
+    return target;
 }

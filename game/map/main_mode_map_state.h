@@ -1,16 +1,120 @@
 #pragma once
+#include "animationeditor/markers/marker.h"
+#include "dialogs/dialog_window.h"
+#include "game_state_manager.h"
+#include "lex_binder.h"
+#include "map/map_button.h"
+#include "vector2.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace AE {
+class ISceneNode;
+}
+namespace ZK {
+class UIWidget;
+}
+class MainMode;
+
+// One screen orientation's camera range in map units: the camera's position
+// (the view's top-left corner) stays within left..right and top..bottom.
+struct MapCameraRect
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+
+// The camera ranges a map scene gives in the marker names of its "#camera"
+// node, one per orientation (0 landscape, 1 portrait), and how far a drag may
+// pull the camera past them.
+struct MapCameraBounds
+{
+    MapCameraRect rects[2];
+    ZK::Vector2 overScroll;
+};
+
+// Reads the camera markers of `camera`: "#h:bound-hor:a,b" and
+// "#h:bound-ver:a,b" give the landscape range (left/top the smaller number),
+// "#v:bound-hor:" and "#v:bound-ver:" the portrait one, "#over:x,y" the
+// over-scroll margins (y is x when only one number follows). A number is a
+// run of digits, "." and "-"; one character of any kind separates the two.
+// Numbers stop at the name's end and a missing one reads 0. A null camera,
+// or one without such markers, gives zeros. Any thread.
+MapCameraBounds readCameraMarkers(const AE::ISceneNode* camera);
+
+// The pointer as the map's scroll sees it in one frame, in workspace units.
+struct MapPointer
+{
+    Point position;
+    bool pressed = false;
+    bool released = false;
+    bool down = false;
+};
 
 // The episode map between levels. The main mode tells it, when a won level's
 // dialog closes, how to come back (move the avatar, open the next level) and
 // which awards to fly to the top panel: the stars and the silver of the win.
-// Main thread only.
-class MainModeMapState
+// The player drags the map; the camera coasts after a throw, may be pulled
+// past its range by the over-scroll margins and settles back at a steady
+// speed. The map loads on a loading job (initialize) while the main thread
+// draws only the loading scene; everything else runs on the main thread.
+class MainModeMapState : public IGameState,
+                         public AE::MarkerListener,
+                         public DialogWindowListener,
+                         public MapButtonListener
 {
 public:
-    MainModeMapState() = default;
-    virtual ~MainModeMapState() = default;
+    // The main mode is not owned; null leaves the map without episodes.
+    explicit MainModeMapState(MainMode* mode = nullptr);
+    ~MainModeMapState() override;
     MainModeMapState(const MainModeMapState&) = delete;
     MainModeMapState& operator=(const MainModeMapState&) = delete;
+
+    // Both start initializeAsync.
+    void load() override;
+    void onActivate() override;
+    // Unregisters the map's commands and forgets the scene; the camera's
+    // position and the shown episode stay for the next load. Nothing when
+    // not loaded.
+    void unload() override;
+    // The state's own unload.
+    void onDeactivate() override;
+    void update(float dt) override;
+    void render() override;
+    std::string getName() const override { return "MainModeMap"; }
+
+    // Runs initialize on a new loading job.
+    void initializeAsync();
+    // Loads the map: nothing when loaded. Registers the commands "showMenu",
+    // "showMail", "showBuyGoldWindow", "showBuySilverWindow",
+    // "showBuyStarsWindow" and "buyHolidayPurchase", lays the map out for
+    // the current orientation, places the camera and sets the loaded flag
+    // last.
+    void initialize();
+    // Shows episode `index` from its start: the avatar's place and the
+    // camera's are forgotten, and the map unloads and loads again. After a
+    // move to the next episode (direction 1) the camera starts at the left
+    // and bottom of its range, after one to the previous (-1) at the left
+    // and top. An episode the mode does not have changes nothing.
+    void switchEpisode(int index, int direction);
+    // The episode arrows: the previous one shows the episode before (none
+    // before the first), the next one the episode after, when the main mode
+    // has it.
+    void onMapButton(MapButton* button) override;
+    // Makes the arrows for the map scene's nodes "@nextEpisode" and
+    // "@prevEpisode", each only when the scene has it; the nodes stay the
+    // scene's, and the arrows go when the map unloads.
+    void createEpisodeArrows(AE::ISceneNode* mapScene);
+    MapButton* getNextArrow() const { return mNextArrow.get(); }
+    MapButton* getPrevArrow() const { return mPrevArrow.get(); }
+    // Lays the interface out again and turns the orientation's camera range
+    // into the current bounds, shifted by the part of the design the window
+    // crops; then runs the scroll step with no time.
+    void onOrientationChanged(int orientation) override;
 
     // Marks the map as entered from a level, with what the avatar does there.
     void setReturnFlags(bool openNext, bool moveAvatar);
@@ -19,14 +123,58 @@ public:
     void addStarAward(int n);
     void addSilverAward(int n);
 
+    // Takes `camera` (a node of the map scene, not owned) as the map's camera
+    // and reads its ranges; null drops it.
+    void setCamera(AE::ISceneNode* camera);
+    // Reads the camera's markers into the two ranges and the margins.
+    void readCameraBounds();
+    // One scroll step of `dt` seconds: drag, coast, keep within the bounds,
+    // settle, and put the camera node on the position cut to whole units.
+    void updateScroll(float dt);
+    // Where the camera stands to centre the node (a level's button) on the
+    // screen, within the current bounds; the current position for no node.
+    ZK::Vector2 getCameraTargetFor(const AE::ISceneNode* button) const;
+
+    // The pointer the scroll reads; by default the input manager's mouse.
+    void setPointerSource(std::function<MapPointer()> source) { mPointerSource = std::move(source); }
+    // The interface's "gui" scene-node widget: a press over it never drags.
+    void setGuiWidget(ZK::UIWidget* gui) { mGui = gui; }
+    void setCameraPosition(const ZK::Vector2& position) { mCameraPosition = position; }
+
     bool isBackFromLevel() const { return mBackFromLevel; }
     bool isOpenNext() const { return mOpenNext; }
     bool isMoveAvatar() const { return mMoveAvatar; }
     bool isAwardPending() const { return mAwardPending; }
     int getStarsToFly() const { return mStarsToFly; }
     int getSilverToFly() const { return mSilverToFly; }
+    const ZK::Vector2& getCameraPosition() const { return mCameraPosition; }
+    const ZK::Vector2& getVelocity() const { return mVelocity; }
+    bool isDragging() const { return mDragging; }
+    bool hasInertia() const { return mInertia; }
+    int getEpisodeIndex() const { return mEpisodeIndex; }
+    const MapCameraBounds& getCameraBounds() const { return mCameraBounds; }
+    const MapCameraRect& getCurrentBounds() const { return mBounds; }
 
 private:
+    void registerCommands();
+    // The commands of the top panel's buttons.
+    void onShowMenu();
+    void onShowMail();
+    void onShowBuyGold();
+    void onShowBuySilver();
+    void onShowBuyStars();
+    void onBuyHolidayPurchase();
+    // Loading's camera placement: the start of a switched-to episode, the
+    // current level's target on a first visit, or where the map was left.
+    void placeCamera();
+    // An arrow the pointer is over or pressing takes the press from the map.
+    bool isArrowActive() const;
+    // An award flight, the avatar's walk or a blocker opening holds the map.
+    bool isBusy() const { return mAwardPending || isAvatarMoving() || mBlockerState != 0; }
+    MapPointer readPointer() const;
+    // While the avatar walks, the camera follows it and the map takes no drag.
+    bool isAvatarMoving() const { return mAvatarState != 0; }
+
     // Return flags set by the main mode.
     bool mBackFromLevel = false;
     bool mMoveAvatar = false;
@@ -35,4 +183,43 @@ private:
     bool mAwardPending = false;
     int mStarsToFly = 0;
     int mSilverToFly = 0;
+    // The avatar's walk: 0 idle, otherwise moving.
+    int mAvatarState = 0;
+    // A blocker's opening: 0 idle, otherwise running.
+    int mBlockerState = 0;
+
+    MainMode* mMode;
+    // The shown episode: -1 until the first load.
+    int mEpisodeIndex = -1;
+    // The direction of the last episode switch (1 next, -1 previous), until
+    // the load after it has placed the camera.
+    int mSwitchDirection = 0;
+    std::unique_ptr<MapButton> mNextArrow;
+    std::unique_ptr<MapButton> mPrevArrow;
+    // The map's commands; registered by each load, dropped by each unload.
+    ZK::LexCommandHolder mCommands;
+    // The windows the panel's commands open; null while the map has none.
+    DialogWindow* mMapMenuWindow = nullptr;
+    DialogWindow* mHolidayWindow = nullptr;
+    // The top panel's holiday offer: its visibility allows the purchase.
+    AE::ISceneNode* mActionPanel = nullptr;
+
+    // The camera: the map scene's "#camera" node (not owned), its position,
+    // both orientations' ranges and margins, and the current bounds.
+    AE::ISceneNode* mCamera = nullptr;
+    ZK::Vector2 mCameraPosition;
+    MapCameraBounds mCameraBounds;
+    MapCameraRect mBounds;
+
+    // Dragging: the last pointer position, the throw's velocity in units per
+    // second, and whether the camera coasts or settles into its range.
+    bool mDragging = false;
+    bool mSettle = false;
+    bool mInertia = false;
+    ZK::Vector2 mLastPointer;
+    ZK::Vector2 mVelocity;
+
+    ZK::UIWidget* mInterface = nullptr;
+    ZK::UIWidget* mGui = nullptr;
+    std::function<MapPointer()> mPointerSource;
 };

@@ -7,13 +7,16 @@
 // readers of the flight time ("#time:") and the score texts' size limits
 // ("limit:"), and name the four nodes too: a level-scene anchor name
 // ("@v:"/"@h:") is found again by its placement's name and gives a placement
-// of finite numbers whatever depth the node has.
+// of finite numbers whatever depth the node has. As the marker names of a
+// map's camera, they give ranges and margins of finite numbers, and a drag,
+// a throw and the settling that follows keep the camera finite.
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "game_helpers/score_text_helper.h"
 #include "game_level/game_field_effect.h"
 #include "game_level/game_level.h"
 #include "game_state_manager.h"
+#include "map/main_mode_map_state.h"
 #include "orientation_layout.h"
 #include "render_system.h"
 #include "sprite_manager.h"
@@ -58,6 +61,8 @@ struct World
     ZK::RenderSystem renderer{nullptr};
     GameStateManager manager;
     ZK::ScreenFitSettings settings;
+    MainModeMapState map;
+    MapPointer pointer;
 };
 
 World& world()
@@ -70,6 +75,46 @@ void check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+bool finite(const ZK::Vector2& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+// The names as the markers of a map's camera, then a few frames of dragging
+// and coasting across the ranges they give.
+void scrollCamera(World& w, const std::vector<std::string>& names, int orientation)
+{
+    AE::ISceneNode camera;
+    for (const std::string& name : names)
+        camera.addMarker(new AE::Marker(name));
+    w.map.setCamera(&camera);
+    const MapCameraBounds& bounds = w.map.getCameraBounds();
+    for (const MapCameraRect& r : bounds.rects) {
+        check(std::isfinite(r.left) && std::isfinite(r.right) && r.left <= r.right);
+        check(std::isfinite(r.top) && std::isfinite(r.bottom) && r.top <= r.bottom);
+    }
+    check(finite(bounds.overScroll));
+    w.map.setPointerSource([&w] { return w.pointer; });
+    w.map.setCameraPosition(ZK::Vector2(0.0f, 0.0f));
+    w.map.onOrientationChanged(orientation);
+    const int steps[][4] = {{500, 300, 1, 1}, {300, 100, 0, 1}, {-200, 900, 0, 1}, {100, 50, 0, 0}};
+    for (const auto& s : steps) {
+        w.pointer.position = Point(s[0], s[1]);
+        w.pointer.pressed = s[2] != 0 && s[3] != 0;
+        w.pointer.down = s[3] != 0;
+        w.pointer.released = s[3] == 0;
+        w.map.updateScroll(0.02f);
+        check(finite(w.map.getCameraPosition()) && finite(w.map.getVelocity()));
+    }
+    w.pointer = MapPointer();
+    for (int i = 0; i < 20; ++i) {
+        w.map.updateScroll(i % 2 == 0 ? 0.5f : 0.0f);
+        check(finite(w.map.getCameraPosition()) && finite(w.map.getVelocity()));
+    }
+    check(finite(camera.getPosition()));
+    w.map.setCamera(nullptr);
 }
 
 void checkNode(const AE::ISceneNode* node)
@@ -142,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         nodes[i % 4]->addMarker(new AE::Marker(names[i]));
         readNumbers(names[i]);
     }
+    scrollCamera(w, names, data[0] & 1);
     for (std::size_t i = 0; i < names.size() && i < 4; ++i) {
         const std::string& name = names[i];
         nodes[i]->setName(name);

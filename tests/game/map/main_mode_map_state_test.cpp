@@ -1,8 +1,19 @@
 #include "map/main_mode_map_state.h"
 
+#include "animationeditor/markers/marker.h"
+#include "animationeditor/scenenode.h"
+#include "game/game_state_fixture.h"
+#include "job_manager.h"
+#include "lex_binder.h"
+#include "ui/ui_widget.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <cmath>
+#include <thread>
+#include <initializer_list>
 
 namespace {
 
@@ -34,6 +45,539 @@ TEST(MainModeMapStateTest, AwardsQueueUpAndNothingIsQueuedForNone)
     EXPECT_EQ(map.getSilverToFly(), 12);
     map.addSilverAward(INT_MAX);
     EXPECT_EQ(map.getSilverToFly(), INT_MAX) << "a huge award does not wrap into a debt";
+}
+
+} // namespace
+
+namespace {
+
+using ZKTest::GameStateTest;
+
+// A map state over a camera node with the given markers, fed by a pointer the
+// test moves, on a 1024 x 768 design shown whole unless the test says.
+class MapScrollTest : public GameStateTest
+{
+protected:
+    void SetUp() override
+    {
+        GameStateTest::SetUp();
+        makeManager();
+        map.setPointerSource([this] { return pointer; });
+    }
+    void TearDown() override
+    {
+        delete camera;
+        GameStateTest::TearDown();
+    }
+
+    // The camera of a scene with these markers; the current bounds follow.
+    void useCamera(std::initializer_list<const char*> markers, int orientation = 0)
+    {
+        delete camera;
+        camera = new AE::ISceneNode;
+        for (const char* name : markers)
+            camera->addMarker(new AE::Marker(name));
+        map.setCamera(camera);
+        map.onOrientationChanged(orientation);
+    }
+
+    // One frame of `dt` seconds with the pointer at (x, y).
+    void press(int x, int y, float dt = 0.02f) { step(x, y, dt, true, false, true); }
+    void hold(int x, int y, float dt = 0.02f) { step(x, y, dt, false, false, true); }
+    void release(int x, int y, float dt = 0.02f) { step(x, y, dt, false, true, false); }
+    void idle(float dt) { step(pointer.position.x, pointer.position.y, dt, false, false, false); }
+    void step(int x, int y, float dt, bool pressed, bool released, bool down)
+    {
+        pointer.position = Point(x, y);
+        pointer.pressed = pressed;
+        pointer.released = released;
+        pointer.down = down;
+        map.updateScroll(dt);
+    }
+
+    MainModeMapState map;
+    MapPointer pointer;
+    AE::ISceneNode* camera = nullptr;
+};
+
+// 1024 x 768 shown whole: the camera's x runs 0..2000, its y 0..1000.
+const std::initializer_list<const char*> kWideMap = {"#h:bound-hor:0,3024", "#h:bound-ver:0,1768", "#over:40"};
+
+TEST_F(MapScrollTest, AThrowCoastsAgainstThePointerAndSlowsUntilItStops)
+{
+    useCamera(kWideMap);
+    map.setCameraPosition(ZK::Vector2(1000.0f, 500.0f));
+    press(500, 300);
+    ASSERT_TRUE(map.isDragging());
+    // The release frame: 10 units to the left in 0.02 s.
+    release(490, 300);
+    EXPECT_FALSE(map.isDragging());
+    // 10 / 0.02 x 0.78 = 390 to the right, less 4.33 x 0.02 of it for this frame's coasting.
+    EXPECT_NEAR(map.getCameraPosition().x, 1000.0f + 390.0f * 0.02f, 1e-3f);
+    EXPECT_NEAR(map.getVelocity().x, 390.0f * (1.0f - 4.33f * 0.02f), 1e-3f);
+    EXPECT_EQ(map.getVelocity().y, 0.0f);
+    EXPECT_EQ(camera->getPosition().x, 1007.0f) << "the node stands on whole units";
+
+    int frames = 0;
+    while (map.hasInertia() && frames < 1000) {
+        const ZK::Vector2 before = map.getCameraPosition();
+        const float speed = map.getVelocity().x;
+        idle(0.02f);
+        ++frames;
+        EXPECT_NEAR(map.getCameraPosition().x, before.x + speed * 0.02f, 1e-3f);
+        const float slowed = speed * (1.0f - 4.33f * 0.02f);
+        if (slowed < 60.0f) {
+            EXPECT_EQ(map.getVelocity().x, 0.0f);
+        } else {
+            EXPECT_NEAR(map.getVelocity().x, slowed, 1e-3f);
+        }
+    }
+    // 356 x (1 - 0.0866)^n falls below 60 at n = 20.
+    EXPECT_EQ(frames, 20);
+    EXPECT_FALSE(map.hasInertia());
+    const float rest = map.getCameraPosition().x;
+    idle(0.02f);
+    EXPECT_EQ(map.getCameraPosition().x, rest) << "a stopped camera stays";
+}
+
+TEST_F(MapScrollTest, OnlyAFastEnoughReleaseThrows)
+{
+    useCamera(kWideMap);
+    struct Case
+    {
+        int dx, dy;
+        float dt;
+        ZK::Vector2 velocity;
+    } cases[] = {
+        {-10, 0, 0.02f, {390.0f, 0.0f}},   // the throw
+        {0, 10, 0.02f, {0.0f, -390.0f}},   // upwards as well
+        {-1, 0, 0.02f, {0.0f, 0.0f}},      // 39 after the factor: no throw
+        {-10, 0, 0.2f, {0.0f, 0.0f}},      // the same distance, slowly
+        {-10, -1, 0.02f, {390.0f, 0.0f}},  // the slow axis alone is dropped
+        {-7, 0, 0.0f, {0.0f, 0.0f}},       // a step of no time throws nothing
+    };
+    for (const Case& c : cases) {
+        map.setCameraPosition(ZK::Vector2(1000.0f, 500.0f));
+        press(500, 300);
+        release(500 + c.dx, 300 + c.dy, c.dt);
+        EXPECT_EQ(map.hasInertia(), c.velocity != ZK::Vector2()) << c.dx << "," << c.dy << " in " << c.dt;
+        // The release frame has already coasted once.
+        const float kept = 1.0f - 4.33f * c.dt;
+        EXPECT_NEAR(map.getVelocity().x, c.velocity.x * kept, 1e-3f) << c.dx << " in " << c.dt;
+        EXPECT_NEAR(map.getVelocity().y, c.velocity.y * kept, 1e-3f) << c.dy << " in " << c.dt;
+        // The release frame coasts by the throw's speed and nothing else.
+        EXPECT_NEAR(map.getCameraPosition().x, 1000.0f + c.velocity.x * c.dt, 1e-3f) << c.dx << " in " << c.dt;
+        EXPECT_NEAR(map.getCameraPosition().y, 500.0f + c.velocity.y * c.dt, 1e-3f) << c.dy << " in " << c.dt;
+        for (int i = 0; i < 100 && map.hasInertia(); ++i)
+            idle(0.02f);
+    }
+}
+
+TEST_F(MapScrollTest, ADragPastABoundStopsAtTheMarginAndSettlesBackOntoTheBound)
+{
+    useCamera(kWideMap);
+    struct Case
+    {
+        float start;
+        int drag;      // pointer units to the right
+        float held;    // where the drag stops
+        float bound;   // where the camera comes to rest
+    } cases[] = {
+        {10.0f, 100, -40.0f, 0.0f},
+        {1990.0f, -100, 2040.0f, 2000.0f},
+    };
+    for (const Case& c : cases) {
+        map.setCameraPosition(ZK::Vector2(c.start, 500.0f));
+        press(500, 300);
+        hold(500 + c.drag / 2, 300);
+        hold(500 + c.drag, 300);
+        EXPECT_EQ(map.getCameraPosition().x, c.held) << c.start;
+        hold(500 + 2 * c.drag, 300);
+        EXPECT_EQ(map.getCameraPosition().x, c.held) << "no further than the margin";
+        // Released where it stands: no throw, then back at 300 per second.
+        release(500 + 2 * c.drag, 300, 0.05f);
+        const float direction = c.bound > c.held ? 1.0f : -1.0f;
+        EXPECT_FLOAT_EQ(map.getCameraPosition().x, c.held + direction * 15.0f);
+        int frames = 1;
+        while (map.getCameraPosition().x != c.bound && frames < 100) {
+            const float before = map.getCameraPosition().x;
+            idle(0.05f);
+            ++frames;
+            const float moved = (map.getCameraPosition().x - before) * direction;
+            EXPECT_GT(moved, 0.0f);
+            EXPECT_LE(moved, 15.0f + 1e-3f);
+        }
+        EXPECT_EQ(map.getCameraPosition().x, c.bound) << "lands exactly on the bound";
+        EXPECT_EQ(frames, 3);
+        idle(0.05f);
+        EXPECT_EQ(map.getCameraPosition().x, c.bound) << "and stays there";
+        EXPECT_EQ(camera->getPosition().x, c.bound);
+    }
+}
+
+TEST_F(MapScrollTest, ACoastingCameraStopsAtTheMarginAndLosesThatSpeed)
+{
+    useCamera(kWideMap);
+    map.setCameraPosition(ZK::Vector2(1990.0f, 500.0f));
+    press(500, 300);
+    release(400, 300); // 3900 to the right
+    EXPECT_EQ(map.getCameraPosition().x, 2040.0f);
+    EXPECT_EQ(map.getVelocity().x, 0.0f);
+    // The next frame finds the throw spent and starts settling back.
+    idle(0.02f);
+    EXPECT_FALSE(map.hasInertia());
+    EXPECT_FLOAT_EQ(map.getCameraPosition().x, 2040.0f - 300.0f * 0.02f);
+    for (int i = 0; i < 20; ++i)
+        idle(0.05f);
+    EXPECT_EQ(map.getCameraPosition().x, 2000.0f);
+}
+
+TEST_F(MapScrollTest, EqualLeftAndRightBoundsPinXWithoutTheCropOffset)
+{
+    // A wide design cropped at the sides: the window's left edge is 160
+    // design units in.
+    setScreen(1280, 720, 1024, 768, 1);
+    ASSERT_NEAR(manager->getScreenOrigin().x, 160.0f, 1e-3f);
+    useCamera({"#h:bound-hor:300,300", "#h:bound-ver:0,1720"});
+    EXPECT_EQ(map.getCurrentBounds().left, 300.0f);
+    EXPECT_EQ(map.getCurrentBounds().right, 300.0f);
+    EXPECT_EQ(map.getCameraPosition().x, 300.0f);
+    press(500, 300);
+    hold(400, 250);
+    hold(300, 200);
+    EXPECT_EQ(map.getCameraPosition().x, 300.0f);
+    EXPECT_EQ(map.getCameraPosition().y, 100.0f) << "y still follows the drag";
+    release(200, 100);
+    for (int i = 0; i < 50; ++i)
+        idle(0.05f);
+    EXPECT_EQ(map.getCameraPosition().x, 300.0f);
+    EXPECT_EQ(camera->getPosition().x, 300.0f);
+}
+
+TEST_F(MapScrollTest, BothOrientationsShiftTheirRangesByTheCroppedDesign)
+{
+    // 1280 x 720 cropped to 960 x 720 on the screen, from x 160.
+    setScreen(1280, 720, 1024, 768, 1);
+    struct Case
+    {
+        int orientation;
+        MapCameraRect expected;
+    } cases[] = {
+        {0, {-160.0f, 2040.0f, 0.0f, 1280.0f}},
+        {1, {-60.0f, 540.0f, 50.0f, 3280.0f}},
+    };
+    for (const Case& c : cases) {
+        manager->setOrientation(c.orientation);
+        useCamera({"#h:bound-hor:3000,0", "#h:bound-ver:0,2000", "#v:bound-hor:100,1500", "#v:bound-ver:50,4000"},
+                  c.orientation);
+        const MapCameraRect& r = map.getCurrentBounds();
+        EXPECT_NEAR(r.left, c.expected.left, 1e-3f) << c.orientation;
+        EXPECT_NEAR(r.right, c.expected.right, 1e-3f) << c.orientation;
+        EXPECT_NEAR(r.top, c.expected.top, 1e-3f) << c.orientation;
+        EXPECT_NEAR(r.bottom, c.expected.bottom, 1e-3f) << c.orientation;
+    }
+}
+
+TEST_F(MapScrollTest, ATurnedScreenSettlesACameraLeftOutsideTheNewRange)
+{
+    setScreen(1280, 720, 1024, 768, 1);
+    useCamera({"#h:bound-hor:0,3000", "#h:bound-ver:0,2000", "#v:bound-hor:100,1500", "#v:bound-ver:50,4000"});
+    map.setCameraPosition(ZK::Vector2(2000.0f, 10.0f));
+    idle(0.0f);
+    manager->setOrientation(1);
+    map.onOrientationChanged(1);
+    // x 2000 is past the portrait range's 540; y 10 is above its 50.
+    for (int i = 0; i < 100; ++i)
+        idle(0.1f);
+    EXPECT_NEAR(map.getCameraPosition().x, 540.0f, 1e-3f);
+    EXPECT_EQ(map.getCameraPosition().y, 50.0f);
+}
+
+TEST_F(MapScrollTest, CameraMarkersGiveRangesAndMargins)
+{
+    struct Case
+    {
+        const char* marker;
+        MapCameraRect landscape, portrait;
+        ZK::Vector2 over;
+    } cases[] = {
+        {"#over:40", {}, {}, {40.0f, 40.0f}},
+        {"#over:40,25", {}, {}, {40.0f, 25.0f}},
+        {"#over:1.5;-2.5", {}, {}, {1.5f, -2.5f}},
+        {"#over:12x", {}, {}, {12.0f, 12.0f}},
+        {"#over:", {}, {}, {0.0f, 0.0f}},
+        {"#h:bound-hor:500,-20", {-20.0f, 500.0f, 0.0f, 0.0f}, {}, {}},
+        {"#h:bound-ver:9 3junk", {0.0f, 0.0f, 3.0f, 9.0f}, {}, {}},
+        {"#v:bound-hor:7", {}, {0.0f, 7.0f, 0.0f, 0.0f}, {}},
+        {"#v:bound-ver:", {}, {}, {}},
+        {"#v:bound-ver:-5,", {}, {0.0f, 0.0f, -5.0f, 0.0f}, {}},
+        {"#h:bound-hor", {}, {}, {}},
+        {"init", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        AE::ISceneNode node;
+        node.addMarker(new AE::Marker(c.marker));
+        const MapCameraBounds b = readCameraMarkers(&node);
+        const MapCameraRect* rects[] = {&c.landscape, &c.portrait};
+        for (int o = 0; o < 2; ++o) {
+            EXPECT_EQ(b.rects[o].left, rects[o]->left) << c.marker;
+            EXPECT_EQ(b.rects[o].right, rects[o]->right) << c.marker;
+            EXPECT_EQ(b.rects[o].top, rects[o]->top) << c.marker;
+            EXPECT_EQ(b.rects[o].bottom, rects[o]->bottom) << c.marker;
+        }
+        EXPECT_EQ(b.overScroll.x, c.over.x) << c.marker;
+        EXPECT_EQ(b.overScroll.y, c.over.y) << c.marker;
+    }
+    // A name ends where its string ends, terminator inside or not.
+    AE::ISceneNode node;
+    node.addMarker(new AE::Marker(std::string("#over:4\0" "5", 9)));
+    EXPECT_EQ(readCameraMarkers(&node).overScroll, ZK::Vector2(4.0f, 4.0f));
+    EXPECT_EQ(readCameraMarkers(nullptr).overScroll, ZK::Vector2());
+}
+
+TEST_F(MapScrollTest, APressOverTheInterfaceDoesNotDrag)
+{
+    useCamera(kWideMap);
+    ZK::UIWidget gui("gui", nullptr);
+    gui.setPosition(ZK::Vector2(0.0f, 0.0f));
+    gui.setSize(ZK::Vector2(1024.0f, 80.0f));
+    map.setGuiWidget(&gui);
+    map.setCameraPosition(ZK::Vector2(1000.0f, 500.0f));
+    press(500, 40);
+    EXPECT_FALSE(map.isDragging());
+    hold(400, 40);
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(1000.0f, 500.0f));
+    release(400, 40);
+    press(500, 300);
+    EXPECT_TRUE(map.isDragging()) << "below the panel the map drags";
+    hold(400, 300);
+    EXPECT_EQ(map.getCameraPosition().x, 1100.0f);
+}
+
+TEST_F(MapScrollTest, ADragEndsWhenTheButtonIsUpEvenWithoutARelease)
+{
+    useCamera(kWideMap);
+    map.setCameraPosition(ZK::Vector2(10.0f, 500.0f));
+    press(500, 300);
+    hold(600, 300);
+    EXPECT_EQ(map.getCameraPosition().x, -40.0f);
+    idle(0.05f); // the release went unseen
+    EXPECT_FALSE(map.isDragging());
+    for (int i = 0; i < 10; ++i)
+        idle(0.05f);
+    EXPECT_EQ(map.getCameraPosition().x, 0.0f) << "settled instead of held past the bound";
+}
+
+TEST_F(MapScrollTest, PendingAwardsKeepTheMapStill)
+{
+    useCamera(kWideMap);
+    map.setCameraPosition(ZK::Vector2(1000.0f, 500.0f));
+    map.addStarAward(1);
+    press(500, 300);
+    hold(400, 300);
+    EXPECT_FALSE(map.isDragging());
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(1000.0f, 500.0f));
+}
+
+TEST_F(MapScrollTest, ALevelsCameraTargetCentresItsButtonWithinTheBounds)
+{
+    useCamera(kWideMap);
+    camera->setScaleX(2.0f);
+    camera->setScaleY(0.0f); // unusable: taken as 1
+    struct Case
+    {
+        ZK::Vector2 button, target;
+    } cases[] = {
+        {{1500.0f, 900.0f}, {1500.0f - 256.0f, 900.0f - 384.0f}},
+        {{100.0f, 100.0f}, {0.0f, 0.0f}},       // clamped to the top-left
+        {{9000.0f, 9000.0f}, {2000.0f, 1000.0f}}, // and the bottom-right
+    };
+    for (const Case& c : cases) {
+        AE::ISceneNode button;
+        button.setPosition(c.button);
+        button.updateTransform();
+        const ZK::Vector2 target = map.getCameraTargetFor(&button);
+        EXPECT_FLOAT_EQ(target.x, c.target.x) << c.button.x;
+        EXPECT_FLOAT_EQ(target.y, c.target.y) << c.button.y;
+    }
+    map.setCameraPosition(ZK::Vector2(77.0f, 66.0f));
+    EXPECT_EQ(map.getCameraTargetFor(nullptr), ZK::Vector2(77.0f, 66.0f)) << "no button: the camera stays";
+}
+
+} // namespace
+
+namespace {
+
+const char* const kMapCommands[] = {"showMenu",           "showMail",           "showBuyGoldWindow",
+                                    "showBuySilverWindow", "showBuyStarsWindow", "buyHolidayPurchase"};
+
+using MapLoadTest = MapScrollTest;
+
+TEST_F(MapLoadTest, CommandsExistOnlyWhileTheMapIsLoaded)
+{
+    auto registered = [this] {
+        int found = 0;
+        for (const char* name : kMapCommands)
+            found += commands->findFunction(name) != nullptr ? 1 : 0;
+        return found;
+    };
+    EXPECT_EQ(registered(), 0);
+    map.load();
+    EXPECT_TRUE(map.isLoaded());
+    EXPECT_EQ(registered(), 6);
+    map.onActivate(); // already loaded: nothing is loaded or registered twice
+    EXPECT_EQ(registered(), 6);
+    map.unload();
+    EXPECT_FALSE(map.isLoaded());
+    EXPECT_EQ(registered(), 0);
+    map.unload();
+    map.onDeactivate();
+    EXPECT_EQ(registered(), 0) << "unloading again is harmless";
+    map.load();
+    EXPECT_EQ(registered(), 6);
+    // The store is not there: its commands open nothing and break nothing.
+    for (const char* name : kMapCommands) {
+        std::unique_ptr<ZK::ILexBinder> command(commands->bindCommand(name));
+        ASSERT_NE(command, nullptr) << name;
+        command->call();
+    }
+}
+
+TEST_F(MapLoadTest, TheMapReopensWhereItWasLeft)
+{
+    useCamera(kWideMap);
+    map.setCameraPosition(ZK::Vector2(700.0f, 300.0f));
+    map.load();
+    press(500, 300);
+    hold(400, 200);
+    release(400, 200, 1.0f);
+    const ZK::Vector2 left = map.getCameraPosition();
+    EXPECT_EQ(left, ZK::Vector2(800.0f, 400.0f));
+    map.onDeactivate();
+    map.onActivate();
+    EXPECT_TRUE(map.isLoaded());
+    EXPECT_EQ(map.getCameraPosition(), left);
+}
+
+TEST_F(MapLoadTest, AnEpisodeSwitchStartsTheCameraAtTheLeftOnTheSideItCameFrom)
+{
+    useCamera(kWideMap);
+    map.setCameraPosition(ZK::Vector2(700.0f, 300.0f));
+    map.load();
+    struct Case
+    {
+        int index, direction;
+        ZK::Vector2 camera;
+    } cases[] = {
+        {-1, -1, {700.0f, 300.0f}},   // before the first episode: nothing changes
+        {1, 1, {0.0f, 1000.0f}},      // the next one: left and bottom
+        {0, -1, {0.0f, 0.0f}},        // the previous one: left and top
+    };
+    for (const Case& c : cases) {
+        const int before = map.getEpisodeIndex();
+        map.switchEpisode(c.index, c.direction);
+        EXPECT_TRUE(map.isLoaded()) << c.index;
+        EXPECT_EQ(map.getEpisodeIndex(), c.index < 0 ? before : c.index);
+        EXPECT_EQ(map.getCameraPosition(), c.camera) << c.index;
+    }
+}
+
+TEST_F(MapLoadTest, TheMapLoadsOnAJob)
+{
+    ZK::JobManager jobs;
+    useCamera(kWideMap);
+    map.load();
+    for (int i = 0; i < 2000 && jobs.update() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(map.isLoaded());
+    EXPECT_NE(commands->findFunction("showMenu"), nullptr);
+    map.switchEpisode(1, 1);
+    for (int i = 0; i < 2000 && jobs.update() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(map.isLoaded());
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(0.0f, 1000.0f));
+}
+
+} // namespace
+
+namespace {
+
+using MapArrowTest = MapScrollTest;
+
+// A map scene with both episode arrows.
+struct ArrowScene
+{
+    ArrowScene()
+    {
+        auto* next = new AE::ISceneNode;
+        next->setName("@nextEpisode");
+        auto* prev = new AE::ISceneNode;
+        prev->setName("@prevEpisode");
+        root.addChild(next, true);
+        root.addChild(prev, true);
+    }
+    AE::ISceneNode root;
+};
+
+TEST_F(MapArrowTest, ThePreviousArrowOnTheFirstEpisodeChangesNothing)
+{
+    // The camera runs 100..2100 and 50..1050.
+    useCamera({"#h:bound-hor:100,3124", "#h:bound-ver:50,1818", "#over:40"});
+    ArrowScene scene;
+    map.load();
+    map.switchEpisode(0, 0);
+    map.setCameraPosition(ZK::Vector2(700.0f, 300.0f));
+    map.createEpisodeArrows(&scene.root);
+    ASSERT_NE(map.getPrevArrow(), nullptr);
+    map.onMapButton(map.getPrevArrow());
+    EXPECT_EQ(map.getEpisodeIndex(), 0);
+    EXPECT_TRUE(map.isLoaded());
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(700.0f, 300.0f));
+    ASSERT_NE(map.getPrevArrow(), nullptr) << "no reload: the arrows stay";
+
+    // From the third episode it goes back one, the camera at the left and top.
+    map.switchEpisode(2, 0);
+    map.createEpisodeArrows(&scene.root);
+    map.onMapButton(map.getPrevArrow());
+    EXPECT_EQ(map.getEpisodeIndex(), 1);
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(100.0f, 50.0f));
+    EXPECT_EQ(map.getPrevArrow(), nullptr) << "the reload dropped the old scene's arrows";
+}
+
+TEST_F(MapArrowTest, TheNextArrowNeedsAnEpisodeAfterThisOne)
+{
+    useCamera(kWideMap);
+    ArrowScene scene;
+    map.load();
+    map.switchEpisode(0, 0);
+    map.createEpisodeArrows(&scene.root);
+    map.setCameraPosition(ZK::Vector2(700.0f, 300.0f));
+    map.onMapButton(map.getNextArrow()); // no main mode: no episode after
+    map.onMapButton(nullptr);
+    EXPECT_EQ(map.getEpisodeIndex(), 0);
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(700.0f, 300.0f));
+}
+
+TEST_F(MapArrowTest, AnArrowUnderThePointerTakesThePressFromTheMap)
+{
+    useCamera(kWideMap);
+    ArrowScene scene;
+    map.createEpisodeArrows(&scene.root);
+    AE::ISceneNode bare;
+    map.setCameraPosition(ZK::Vector2(1000.0f, 500.0f));
+    map.getNextArrow()->setState(MapButton::kSelected);
+    press(500, 300);
+    EXPECT_FALSE(map.isDragging());
+    hold(400, 300);
+    EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(1000.0f, 500.0f));
+    map.getNextArrow()->setState(MapButton::kRegular);
+    press(500, 300);
+    EXPECT_TRUE(map.isDragging());
+    release(500, 300);
+    // A scene without arrows makes none.
+    map.createEpisodeArrows(&bare);
+    EXPECT_EQ(map.getNextArrow(), nullptr);
+    EXPECT_EQ(map.getPrevArrow(), nullptr);
 }
 
 } // namespace
