@@ -354,11 +354,11 @@ void MainModeMapState::onOrientationChanged(int orientation)
     updateScroll(0.0f);
 }
 
-MapPointer MainModeMapState::readPointer() const
+PointerSample MainModeMapState::readPointer() const
 {
     if (mPointerSource)
         return mPointerSource();
-    MapPointer pointer;
+    PointerSample pointer;
     if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getMouseDevice() == nullptr)
         return pointer;
     ZK::InputManager* input = ZK::InputManager::getInstance();
@@ -374,7 +374,7 @@ void MainModeMapState::updateScroll(float dt)
 {
     ZK::Vector2& p = mCameraPosition;
     if (!isAvatarMoving() && !mAwardPending) {
-        const MapPointer pointer = readPointer();
+        const PointerSample pointer = readPointer();
         const ZK::Vector2 at(static_cast<float>(pointer.position.x), static_cast<float>(pointer.position.y));
         if (mDragging) {
             // A button no longer down counts as released, so a release the

@@ -47,7 +47,7 @@ struct MapCameraBounds
 MapCameraBounds readCameraMarkers(const AE::ISceneNode* camera);
 
 // The pointer as the map's scroll sees it in one frame, in workspace units.
-struct MapPointer
+struct PointerSample
 {
     Point position;
     bool pressed = false;
@@ -136,7 +136,7 @@ public:
     ZK::Vector2 getCameraTargetFor(const AE::ISceneNode* button) const;
 
     // The pointer the scroll reads; by default the input manager's mouse.
-    void setPointerSource(std::function<MapPointer()> source) { mPointerSource = std::move(source); }
+    void setPointerSource(std::function<PointerSample()> source) { mPointerSource = std::move(source); }
     // The interface's "gui" scene-node widget: a press over it never drags.
     void setGuiWidget(ZK::UIWidget* gui) { mGui = gui; }
     void setCameraPosition(const ZK::Vector2& position) { mCameraPosition = position; }
@@ -171,7 +171,7 @@ private:
     bool isArrowActive() const;
     // An award flight, the avatar's walk or a blocker opening holds the map.
     bool isBusy() const { return mAwardPending || isAvatarMoving() || mBlockerState != 0; }
-    MapPointer readPointer() const;
+    PointerSample readPointer() const;
     // While the avatar walks, the camera follows it and the map takes no drag.
     bool isAvatarMoving() const { return mAvatarState != 0; }
 
@@ -221,5 +221,5 @@ private:
 
     ZK::UIWidget* mInterface = nullptr;
     ZK::UIWidget* mGui = nullptr;
-    std::function<MapPointer()> mPointerSource;
+    std::function<PointerSample()> mPointerSource;
 };

@@ -62,7 +62,7 @@ struct World
     GameStateManager manager;
     ZK::ScreenFitSettings settings;
     MainModeMapState map;
-    MapPointer pointer;
+    PointerSample pointer;
 };
 
 World& world()
@@ -108,7 +108,7 @@ void scrollCamera(World& w, const std::vector<std::string>& names, int orientati
         w.map.updateScroll(0.02f);
         check(finite(w.map.getCameraPosition()) && finite(w.map.getVelocity()));
     }
-    w.pointer = MapPointer();
+    w.pointer = PointerSample();
     for (int i = 0; i < 20; ++i) {
         w.map.updateScroll(i % 2 == 0 ? 0.5f : 0.0f);
         check(finite(w.map.getCameraPosition()) && finite(w.map.getVelocity()));

@@ -96,7 +96,7 @@ protected:
     }
 
     MainModeMapState map;
-    MapPointer pointer;
+    PointerSample pointer;
     AE::ISceneNode* camera = nullptr;
 };
 
