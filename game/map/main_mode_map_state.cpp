@@ -1,9 +1,13 @@
 #include "map/main_mode_map_state.h"
 
 #include "animationeditor/scenenode.h"
+#include "animationeditor/text_scene_node.h"
 #include "alloc_operators.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window_manager.h"
+#include "dialogs/play_level_window.h"
+#include "store/store.h"
+#include "log_system.h"
 #include "function.h"
 #include "input_manager_sdl.h"
 #include "job_manager.h"
@@ -152,6 +156,7 @@ void MainModeMapState::initialize()
         mEpisodeIndex = mMode->getCurrentEpisode();
     // The registry is the main thread's, which leaves it alone while the
     // loading scene runs and reads it only after the loaded flag.
+    buildScene();
     registerCommands();
     onOrientationChanged(GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0);
     placeCamera();
@@ -174,6 +179,14 @@ void MainModeMapState::unload()
     if (!isLoaded())
         return;
     mCommands.clear();
+    // The buttons, blockers and the avatar go with the map scene.
+    mHovered = nullptr;
+    mPendingShow = nullptr;
+    mAvatar = nullptr;
+    mRecords.clear();
+    mMapScene.reset();
+    if (mMode != nullptr && mMode->getPlayLevelWindow() != nullptr)
+        mMode->getPlayLevelWindow()->removeListener(this);
     // The camera's position stays for the next load.
     mCamera = nullptr;
     mInterface = nullptr;
@@ -289,8 +302,12 @@ void MainModeMapState::update(float dt)
 {
     if (!isLoaded())
         return;
-    if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows())
-        updateScroll(dt);
+    if (mMapScene != nullptr)
+        mMapScene->update(dt);
+    if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows()) {
+        if (!handlePointer())
+            updateScroll(dt);
+    }
 }
 
 void MainModeMapState::render()
@@ -451,4 +468,289 @@ ZK::Vector2 MainModeMapState::getCameraTargetFor(const AE::ISceneNode* button) c
     target.x = std::max(mBounds.left, std::min(mBounds.right, target.x));
     target.y = std::max(mBounds.top, std::min(mBounds.bottom, target.y));
     return target;
+}
+
+Episode* MainModeMapState::shownEpisode() const
+{
+    if (mMode == nullptr || mEpisodeIndex < 0 || mEpisodeIndex >= mMode->getEpisodeCount())
+        return nullptr;
+    return mMode->getEpisode(mEpisodeIndex);
+}
+
+AE::ISceneNode* MainModeMapState::buttonAt(int part, int level) const
+{
+    if (part < 0 || part >= static_cast<int>(mRecords.size()))
+        return nullptr;
+    const std::vector<AE::ISceneNode*>& buttons = mRecords[static_cast<std::size_t>(part)].buttons;
+    if (level < 0 || level >= static_cast<int>(buttons.size()))
+        return nullptr;
+    return buttons[static_cast<std::size_t>(level)];
+}
+
+void MainModeMapState::setMapScene(AE::ISceneNode* scene)
+{
+    mHovered = nullptr;
+    mPendingShow = nullptr;
+    mAvatar = nullptr;
+    mRecords.clear();
+    mMapScene.reset(scene);
+}
+
+void MainModeMapState::buildScene()
+{
+    Episode* episode = shownEpisode();
+    if (mMapScene == nullptr && episode != nullptr) {
+        mMapScene.reset(AE::ISceneNode::loadScene(episode->getMapScene().c_str()));
+        if (mMapScene == nullptr)
+            ZK::logMessage("MainModeMapState: map scene " + episode->getMapScene() + " not found");
+    }
+    if (mMapScene == nullptr)
+        return;
+    mMapScene->update(0.0f);
+    mMapScene->playMarkerIfExists("init", true);
+
+    std::unique_ptr<AE::ISceneNode> levelScene(AE::ISceneNode::loadScene("level_scene_xml"));
+    buildLevelButtons(levelScene.get());
+    buildAvatar(AE::ISceneNode::loadScene("player_scene_xml"));
+    std::unique_ptr<AE::ISceneNode> blockerScene(AE::ISceneNode::loadScene("blocker_scene_xml"));
+    buildBlockers(blockerScene.get());
+    refreshButtons();
+    if (AE::ISceneNode* camera = mMapScene->findChild("#camera"))
+        setCamera(camera);
+}
+
+namespace {
+
+// Puts `clone` where `placeholder` stands (name, position, parent) and
+// deletes the placeholder.
+void replacePlaceholder(AE::ISceneNode* placeholder, AE::ISceneNode* clone)
+{
+    clone->setName(placeholder->getName());
+    clone->setPosition(placeholder->getPosition());
+    if (AE::ISceneNode* parent = placeholder->getParent())
+        parent->addChild(clone, true);
+    delete placeholder;
+}
+
+} // namespace
+
+void MainModeMapState::buildLevelButtons(AE::ISceneNode* levelScene)
+{
+    mHovered = nullptr;
+    mRecords.clear();
+    Episode* episode = shownEpisode();
+    if (mMapScene == nullptr || episode == nullptr)
+        return;
+    AE::ISceneNode* level = levelScene != nullptr ? levelScene->findChild("level") : nullptr;
+    for (int p = 0; p < episode->getPartCount(); ++p) {
+        MapPartRecord record;
+        record.part = episode->getPart(p);
+        for (int l = 0; l < record.part->getLevelCount(); ++l) {
+            const std::string name = "#" + record.part->getLevel(l)->getFile();
+            AE::ISceneNode* placeholder = mMapScene->findChild(name.c_str());
+            AE::ISceneNode* button = nullptr;
+            // The root is the map itself, never a place for a button.
+            if (placeholder != nullptr && placeholder != mMapScene.get() && level != nullptr) {
+                button = level->clone(nullptr);
+                replacePlaceholder(placeholder, button);
+                button->playMarkerIfExists("init", true);
+            }
+            record.buttons.push_back(button);
+        }
+        mRecords.push_back(record);
+    }
+    if (mEpisodeIndex + 1 < mMode->getEpisodeCount()) {
+        Episode* next = mMode->getEpisode(mEpisodeIndex + 1);
+        if (next->getPartCount() > 0) {
+            MapPartRecord record;
+            record.part = next->getPart(0);
+            mRecords.push_back(record);
+        }
+    }
+}
+
+void MainModeMapState::buildAvatar(AE::ISceneNode* avatar)
+{
+    if (mMapScene == nullptr || avatar == nullptr) {
+        delete avatar;
+        mAvatar = nullptr;
+        return;
+    }
+    mAvatar = avatar;
+    mAvatar->playMarkerIfExists("init", true);
+    mMapScene->addChild(mAvatar, true);
+    mMapScene->update(0.0f);
+}
+
+void MainModeMapState::buildBlockers(AE::ISceneNode* blockerScene)
+{
+    if (mMapScene == nullptr)
+        return;
+    for (std::size_t i = 0; i < mRecords.size(); ++i) {
+        mRecords[i].blocker = nullptr;
+        const std::string name = "#blocker:" + std::to_string(i);
+        AE::ISceneNode* placeholder = mMapScene->findChild(name.c_str());
+        if (placeholder == nullptr || placeholder == mMapScene.get() || blockerScene == nullptr)
+            continue;
+        AE::ISceneNode* blocker = blockerScene->clone(nullptr);
+        replacePlaceholder(placeholder, blocker);
+        mRecords[i].blocker = blocker;
+    }
+}
+
+namespace {
+
+void setNodeText(AE::ISceneNode* node, const std::string& text, bool localised)
+{
+    if (auto* label = dynamic_cast<AE::TextSceneNode*>(node)) {
+        label->setLocaleEnabled(localised);
+        label->setText(text);
+    }
+}
+
+void resumeMarker(AE::ISceneNode* node, const char* name)
+{
+    if (AE::Marker* marker = node->findMarker(name))
+        marker->resume();
+}
+
+} // namespace
+
+void MainModeMapState::refreshButtons()
+{
+    for (const MapPartRecord& record : mRecords) {
+        if (record.blocker == nullptr || record.part == nullptr)
+            continue;
+        const int need = Store::hasInstance() ? Store::getInstance()->getPartStarsNeeded(record.part->getId()) : 0;
+        setNodeText(record.blocker->findChild("#stars"), std::to_string(need), false);
+        record.blocker->playMarkerIfExists("init", true);
+        if (!record.part->isLocked())
+            resumeMarker(record.blocker, "open");
+    }
+
+    for (const MapPartRecord& record : mRecords) {
+        if (record.part == nullptr)
+            continue;
+        for (std::size_t k = 0; k < record.buttons.size(); ++k) {
+            AE::ISceneNode* button = record.buttons[k];
+            if (button == nullptr)
+                continue;
+            const LevelInfo* level = record.part->getLevel(static_cast<int>(k));
+            if (AE::Marker* select = button->findMarker("select")) {
+                select->play(true);
+                select->stop(true);
+            }
+            const bool previousPassed = k == 0 || record.part->getLevel(static_cast<int>(k) - 1)->isPassed();
+            if (level->isPassed())
+                button->playMarkerIfExists("star" + std::to_string(level->getStars(-1)), true);
+            else if (record.part->isLocked() || !previousPassed)
+                button->playMarkerIfExists("disable", true);
+            else
+                resumeMarker(button, "show");
+            setNodeText(button->findChild("text"), level->getTitle(), level->isTitleKey());
+        }
+    }
+
+    if (mAvatar == nullptr)
+        return;
+    const bool here = mMode != nullptr && mMode->getCurrentEpisode() == mEpisodeIndex;
+    mAvatar->setVisible(here);
+    if (!here)
+        return;
+    int part = mMode->getCurrentPart();
+    AE::ISceneNode* button = buttonAt(part, mMode->getCurrentLevelIndex());
+    // Before a closed part the avatar waits on the previous part's last level.
+    if (part > 0 && part < static_cast<int>(mRecords.size()) && mRecords[static_cast<std::size_t>(part)].part != nullptr &&
+        mRecords[static_cast<std::size_t>(part)].part->isLocked()) {
+        const std::vector<AE::ISceneNode*>& previous = mRecords[static_cast<std::size_t>(part - 1)].buttons;
+        button = previous.empty() ? nullptr : previous.back();
+    }
+    if (button != nullptr && !mBackFromLevel) {
+        button->playMarkerIfExists("select", true);
+        if (AE::ISceneNode* user = button->findChild("#user")) {
+            mAvatar->setWorldPosition(user->getWorldPosition());
+        }
+    }
+    mAvatarState = 0;
+    mBlockerState = 0;
+}
+
+ZK::Vector2 MainModeMapState::toMapPoint(const Point& pointer) const
+{
+    const ZK::Vector2 halfDesign =
+        GameStateManager::hasInstance() ? GameStateManager::getInstance()->getDesignSize() * 0.5f : ZK::Vector2();
+    ZK::Vector2 scale(1.0f, 1.0f);
+    if (mCamera != nullptr) {
+        if (std::isfinite(mCamera->getScaleX()) && mCamera->getScaleX() > 0.0f)
+            scale.x = mCamera->getScaleX();
+        if (std::isfinite(mCamera->getScaleY()) && mCamera->getScaleY() > 0.0f)
+            scale.y = mCamera->getScaleY();
+    }
+    const ZK::Vector2 at(static_cast<float>(pointer.x), static_cast<float>(pointer.y));
+    return ZK::Vector2((at.x - halfDesign.x) / scale.x + halfDesign.x + mCameraPosition.x,
+                       (at.y - halfDesign.y) / scale.y + halfDesign.y + mCameraPosition.y);
+}
+
+bool MainModeMapState::handlePointer()
+{
+    if (mDragging || mInertia || isAvatarMoving() || mPendingShow != nullptr)
+        return false;
+    if (DialogWindowManager::hasInstance() && DialogWindowManager::getInstance()->hasShownWindows())
+        return false;
+    const PointerSample pointer = readPointer();
+    const ZK::Vector2 at(static_cast<float>(pointer.position.x), static_cast<float>(pointer.position.y));
+    if (mGui != nullptr && mGui->hitTest(at))
+        return false;
+    const int kind = pointer.released ? 2 : (pointer.pressed || pointer.down ? 1 : 0);
+    const ZK::Vector2 point = toMapPoint(pointer.position);
+    mHovered = MapPointer::updateHover(mRecords, mHovered, point);
+    if (kind == 0)
+        return false;
+    const int currentLevel = mMode != nullptr ? mMode->getCurrentLevelIndex() : -1;
+    const MapPointer::Click click = MapPointer::findClick(mRecords, point, currentLevel);
+    switch (click.kind) {
+    case MapPointer::Click::kNothing:
+        return false;
+    case MapPointer::Click::kBlocker:
+        // The blocker's message window comes with the map's dialogs; the
+        // click is the blocker's all the same.
+        return true;
+    case MapPointer::Click::kRoller:
+        if (kind == 2 && click.allowed)
+            click.button->playMarkerIfExists("expand", true);
+        return true;
+    case MapPointer::Click::kLevel:
+        if (kind == 2 && click.allowed)
+            openLevel(click.record, click.level);
+        return true;
+    }
+    return false;
+}
+
+void MainModeMapState::openLevel(int part, int level)
+{
+    Episode* episode = shownEpisode();
+    if (episode == nullptr || part < 0 || part >= episode->getPartCount())
+        return;
+    EpisodePart* episodePart = episode->getPart(part);
+    if (level < 0 || level >= episodePart->getLevelCount())
+        return;
+    mSelectedPart = part;
+    mSelectedLevel = level;
+    if (PlayLevelWindow* window = mMode->getPlayLevelWindow()) {
+        window->addListener(this);
+        window->setLevel(episodePart->getLevel(level), true);
+    }
+}
+
+void MainModeMapState::onHidden(DialogWindow* window)
+{
+    if (window == nullptr || mMode == nullptr)
+        return;
+    if (window != mMode->getPlayLevelWindow())
+        return;
+    // The map listens to the main mode's window only while it opened it.
+    window->removeListener(this);
+    if (window->getResult() == 1 && mSelectedPart >= 0 && mSelectedLevel >= 0)
+        mMode->selectLevel(mEpisodeIndex, mSelectedPart, mSelectedLevel);
 }
