@@ -538,6 +538,9 @@ void MainModeMapState::buildLevelButtons(AE::ISceneNode* levelScene)
 {
     mHovered = nullptr;
     mRecords.clear();
+    // Until an episode is chosen the map shows the player's.
+    if (mEpisodeIndex == -1 && mMode != nullptr)
+        mEpisodeIndex = mMode->getCurrentEpisode();
     Episode* episode = shownEpisode();
     if (mMapScene == nullptr || episode == nullptr)
         return;

@@ -3,7 +3,10 @@
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "game/game_state_fixture.h"
+#include "file_system.h"
 #include "job_manager.h"
+#include "modes/main_mode.h"
+#include "support/media_root.h"
 #include "lex_binder.h"
 #include "ui/ui_widget.h"
 
@@ -578,6 +581,320 @@ TEST_F(MapArrowTest, AnArrowUnderThePointerTakesThePressFromTheMap)
     map.createEpisodeArrows(&bare);
     EXPECT_EQ(map.getNextArrow(), nullptr);
     EXPECT_EQ(map.getPrevArrow(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A marker of `name` on `node` that runs the node's timeline for a while.
+AE::Marker* addMarker(AE::ISceneNode* node, const char* name)
+{
+    auto* marker = new AE::Marker(name);
+    marker->addTrack(node, 0, 30, false, false);
+    node->addMarker(marker);
+    return marker;
+}
+
+AE::ISceneNode* addNode(AE::ISceneNode* parent, const char* name, ZK::Vector2 position = {})
+{
+    auto* node = new AE::ISceneNode;
+    node->setName(name);
+    node->setPosition(position);
+    parent->addChild(node, true);
+    return node;
+}
+
+// A node hit inside a fixed box of map coordinates.
+class HitBox : public AE::ISceneNode
+{
+public:
+    HitBox(int left, int top, int right, int bottom) : mLeft(left), mTop(top), mRight(right), mBottom(bottom) {}
+    bool hitTest(int x, int y, bool checkAlpha) override
+    {
+        (void)checkAlpha;
+        return x >= mLeft && x < mRight && y >= mTop && y < mBottom;
+    }
+
+private:
+    int mLeft, mTop, mRight, mBottom;
+};
+
+// The main mode over a level list of the test's own (episode 1 of parts
+// {a, b, c} and {d, e}, episode 2 of {f}) and a map of episode 1 whose
+// placeholders stand in a group: every level but "e" has one, and so does
+// the blocker of every part and of the next episode's first part.
+class MapBuildTest : public ZKTest::GameStateTest
+{
+protected:
+    void SetUp() override
+    {
+        GameStateTest::SetUp();
+        makeManager();
+        mRoot.write("main_mode.lua", R"(episodes = {
+  { mapScene = "m1", parts = {
+      { openMarker = "o1", levels = { { file = "a", title = "One" }, { file = "b" }, { file = "c" } } },
+      { openMarker = "o2", levels = { { file = "d" }, { file = "e" } } } } },
+  { mapScene = "m2", parts = { { levels = { { file = "f" } } } } },
+})");
+        mFiles.setFileLocation("main_mode_lua", "/main_mode.lua", "default");
+        mode = std::make_unique<MainMode>("");
+        mode->getEpisode(0)->getPart(0)->unlock();
+        mode->updatePosition();
+        map = std::make_unique<MainModeMapState>(mode.get());
+        map->setPointerSource([this] { return pointer; });
+
+        scene = new AE::ISceneNode;
+        group = addNode(scene, "group", {1000.0f, 0.0f});
+        const char* files[] = {"#a", "#b", "#c", "#d"};
+        for (int i = 0; i < 4; ++i)
+            addNode(group, files[i], {100.0f * static_cast<float>(i), 50.0f});
+        for (int i = 0; i < 3; ++i)
+            addNode(group, ("#blocker:" + std::to_string(i)).c_str(), {0.0f, 300.0f * static_cast<float>(i)});
+        map->setMapScene(scene);
+
+        AE::ISceneNode* level = addNode(&levelScene, "level");
+        addNode(level, "#user", {5.0f, -20.0f});
+        for (const char* name : {"init", "select", "show", "disable", "star0", "star1", "star2", "star3", "onSelect",
+                                 "onRegular", "expand"})
+            addMarker(level, name);
+        for (const char* name : {"init", "open"})
+            addMarker(&blockerScene, name);
+    }
+    void TearDown() override
+    {
+        map.reset();
+        mode.reset();
+        GameStateTest::TearDown();
+    }
+
+    // Builds the buttons, the avatar and the blockers, then shows the progress.
+    void build()
+    {
+        map->buildLevelButtons(&levelScene);
+        avatar = new AE::ISceneNode;
+        avatar->setName("avatar");
+        addMarker(avatar, "init");
+        map->buildAvatar(avatar);
+        map->buildBlockers(&blockerScene);
+        map->refreshButtons();
+        scene->update(0.0f);
+    }
+    AE::ISceneNode* button(int part, int level) const
+    {
+        return map->getRecords()[static_cast<std::size_t>(part)].buttons[static_cast<std::size_t>(level)];
+    }
+    LevelInfo* levelInfo(int part, int level) const { return mode->getEpisode(0)->getPart(part)->getLevel(level); }
+    static bool playing(AE::ISceneNode* node, const char* marker)
+    {
+        AE::Marker* found = node->findMarker(marker);
+        return found != nullptr && found->isPlaying();
+    }
+    // The markers of `node` now playing, by name.
+    static std::vector<std::string> playingNames(AE::ISceneNode* node)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < node->getMarkersCount(); ++i)
+            if (node->getMarkerAt(i)->isPlaying())
+                names.push_back(node->getMarkerAt(i)->getName());
+        return names;
+    }
+
+    ZKTest::TempMediaRoot mRoot;
+    ZK::FileSystem mFiles;
+    std::unique_ptr<MainMode> mode;
+    std::unique_ptr<MainModeMapState> map;
+    PointerSample pointer;
+    AE::ISceneNode* scene = nullptr; // the map's
+    AE::ISceneNode* group = nullptr;
+    AE::ISceneNode* avatar = nullptr;
+    AE::ISceneNode levelScene;
+    AE::ISceneNode blockerScene;
+};
+
+TEST_F(MapBuildTest, EveryPlaceholderBecomesALevelButtonInItsPlace)
+{
+    build();
+    const std::vector<MapPartRecord>& records = map->getRecords();
+    ASSERT_EQ(records.size(), 3u) << "two parts and the next episode's first";
+    EXPECT_EQ(records[0].part, mode->getEpisode(0)->getPart(0));
+    EXPECT_EQ(records[1].part, mode->getEpisode(0)->getPart(1));
+    EXPECT_EQ(records[2].part, mode->getEpisode(1)->getPart(0));
+    ASSERT_EQ(records[0].buttons.size(), 3u);
+    ASSERT_EQ(records[1].buttons.size(), 2u);
+    EXPECT_TRUE(records[2].buttons.empty());
+
+    struct Case
+    {
+        int part, level;
+        const char* name;
+        ZK::Vector2 position;
+    } cases[] = {
+        {0, 0, "#a", {0.0f, 50.0f}},
+        {0, 1, "#b", {100.0f, 50.0f}},
+        {0, 2, "#c", {200.0f, 50.0f}},
+        {1, 0, "#d", {300.0f, 50.0f}},
+    };
+    for (const Case& c : cases) {
+        AE::ISceneNode* built = button(c.part, c.level);
+        ASSERT_NE(built, nullptr) << c.name;
+        EXPECT_EQ(built->getName(), c.name);
+        EXPECT_EQ(built->getPosition(), c.position) << c.name;
+        EXPECT_EQ(built->getParent(), group) << c.name;
+        EXPECT_NE(built->findChild("#user"), nullptr) << "a clone of the template: " << c.name;
+        EXPECT_EQ(group->findChild(c.name), built) << "the placeholder is gone: " << c.name;
+    }
+    EXPECT_EQ(button(1, 1), nullptr) << "a level without a place on the map has no button";
+    EXPECT_EQ(levelScene.getChildrenCount(), 1) << "the template stays the caller's";
+}
+
+TEST_F(MapBuildTest, BlockersStandOnTheirPlaceholdersAndShowTheirPartsNeed)
+{
+    build();
+    const std::vector<MapPartRecord>& records = map->getRecords();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string name = "#blocker:" + std::to_string(i);
+        ASSERT_NE(records[i].blocker, nullptr) << name;
+        EXPECT_EQ(records[i].blocker->getName(), name);
+        EXPECT_EQ(records[i].blocker->getPosition(), ZK::Vector2(0.0f, 300.0f * static_cast<float>(i)));
+        EXPECT_EQ(records[i].blocker->getParent(), group);
+        EXPECT_NE(records[i].blocker->findMarker("open"), nullptr);
+    }
+    // The first part is open: its blocker stands opened; the others wait closed.
+    EXPECT_EQ(records[0].blocker->findMarker("open")->getState(), AE::Marker::kFinished);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        EXPECT_TRUE(playing(records[i].blocker, "init")) << i;
+        EXPECT_NE(records[i].blocker->findMarker("open")->getState(), AE::Marker::kFinished) << i;
+    }
+}
+
+TEST_F(MapBuildTest, AMapWithoutBlockerPlacesHasNoBlockers)
+{
+    for (int i = 0; i < 3; ++i)
+        delete group->findChild(("#blocker:" + std::to_string(i)).c_str());
+    build();
+    for (const MapPartRecord& record : map->getRecords())
+        EXPECT_EQ(record.blocker, nullptr);
+}
+
+TEST_F(MapBuildTest, ButtonsShowStarsForPassedLevelsTheNextOneAndDisableTheRest)
+{
+    // a passed with two stars, b the next to play, c behind it; d in a closed part.
+    levelInfo(0, 0)->setPassed(1500);
+    mode->updatePosition();
+    build();
+    struct Case
+    {
+        int part, level;
+        std::vector<std::string> markers;
+    } cases[] = {
+        {0, 0, {"init", "star2"}},
+        {0, 1, {"init", "select"}}, // its "show" was run to its end; the avatar stands there
+        {0, 2, {"init", "disable"}},
+        {1, 0, {"init", "disable"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(playingNames(button(c.part, c.level)), c.markers) << c.part << "," << c.level;
+    EXPECT_EQ(button(0, 1)->findMarker("show")->getState(), AE::Marker::kFinished) << "the next level shows";
+}
+
+TEST_F(MapBuildTest, TheAvatarStandsAtTheCurrentLevelsUserPoint)
+{
+    levelInfo(0, 0)->setPassed(600);
+    mode->updatePosition();
+    ASSERT_EQ(mode->getCurrentLevelIndex(), 1);
+    build();
+    ASSERT_EQ(avatar->getParent(), scene);
+    EXPECT_TRUE(avatar->isVisible());
+    // Level b's button stands at (1100, 50); its "#user" 5 right and 20 above.
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1105.0f, 30.0f));
+    EXPECT_TRUE(playing(button(0, 1), "select"));
+}
+
+TEST_F(MapBuildTest, BeforeAClosedPartTheAvatarWaitsOnThePreviousPartsLastLevel)
+{
+    for (int l = 0; l < 3; ++l)
+        levelInfo(0, l)->setPassed(600);
+    mode->updatePosition();
+    ASSERT_EQ(mode->getCurrentPart(), 1);
+    build();
+    // Level c's button stands at (1200, 50).
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1205.0f, 30.0f));
+}
+
+TEST_F(MapBuildTest, TheAvatarHidesOnAnotherEpisodesMap)
+{
+    map->switchEpisode(1, 1);
+    scene = new AE::ISceneNode;
+    map->setMapScene(scene);
+    build();
+    EXPECT_FALSE(avatar->isVisible());
+}
+
+TEST_F(MapBuildTest, AClickOnAPlayableLevelSelectsItAndOthersDoNot)
+{
+    levelInfo(0, 0)->setPassed(600);
+    mode->updatePosition();
+    build();
+    // Each button is hit over its own 60 x 60 square of the map.
+    for (int p = 0; p < 2; ++p)
+        for (int l = 0; l < 3; ++l)
+            if (AE::ISceneNode* b = p < 2 && l < static_cast<int>(map->getRecords()[p].buttons.size()) ? button(p, l) : nullptr) {
+                const int x = 1000 + static_cast<int>(b->getPosition().x);
+                b->addChild(new HitBox(x, 50, x + 60, 110), true);
+            }
+    auto click = [this](int x, int y) {
+        pointer = PointerSample{Point(x, y), true, false, true};
+        const bool pressTaken = map->handlePointer();
+        pointer = PointerSample{Point(x, y), false, true, false};
+        return map->handlePointer() && pressTaken;
+    };
+    struct Case
+    {
+        int x, y;
+        bool taken;
+        int part, level;
+    } cases[] = {
+        {1210, 70, true, -1, -1}, // c: its previous level is not passed
+        {1310, 70, true, -1, -1}, // d: its part is closed
+        {1500, 500, false, -1, -1}, // nothing there
+        {1110, 70, true, 0, 1},   // b: the next playable level
+        {1010, 70, true, 0, 0},   // a: passed
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(click(c.x, c.y), c.taken) << c.x;
+        if (c.part >= 0) {
+            EXPECT_EQ(map->getSelectedPart(), c.part) << c.x;
+            EXPECT_EQ(map->getSelectedLevel(), c.level) << c.x;
+        } else {
+            EXPECT_EQ(map->getSelectedPart(), -1) << c.x;
+        }
+    }
+}
+
+TEST_F(MapBuildTest, TheCameraTurnsThePointerIntoMapCoordinates)
+{
+    map->setCameraPosition(ZK::Vector2(300.0f, 40.0f));
+    EXPECT_EQ(map->toMapPoint(Point(10, 20)), ZK::Vector2(310.0f, 60.0f));
+    AE::ISceneNode camera;
+    camera.setScaleX(2.0f);
+    camera.setScaleY(2.0f);
+    map->setCamera(&camera);
+    map->setCameraPosition(ZK::Vector2(300.0f, 40.0f));
+    // (10 - 512) / 2 + 512 + 300, (20 - 384) / 2 + 384 + 40
+    EXPECT_EQ(map->toMapPoint(Point(10, 20)), ZK::Vector2(561.0f, 242.0f));
+    map->setCamera(nullptr);
+}
+
+TEST_F(MapBuildTest, UnloadingDeletesTheMapAndItsButtons)
+{
+    build();
+    map->initialize();
+    ASSERT_TRUE(map->isLoaded());
+    map->unload();
+    EXPECT_EQ(map->getMapScene(), nullptr);
+    EXPECT_TRUE(map->getRecords().empty());
+    EXPECT_EQ(map->getAvatar(), nullptr);
 }
 
 } // namespace
