@@ -158,6 +158,12 @@ void MainModeMapState::initialize()
     // loading scene runs and reads it only after the loaded flag.
     buildScene();
     registerCommands();
+    if (mMode != nullptr) {
+        mSelectedPart = mMode->getCurrentPart();
+        mSelectedLevel = mMode->getCurrentLevelIndex();
+        if (mAvatarPart < 0)
+            setAvatarPosition(mSelectedPart, mSelectedLevel);
+    }
     onOrientationChanged(GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0);
     placeCamera();
     updateScroll(0.0f);
@@ -183,6 +189,8 @@ void MainModeMapState::unload()
     mHovered = nullptr;
     mPendingShow = nullptr;
     mAvatar = nullptr;
+    // A walk cut short by the unload would hold the next map still.
+    mAvatarState = 0;
     mRecords.clear();
     mMapScene.reset();
     if (mMode != nullptr && mMode->getPlayLevelWindow() != nullptr)
@@ -210,6 +218,7 @@ void MainModeMapState::switchEpisode(int index, int direction)
     if (index < 0 || (mMode != nullptr && index >= mMode->getEpisodeCount()))
         return;
     mCameraPosition = ZK::Vector2();
+    setAvatarPosition(-1, -1);
     mEpisodeIndex = index;
     mSwitchDirection = direction;
     onDeactivate();
@@ -304,7 +313,10 @@ void MainModeMapState::update(float dt)
         return;
     if (mMapScene != nullptr)
         mMapScene->update(dt);
+    if (mBackFromLevel)
+        startAvatarMove();
     if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows()) {
+        updateAvatarMove(dt);
         if (!handlePointer())
             updateScroll(dt);
     }
@@ -754,6 +766,144 @@ void MainModeMapState::onHidden(DialogWindow* window)
         return;
     // The map listens to the main mode's window only while it opened it.
     window->removeListener(this);
-    if (window->getResult() == 1 && mSelectedPart >= 0 && mSelectedLevel >= 0)
+    if (window->getResult() == 1 && mSelectedPart >= 0 && mSelectedLevel >= 0) {
+        // The avatar comes back from the level it leaves for, so its walk
+        // after a win starts there and not at a level played long before.
+        setAvatarPosition(mSelectedPart, mSelectedLevel);
         mMode->selectLevel(mEpisodeIndex, mSelectedPart, mSelectedLevel);
+    }
+}
+
+namespace {
+
+// Seconds of the camera's glide and of the avatar's walk.
+constexpr float kMoveTime = 0.6f;
+
+ZK::Vector2 userPoint(AE::ISceneNode* button)
+{
+    if (button == nullptr)
+        return ZK::Vector2();
+    AE::ISceneNode* user = button->findChild("#user");
+    return (user != nullptr ? user : button)->getWorldPosition();
+}
+
+} // namespace
+
+void MainModeMapState::startAvatarMove()
+{
+    if (mAvatarState != 0 || mMode == nullptr)
+        return;
+    if (mMode->getCurrentEpisode() != mEpisodeIndex) {
+        if (mAvatar != nullptr)
+            mAvatar->setVisible(false);
+        return;
+    }
+    mBackFromLevel = false;
+    if (!mMoveAvatar) {
+        mAvatarState = 4;
+        return;
+    }
+    if (mAvatarPart >= 0 && mAvatarPart < static_cast<int>(mRecords.size())) {
+        const EpisodePart* part = mRecords[static_cast<std::size_t>(mAvatarPart)].part;
+        const int next = mAvatarLevel + 1;
+        if (part != nullptr && next < part->getLevelCount() && part->getLevel(next)->isPassed()) {
+            mAvatarState = 4;
+            return;
+        }
+    }
+    const int currentPart = mMode->getCurrentPart();
+    const int currentLevel = mMode->getCurrentLevelIndex();
+    if (currentPart >= 0 && currentPart < static_cast<int>(mRecords.size()) &&
+        mRecords[static_cast<std::size_t>(currentPart)].part != nullptr &&
+        mRecords[static_cast<std::size_t>(currentPart)].part->isLocked())
+        return; // the blocker's opening starts the walk again
+    mMoveAvatar = false;
+    mAvatarTimer = kMoveTime;
+    mAvatarState = 1;
+    mMoveCameraStart = mCameraPosition;
+    AE::ISceneNode* from = buttonAt(mAvatarPart, mAvatarLevel);
+    AE::ISceneNode* to = buttonAt(currentPart, currentLevel);
+    mAvatarStart = from != nullptr ? userPoint(from) : userPoint(to);
+    if (mAvatar != nullptr)
+        mAvatar->setWorldPosition(mAvatarStart);
+    mMoveCameraTarget = getCameraTargetFor(to);
+    mAvatarTarget = to != nullptr ? userPoint(to) : mAvatarStart;
+    mPendingShow = nullptr;
+    if (to != nullptr) {
+        if (AE::Marker* disable = to->findMarker("disable"))
+            disable->resume();
+        mPendingShow = to->findMarker("show");
+    }
+    if (from != nullptr)
+        from->playMarkerIfExists("select", true);
+}
+
+void MainModeMapState::updateAvatarMove(float dt)
+{
+    switch (mAvatarState) {
+    case 1:
+        mAvatarTimer = std::max(0.0f, mAvatarTimer - dt);
+        mCameraPosition = mMoveCameraTarget - (mMoveCameraTarget - mMoveCameraStart) * (mAvatarTimer / kMoveTime);
+        if (mCamera != nullptr)
+            mCamera->setPosition(ZK::Vector2(std::trunc(mCameraPosition.x), std::trunc(mCameraPosition.y)));
+        if (mAvatarTimer <= 0.0f) {
+            mSettle = true;
+            mAvatarState = 2;
+            if (mPendingShow != nullptr) {
+                mPendingShow->addListener(this);
+                mPendingShow->play(true);
+            }
+        }
+        break;
+    case 2:
+        if (mPendingShow != nullptr)
+            break;
+        if (AE::ISceneNode* from = buttonAt(mAvatarPart, mAvatarLevel))
+            from->playMarkerIfExists("unselect", true);
+        if (mMode != nullptr)
+            if (AE::ISceneNode* to = buttonAt(mMode->getCurrentPart(), mMode->getCurrentLevelIndex()))
+                to->playMarkerIfExists("select", true);
+        mAvatarState = 3;
+        mAvatarTimer = kMoveTime;
+        if (mAvatar != nullptr)
+            mAvatar->playMarkerIfExists("move", true);
+        break;
+    case 3:
+        mAvatarTimer = std::max(0.0f, mAvatarTimer - dt);
+        if (mAvatar != nullptr)
+            mAvatar->setWorldPosition(mAvatarTarget - (mAvatarTarget - mAvatarStart) * (mAvatarTimer / kMoveTime));
+        if (mAvatarTimer <= 0.0f) {
+            mAvatarState = 4;
+            mAvatarStart = mAvatarTarget;
+        }
+        break;
+    case 4: {
+        mAvatarState = 0;
+        if (!mOpenNext)
+            break;
+        Episode* episode = shownEpisode();
+        int part = mAvatarPart;
+        int level = mAvatarLevel + 1;
+        if (episode != nullptr && part >= 0 && part < episode->getPartCount() &&
+            level >= episode->getPart(part)->getLevelCount()) {
+            ++part;
+            level = 0;
+        }
+        if (episode == nullptr || part < 0 || part >= episode->getPartCount())
+            mOpenNext = false;
+        else
+            openLevel(part, level);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MainModeMapState::onMarkerFinished(AE::Marker* marker)
+{
+    if (marker != nullptr && marker == mPendingShow) {
+        marker->removeListener(this);
+        mPendingShow = nullptr;
+    }
 }

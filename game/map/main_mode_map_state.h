@@ -162,6 +162,31 @@ public:
     // The play-level window closed with "play" (result 1) starts the
     // selected level through the main mode.
     void onHidden(DialogWindow* window) override;
+    // Back from a level: the avatar walks from the level it left to the
+    // current one (the camera first goes to the current level, whose button
+    // then plays "show"), or stands still when the level after the one it
+    // left was passed before or no walk was asked for. Waits while the
+    // current part is closed; hides the avatar on another episode's map.
+    // Only while the avatar is idle.
+    void startAvatarMove();
+    // One step of the walk: 0.6 s of camera, the "show" of the new level,
+    // 0.6 s of walking, then with open-next the level after the one left
+    // opens its play window.
+    void updateAvatarMove(float dt);
+    // The end of the pending "show" lets the walk go on.
+    void onMarkerFinished(AE::Marker* marker) override;
+    // Where the avatar stands (part, level of the shown episode).
+    void setAvatarPosition(int part, int level)
+    {
+        mAvatarPart = part;
+        mAvatarLevel = level;
+    }
+    int getAvatarPart() const { return mAvatarPart; }
+    int getAvatarLevel() const { return mAvatarLevel; }
+    // 0 idle, 1 camera to the current level, 2 waiting for its "show",
+    // 3 walking, 4 arrived.
+    int getAvatarState() const { return mAvatarState; }
+
     // The pointer in map coordinates through the camera.
     ZK::Vector2 toMapPoint(const Point& pointer) const;
 
@@ -280,6 +305,12 @@ private:
     AE::ISceneNode* mHovered = nullptr;
     // A button's "show" marker the avatar waits for; null when none.
     AE::Marker* mPendingShow = nullptr;
+    // The walk: its timer, the camera's and the avatar's start and target.
+    float mAvatarTimer = 0.0f;
+    ZK::Vector2 mMoveCameraStart;
+    ZK::Vector2 mMoveCameraTarget;
+    ZK::Vector2 mAvatarStart;
+    ZK::Vector2 mAvatarTarget;
     // The level whose play window is open.
     int mSelectedPart = -1;
     int mSelectedLevel = -1;

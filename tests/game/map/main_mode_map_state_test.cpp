@@ -897,4 +897,97 @@ TEST_F(MapBuildTest, UnloadingDeletesTheMapAndItsButtons)
     EXPECT_EQ(map->getAvatar(), nullptr);
 }
 
+TEST_F(MapBuildTest, WinningTheNextLevelMovesTheCameraShowsTheNewButtonThenWalks)
+{
+    levelInfo(0, 0)->setPassed(600);
+    mode->updatePosition(); // the current level is b
+    build();
+    map->setAvatarPosition(0, 0);
+    map->setReturnFlags(true, true);
+    map->startAvatarMove();
+    EXPECT_FALSE(map->isBackFromLevel());
+    EXPECT_FALSE(map->isMoveAvatar());
+    EXPECT_EQ(map->getAvatarState(), 1);
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1005.0f, 30.0f)) << "from a's place";
+    EXPECT_TRUE(playing(button(0, 0), "select"));
+    AE::Marker* show = button(0, 1)->findMarker("show");
+    EXPECT_FALSE(show->isPlaying());
+
+    map->updateAvatarMove(0.3f);
+    EXPECT_EQ(map->getAvatarState(), 1);
+    map->updateAvatarMove(0.3f);
+    EXPECT_EQ(map->getAvatarState(), 2) << "the camera arrived";
+    EXPECT_TRUE(show->isPlaying()) << "the new level shows itself";
+    map->updateAvatarMove(0.1f);
+    EXPECT_EQ(map->getAvatarState(), 2) << "the walk waits for the show";
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1005.0f, 30.0f));
+    for (int i = 0; i < 100 && show->isPlaying(); ++i)
+        scene->update(0.1f);
+    ASSERT_FALSE(show->isPlaying());
+    map->updateAvatarMove(0.0f);
+    EXPECT_EQ(map->getAvatarState(), 3);
+    EXPECT_TRUE(playing(button(0, 1), "select"));
+    map->updateAvatarMove(0.3f);
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1055.0f, 30.0f)) << "half way";
+    map->updateAvatarMove(0.3f);
+    EXPECT_EQ(map->getAvatarState(), 4);
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1105.0f, 30.0f)) << "at b";
+    map->updateAvatarMove(0.0f);
+    EXPECT_EQ(map->getAvatarState(), 0);
+    EXPECT_EQ(map->getSelectedPart(), 0);
+    EXPECT_EQ(map->getSelectedLevel(), 1) << "open-next opens the level after the one left";
+}
+
+TEST_F(MapBuildTest, SomeReturnsDoNotWalk)
+{
+    struct Case
+    {
+        const char* what;
+        int passedInFirstPart; // levels a, b, c passed from the start
+        int avatarLevel;
+        bool moveAvatar;
+        int state;       // right after the start
+        bool stillBack;  // the return is still to be handled
+    } cases[] = {
+        {"no walk asked", 1, 0, false, 4, false},
+        {"an old level whose successor was passed", 2, 0, true, 4, false},
+        {"the current part is closed", 3, 2, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (int l = 0; l < 3; ++l)
+            levelInfo(0, l)->clear();
+        for (int l = 0; l < c.passedInFirstPart; ++l)
+            levelInfo(0, l)->setPassed(600);
+        mode->updatePosition();
+        scene = new AE::ISceneNode;
+        group = addNode(scene, "group");
+        for (const char* name : {"#a", "#b", "#c", "#d"})
+            addNode(group, name);
+        map->setMapScene(scene);
+        build();
+        map->setAvatarPosition(0, c.avatarLevel);
+        map->setReturnFlags(false, c.moveAvatar);
+        map->startAvatarMove();
+        EXPECT_EQ(map->getAvatarState(), c.state) << c.what;
+        EXPECT_EQ(map->isBackFromLevel(), c.stillBack) << c.what;
+        map->updateAvatarMove(0.0f);
+        EXPECT_EQ(map->getAvatarState(), 0) << c.what;
+        EXPECT_EQ(map->getSelectedPart(), -1) << "nothing opens without open-next: " << c.what;
+    }
+    EXPECT_TRUE(map->isMoveAvatar()) << "a walk into a closed part waits for its blocker";
+}
+
+TEST_F(MapBuildTest, OnAnotherEpisodesMapTheReturnHidesTheAvatar)
+{
+    map->switchEpisode(1, 1);
+    scene = new AE::ISceneNode;
+    map->setMapScene(scene);
+    build();
+    avatar->setVisible(true);
+    map->setReturnFlags(false, true);
+    map->startAvatarMove();
+    EXPECT_FALSE(avatar->isVisible());
+    EXPECT_EQ(map->getAvatarState(), 0);
+}
+
 } // namespace
