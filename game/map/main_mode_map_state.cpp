@@ -189,6 +189,8 @@ void MainModeMapState::unload()
     mHovered = nullptr;
     mPendingShow = nullptr;
     mAvatar = nullptr;
+    mStarAward = nullptr;
+    mSilverAward = nullptr;
     // A walk cut short by the unload would hold the next map still.
     mAvatarState = 0;
     mRecords.clear();
@@ -315,6 +317,7 @@ void MainModeMapState::update(float dt)
         mMapScene->update(dt);
     if (mBackFromLevel)
         startAvatarMove();
+    updateAwards(dt);
     if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows()) {
         updateAvatarMove(dt);
         if (!handlePointer())
@@ -504,6 +507,8 @@ void MainModeMapState::setMapScene(AE::ISceneNode* scene)
     mHovered = nullptr;
     mPendingShow = nullptr;
     mAvatar = nullptr;
+    mStarAward = nullptr;
+    mSilverAward = nullptr;
     mRecords.clear();
     mMapScene.reset(scene);
 }
@@ -523,6 +528,7 @@ void MainModeMapState::buildScene()
 
     std::unique_ptr<AE::ISceneNode> levelScene(AE::ISceneNode::loadScene("level_scene_xml"));
     buildLevelButtons(levelScene.get());
+    buildAwards(AE::ISceneNode::loadScene("award_star_xml"), AE::ISceneNode::loadScene("award_silver_xml"));
     buildAvatar(AE::ISceneNode::loadScene("player_scene_xml"));
     std::unique_ptr<AE::ISceneNode> blockerScene(AE::ISceneNode::loadScene("blocker_scene_xml"));
     buildBlockers(blockerScene.get());
@@ -905,5 +911,79 @@ void MainModeMapState::onMarkerFinished(AE::Marker* marker)
     if (marker != nullptr && marker == mPendingShow) {
         marker->removeListener(this);
         mPendingShow = nullptr;
+    }
+}
+
+namespace {
+
+// Seconds of one award flight and the pause before the silver's.
+constexpr float kFlightTime = 0.42f;
+constexpr float kSilverDelay = 0.9f;
+
+} // namespace
+
+void MainModeMapState::buildAwards(AE::ISceneNode* star, AE::ISceneNode* silver)
+{
+    mStarAward = nullptr;
+    mSilverAward = nullptr;
+    AE::ISceneNode** slots[] = {&mStarAward, &mSilverAward};
+    AE::ISceneNode* nodes[] = {star, silver};
+    for (int i = 0; i < 2; ++i) {
+        if (nodes[i] == nullptr)
+            continue;
+        if (mMapScene == nullptr) {
+            delete nodes[i];
+            continue;
+        }
+        nodes[i]->stopAllMarkers(true, true);
+        nodes[i]->setVisible(false);
+        mMapScene->addChild(nodes[i], true);
+        *slots[i] = nodes[i];
+    }
+}
+
+void MainModeMapState::updateAwards(float dt)
+{
+    if (!mAwardPending)
+        return;
+    if (mAwardDelay > 0.0f) {
+        mAwardDelay = std::max(0.0f, mAwardDelay - dt);
+        return;
+    }
+    if (mAwardTimer > 0.0f) {
+        mAwardTimer = std::max(0.0f, mAwardTimer - dt);
+        AE::ISceneNode* flying = mStarAward != nullptr && mStarAward->isVisible() ? mStarAward : mSilverAward;
+        if (flying != nullptr)
+            flying->setWorldPosition(mAwardTo + (mAwardFrom - mAwardTo) * (mAwardTimer / kFlightTime));
+        return;
+    }
+    mSilverFlying = 0;
+    for (AE::ISceneNode* node : {mStarAward, mSilverAward})
+        if (node != nullptr)
+            node->setVisible(false);
+
+    AE::ISceneNode* from = buttonAt(mAvatarPart, mAvatarLevel);
+    AE::ISceneNode* center = from != nullptr ? from->findChild("#center") : nullptr;
+    mAwardFrom = center != nullptr ? center->getWorldPosition() : (from != nullptr ? from->getWorldPosition() : ZK::Vector2());
+    AE::ISceneNode* node = nullptr;
+    if (mStarsToFly > 0) {
+        --mStarsToFly;
+        node = mStarAward;
+        mAwardTo = toMapPoint(mStarIcon);
+    } else if (mSilverToFly > 0) {
+        mAwardDelay = kSilverDelay;
+        mSilverFlying = mSilverToFly;
+        mSilverToFly = 0;
+        node = mSilverAward;
+        mAwardTo = toMapPoint(mSilverIcon);
+    } else {
+        mAwardPending = false;
+        return;
+    }
+    mAwardTimer = kFlightTime;
+    if (node != nullptr) {
+        node->playMarkerIfExists("init", true);
+        node->setVisible(true);
+        node->setWorldPosition(mAwardFrom);
     }
 }

@@ -187,6 +187,25 @@ public:
     // 3 walking, 4 arrived.
     int getAvatarState() const { return mAvatarState; }
 
+    // Adds the flying star and silver (owned; null for none) to the map,
+    // stopped and hidden.
+    void buildAwards(AE::ISceneNode* star, AE::ISceneNode* silver);
+    // Where the flights land: the top panel's star and silver icons, in
+    // screen units (the map turns them into map points through the camera).
+    void setAwardTargets(const Point& starIcon, const Point& silverIcon)
+    {
+        mStarIcon = starIcon;
+        mSilverIcon = silverIcon;
+    }
+    // The award flights, while any are queued: every star flies alone from
+    // the avatar's level ("#center") to the star icon in 0.42 s; then, after
+    // 0.9 s, all the silver flies at once to the silver icon.
+    void updateAwards(float dt);
+    AE::ISceneNode* getStarAward() const { return mStarAward; }
+    AE::ISceneNode* getSilverAward() const { return mSilverAward; }
+    // The silver of the flight under way (0 when none).
+    int getSilverFlying() const { return mSilverFlying; }
+
     // The pointer in map coordinates through the camera.
     ZK::Vector2 toMapPoint(const Point& pointer) const;
 
@@ -305,6 +324,17 @@ private:
     AE::ISceneNode* mHovered = nullptr;
     // A button's "show" marker the avatar waits for; null when none.
     AE::Marker* mPendingShow = nullptr;
+    // The award flights: the flying nodes (the map's), the flight's timer,
+    // a delay before it, its ends and the silver it carries.
+    AE::ISceneNode* mStarAward = nullptr;
+    AE::ISceneNode* mSilverAward = nullptr;
+    float mAwardTimer = 0.0f;
+    float mAwardDelay = 0.0f;
+    ZK::Vector2 mAwardFrom;
+    ZK::Vector2 mAwardTo;
+    int mSilverFlying = 0;
+    Point mStarIcon;
+    Point mSilverIcon;
     // The walk: its timer, the camera's and the avatar's start and target.
     float mAvatarTimer = 0.0f;
     ZK::Vector2 mMoveCameraStart;

@@ -655,6 +655,7 @@ protected:
 
         AE::ISceneNode* level = addNode(&levelScene, "level");
         addNode(level, "#user", {5.0f, -20.0f});
+        addNode(level, "#center", {30.0f, 30.0f});
         for (const char* name : {"init", "select", "show", "disable", "star0", "star1", "star2", "star3", "onSelect",
                                  "onRegular", "expand"})
             addMarker(level, name);
@@ -988,6 +989,54 @@ TEST_F(MapBuildTest, OnAnotherEpisodesMapTheReturnHidesTheAvatar)
     map->startAvatarMove();
     EXPECT_FALSE(avatar->isVisible());
     EXPECT_EQ(map->getAvatarState(), 0);
+}
+
+TEST_F(MapBuildTest, EveryStarFliesAloneThenAllTheSilverAfterAPause)
+{
+    build();
+    auto* star = new AE::ISceneNode;
+    addMarker(star, "init");
+    auto* silver = new AE::ISceneNode;
+    addMarker(silver, "init");
+    map->buildAwards(star, silver);
+    EXPECT_EQ(star->getParent(), scene);
+    EXPECT_FALSE(star->isVisible());
+    EXPECT_FALSE(silver->isVisible());
+    map->setAvatarPosition(0, 1); // b's centre is at (1130, 80)
+    map->setAwardTargets(Point(900, 10), Point(700, 10));
+    map->addStarAward(3);
+    map->addSilverAward(120);
+
+    const ZK::Vector2 from(1130.0f, 80.0f);
+    for (int flight = 0; flight < 3; ++flight) {
+        map->updateAwards(0.21f);
+        EXPECT_TRUE(star->isVisible()) << flight;
+        EXPECT_FALSE(silver->isVisible()) << flight;
+        EXPECT_EQ(map->getStarsToFly(), 2 - flight) << "one star at a time";
+        EXPECT_EQ(star->getWorldPosition(), from);
+        map->updateAwards(0.21f);
+        EXPECT_EQ(star->getWorldPosition(), ZK::Vector2(1015.0f, 45.0f)) << "half way, flight " << flight;
+        map->updateAwards(0.21f);
+        EXPECT_EQ(star->getWorldPosition(), ZK::Vector2(900.0f, 10.0f)) << "at the star icon, flight " << flight;
+    }
+    EXPECT_EQ(map->getSilverToFly(), 120) << "the silver waits for the stars";
+    map->updateAwards(0.21f);
+    EXPECT_FALSE(star->isVisible());
+    EXPECT_TRUE(silver->isVisible());
+    EXPECT_EQ(map->getSilverToFly(), 0);
+    EXPECT_EQ(map->getSilverFlying(), 120) << "all the silver in one flight";
+    map->updateAwards(0.5f);
+    map->updateAwards(0.39f);
+    EXPECT_EQ(silver->getWorldPosition(), from) << "still in its pause";
+    map->updateAwards(0.02f); // the pause ends
+    map->updateAwards(0.21f);
+    EXPECT_EQ(silver->getWorldPosition(), ZK::Vector2(915.0f, 45.0f)) << "half way to the silver icon";
+    map->updateAwards(0.21f);
+    EXPECT_EQ(silver->getWorldPosition(), ZK::Vector2(700.0f, 10.0f));
+    EXPECT_TRUE(map->isAwardPending());
+    map->updateAwards(0.01f);
+    EXPECT_FALSE(map->isAwardPending());
+    EXPECT_FALSE(silver->isVisible());
 }
 
 } // namespace
