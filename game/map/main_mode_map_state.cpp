@@ -1,5 +1,6 @@
 #include "map/main_mode_map_state.h"
 
+#include "animationeditor/moviecamera.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "alloc_operators.h"
@@ -533,8 +534,21 @@ void MainModeMapState::buildScene()
     std::unique_ptr<AE::ISceneNode> blockerScene(AE::ISceneNode::loadScene("blocker_scene_xml"));
     buildBlockers(blockerScene.get());
     refreshButtons();
-    if (AE::ISceneNode* camera = mMapScene->findChild("#camera"))
+    if (AE::ISceneNode* camera = mMapScene->findChild("#camera")) {
         setCamera(camera);
+        if (auto* movieCamera = dynamic_cast<AE::MovieCamera*>(camera))
+            mMapScene->setActiveCamera(movieCamera);
+    }
+    // The parts already behind the player show open: all of an episode the
+    // player has left behind, none of one still ahead.
+    int opened = 0;
+    if (episode != nullptr && mMode != nullptr)
+        opened = mMode->getCurrentEpisode() > mEpisodeIndex
+                     ? episode->getPartCount()
+                     : (mMode->getCurrentEpisode() == mEpisodeIndex ? mMode->getCurrentPart() : 0);
+    for (int p = 0; p < opened && p < episode->getPartCount(); ++p)
+        if (!episode->getPart(p)->getOpenMarker().empty())
+            mMapScene->playMarkerIfExists(episode->getPart(p)->getOpenMarker(), true);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
+#include "dialogs/dialog_window_manager.h"
 #include "game/game_state_fixture.h"
 #include "file_system.h"
 #include "job_manager.h"
@@ -1037,6 +1038,79 @@ TEST_F(MapBuildTest, EveryStarFliesAloneThenAllTheSilverAfterAPause)
     map->updateAwards(0.01f);
     EXPECT_FALSE(map->isAwardPending());
     EXPECT_FALSE(silver->isVisible());
+}
+
+TEST_F(MapBuildTest, LoadingShowsThePartsBehindThePlayerOpen)
+{
+    struct Case
+    {
+        int shown;
+        int passedInFirstPart;
+        bool o1, o2;
+    } cases[] = {
+        {0, 0, false, false}, // standing in the first part
+        {0, 3, true, false},  // standing before the second
+        {1, 0, false, false}, // another episode ahead: its own markers only
+    };
+    for (const Case& c : cases) {
+        for (int l = 0; l < 3; ++l)
+            levelInfo(0, l)->clear();
+        for (int l = 0; l < c.passedInFirstPart; ++l)
+            levelInfo(0, l)->setPassed(600);
+        mode->getEpisode(0)->getPart(1)->lock();
+        if (c.passedInFirstPart == 3)
+            mode->getEpisode(0)->getPart(1)->unlock();
+        mode->updatePosition();
+        map->unload();
+        if (c.shown != map->getEpisodeIndex() && map->getEpisodeIndex() >= 0)
+            map->switchEpisode(c.shown, 1);
+        map->unload();
+        scene = new AE::ISceneNode;
+        addMarker(scene, "o1");
+        addMarker(scene, "o2");
+        map->setMapScene(scene);
+        map->initialize();
+        ASSERT_TRUE(map->isLoaded());
+        EXPECT_EQ(playing(scene, "o1"), c.o1) << c.shown << "," << c.passedInFirstPart;
+        EXPECT_EQ(playing(scene, "o2"), c.o2) << c.shown << "," << c.passedInFirstPart;
+    }
+}
+
+// Lets a test put a dialog on screen without building one.
+class ScreenWithDialog : public DialogWindowManager
+{
+public:
+    void showSomething() { mShown.push_back(reinterpret_cast<DialogWindow*>(this)); }
+    ~ScreenWithDialog() override { mShown.clear(); }
+};
+
+TEST_F(MapBuildTest, ADialogOrADragKeepsThePointerFromTheButtons)
+{
+    levelInfo(0, 0)->setPassed(600);
+    mode->updatePosition();
+    build();
+    button(0, 0)->addChild(new HitBox(1000, 50, 1060, 110), true);
+    pointer = PointerSample{Point(1010, 70), false, false, false};
+    EXPECT_FALSE(map->handlePointer()) << "a hover takes no pointer";
+    EXPECT_EQ(map->getHoveredButton(), button(0, 0));
+    pointer.position = Point(1500, 500);
+    map->handlePointer();
+    EXPECT_EQ(map->getHoveredButton(), nullptr);
+
+    {
+        ScreenWithDialog dialogs;
+        dialogs.showSomething();
+        pointer = PointerSample{Point(1010, 70), true, false, true};
+        EXPECT_FALSE(map->handlePointer());
+        EXPECT_EQ(map->getHoveredButton(), nullptr);
+    }
+    // A press that starts a drag elsewhere, then comes over the button.
+    pointer = PointerSample{Point(1500, 500), true, false, true};
+    map->updateScroll(0.02f);
+    ASSERT_TRUE(map->isDragging());
+    pointer = PointerSample{Point(1010, 70), false, true, false};
+    EXPECT_FALSE(map->handlePointer());
+    EXPECT_EQ(map->getSelectedPart(), -1) << "a drag's release opens nothing";
 }
 
 } // namespace
