@@ -328,6 +328,8 @@ void MainModeMapState::update(float dt)
 
 void MainModeMapState::render()
 {
+    if (isLoaded() && mMapScene != nullptr)
+        mMapScene->renderTree();
 }
 
 void MainModeMapState::setReturnFlags(bool openNext, bool moveAvatar)
