@@ -1,9 +1,14 @@
 #include "map/main_mode_map_state.h"
 
+#include "animationeditor/moviecamera.h"
 #include "animationeditor/scenenode.h"
+#include "animationeditor/text_scene_node.h"
 #include "alloc_operators.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window_manager.h"
+#include "dialogs/play_level_window.h"
+#include "store/store.h"
+#include "log_system.h"
 #include "function.h"
 #include "input_manager_sdl.h"
 #include "job_manager.h"
@@ -152,7 +157,14 @@ void MainModeMapState::initialize()
         mEpisodeIndex = mMode->getCurrentEpisode();
     // The registry is the main thread's, which leaves it alone while the
     // loading scene runs and reads it only after the loaded flag.
+    buildScene();
     registerCommands();
+    if (mMode != nullptr) {
+        mSelectedPart = mMode->getCurrentPart();
+        mSelectedLevel = mMode->getCurrentLevelIndex();
+        if (mAvatarPart < 0)
+            setAvatarPosition(mSelectedPart, mSelectedLevel);
+    }
     onOrientationChanged(GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0);
     placeCamera();
     updateScroll(0.0f);
@@ -174,6 +186,18 @@ void MainModeMapState::unload()
     if (!isLoaded())
         return;
     mCommands.clear();
+    // The buttons, blockers and the avatar go with the map scene.
+    mHovered = nullptr;
+    mPendingShow = nullptr;
+    mAvatar = nullptr;
+    mStarAward = nullptr;
+    mSilverAward = nullptr;
+    // A walk cut short by the unload would hold the next map still.
+    mAvatarState = 0;
+    mRecords.clear();
+    mMapScene.reset();
+    if (mMode != nullptr && mMode->getPlayLevelWindow() != nullptr)
+        mMode->getPlayLevelWindow()->removeListener(this);
     // The camera's position stays for the next load.
     mCamera = nullptr;
     mInterface = nullptr;
@@ -197,6 +221,7 @@ void MainModeMapState::switchEpisode(int index, int direction)
     if (index < 0 || (mMode != nullptr && index >= mMode->getEpisodeCount()))
         return;
     mCameraPosition = ZK::Vector2();
+    setAvatarPosition(-1, -1);
     mEpisodeIndex = index;
     mSwitchDirection = direction;
     onDeactivate();
@@ -289,12 +314,22 @@ void MainModeMapState::update(float dt)
 {
     if (!isLoaded())
         return;
-    if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows())
-        updateScroll(dt);
+    if (mMapScene != nullptr)
+        mMapScene->update(dt);
+    if (mBackFromLevel)
+        startAvatarMove();
+    updateAwards(dt);
+    if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows()) {
+        updateAvatarMove(dt);
+        if (!handlePointer())
+            updateScroll(dt);
+    }
 }
 
 void MainModeMapState::render()
 {
+    if (isLoaded() && mMapScene != nullptr)
+        mMapScene->renderTree();
 }
 
 void MainModeMapState::setReturnFlags(bool openNext, bool moveAvatar)
@@ -451,4 +486,520 @@ ZK::Vector2 MainModeMapState::getCameraTargetFor(const AE::ISceneNode* button) c
     target.x = std::max(mBounds.left, std::min(mBounds.right, target.x));
     target.y = std::max(mBounds.top, std::min(mBounds.bottom, target.y));
     return target;
+}
+
+Episode* MainModeMapState::shownEpisode() const
+{
+    if (mMode == nullptr || mEpisodeIndex < 0 || mEpisodeIndex >= mMode->getEpisodeCount())
+        return nullptr;
+    return mMode->getEpisode(mEpisodeIndex);
+}
+
+AE::ISceneNode* MainModeMapState::buttonAt(int part, int level) const
+{
+    if (part < 0 || part >= static_cast<int>(mRecords.size()))
+        return nullptr;
+    const std::vector<AE::ISceneNode*>& buttons = mRecords[static_cast<std::size_t>(part)].buttons;
+    if (level < 0 || level >= static_cast<int>(buttons.size()))
+        return nullptr;
+    return buttons[static_cast<std::size_t>(level)];
+}
+
+void MainModeMapState::setMapScene(AE::ISceneNode* scene)
+{
+    mHovered = nullptr;
+    mPendingShow = nullptr;
+    mAvatar = nullptr;
+    mStarAward = nullptr;
+    mSilverAward = nullptr;
+    mRecords.clear();
+    mMapScene.reset(scene);
+}
+
+void MainModeMapState::buildScene()
+{
+    Episode* episode = shownEpisode();
+    if (mMapScene == nullptr && episode != nullptr) {
+        mMapScene.reset(AE::ISceneNode::loadScene(episode->getMapScene().c_str()));
+        if (mMapScene == nullptr)
+            ZK::logMessage("MainModeMapState: map scene " + episode->getMapScene() + " not found");
+    }
+    if (mMapScene == nullptr)
+        return;
+    mMapScene->update(0.0f);
+    mMapScene->playMarkerIfExists("init", true);
+
+    std::unique_ptr<AE::ISceneNode> levelScene(AE::ISceneNode::loadScene("level_scene_xml"));
+    buildLevelButtons(levelScene.get());
+    buildAwards(AE::ISceneNode::loadScene("award_star_xml"), AE::ISceneNode::loadScene("award_silver_xml"));
+    buildAvatar(AE::ISceneNode::loadScene("player_scene_xml"));
+    std::unique_ptr<AE::ISceneNode> blockerScene(AE::ISceneNode::loadScene("blocker_scene_xml"));
+    buildBlockers(blockerScene.get());
+    refreshButtons();
+    if (AE::ISceneNode* camera = mMapScene->findChild("#camera")) {
+        setCamera(camera);
+        if (auto* movieCamera = dynamic_cast<AE::MovieCamera*>(camera))
+            mMapScene->setActiveCamera(movieCamera);
+    }
+    // The parts already behind the player show open: all of an episode the
+    // player has left behind, none of one still ahead.
+    int opened = 0;
+    if (episode != nullptr && mMode != nullptr)
+        opened = mMode->getCurrentEpisode() > mEpisodeIndex
+                     ? episode->getPartCount()
+                     : (mMode->getCurrentEpisode() == mEpisodeIndex ? mMode->getCurrentPart() : 0);
+    for (int p = 0; p < opened && p < episode->getPartCount(); ++p)
+        if (!episode->getPart(p)->getOpenMarker().empty())
+            mMapScene->playMarkerIfExists(episode->getPart(p)->getOpenMarker(), true);
+}
+
+namespace {
+
+// Puts `clone` where `placeholder` stands (name, position, parent) and
+// deletes the placeholder.
+void replacePlaceholder(AE::ISceneNode* placeholder, AE::ISceneNode* clone)
+{
+    clone->setName(placeholder->getName());
+    clone->setPosition(placeholder->getPosition());
+    if (AE::ISceneNode* parent = placeholder->getParent())
+        parent->addChild(clone, true);
+    delete placeholder;
+}
+
+} // namespace
+
+void MainModeMapState::buildLevelButtons(AE::ISceneNode* levelScene)
+{
+    mHovered = nullptr;
+    mRecords.clear();
+    // Until an episode is chosen the map shows the player's.
+    if (mEpisodeIndex == -1 && mMode != nullptr)
+        mEpisodeIndex = mMode->getCurrentEpisode();
+    Episode* episode = shownEpisode();
+    if (mMapScene == nullptr || episode == nullptr)
+        return;
+    AE::ISceneNode* level = levelScene != nullptr ? levelScene->findChild("level") : nullptr;
+    for (int p = 0; p < episode->getPartCount(); ++p) {
+        MapPartRecord record;
+        record.part = episode->getPart(p);
+        for (int l = 0; l < record.part->getLevelCount(); ++l) {
+            const std::string name = "#" + record.part->getLevel(l)->getFile();
+            AE::ISceneNode* placeholder = mMapScene->findChild(name.c_str());
+            AE::ISceneNode* button = nullptr;
+            // The root is the map itself, never a place for a button.
+            if (placeholder != nullptr && placeholder != mMapScene.get() && level != nullptr) {
+                button = level->clone(nullptr);
+                replacePlaceholder(placeholder, button);
+                button->playMarkerIfExists("init", true);
+            }
+            record.buttons.push_back(button);
+        }
+        mRecords.push_back(record);
+    }
+    if (mEpisodeIndex + 1 < mMode->getEpisodeCount()) {
+        Episode* next = mMode->getEpisode(mEpisodeIndex + 1);
+        if (next->getPartCount() > 0) {
+            MapPartRecord record;
+            record.part = next->getPart(0);
+            mRecords.push_back(record);
+        }
+    }
+}
+
+void MainModeMapState::buildAvatar(AE::ISceneNode* avatar)
+{
+    if (mMapScene == nullptr || avatar == nullptr) {
+        delete avatar;
+        mAvatar = nullptr;
+        return;
+    }
+    mAvatar = avatar;
+    mAvatar->playMarkerIfExists("init", true);
+    mMapScene->addChild(mAvatar, true);
+    mMapScene->update(0.0f);
+}
+
+void MainModeMapState::buildBlockers(AE::ISceneNode* blockerScene)
+{
+    if (mMapScene == nullptr)
+        return;
+    for (std::size_t i = 0; i < mRecords.size(); ++i) {
+        mRecords[i].blocker = nullptr;
+        const std::string name = "#blocker:" + std::to_string(i);
+        AE::ISceneNode* placeholder = mMapScene->findChild(name.c_str());
+        if (placeholder == nullptr || placeholder == mMapScene.get() || blockerScene == nullptr)
+            continue;
+        AE::ISceneNode* blocker = blockerScene->clone(nullptr);
+        replacePlaceholder(placeholder, blocker);
+        mRecords[i].blocker = blocker;
+    }
+}
+
+namespace {
+
+void setNodeText(AE::ISceneNode* node, const std::string& text, bool localised)
+{
+    if (auto* label = dynamic_cast<AE::TextSceneNode*>(node)) {
+        label->setLocaleEnabled(localised);
+        label->setText(text);
+    }
+}
+
+void resumeMarker(AE::ISceneNode* node, const char* name)
+{
+    if (AE::Marker* marker = node->findMarker(name))
+        marker->resume();
+}
+
+} // namespace
+
+void MainModeMapState::refreshButtons()
+{
+    for (const MapPartRecord& record : mRecords) {
+        if (record.blocker == nullptr || record.part == nullptr)
+            continue;
+        const int need = Store::hasInstance() ? Store::getInstance()->getPartStarsNeeded(record.part->getId()) : 0;
+        setNodeText(record.blocker->findChild("#stars"), std::to_string(need), false);
+        record.blocker->playMarkerIfExists("init", true);
+        if (!record.part->isLocked())
+            resumeMarker(record.blocker, "open");
+    }
+
+    for (const MapPartRecord& record : mRecords) {
+        if (record.part == nullptr)
+            continue;
+        for (std::size_t k = 0; k < record.buttons.size(); ++k) {
+            AE::ISceneNode* button = record.buttons[k];
+            if (button == nullptr)
+                continue;
+            const LevelInfo* level = record.part->getLevel(static_cast<int>(k));
+            if (AE::Marker* select = button->findMarker("select")) {
+                select->play(true);
+                select->stop(true);
+            }
+            const bool previousPassed = k == 0 || record.part->getLevel(static_cast<int>(k) - 1)->isPassed();
+            if (level->isPassed())
+                button->playMarkerIfExists("star" + std::to_string(level->getStars(-1)), true);
+            else if (record.part->isLocked() || !previousPassed)
+                button->playMarkerIfExists("disable", true);
+            else
+                resumeMarker(button, "show");
+            setNodeText(button->findChild("text"), level->getTitle(), level->isTitleKey());
+        }
+    }
+
+    if (mAvatar == nullptr)
+        return;
+    const bool here = mMode != nullptr && mMode->getCurrentEpisode() == mEpisodeIndex;
+    mAvatar->setVisible(here);
+    if (!here)
+        return;
+    int part = mMode->getCurrentPart();
+    AE::ISceneNode* button = buttonAt(part, mMode->getCurrentLevelIndex());
+    // Before a closed part the avatar waits on the previous part's last level.
+    if (part > 0 && part < static_cast<int>(mRecords.size()) && mRecords[static_cast<std::size_t>(part)].part != nullptr &&
+        mRecords[static_cast<std::size_t>(part)].part->isLocked()) {
+        const std::vector<AE::ISceneNode*>& previous = mRecords[static_cast<std::size_t>(part - 1)].buttons;
+        button = previous.empty() ? nullptr : previous.back();
+    }
+    if (button != nullptr && !mBackFromLevel) {
+        button->playMarkerIfExists("select", true);
+        if (AE::ISceneNode* user = button->findChild("#user")) {
+            mAvatar->setWorldPosition(user->getWorldPosition());
+        }
+    }
+    mAvatarState = 0;
+    mBlockerState = 0;
+}
+
+ZK::Vector2 MainModeMapState::toMapPoint(const Point& pointer) const
+{
+    const ZK::Vector2 halfDesign =
+        GameStateManager::hasInstance() ? GameStateManager::getInstance()->getDesignSize() * 0.5f : ZK::Vector2();
+    ZK::Vector2 scale(1.0f, 1.0f);
+    if (mCamera != nullptr) {
+        if (std::isfinite(mCamera->getScaleX()) && mCamera->getScaleX() > 0.0f)
+            scale.x = mCamera->getScaleX();
+        if (std::isfinite(mCamera->getScaleY()) && mCamera->getScaleY() > 0.0f)
+            scale.y = mCamera->getScaleY();
+    }
+    const ZK::Vector2 at(static_cast<float>(pointer.x), static_cast<float>(pointer.y));
+    return ZK::Vector2((at.x - halfDesign.x) / scale.x + halfDesign.x + mCameraPosition.x,
+                       (at.y - halfDesign.y) / scale.y + halfDesign.y + mCameraPosition.y);
+}
+
+bool MainModeMapState::handlePointer()
+{
+    if (mDragging || mInertia || isAvatarMoving() || mPendingShow != nullptr)
+        return false;
+    if (DialogWindowManager::hasInstance() && DialogWindowManager::getInstance()->hasShownWindows())
+        return false;
+    const PointerSample pointer = readPointer();
+    const ZK::Vector2 at(static_cast<float>(pointer.position.x), static_cast<float>(pointer.position.y));
+    if (mGui != nullptr && mGui->hitTest(at))
+        return false;
+    const int kind = pointer.released ? 2 : (pointer.pressed || pointer.down ? 1 : 0);
+    const ZK::Vector2 point = toMapPoint(pointer.position);
+    mHovered = MapPointer::updateHover(mRecords, mHovered, point);
+    if (kind == 0)
+        return false;
+    const int currentLevel = mMode != nullptr ? mMode->getCurrentLevelIndex() : -1;
+    const MapPointer::Click click = MapPointer::findClick(mRecords, point, currentLevel);
+    switch (click.kind) {
+    case MapPointer::Click::kNothing:
+        return false;
+    case MapPointer::Click::kBlocker:
+        // The blocker's message window comes with the map's dialogs; the
+        // click is the blocker's all the same.
+        return true;
+    case MapPointer::Click::kRoller:
+        if (kind == 2 && click.allowed)
+            click.button->playMarkerIfExists("expand", true);
+        return true;
+    case MapPointer::Click::kLevel:
+        if (kind == 2 && click.allowed)
+            openLevel(click.record, click.level);
+        return true;
+    }
+    return false;
+}
+
+void MainModeMapState::openLevel(int part, int level)
+{
+    Episode* episode = shownEpisode();
+    if (episode == nullptr || part < 0 || part >= episode->getPartCount())
+        return;
+    EpisodePart* episodePart = episode->getPart(part);
+    if (level < 0 || level >= episodePart->getLevelCount())
+        return;
+    mSelectedPart = part;
+    mSelectedLevel = level;
+    if (PlayLevelWindow* window = mMode->getPlayLevelWindow()) {
+        window->addListener(this);
+        window->setLevel(episodePart->getLevel(level), true);
+    }
+}
+
+void MainModeMapState::onHidden(DialogWindow* window)
+{
+    if (window == nullptr || mMode == nullptr)
+        return;
+    if (window != mMode->getPlayLevelWindow())
+        return;
+    // The map listens to the main mode's window only while it opened it.
+    window->removeListener(this);
+    if (window->getResult() == 1 && mSelectedPart >= 0 && mSelectedLevel >= 0) {
+        // The avatar comes back from the level it leaves for, so its walk
+        // after a win starts there and not at a level played long before.
+        setAvatarPosition(mSelectedPart, mSelectedLevel);
+        mMode->selectLevel(mEpisodeIndex, mSelectedPart, mSelectedLevel);
+    }
+}
+
+namespace {
+
+// Seconds of the camera's glide and of the avatar's walk.
+constexpr float kMoveTime = 0.6f;
+
+ZK::Vector2 userPoint(AE::ISceneNode* button)
+{
+    if (button == nullptr)
+        return ZK::Vector2();
+    AE::ISceneNode* user = button->findChild("#user");
+    return (user != nullptr ? user : button)->getWorldPosition();
+}
+
+} // namespace
+
+void MainModeMapState::startAvatarMove()
+{
+    if (mAvatarState != 0 || mMode == nullptr)
+        return;
+    if (mMode->getCurrentEpisode() != mEpisodeIndex) {
+        if (mAvatar != nullptr)
+            mAvatar->setVisible(false);
+        return;
+    }
+    mBackFromLevel = false;
+    if (!mMoveAvatar) {
+        mAvatarState = 4;
+        return;
+    }
+    if (mAvatarPart >= 0 && mAvatarPart < static_cast<int>(mRecords.size())) {
+        const EpisodePart* part = mRecords[static_cast<std::size_t>(mAvatarPart)].part;
+        const int next = mAvatarLevel + 1;
+        if (part != nullptr && next < part->getLevelCount() && part->getLevel(next)->isPassed()) {
+            mAvatarState = 4;
+            return;
+        }
+    }
+    const int currentPart = mMode->getCurrentPart();
+    const int currentLevel = mMode->getCurrentLevelIndex();
+    if (currentPart >= 0 && currentPart < static_cast<int>(mRecords.size()) &&
+        mRecords[static_cast<std::size_t>(currentPart)].part != nullptr &&
+        mRecords[static_cast<std::size_t>(currentPart)].part->isLocked())
+        return; // the blocker's opening starts the walk again
+    mMoveAvatar = false;
+    mAvatarTimer = kMoveTime;
+    mAvatarState = 1;
+    mMoveCameraStart = mCameraPosition;
+    AE::ISceneNode* from = buttonAt(mAvatarPart, mAvatarLevel);
+    AE::ISceneNode* to = buttonAt(currentPart, currentLevel);
+    mAvatarStart = from != nullptr ? userPoint(from) : userPoint(to);
+    if (mAvatar != nullptr)
+        mAvatar->setWorldPosition(mAvatarStart);
+    mMoveCameraTarget = getCameraTargetFor(to);
+    mAvatarTarget = to != nullptr ? userPoint(to) : mAvatarStart;
+    mPendingShow = nullptr;
+    if (to != nullptr) {
+        if (AE::Marker* disable = to->findMarker("disable"))
+            disable->resume();
+        mPendingShow = to->findMarker("show");
+    }
+    if (from != nullptr)
+        from->playMarkerIfExists("select", true);
+}
+
+void MainModeMapState::updateAvatarMove(float dt)
+{
+    switch (mAvatarState) {
+    case 1:
+        mAvatarTimer = std::max(0.0f, mAvatarTimer - dt);
+        mCameraPosition = mMoveCameraTarget - (mMoveCameraTarget - mMoveCameraStart) * (mAvatarTimer / kMoveTime);
+        if (mCamera != nullptr)
+            mCamera->setPosition(ZK::Vector2(std::trunc(mCameraPosition.x), std::trunc(mCameraPosition.y)));
+        if (mAvatarTimer <= 0.0f) {
+            mSettle = true;
+            mAvatarState = 2;
+            if (mPendingShow != nullptr) {
+                mPendingShow->addListener(this);
+                mPendingShow->play(true);
+            }
+        }
+        break;
+    case 2:
+        if (mPendingShow != nullptr)
+            break;
+        if (AE::ISceneNode* from = buttonAt(mAvatarPart, mAvatarLevel))
+            from->playMarkerIfExists("unselect", true);
+        if (mMode != nullptr)
+            if (AE::ISceneNode* to = buttonAt(mMode->getCurrentPart(), mMode->getCurrentLevelIndex()))
+                to->playMarkerIfExists("select", true);
+        mAvatarState = 3;
+        mAvatarTimer = kMoveTime;
+        if (mAvatar != nullptr)
+            mAvatar->playMarkerIfExists("move", true);
+        break;
+    case 3:
+        mAvatarTimer = std::max(0.0f, mAvatarTimer - dt);
+        if (mAvatar != nullptr)
+            mAvatar->setWorldPosition(mAvatarTarget - (mAvatarTarget - mAvatarStart) * (mAvatarTimer / kMoveTime));
+        if (mAvatarTimer <= 0.0f) {
+            mAvatarState = 4;
+            mAvatarStart = mAvatarTarget;
+        }
+        break;
+    case 4: {
+        mAvatarState = 0;
+        if (!mOpenNext)
+            break;
+        Episode* episode = shownEpisode();
+        int part = mAvatarPart;
+        int level = mAvatarLevel + 1;
+        if (episode != nullptr && part >= 0 && part < episode->getPartCount() &&
+            level >= episode->getPart(part)->getLevelCount()) {
+            ++part;
+            level = 0;
+        }
+        if (episode == nullptr || part < 0 || part >= episode->getPartCount())
+            mOpenNext = false;
+        else
+            openLevel(part, level);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MainModeMapState::onMarkerFinished(AE::Marker* marker)
+{
+    if (marker != nullptr && marker == mPendingShow) {
+        marker->removeListener(this);
+        mPendingShow = nullptr;
+    }
+}
+
+namespace {
+
+// Seconds of one award flight and the pause before the silver's.
+constexpr float kFlightTime = 0.42f;
+constexpr float kSilverDelay = 0.9f;
+
+} // namespace
+
+void MainModeMapState::buildAwards(AE::ISceneNode* star, AE::ISceneNode* silver)
+{
+    mStarAward = nullptr;
+    mSilverAward = nullptr;
+    AE::ISceneNode** slots[] = {&mStarAward, &mSilverAward};
+    AE::ISceneNode* nodes[] = {star, silver};
+    for (int i = 0; i < 2; ++i) {
+        if (nodes[i] == nullptr)
+            continue;
+        if (mMapScene == nullptr) {
+            delete nodes[i];
+            continue;
+        }
+        nodes[i]->stopAllMarkers(true, true);
+        nodes[i]->setVisible(false);
+        mMapScene->addChild(nodes[i], true);
+        *slots[i] = nodes[i];
+    }
+}
+
+void MainModeMapState::updateAwards(float dt)
+{
+    if (!mAwardPending)
+        return;
+    if (mAwardDelay > 0.0f) {
+        mAwardDelay = std::max(0.0f, mAwardDelay - dt);
+        return;
+    }
+    if (mAwardTimer > 0.0f) {
+        mAwardTimer = std::max(0.0f, mAwardTimer - dt);
+        AE::ISceneNode* flying = mStarAward != nullptr && mStarAward->isVisible() ? mStarAward : mSilverAward;
+        if (flying != nullptr)
+            flying->setWorldPosition(mAwardTo + (mAwardFrom - mAwardTo) * (mAwardTimer / kFlightTime));
+        return;
+    }
+    mSilverFlying = 0;
+    for (AE::ISceneNode* node : {mStarAward, mSilverAward})
+        if (node != nullptr)
+            node->setVisible(false);
+
+    AE::ISceneNode* from = buttonAt(mAvatarPart, mAvatarLevel);
+    AE::ISceneNode* center = from != nullptr ? from->findChild("#center") : nullptr;
+    mAwardFrom = center != nullptr ? center->getWorldPosition() : (from != nullptr ? from->getWorldPosition() : ZK::Vector2());
+    AE::ISceneNode* node = nullptr;
+    if (mStarsToFly > 0) {
+        --mStarsToFly;
+        node = mStarAward;
+        mAwardTo = toMapPoint(mStarIcon);
+    } else if (mSilverToFly > 0) {
+        mAwardDelay = kSilverDelay;
+        mSilverFlying = mSilverToFly;
+        mSilverToFly = 0;
+        node = mSilverAward;
+        mAwardTo = toMapPoint(mSilverIcon);
+    } else {
+        mAwardPending = false;
+        return;
+    }
+    mAwardTimer = kFlightTime;
+    if (node != nullptr) {
+        node->playMarkerIfExists("init", true);
+        node->setVisible(true);
+        node->setWorldPosition(mAwardFrom);
+    }
 }

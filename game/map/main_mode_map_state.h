@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace AE {
 class ISceneNode;
@@ -16,6 +17,7 @@ class ISceneNode;
 namespace ZK {
 class UIWidget;
 }
+class Episode;
 class MainMode;
 
 // One screen orientation's camera range in map units: the camera's position
@@ -123,6 +125,96 @@ public:
     void addStarAward(int n);
     void addSilverAward(int n);
 
+    // Takes `scene` (owned; null drops it) as the shown episode's map: the
+    // buttons, the avatar and the blockers are built into it, and unloading
+    // deletes it. A load without a map loads it by the episode's scene name.
+    void setMapScene(AE::ISceneNode* scene);
+    AE::ISceneNode* getMapScene() const { return mMapScene.get(); }
+    // The level buttons: every level of the shown episode whose placeholder
+    // "#<file>" the map has gets a clone of `levelScene`'s node "level" in
+    // the placeholder's place (name, position, parent), which plays "init";
+    // the placeholder goes. A level without a placeholder keeps an empty slot
+    // in its part's list, so the slots stay the levels' indexes. One record
+    // per part, and one more for the next episode's first part when there is
+    // a next episode. Without a template the records come without buttons.
+    // `levelScene` stays the caller's.
+    void buildLevelButtons(AE::ISceneNode* levelScene);
+    // Adds `avatar` (owned; null for none) to the map and plays its "init".
+    void buildAvatar(AE::ISceneNode* avatar);
+    // Stands a clone of `blockerScene` on each record's "#blocker:<index>"
+    // placeholder (name, position, parent; the placeholder goes); a record
+    // without one has no blocker. `blockerScene` stays the caller's.
+    void buildBlockers(AE::ISceneNode* blockerScene);
+    // Brings blockers, buttons and the avatar up to date with the progress:
+    // a blocker shows its part's star need and stands open once the part is;
+    // a passed level shows its stars ("star0".."star3"), the next playable one
+    // its "show" end, any other "disable"; each "text" shows the level's
+    // title; the avatar stands at the current level's "#user" on the current
+    // episode and hides on any other.
+    void refreshButtons();
+    // Hover and clicks on the level buttons, the rollers and the blockers;
+    // true when it took the pointer (the map does not scroll then). Nothing
+    // while the map is dragged or coasts, over the interface, while the
+    // avatar walks, while a button's "show" is pending or a dialog shows.
+    bool handlePointer();
+    // Selects the level and opens the main mode's play-level window for it.
+    void openLevel(int part, int level);
+    // The play-level window closed with "play" (result 1) starts the
+    // selected level through the main mode.
+    void onHidden(DialogWindow* window) override;
+    // Back from a level: the avatar walks from the level it left to the
+    // current one (the camera first goes to the current level, whose button
+    // then plays "show"), or stands still when the level after the one it
+    // left was passed before or no walk was asked for. Waits while the
+    // current part is closed; hides the avatar on another episode's map.
+    // Only while the avatar is idle.
+    void startAvatarMove();
+    // One step of the walk: 0.6 s of camera, the "show" of the new level,
+    // 0.6 s of walking, then with open-next the level after the one left
+    // opens its play window.
+    void updateAvatarMove(float dt);
+    // The end of the pending "show" lets the walk go on.
+    void onMarkerFinished(AE::Marker* marker) override;
+    // Where the avatar stands (part, level of the shown episode).
+    void setAvatarPosition(int part, int level)
+    {
+        mAvatarPart = part;
+        mAvatarLevel = level;
+    }
+    int getAvatarPart() const { return mAvatarPart; }
+    int getAvatarLevel() const { return mAvatarLevel; }
+    // 0 idle, 1 camera to the current level, 2 waiting for its "show",
+    // 3 walking, 4 arrived.
+    int getAvatarState() const { return mAvatarState; }
+
+    // Adds the flying star and silver (owned; null for none) to the map,
+    // stopped and hidden.
+    void buildAwards(AE::ISceneNode* star, AE::ISceneNode* silver);
+    // Where the flights land: the top panel's star and silver icons, in
+    // screen units (the map turns them into map points through the camera).
+    void setAwardTargets(const Point& starIcon, const Point& silverIcon)
+    {
+        mStarIcon = starIcon;
+        mSilverIcon = silverIcon;
+    }
+    // The award flights, while any are queued: every star flies alone from
+    // the avatar's level ("#center") to the star icon in 0.42 s; then, after
+    // 0.9 s, all the silver flies at once to the silver icon.
+    void updateAwards(float dt);
+    AE::ISceneNode* getStarAward() const { return mStarAward; }
+    AE::ISceneNode* getSilverAward() const { return mSilverAward; }
+    // The silver of the flight under way (0 when none).
+    int getSilverFlying() const { return mSilverFlying; }
+
+    // The pointer in map coordinates through the camera.
+    ZK::Vector2 toMapPoint(const Point& pointer) const;
+
+    const std::vector<MapPartRecord>& getRecords() const { return mRecords; }
+    AE::ISceneNode* getAvatar() const { return mAvatar; }
+    AE::ISceneNode* getHoveredButton() const { return mHovered; }
+    int getSelectedPart() const { return mSelectedPart; }
+    int getSelectedLevel() const { return mSelectedLevel; }
+
     // Takes `camera` (a node of the map scene, not owned) as the map's camera
     // and reads its ranges; null drops it.
     void setCamera(AE::ISceneNode* camera);
@@ -157,6 +249,12 @@ public:
 
 private:
     void registerCommands();
+    // The shown episode of the main mode; null without one.
+    Episode* shownEpisode() const;
+    // The button of level `level` of part `part`; null when the map has none.
+    AE::ISceneNode* buttonAt(int part, int level) const;
+    // Loading's scene steps: the map scene, its buttons, avatar and blockers.
+    void buildScene();
     // The commands of the top panel's buttons.
     void onShowMenu();
     void onShowMail();
@@ -218,6 +316,37 @@ private:
     bool mInertia = false;
     ZK::Vector2 mLastPointer;
     ZK::Vector2 mVelocity;
+
+    // The map scene (owned) and what was built into it (its nodes).
+    std::unique_ptr<AE::ISceneNode> mMapScene;
+    std::vector<MapPartRecord> mRecords;
+    AE::ISceneNode* mAvatar = nullptr;
+    AE::ISceneNode* mHovered = nullptr;
+    // A button's "show" marker the avatar waits for; null when none.
+    AE::Marker* mPendingShow = nullptr;
+    // The award flights: the flying nodes (the map's), the flight's timer,
+    // a delay before it, its ends and the silver it carries.
+    AE::ISceneNode* mStarAward = nullptr;
+    AE::ISceneNode* mSilverAward = nullptr;
+    float mAwardTimer = 0.0f;
+    float mAwardDelay = 0.0f;
+    ZK::Vector2 mAwardFrom;
+    ZK::Vector2 mAwardTo;
+    int mSilverFlying = 0;
+    Point mStarIcon;
+    Point mSilverIcon;
+    // The walk: its timer, the camera's and the avatar's start and target.
+    float mAvatarTimer = 0.0f;
+    ZK::Vector2 mMoveCameraStart;
+    ZK::Vector2 mMoveCameraTarget;
+    ZK::Vector2 mAvatarStart;
+    ZK::Vector2 mAvatarTarget;
+    // The level whose play window is open.
+    int mSelectedPart = -1;
+    int mSelectedLevel = -1;
+    // Where the avatar stands (part, level); -1 when nowhere yet.
+    int mAvatarPart = -1;
+    int mAvatarLevel = -1;
 
     ZK::UIWidget* mInterface = nullptr;
     ZK::UIWidget* mGui = nullptr;

@@ -2,8 +2,12 @@
 
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
+#include "dialogs/dialog_window_manager.h"
 #include "game/game_state_fixture.h"
+#include "file_system.h"
 #include "job_manager.h"
+#include "modes/main_mode.h"
+#include "support/media_root.h"
 #include "lex_binder.h"
 #include "ui/ui_widget.h"
 
@@ -578,6 +582,535 @@ TEST_F(MapArrowTest, AnArrowUnderThePointerTakesThePressFromTheMap)
     map.createEpisodeArrows(&bare);
     EXPECT_EQ(map.getNextArrow(), nullptr);
     EXPECT_EQ(map.getPrevArrow(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A marker of `name` on `node` that runs the node's timeline for a while.
+AE::Marker* addMarker(AE::ISceneNode* node, const char* name)
+{
+    auto* marker = new AE::Marker(name);
+    marker->addTrack(node, 0, 30, false, false);
+    node->addMarker(marker);
+    return marker;
+}
+
+AE::ISceneNode* addNode(AE::ISceneNode* parent, const char* name, ZK::Vector2 position = {})
+{
+    auto* node = new AE::ISceneNode;
+    node->setName(name);
+    node->setPosition(position);
+    parent->addChild(node, true);
+    return node;
+}
+
+// A node hit inside a fixed box of map coordinates.
+class HitBox : public AE::ISceneNode
+{
+public:
+    HitBox(int left, int top, int right, int bottom) : mLeft(left), mTop(top), mRight(right), mBottom(bottom) {}
+    bool hitTest(int x, int y, bool checkAlpha) override
+    {
+        (void)checkAlpha;
+        return x >= mLeft && x < mRight && y >= mTop && y < mBottom;
+    }
+
+private:
+    int mLeft, mTop, mRight, mBottom;
+};
+
+// The main mode over a level list of the test's own (episode 1 of parts
+// {a, b, c} and {d, e}, episode 2 of {f}) and a map of episode 1 whose
+// placeholders stand in a group: every level but "e" has one, and so does
+// the blocker of every part and of the next episode's first part.
+class MapBuildTest : public ZKTest::GameStateTest
+{
+protected:
+    void SetUp() override
+    {
+        GameStateTest::SetUp();
+        makeManager();
+        mRoot.write("main_mode.lua", R"(episodes = {
+  { mapScene = "m1", parts = {
+      { openMarker = "o1", levels = { { file = "a", title = "One" }, { file = "b" }, { file = "c" } } },
+      { openMarker = "o2", levels = { { file = "d" }, { file = "e" } } } } },
+  { mapScene = "m2", parts = { { levels = { { file = "f" } } } } },
+})");
+        mFiles.setFileLocation("main_mode_lua", "/main_mode.lua", "default");
+        mode = std::make_unique<MainMode>("");
+        mode->getEpisode(0)->getPart(0)->unlock();
+        mode->updatePosition();
+        map = std::make_unique<MainModeMapState>(mode.get());
+        map->setPointerSource([this] { return pointer; });
+
+        scene = new AE::ISceneNode;
+        group = addNode(scene, "group", {1000.0f, 0.0f});
+        const char* files[] = {"#a", "#b", "#c", "#d"};
+        for (int i = 0; i < 4; ++i)
+            addNode(group, files[i], {100.0f * static_cast<float>(i), 50.0f});
+        for (int i = 0; i < 3; ++i)
+            addNode(group, ("#blocker:" + std::to_string(i)).c_str(), {0.0f, 300.0f * static_cast<float>(i)});
+        map->setMapScene(scene);
+
+        AE::ISceneNode* level = addNode(&levelScene, "level");
+        addNode(level, "#user", {5.0f, -20.0f});
+        addNode(level, "#center", {30.0f, 30.0f});
+        for (const char* name : {"init", "select", "show", "disable", "star0", "star1", "star2", "star3", "onSelect",
+                                 "onRegular", "expand"})
+            addMarker(level, name);
+        for (const char* name : {"init", "open"})
+            addMarker(&blockerScene, name);
+    }
+    void TearDown() override
+    {
+        map.reset();
+        mode.reset();
+        GameStateTest::TearDown();
+    }
+
+    // Builds the buttons, the avatar and the blockers, then shows the progress.
+    void build()
+    {
+        map->buildLevelButtons(&levelScene);
+        avatar = new AE::ISceneNode;
+        avatar->setName("avatar");
+        addMarker(avatar, "init");
+        map->buildAvatar(avatar);
+        map->buildBlockers(&blockerScene);
+        map->refreshButtons();
+        scene->update(0.0f);
+    }
+    AE::ISceneNode* button(int part, int level) const
+    {
+        return map->getRecords()[static_cast<std::size_t>(part)].buttons[static_cast<std::size_t>(level)];
+    }
+    LevelInfo* levelInfo(int part, int level) const { return mode->getEpisode(0)->getPart(part)->getLevel(level); }
+    static bool playing(AE::ISceneNode* node, const char* marker)
+    {
+        AE::Marker* found = node->findMarker(marker);
+        return found != nullptr && found->isPlaying();
+    }
+    // The markers of `node` now playing, by name.
+    static std::vector<std::string> playingNames(AE::ISceneNode* node)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < node->getMarkersCount(); ++i)
+            if (node->getMarkerAt(i)->isPlaying())
+                names.push_back(node->getMarkerAt(i)->getName());
+        return names;
+    }
+
+    ZKTest::TempMediaRoot mRoot;
+    ZK::FileSystem mFiles;
+    std::unique_ptr<MainMode> mode;
+    std::unique_ptr<MainModeMapState> map;
+    PointerSample pointer;
+    AE::ISceneNode* scene = nullptr; // the map's
+    AE::ISceneNode* group = nullptr;
+    AE::ISceneNode* avatar = nullptr;
+    AE::ISceneNode levelScene;
+    AE::ISceneNode blockerScene;
+};
+
+TEST_F(MapBuildTest, EveryPlaceholderBecomesALevelButtonInItsPlace)
+{
+    build();
+    const std::vector<MapPartRecord>& records = map->getRecords();
+    ASSERT_EQ(records.size(), 3u) << "two parts and the next episode's first";
+    EXPECT_EQ(records[0].part, mode->getEpisode(0)->getPart(0));
+    EXPECT_EQ(records[1].part, mode->getEpisode(0)->getPart(1));
+    EXPECT_EQ(records[2].part, mode->getEpisode(1)->getPart(0));
+    ASSERT_EQ(records[0].buttons.size(), 3u);
+    ASSERT_EQ(records[1].buttons.size(), 2u);
+    EXPECT_TRUE(records[2].buttons.empty());
+
+    struct Case
+    {
+        int part, level;
+        const char* name;
+        ZK::Vector2 position;
+    } cases[] = {
+        {0, 0, "#a", {0.0f, 50.0f}},
+        {0, 1, "#b", {100.0f, 50.0f}},
+        {0, 2, "#c", {200.0f, 50.0f}},
+        {1, 0, "#d", {300.0f, 50.0f}},
+    };
+    for (const Case& c : cases) {
+        AE::ISceneNode* built = button(c.part, c.level);
+        ASSERT_NE(built, nullptr) << c.name;
+        EXPECT_EQ(built->getName(), c.name);
+        EXPECT_EQ(built->getPosition(), c.position) << c.name;
+        EXPECT_EQ(built->getParent(), group) << c.name;
+        EXPECT_NE(built->findChild("#user"), nullptr) << "a clone of the template: " << c.name;
+        EXPECT_EQ(group->findChild(c.name), built) << "the placeholder is gone: " << c.name;
+    }
+    EXPECT_EQ(button(1, 1), nullptr) << "a level without a place on the map has no button";
+    EXPECT_EQ(levelScene.getChildrenCount(), 1) << "the template stays the caller's";
+}
+
+TEST_F(MapBuildTest, BlockersStandOnTheirPlaceholdersAndShowTheirPartsNeed)
+{
+    build();
+    const std::vector<MapPartRecord>& records = map->getRecords();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string name = "#blocker:" + std::to_string(i);
+        ASSERT_NE(records[i].blocker, nullptr) << name;
+        EXPECT_EQ(records[i].blocker->getName(), name);
+        EXPECT_EQ(records[i].blocker->getPosition(), ZK::Vector2(0.0f, 300.0f * static_cast<float>(i)));
+        EXPECT_EQ(records[i].blocker->getParent(), group);
+        EXPECT_NE(records[i].blocker->findMarker("open"), nullptr);
+    }
+    // The first part is open: its blocker stands opened; the others wait closed.
+    EXPECT_EQ(records[0].blocker->findMarker("open")->getState(), AE::Marker::kFinished);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        EXPECT_TRUE(playing(records[i].blocker, "init")) << i;
+        EXPECT_NE(records[i].blocker->findMarker("open")->getState(), AE::Marker::kFinished) << i;
+    }
+}
+
+TEST_F(MapBuildTest, AMapWithoutBlockerPlacesHasNoBlockers)
+{
+    for (int i = 0; i < 3; ++i)
+        delete group->findChild(("#blocker:" + std::to_string(i)).c_str());
+    build();
+    for (const MapPartRecord& record : map->getRecords())
+        EXPECT_EQ(record.blocker, nullptr);
+}
+
+TEST_F(MapBuildTest, ButtonsShowStarsForPassedLevelsTheNextOneAndDisableTheRest)
+{
+    // a passed with two stars, b the next to play, c behind it; d in a closed part.
+    levelInfo(0, 0)->setPassed(1500);
+    mode->updatePosition();
+    build();
+    struct Case
+    {
+        int part, level;
+        std::vector<std::string> markers;
+    } cases[] = {
+        {0, 0, {"init", "star2"}},
+        {0, 1, {"init", "select"}}, // its "show" was run to its end; the avatar stands there
+        {0, 2, {"init", "disable"}},
+        {1, 0, {"init", "disable"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(playingNames(button(c.part, c.level)), c.markers) << c.part << "," << c.level;
+    EXPECT_EQ(button(0, 1)->findMarker("show")->getState(), AE::Marker::kFinished) << "the next level shows";
+}
+
+TEST_F(MapBuildTest, TheAvatarStandsAtTheCurrentLevelsUserPoint)
+{
+    levelInfo(0, 0)->setPassed(600);
+    mode->updatePosition();
+    ASSERT_EQ(mode->getCurrentLevelIndex(), 1);
+    build();
+    ASSERT_EQ(avatar->getParent(), scene);
+    EXPECT_TRUE(avatar->isVisible());
+    // Level b's button stands at (1100, 50); its "#user" 5 right and 20 above.
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1105.0f, 30.0f));
+    EXPECT_TRUE(playing(button(0, 1), "select"));
+}
+
+TEST_F(MapBuildTest, BeforeAClosedPartTheAvatarWaitsOnThePreviousPartsLastLevel)
+{
+    for (int l = 0; l < 3; ++l)
+        levelInfo(0, l)->setPassed(600);
+    mode->updatePosition();
+    ASSERT_EQ(mode->getCurrentPart(), 1);
+    build();
+    // Level c's button stands at (1200, 50).
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1205.0f, 30.0f));
+}
+
+TEST_F(MapBuildTest, TheAvatarHidesOnAnotherEpisodesMap)
+{
+    map->switchEpisode(1, 1);
+    scene = new AE::ISceneNode;
+    map->setMapScene(scene);
+    build();
+    EXPECT_FALSE(avatar->isVisible());
+}
+
+TEST_F(MapBuildTest, AClickOnAPlayableLevelSelectsItAndOthersDoNot)
+{
+    levelInfo(0, 0)->setPassed(600);
+    mode->updatePosition();
+    build();
+    // Each button is hit over its own 60 x 60 square of the map.
+    for (int p = 0; p < 2; ++p)
+        for (int l = 0; l < 3; ++l)
+            if (AE::ISceneNode* b = p < 2 && l < static_cast<int>(map->getRecords()[p].buttons.size()) ? button(p, l) : nullptr) {
+                const int x = 1000 + static_cast<int>(b->getPosition().x);
+                b->addChild(new HitBox(x, 50, x + 60, 110), true);
+            }
+    auto click = [this](int x, int y) {
+        pointer = PointerSample{Point(x, y), true, false, true};
+        const bool pressTaken = map->handlePointer();
+        pointer = PointerSample{Point(x, y), false, true, false};
+        return map->handlePointer() && pressTaken;
+    };
+    struct Case
+    {
+        int x, y;
+        bool taken;
+        int part, level;
+    } cases[] = {
+        {1210, 70, true, -1, -1}, // c: its previous level is not passed
+        {1310, 70, true, -1, -1}, // d: its part is closed
+        {1500, 500, false, -1, -1}, // nothing there
+        {1110, 70, true, 0, 1},   // b: the next playable level
+        {1010, 70, true, 0, 0},   // a: passed
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(click(c.x, c.y), c.taken) << c.x;
+        if (c.part >= 0) {
+            EXPECT_EQ(map->getSelectedPart(), c.part) << c.x;
+            EXPECT_EQ(map->getSelectedLevel(), c.level) << c.x;
+        } else {
+            EXPECT_EQ(map->getSelectedPart(), -1) << c.x;
+        }
+    }
+}
+
+TEST_F(MapBuildTest, TheCameraTurnsThePointerIntoMapCoordinates)
+{
+    map->setCameraPosition(ZK::Vector2(300.0f, 40.0f));
+    EXPECT_EQ(map->toMapPoint(Point(10, 20)), ZK::Vector2(310.0f, 60.0f));
+    AE::ISceneNode camera;
+    camera.setScaleX(2.0f);
+    camera.setScaleY(2.0f);
+    map->setCamera(&camera);
+    map->setCameraPosition(ZK::Vector2(300.0f, 40.0f));
+    // (10 - 512) / 2 + 512 + 300, (20 - 384) / 2 + 384 + 40
+    EXPECT_EQ(map->toMapPoint(Point(10, 20)), ZK::Vector2(561.0f, 242.0f));
+    map->setCamera(nullptr);
+}
+
+TEST_F(MapBuildTest, UnloadingDeletesTheMapAndItsButtons)
+{
+    build();
+    map->initialize();
+    ASSERT_TRUE(map->isLoaded());
+    map->unload();
+    EXPECT_EQ(map->getMapScene(), nullptr);
+    EXPECT_TRUE(map->getRecords().empty());
+    EXPECT_EQ(map->getAvatar(), nullptr);
+}
+
+TEST_F(MapBuildTest, WinningTheNextLevelMovesTheCameraShowsTheNewButtonThenWalks)
+{
+    levelInfo(0, 0)->setPassed(600);
+    mode->updatePosition(); // the current level is b
+    build();
+    map->setAvatarPosition(0, 0);
+    map->setReturnFlags(true, true);
+    map->startAvatarMove();
+    EXPECT_FALSE(map->isBackFromLevel());
+    EXPECT_FALSE(map->isMoveAvatar());
+    EXPECT_EQ(map->getAvatarState(), 1);
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1005.0f, 30.0f)) << "from a's place";
+    EXPECT_TRUE(playing(button(0, 0), "select"));
+    AE::Marker* show = button(0, 1)->findMarker("show");
+    EXPECT_FALSE(show->isPlaying());
+
+    map->updateAvatarMove(0.3f);
+    EXPECT_EQ(map->getAvatarState(), 1);
+    map->updateAvatarMove(0.3f);
+    EXPECT_EQ(map->getAvatarState(), 2) << "the camera arrived";
+    EXPECT_TRUE(show->isPlaying()) << "the new level shows itself";
+    map->updateAvatarMove(0.1f);
+    EXPECT_EQ(map->getAvatarState(), 2) << "the walk waits for the show";
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1005.0f, 30.0f));
+    for (int i = 0; i < 100 && show->isPlaying(); ++i)
+        scene->update(0.1f);
+    ASSERT_FALSE(show->isPlaying());
+    map->updateAvatarMove(0.0f);
+    EXPECT_EQ(map->getAvatarState(), 3);
+    EXPECT_TRUE(playing(button(0, 1), "select"));
+    map->updateAvatarMove(0.3f);
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1055.0f, 30.0f)) << "half way";
+    map->updateAvatarMove(0.3f);
+    EXPECT_EQ(map->getAvatarState(), 4);
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1105.0f, 30.0f)) << "at b";
+    map->updateAvatarMove(0.0f);
+    EXPECT_EQ(map->getAvatarState(), 0);
+    EXPECT_EQ(map->getSelectedPart(), 0);
+    EXPECT_EQ(map->getSelectedLevel(), 1) << "open-next opens the level after the one left";
+}
+
+TEST_F(MapBuildTest, SomeReturnsDoNotWalk)
+{
+    struct Case
+    {
+        const char* what;
+        int passedInFirstPart; // levels a, b, c passed from the start
+        int avatarLevel;
+        bool moveAvatar;
+        int state;       // right after the start
+        bool stillBack;  // the return is still to be handled
+    } cases[] = {
+        {"no walk asked", 1, 0, false, 4, false},
+        {"an old level whose successor was passed", 2, 0, true, 4, false},
+        {"the current part is closed", 3, 2, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (int l = 0; l < 3; ++l)
+            levelInfo(0, l)->clear();
+        for (int l = 0; l < c.passedInFirstPart; ++l)
+            levelInfo(0, l)->setPassed(600);
+        mode->updatePosition();
+        scene = new AE::ISceneNode;
+        group = addNode(scene, "group");
+        for (const char* name : {"#a", "#b", "#c", "#d"})
+            addNode(group, name);
+        map->setMapScene(scene);
+        build();
+        map->setAvatarPosition(0, c.avatarLevel);
+        map->setReturnFlags(false, c.moveAvatar);
+        map->startAvatarMove();
+        EXPECT_EQ(map->getAvatarState(), c.state) << c.what;
+        EXPECT_EQ(map->isBackFromLevel(), c.stillBack) << c.what;
+        map->updateAvatarMove(0.0f);
+        EXPECT_EQ(map->getAvatarState(), 0) << c.what;
+        EXPECT_EQ(map->getSelectedPart(), -1) << "nothing opens without open-next: " << c.what;
+    }
+    EXPECT_TRUE(map->isMoveAvatar()) << "a walk into a closed part waits for its blocker";
+}
+
+TEST_F(MapBuildTest, OnAnotherEpisodesMapTheReturnHidesTheAvatar)
+{
+    map->switchEpisode(1, 1);
+    scene = new AE::ISceneNode;
+    map->setMapScene(scene);
+    build();
+    avatar->setVisible(true);
+    map->setReturnFlags(false, true);
+    map->startAvatarMove();
+    EXPECT_FALSE(avatar->isVisible());
+    EXPECT_EQ(map->getAvatarState(), 0);
+}
+
+TEST_F(MapBuildTest, EveryStarFliesAloneThenAllTheSilverAfterAPause)
+{
+    build();
+    auto* star = new AE::ISceneNode;
+    addMarker(star, "init");
+    auto* silver = new AE::ISceneNode;
+    addMarker(silver, "init");
+    map->buildAwards(star, silver);
+    EXPECT_EQ(star->getParent(), scene);
+    EXPECT_FALSE(star->isVisible());
+    EXPECT_FALSE(silver->isVisible());
+    map->setAvatarPosition(0, 1); // b's centre is at (1130, 80)
+    map->setAwardTargets(Point(900, 10), Point(700, 10));
+    map->addStarAward(3);
+    map->addSilverAward(120);
+
+    const ZK::Vector2 from(1130.0f, 80.0f);
+    for (int flight = 0; flight < 3; ++flight) {
+        map->updateAwards(0.21f);
+        EXPECT_TRUE(star->isVisible()) << flight;
+        EXPECT_FALSE(silver->isVisible()) << flight;
+        EXPECT_EQ(map->getStarsToFly(), 2 - flight) << "one star at a time";
+        EXPECT_EQ(star->getWorldPosition(), from);
+        map->updateAwards(0.21f);
+        EXPECT_EQ(star->getWorldPosition(), ZK::Vector2(1015.0f, 45.0f)) << "half way, flight " << flight;
+        map->updateAwards(0.21f);
+        EXPECT_EQ(star->getWorldPosition(), ZK::Vector2(900.0f, 10.0f)) << "at the star icon, flight " << flight;
+    }
+    EXPECT_EQ(map->getSilverToFly(), 120) << "the silver waits for the stars";
+    map->updateAwards(0.21f);
+    EXPECT_FALSE(star->isVisible());
+    EXPECT_TRUE(silver->isVisible());
+    EXPECT_EQ(map->getSilverToFly(), 0);
+    EXPECT_EQ(map->getSilverFlying(), 120) << "all the silver in one flight";
+    map->updateAwards(0.5f);
+    map->updateAwards(0.39f);
+    EXPECT_EQ(silver->getWorldPosition(), from) << "still in its pause";
+    map->updateAwards(0.02f); // the pause ends
+    map->updateAwards(0.21f);
+    EXPECT_EQ(silver->getWorldPosition(), ZK::Vector2(915.0f, 45.0f)) << "half way to the silver icon";
+    map->updateAwards(0.21f);
+    EXPECT_EQ(silver->getWorldPosition(), ZK::Vector2(700.0f, 10.0f));
+    EXPECT_TRUE(map->isAwardPending());
+    map->updateAwards(0.01f);
+    EXPECT_FALSE(map->isAwardPending());
+    EXPECT_FALSE(silver->isVisible());
+}
+
+TEST_F(MapBuildTest, LoadingShowsThePartsBehindThePlayerOpen)
+{
+    struct Case
+    {
+        int shown;
+        int passedInFirstPart;
+        bool o1, o2;
+    } cases[] = {
+        {0, 0, false, false}, // standing in the first part
+        {0, 3, true, false},  // standing before the second
+        {1, 0, false, false}, // another episode ahead: its own markers only
+    };
+    for (const Case& c : cases) {
+        for (int l = 0; l < 3; ++l)
+            levelInfo(0, l)->clear();
+        for (int l = 0; l < c.passedInFirstPart; ++l)
+            levelInfo(0, l)->setPassed(600);
+        mode->getEpisode(0)->getPart(1)->lock();
+        if (c.passedInFirstPart == 3)
+            mode->getEpisode(0)->getPart(1)->unlock();
+        mode->updatePosition();
+        map->unload();
+        if (c.shown != map->getEpisodeIndex() && map->getEpisodeIndex() >= 0)
+            map->switchEpisode(c.shown, 1);
+        map->unload();
+        scene = new AE::ISceneNode;
+        addMarker(scene, "o1");
+        addMarker(scene, "o2");
+        map->setMapScene(scene);
+        map->initialize();
+        ASSERT_TRUE(map->isLoaded());
+        EXPECT_EQ(playing(scene, "o1"), c.o1) << c.shown << "," << c.passedInFirstPart;
+        EXPECT_EQ(playing(scene, "o2"), c.o2) << c.shown << "," << c.passedInFirstPart;
+    }
+}
+
+// Lets a test put a dialog on screen without building one.
+class ScreenWithDialog : public DialogWindowManager
+{
+public:
+    void showSomething() { mShown.push_back(reinterpret_cast<DialogWindow*>(this)); }
+    ~ScreenWithDialog() override { mShown.clear(); }
+};
+
+TEST_F(MapBuildTest, ADialogOrADragKeepsThePointerFromTheButtons)
+{
+    levelInfo(0, 0)->setPassed(600);
+    mode->updatePosition();
+    build();
+    button(0, 0)->addChild(new HitBox(1000, 50, 1060, 110), true);
+    pointer = PointerSample{Point(1010, 70), false, false, false};
+    EXPECT_FALSE(map->handlePointer()) << "a hover takes no pointer";
+    EXPECT_EQ(map->getHoveredButton(), button(0, 0));
+    pointer.position = Point(1500, 500);
+    map->handlePointer();
+    EXPECT_EQ(map->getHoveredButton(), nullptr);
+
+    {
+        ScreenWithDialog dialogs;
+        dialogs.showSomething();
+        pointer = PointerSample{Point(1010, 70), true, false, true};
+        EXPECT_FALSE(map->handlePointer());
+        EXPECT_EQ(map->getHoveredButton(), nullptr);
+    }
+    // A press that starts a drag elsewhere, then comes over the button.
+    pointer = PointerSample{Point(1500, 500), true, false, true};
+    map->updateScroll(0.02f);
+    ASSERT_TRUE(map->isDragging());
+    pointer = PointerSample{Point(1010, 70), false, true, false};
+    EXPECT_FALSE(map->handlePointer());
+    EXPECT_EQ(map->getSelectedPart(), -1) << "a drag's release opens nothing";
 }
 
 } // namespace
