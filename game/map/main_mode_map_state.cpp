@@ -467,12 +467,13 @@ void MainModeMapState::updateScroll(float dt)
         mCamera->setPosition(ZK::Vector2(std::trunc(p.x), std::trunc(p.y)));
 }
 
-ZK::Vector2 MainModeMapState::getCameraTargetFor(const AE::ISceneNode* button) const
+ZK::Vector2 MainModeMapState::halfDesignSize()
 {
-    if (button == nullptr)
-        return mCameraPosition;
-    const ZK::Vector2 halfDesign =
-        GameStateManager::hasInstance() ? GameStateManager::getInstance()->getDesignSize() * 0.5f : ZK::Vector2();
+    return GameStateManager::hasInstance() ? GameStateManager::getInstance()->getDesignSize() * 0.5f : ZK::Vector2();
+}
+
+ZK::Vector2 MainModeMapState::cameraScale() const
+{
     ZK::Vector2 scale(1.0f, 1.0f);
     if (mCamera != nullptr) {
         // A camera of no scale (or an unreadable one) would put the target at infinity.
@@ -481,6 +482,15 @@ ZK::Vector2 MainModeMapState::getCameraTargetFor(const AE::ISceneNode* button) c
         if (std::isfinite(mCamera->getScaleY()) && mCamera->getScaleY() > 0.0f)
             scale.y = mCamera->getScaleY();
     }
+    return scale;
+}
+
+ZK::Vector2 MainModeMapState::getCameraTargetFor(const AE::ISceneNode* button) const
+{
+    if (button == nullptr)
+        return mCameraPosition;
+    const ZK::Vector2 halfDesign = halfDesignSize();
+    const ZK::Vector2 scale = cameraScale();
     const ZK::Vector2& world = button->getWorldPosition();
     ZK::Vector2 target(world.x - halfDesign.x / scale.x, world.y - halfDesign.y / scale.y);
     target.x = std::max(mBounds.left, std::min(mBounds.right, target.x));
@@ -714,15 +724,8 @@ void MainModeMapState::refreshButtons()
 
 ZK::Vector2 MainModeMapState::toMapPoint(const Point& pointer) const
 {
-    const ZK::Vector2 halfDesign =
-        GameStateManager::hasInstance() ? GameStateManager::getInstance()->getDesignSize() * 0.5f : ZK::Vector2();
-    ZK::Vector2 scale(1.0f, 1.0f);
-    if (mCamera != nullptr) {
-        if (std::isfinite(mCamera->getScaleX()) && mCamera->getScaleX() > 0.0f)
-            scale.x = mCamera->getScaleX();
-        if (std::isfinite(mCamera->getScaleY()) && mCamera->getScaleY() > 0.0f)
-            scale.y = mCamera->getScaleY();
-    }
+    const ZK::Vector2 halfDesign = halfDesignSize();
+    const ZK::Vector2 scale = cameraScale();
     const ZK::Vector2 at(static_cast<float>(pointer.x), static_cast<float>(pointer.y));
     return ZK::Vector2((at.x - halfDesign.x) / scale.x + halfDesign.x + mCameraPosition.x,
                        (at.y - halfDesign.y) / scale.y + halfDesign.y + mCameraPosition.y);

@@ -255,6 +255,10 @@ private:
     AE::ISceneNode* buttonAt(int part, int level) const;
     // Loading's scene steps: the map scene, its buttons, avatar and blockers.
     void buildScene();
+    // Half the design size (the screen's centre in workspace units).
+    static ZK::Vector2 halfDesignSize();
+    // The camera's scale, 1 where it is none or unreadable.
+    ZK::Vector2 cameraScale() const;
     // The commands of the top panel's buttons.
     void onShowMenu();
     void onShowMail();
