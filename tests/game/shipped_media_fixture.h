@@ -8,9 +8,13 @@
 #include "file_system.h"
 #include "game/game_state_fixture.h"
 #include "log_system.h"
+#include "sound_system/sound_manager.h"
+#include "ui/text_manager.h"
 #include "support/media_root.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace ZKTest {
 
@@ -40,6 +44,44 @@ protected:
     std::unique_ptr<ZK::LogSystem> logs;
     std::unique_ptr<ZK::FileSystem> files;
     std::unique_ptr<ZK::ConfigManager> configuration;
+};
+
+// The shipped media over the game-state manager with the strings loaded and
+// a sound manager on the null device; scenes loaded through `load` go with
+// the test.
+class ShippedScenesTest : public ShippedMediaTest
+{
+protected:
+    void SetUp() override
+    {
+        ShippedMediaTest::SetUp();
+        texts = std::make_unique<ZK::TextManager>();
+        texts->load();
+        sounds = std::make_unique<ZK::SoundManager>();
+        makeManager();
+    }
+    void TearDown() override
+    {
+        for (AE::ISceneNode* scene : scenes)
+            delete scene;
+        scenes.clear();
+        manager.reset();
+        sounds.reset();
+        texts.reset();
+        ShippedMediaTest::TearDown();
+    }
+
+    AE::ISceneNode* load(const std::string& id)
+    {
+        AE::ISceneNode* scene = AE::ISceneNode::loadScene(id.c_str());
+        if (scene != nullptr)
+            scenes.push_back(scene);
+        return scene;
+    }
+
+    std::unique_ptr<ZK::TextManager> texts;
+    std::unique_ptr<ZK::SoundManager> sounds;
+    std::vector<AE::ISceneNode*> scenes;
 };
 
 } // namespace ZKTest

@@ -93,39 +93,8 @@ std::vector<ListedEpisode> listedEpisodes(const std::filesystem::path& file)
 }
 
 // The shipped media with the strings loaded.
-class ShippedMapContentTest : public ZKTest::ShippedMediaTest
+class ShippedMapContentTest : public ZKTest::ShippedScenesTest
 {
-protected:
-    void SetUp() override
-    {
-        ShippedMediaTest::SetUp();
-        texts = std::make_unique<ZK::TextManager>();
-        texts->load();
-        sounds = std::make_unique<ZK::SoundManager>();
-        makeManager();
-    }
-    void TearDown() override
-    {
-        for (AE::ISceneNode* scene : scenes)
-            delete scene;
-        scenes.clear();
-        manager.reset();
-        sounds.reset();
-        texts.reset();
-        ShippedMediaTest::TearDown();
-    }
-
-    AE::ISceneNode* load(const std::string& id)
-    {
-        AE::ISceneNode* scene = AE::ISceneNode::loadScene(id.c_str());
-        if (scene != nullptr)
-            scenes.push_back(scene);
-        return scene;
-    }
-
-    std::unique_ptr<ZK::TextManager> texts;
-    std::unique_ptr<ZK::SoundManager> sounds;
-    std::vector<AE::ISceneNode*> scenes;
 };
 
 TEST_F(ShippedMapContentTest, EveryListedLevelHasItsPlaceholderInItsEpisodesMap)

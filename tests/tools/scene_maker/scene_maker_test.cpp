@@ -145,38 +145,8 @@ float playToEnd(AE::ISceneNode* scene, const std::string& name, float limit, Fin
 
 // The shipped media over the game-state manager (1024 x 768, the platform's
 // design), with the strings loaded and a sound manager on the null device.
-class ShippedLevelContentTest : public ZKTest::ShippedMediaTest
+class ShippedLevelContentTest : public ZKTest::ShippedScenesTest
 {
-protected:
-    void SetUp() override
-    {
-        ShippedMediaTest::SetUp();
-        texts = std::make_unique<ZK::TextManager>();
-        texts->load();
-        sounds = std::make_unique<ZK::SoundManager>();
-        makeManager();
-    }
-    void TearDown() override
-    {
-        for (AE::ISceneNode* scene : scenes)
-            delete scene;
-        manager.reset();
-        sounds.reset();
-        texts.reset();
-        ShippedMediaTest::TearDown();
-    }
-
-    AE::ISceneNode* load(const std::string& id)
-    {
-        AE::ISceneNode* scene = AE::ISceneNode::loadScene(id.c_str());
-        if (scene != nullptr)
-            scenes.push_back(scene);
-        return scene;
-    }
-
-    std::unique_ptr<ZK::TextManager> texts;
-    std::unique_ptr<ZK::SoundManager> sounds;
-    std::vector<AE::ISceneNode*> scenes;
 };
 
 constexpr float kCell = 43.0f;
