@@ -165,6 +165,18 @@ Canvas::Shader radialGradient(Point centre, float radius, const Rgba& inner, con
     return [=](float x, float y) { return mix(inner, outer, std::hypot(x - centre.x, y - centre.y) / radius); };
 }
 
+std::vector<Point> starPoints(Point centre, float outer, float inner)
+{
+    constexpr float pi = 3.14159265358979f;
+    std::vector<Point> points;
+    for (int i = 0; i < 10; ++i) {
+        const float angle = -pi / 2 + static_cast<float>(i) * pi / 5;
+        const float r = i % 2 == 0 ? outer : inner;
+        points.push_back({centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)});
+    }
+    return points;
+}
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;

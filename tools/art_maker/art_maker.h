@@ -68,6 +68,8 @@ Canvas::Shader solid(const Rgba& colour);
 Canvas::Shader verticalGradient(float y0, const Rgba& top, float y1, const Rgba& bottom);
 // From `inner` at the centre to `outer` at `radius` (clamped outside).
 Canvas::Shader radialGradient(Point centre, float radius, const Rgba& inner, const Rgba& outer);
+// The ten corners of a five-pointed star round `centre`, the first point up.
+std::vector<Point> starPoints(Point centre, float outer, float inner);
 
 // One picture: the sprite `sprite` of the table `table` (resource id
 // "<table>_sprites"), over the image `image` (resource id "<image>_image")

@@ -14,17 +14,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-std::vector<Point> starPoints(Point centre, float outer, float inner)
-{
-    std::vector<Point> points;
-    for (int i = 0; i < 10; ++i) {
-        const float angle = -kPi / 2 + static_cast<float>(i) * kPi / 5;
-        const float r = i % 2 == 0 ? outer : inner;
-        points.push_back({centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)});
-    }
-    return points;
-}
-
 void star(Canvas& c, Point centre, float r, const Rgba& fill, const Rgba& rim)
 {
     c.fillPolygon(starPoints(centre, r, r * 0.45f), solid(fill), r * 0.15f, rim);

@@ -14,17 +14,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-std::vector<Point> starPoints(Point centre, float outer, float inner)
-{
-    std::vector<Point> points;
-    for (int i = 0; i < 10; ++i) {
-        const float angle = -kPi / 2 + static_cast<float>(i) * kPi / 5;
-        const float r = i % 2 == 0 ? outer : inner;
-        points.push_back({centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)});
-    }
-    return points;
-}
-
 void drawStar(Canvas& c, Point centre, float r)
 {
     c.fillPolygon(starPoints(centre, r, r * 0.45f), solid(rgba(255, 214, 60)), r * 0.15f, rgba(170, 100, 10));
