@@ -140,6 +140,22 @@ public:
         f.level().input({mouseButton(false, SDL_BUTTON_LEFT, static_cast<int>(mAt.x), static_cast<int>(mAt.y))});
         f.frames();
     }
+    // Frames as the game runs them: the input manager samples the mouse
+    // before each (a press or a release counts in its own frame only).
+    void frames(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            f.level().input({});
+            f.frames();
+        }
+    }
+    template <class Done>
+    bool framesUntil(Done done, int limit = 400)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            frames();
+        return done();
+    }
     // A drag on a bar from `from` to `to`.
     void drag(const ZK::Vector2& from, const ZK::Vector2& to)
     {
