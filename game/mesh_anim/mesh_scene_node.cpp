@@ -20,7 +20,6 @@ namespace {
 const char kSegmentsPrefix[] = "#segments:";
 const char kTransformerPrefix[] = "#transformer:";
 const char kMeshPrefix[] = "#mesh:";
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 bool beginsWith(const std::string& text, const char* prefix)
 {
@@ -115,7 +114,7 @@ void MeshSceneNode::buildMesh()
                 // position over the size, even for a size of 0.
                 const float across = static_cast<float>(column + kCornerX[j]) / static_cast<float>(mColumns);
                 const float down = static_cast<float>(row + kCornerY[j]) / static_cast<float>(mRows);
-                *vertices->getColor(index) = kWhite;
+                *vertices->getColor(index) = mVertexColor.getValue();
                 float* uv = vertices->getTexCoord(index);
                 uv[0] = (source.left + (source.right - source.left) * across) / textureWidth;
                 uv[1] = (source.top + (source.bottom - source.top) * down) / textureHeight;
@@ -166,6 +165,13 @@ void MeshSceneNode::render()
     // A hidden node draws nothing, as every drawing kind does.
     if (!mVisible || !ZK::RenderSystem::hasInstance())
         return;
+    // The grid fades and tints with its scene like the sprite it replaced.
+    if (mEffectiveColor != mVertexColor) {
+        mVertexColor = mEffectiveColor;
+        ZK::VertexBuffer* vertices = mRenderData->vertexBuffer;
+        for (unsigned i = 0; i < vertices->getCount(); ++i)
+            *vertices->getColor(i) = mVertexColor.getValue();
+    }
     applyCamera();
     ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
     renderer->flush();

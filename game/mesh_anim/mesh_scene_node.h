@@ -1,5 +1,6 @@
 #pragma once
 #include "animationeditor/scenenode.h"
+#include "color.h"
 #include "vector2.h"
 
 #include <string>
@@ -47,7 +48,8 @@ public:
     // The animation's time, then the transformer's.
     void setTime(float seconds, bool recursive) override;
     // The scene camera, then the grid in one draw between two flushes with
-    // culling off (a mirrored grid turns its quads over).
+    // culling off (a mirrored grid turns its quads over), in the node's
+    // effective colour as a sprite node draws its sprite.
     void render() override;
 
     // Fills the grid from the sprite: its textures, texture coordinates
@@ -79,6 +81,8 @@ private:
     ZK::Vector2 mSize;
     ZK::Sprite* mSprite = nullptr;
     MeshTransformer* mTransformer = nullptr;
+    // The colour the vertices hold.
+    ZK::Color mVertexColor = ZK::Color::fromValue(0xFFFFFFFFu);
 };
 
 // Turns the "#mesh:" nodes below `scene` into mesh nodes and plays each of

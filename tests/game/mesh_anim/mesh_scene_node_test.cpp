@@ -213,7 +213,9 @@ TEST_F(MeshSceneNodeTest, DrawingFlushesTurnsCullingOffAndDrawsTheGridInOneBatch
 {
     MeshSceneNode* mesh = meshWith({"#segments:3,2"});
     AE::SpriteSceneNode* other = addMeshSource(scene.get(), "other", {}, 0, 0, "s_small");
+    mesh->setColor(ZK::Color::fromValue(0x80FF8040u));
     scene->update(0.0f);
+    ASSERT_NE(mesh->getEffectiveColor().getValue(), 0xFFFFFFFFu);
     std::vector<std::string> calls;
     const std::vector<QueuedVertex> drawn = queued([&] {
         other->render();
@@ -232,6 +234,7 @@ TEST_F(MeshSceneNodeTest, DrawingFlushesTurnsCullingOffAndDrawsTheGridInOneBatch
         const float* p = mesh->getRenderData()->vertexBuffer->getPosition(i);
         EXPECT_EQ(drawn[4 + i].x, p[0]) << i;
         EXPECT_EQ(drawn[4 + i].y, p[1]) << i;
+        EXPECT_EQ(drawn[4 + i].argb, mesh->getEffectiveColor().getValue()) << "tinted and faded as a sprite is";
     }
 
     mesh->setVisible(false);
