@@ -2,10 +2,9 @@
 // (16 x 8 quads) and a strip of waving water (32 x 1), updated and drawn
 // through the scene tree on a device that only takes the vertices: the
 // engine's and the game's CPU cost per frame.
-#include "animationeditor/markers/marker.h"
-#include "animationeditor/spritescenenode.h"
 #include "engine_allocators.h"
 #include "file_system.h"
+#include "game/mesh_anim/mesh_source.h"
 #include "mesh_anim/mesh_scene_node.h"
 #include "null_render_device.h"
 #include "render_system.h"
@@ -60,13 +59,7 @@ struct MeshScene
     }
     void add(const char* name, const char* table, std::initializer_list<const char*> markers, float x, float y)
     {
-        auto* node = new AE::SpriteSceneNode(nullptr);
-        node->loadSprite("menu_sprites", table);
-        node->setName(name);
-        node->setPosition(ZK::Vector2(x, y));
-        for (const char* marker : markers)
-            node->addMarker(new AE::Marker(marker));
-        scene->addChild(node, true);
+        ZKTest::addSpriteWithMarkers(scene.get(), "menu_sprites", table, name, markers, x, y);
     }
     void frame()
     {

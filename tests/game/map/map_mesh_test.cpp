@@ -2,10 +2,10 @@
 // "#mesh:" sprite nodes into mesh nodes that play.
 #include "map/main_mode_map_state.h"
 
-#include "animationeditor/markers/marker.h"
 #include "animationeditor/spritescenenode.h"
 #include "file_system.h"
 #include "game/game_state_fixture.h"
+#include "game/mesh_anim/mesh_source.h"
 #include "mesh_anim/mesh_scene_node.h"
 #include "mesh_anim/mesh_transformer.h"
 #include "support/media_root.h"
@@ -31,15 +31,9 @@ protected:
         files.setFileLocation("map_sprites", "/map_sprites.lua", "default");
     }
 
-    AE::SpriteSceneNode* addPicture(AE::ISceneNode* parent, const char* name, std::initializer_list<const char*> markers)
+    static void addPicture(AE::ISceneNode* parent, const char* name, std::initializer_list<const char*> markers)
     {
-        auto* node = new AE::SpriteSceneNode(nullptr);
-        node->loadSprite("map_sprites", "s_water");
-        node->setName(name);
-        for (const char* marker : markers)
-            node->addMarker(new AE::Marker(marker));
-        parent->addChild(node, true);
-        return node;
+        ZKTest::addSpriteWithMarkers(parent, "map_sprites", "s_water", name, markers);
     }
 
     ZKTest::TempMediaRoot root;

@@ -4,8 +4,7 @@
 // them, over the recording device.
 #include "engine/sprite_fixture.h"
 #include "mesh_anim/mesh_scene_node.h"
-#include "animationeditor/markers/marker.h"
-#include "animationeditor/spritescenenode.h"
+#include "game/mesh_anim/mesh_source.h"
 #include "render_data.h"
 #include "support/scene_writer.h"
 
@@ -32,14 +31,7 @@ inline AE::SpriteSceneNode* addMeshSource(AE::ISceneNode* parent, const std::str
                                           std::initializer_list<const char*> markers, float x = 0.0f,
                                           float y = 0.0f, const char* table = "s_pic")
 {
-    auto* node = new AE::SpriteSceneNode(nullptr);
-    node->loadSprite("mesh_sprites", table);
-    node->setName(name);
-    node->setPosition(ZK::Vector2(x, y));
-    for (const char* marker : markers)
-        node->addMarker(new AE::Marker(marker));
-    parent->addChild(node, true);
-    return node;
+    return addSpriteWithMarkers(parent, "mesh_sprites", table, name, markers, x, y);
 }
 
 // Sprites of the mesh description over the recording device, and a scene

@@ -187,6 +187,20 @@ TEST_F(WindTest, AWorldRotationOfZeroTurnsNothingHoweverStiff)
     }
 }
 
+TEST_F(WindTest, AGridWithoutHeightStaysFlat)
+{
+    meshWith({}); // makes the group
+    AE::SpriteSceneNode* source =
+        ZKTest::addMeshSource(scene->findChild("group"), "#mesh:flat", {"#segments:4,2", "#transformer:Wind"});
+    source->setScaleY(0.0f);
+    scene->update(0.0f);
+    auto* mesh = new MeshSceneNode(source);
+    turnGroup(10.0f);
+    for (int frame = 0; frame < 5; ++frame)
+        scene->update(0.1f);
+    expectFlatGrid(mesh, "no height");
+}
+
 // The transformers' formulas written again in Python, run over the same
 // steps from the same flat grid.
 const char* const kFormulas = R"(
