@@ -12,6 +12,7 @@
 #include "function.h"
 #include "input_manager_sdl.h"
 #include "job_manager.h"
+#include "mesh_anim/mesh_scene_node.h"
 #include "modes/main_mode.h"
 #include "orientation_layout.h"
 #include "ui/ui_widget.h"
@@ -167,6 +168,8 @@ void MainModeMapState::initialize()
     }
     onOrientationChanged(GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0);
     placeCamera();
+    // Swaying and waving pictures.
+    setupMeshNodes(mMapScene.get());
     updateScroll(0.0f);
     setLoaded(true);
 }
