@@ -125,13 +125,20 @@ std::vector<DialogPart> volumeBars(int dy)
             part(volumeBar("#musicBar"), -80, dy + 36)};
 }
 
-DialogScene ingameMenu()
+// A menu's panel, its title at `titleDy` and the volume bars at `barsDy`.
+DialogScene menuScene(const std::string& titleKey, int titleDy, int barsDy)
 {
     DialogScene scene;
     scene.panel = panel();
-    scene.texts = {line("#title", "INGAME_MENU_TITLE", -160, true, 40)};
-    for (DialogPart& bar : volumeBars(-110))
+    scene.texts = {line("#title", titleKey, titleDy, true, 40)};
+    for (DialogPart& bar : volumeBars(barsDy))
         scene.texts.push_back(std::move(bar));
+    return scene;
+}
+
+DialogScene ingameMenu()
+{
+    DialogScene scene = menuScene("INGAME_MENU_TITLE", -160, -110);
     scene.buttons = {button("btnAccept", "INGAME_MENU_ACCEPT", -200, 0), button("btnMap", "INGAME_MENU_MAP", 40, 0),
                      button("btnHelp", "INGAME_MENU_HELP", -200, 90), button("btnClose", "DIALOG_CLOSE", 40, 90)};
     return scene;
@@ -139,11 +146,7 @@ DialogScene ingameMenu()
 
 DialogScene mapMenu()
 {
-    DialogScene scene;
-    scene.panel = panel();
-    scene.texts = {line("#title", "MAP_MENU_TITLE", -170, true, 40)};
-    for (DialogPart& bar : volumeBars(-120))
-        scene.texts.push_back(std::move(bar));
+    DialogScene scene = menuScene("MAP_MENU_TITLE", -170, -120);
     scene.buttons = {button("btnAccept", "MAP_MENU_ACCEPT", -200, -36),
                      button("btnMainMenu", "MAP_MENU_MAIN_MENU", 40, -36),
                      button("btnHelp", "INGAME_MENU_HELP", -200, 28),
@@ -165,11 +168,7 @@ const char* const kCheckBoxes[] = {"checkFullScreen", "checkGameCursor"};
 
 DialogScene options()
 {
-    DialogScene scene;
-    scene.panel = panel();
-    scene.texts = {line("#title", "OPTIONS_TITLE", -176, true, 40)};
-    for (DialogPart& bar : volumeBars(-130))
-        scene.texts.push_back(std::move(bar));
+    DialogScene scene = menuScene("OPTIONS_TITLE", -176, -130);
     for (auto parts : {checkBox(kCheckBoxes[0], "OPTIONS_FULL_SCREEN", -220, -60),
                        checkBox(kCheckBoxes[1], "OPTIONS_GAME_CURSOR", 20, -60)})
         for (DialogPart& p : parts)

@@ -8,31 +8,22 @@
 
 namespace {
 
-using ZKTest::DialogFixture;
+using ZKTest::MenuFixture;
 
-const ZK::Vector2 kAccept(532.0f, 132.0f);
-const ZK::Vector2 kClose(632.0f, 132.0f);
-const ZK::Vector2 kMainMenu(732.0f, 132.0f);
-const ZK::Vector2 kHelp(832.0f, 132.0f);
-const ZK::Vector2 kAuthors(932.0f, 132.0f);
-const ZK::Vector2 kHelpClose(732.0f, 632.0f);
-const ZK::Vector2 kAuthorsClose(832.0f, 632.0f);
+const ZK::Vector2 kAccept = MenuFixture::mapMenuButton("btnAccept");
+const ZK::Vector2 kClose = MenuFixture::mapMenuButton("btnClose");
+const ZK::Vector2 kMainMenu = MenuFixture::mapMenuButton("btnMainMenu");
+const ZK::Vector2 kHelp = MenuFixture::mapMenuButton("btnHelp");
+const ZK::Vector2 kAuthors = MenuFixture::mapMenuButton("btnAuthors");
+const ZK::Vector2 kHelpClose = MenuFixture::kHelpClose;
+const ZK::Vector2 kAuthorsClose = MenuFixture::kAuthorsClose;
 
 class MapMenuWindowTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m.addMenu("map_menu_ui", "MapMenu",
-                  {{"btnAccept", "l-500t-100", "l-500t-100"},
-                   {"btnClose", "l-600t-100", "l-600t-100"},
-                   {"btnMainMenu", "l-700t-100", "l-700t-100"},
-                   {"btnHelp", "l-800t-100", "l-800t-100"},
-                   {"btnAuthors", "l-900t-100", "l-900t-100"}});
-        m.f.addDialog("help_window_ui", "HelpWindow",
-                      DialogFixture::simpleScene({{"btnClose", "l-700t-600", "l-700t-600"}}));
-        m.f.addDialog("authors_window_ui", "AuthorsWindow",
-                      DialogFixture::simpleScene({{"btnClose", "l-800t-600", "l-800t-600"}}));
+        m.addMapMenu();
         menu = std::make_unique<MapMenuWindow>();
         menu->addListener(&listener);
         listener.names = {{menu.get(), "menu"}};

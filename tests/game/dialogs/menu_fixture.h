@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZKTest {
@@ -92,6 +93,12 @@ inline ZK::Vector2 barPoint(const TestBar& bar, float value)
 const TestBar kSoundBar{"#soundBar", 100, 300};
 const TestBar kMusicBar{"#musicBar", 100, 400};
 
+// The layout letters of a 64 x 64 button centred at `at`.
+inline std::string anchorOf(const ZK::Vector2& at)
+{
+    return "l-" + std::to_string(static_cast<int>(at.x) - 32) + "t-" + std::to_string(static_cast<int>(at.y) - 32);
+}
+
 class MenuFixture
 {
 public:
@@ -117,6 +124,35 @@ public:
         for (const TestBar& bar : bars)
             scene.texts.push_back(testBarPart(bar));
         f.addDialog(uiScript, table, scene);
+    }
+
+    // The map menu ("btnAccept", "btnClose", "btnMainMenu", "btnHelp",
+    // "btnAuthors" at kMapMenuButtons) with its help pages and credits
+    // (their "btnClose" at kHelpClose and kAuthorsClose).
+    void addMapMenu()
+    {
+        std::vector<DialogButtonPlace> buttons;
+        for (const auto& [name, at] : kMapMenuButtons)
+            buttons.push_back({name, anchorOf(at), anchorOf(at)});
+        addMenu("map_menu_ui", "MapMenu", buttons);
+        f.addDialog("help_window_ui", "HelpWindow",
+                    DialogFixture::simpleScene({{"btnClose", anchorOf(kHelpClose), anchorOf(kHelpClose)}}));
+        f.addDialog("authors_window_ui", "AuthorsWindow",
+                    DialogFixture::simpleScene({{"btnClose", anchorOf(kAuthorsClose), anchorOf(kAuthorsClose)}}));
+    }
+    // The map menu's buttons by name, each a 64 x 64 square by its centre.
+    static constexpr std::pair<const char*, ZK::Vector2> kMapMenuButtons[] = {
+        {"btnAccept", {532.0f, 132.0f}},  {"btnClose", {632.0f, 132.0f}},   {"btnMainMenu", {732.0f, 132.0f}},
+        {"btnHelp", {832.0f, 132.0f}},    {"btnAuthors", {932.0f, 132.0f}},
+    };
+    static constexpr ZK::Vector2 kHelpClose{732.0f, 632.0f};
+    static constexpr ZK::Vector2 kAuthorsClose{832.0f, 632.0f};
+    static ZK::Vector2 mapMenuButton(const std::string& name)
+    {
+        for (const auto& [button, at] : kMapMenuButtons)
+            if (name == button)
+                return at;
+        return {-100.0f, -100.0f};
     }
 
     // The mouse goes to `at` with the left button down there; one frame.

@@ -17,24 +17,15 @@
 
 namespace {
 
-const ZK::Vector2 kAccept(132.0f, 132.0f);
-const ZK::Vector2 kMainMenu(332.0f, 132.0f);
+const ZK::Vector2 kAccept = ZKTest::MenuFixture::mapMenuButton("btnAccept");
+const ZK::Vector2 kMainMenu = ZKTest::MenuFixture::mapMenuButton("btnMainMenu");
 
 class MapMenuWiringTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m.addMenu("map_menu_ui", "MapMenu",
-                  {{"btnAccept", "l-100t-100", "l-100t-100"},
-                   {"btnClose", "l-200t-100", "l-200t-100"},
-                   {"btnMainMenu", "l-300t-100", "l-300t-100"},
-                   {"btnHelp", "l-400t-100", "l-400t-100"},
-                   {"btnAuthors", "l-500t-100", "l-500t-100"}});
-        m.f.addDialog("help_window_ui", "HelpWindow",
-                      ZKTest::DialogFixture::simpleScene({{"btnClose", "l-700t-600", "l-700t-600"}}));
-        m.f.addDialog("authors_window_ui", "AuthorsWindow",
-                      ZKTest::DialogFixture::simpleScene({{"btnClose", "l-800t-600", "l-800t-600"}}));
+        m.addMapMenu();
         m.f.level().addFile("map_interface_ui", "ui/map_interface.lua",
                             "MapInterface = { id = \"MapInterface\", class = \"UIWidget\" }\n");
         ASSERT_TRUE(m.f.states().addState(new ZKTest::RecordingState("MainMenu", &log)));
