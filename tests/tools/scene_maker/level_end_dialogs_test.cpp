@@ -97,10 +97,11 @@ protected:
         for (AE::ISceneNode* node : root->getDescendants()) {
             if (node->getType() == 4) {
                 auto* text = static_cast<AE::TextSceneNode*>(node);
-                if (text->getLocaleEnabled() && !text->getText().empty())
+                if (text->getLocaleEnabled() && !text->getText().empty()) {
                     EXPECT_NE(ZK::TextManager::getInstance()->getText(ZK::wstringToString(text->getText())),
                               ZK::TextManager::getErrorText())
                         << dialog << ": " << ZK::wstringToString(text->getText());
+                }
             } else if (node->getType() == 1) {
                 EXPECT_NE(static_cast<AE::SpriteSceneNode*>(node)->getSprite(), nullptr)
                     << dialog << ": " << node->getName();
