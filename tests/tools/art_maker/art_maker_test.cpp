@@ -78,6 +78,21 @@ TEST(ArtMakerTest, RerunGivesTheShippedPicturesAndTables)
             EXPECT_EQ(ZKTest::readWholeFile(kMedia / table), ZKTest::readWholeFile(out.path() / table)) << table;
         }
     }
+    // The loose logos lie outside every package, under logo_ch/.
+    ASSERT_FALSE(ZKArt::looseLogos().empty());
+    for (const ZKArt::LoosePicture& picture : ZKArt::looseLogos()) {
+        SCOPED_TRACE(picture.file);
+        const std::string file = std::string("logo_ch/") + picture.file;
+        const Decoded made = decode(out.path() / file);
+        const Decoded shipped = decode(kMedia / file);
+        ASSERT_TRUE(made.ok);
+        ASSERT_TRUE(shipped.ok) << "not in media/: rerun zk_make_art";
+        EXPECT_EQ(made.width, picture.width);
+        EXPECT_EQ(made.height, picture.height);
+        EXPECT_TRUE(shipped.rgba == made.rgba) << "pixels differ";
+        EXPECT_EQ(ZKTest::readWholeFile(out.path() / "packages/art.lua").find(picture.file), std::string::npos)
+            << "listed by the package file";
+    }
     EXPECT_EQ(ZKTest::readWholeFile(kMedia / "packages/art.lua"), ZKTest::readWholeFile(out.path() / "packages/art.lua"));
     EXPECT_EQ(ZKTest::readWholeFile(kMedia / "art/cells.lua"), ZKTest::readWholeFile(out.path() / "art/cells.lua"));
 
