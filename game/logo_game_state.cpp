@@ -138,7 +138,11 @@ void LogoGameState::makeSprite(const LogoEntry& entry, LogoItem& item)
         item.sprite = sprites->create(entry.table, entry.file, "default");
         return;
     }
-    if (files->hasFile("default", entry.file)) {
+    // A name an earlier logo registered as a loose file is no package's
+    // image: taken as one, a missing or non-PNG file would be fatal.
+    const std::string loosePath = "logo_ch/" + entry.file;
+    const bool registeredLoose = files->getFileLocation("default", entry.file) == loosePath;
+    if (!registeredLoose && files->hasFile("default", entry.file)) {
         item.sprite = sprites->createFromImage(entry.file, "default");
         return;
     }
@@ -150,7 +154,7 @@ void LogoGameState::makeSprite(const LogoEntry& entry, LogoItem& item)
     // A name that climbs out of the logo folder would read any file on disk.
     const bool inFolder = staysInLogoFolder(entry.file);
     if (inFolder)
-        files->setFileLocation(entry.file, "logo_ch/" + entry.file, "default");
+        files->setFileLocation(entry.file, loosePath, "default");
     if (!inFolder || !ZK::PngImage::isPngFile(entry.file, "default")) {
         item.duration = 0.0f;
         item.skippable = 1;

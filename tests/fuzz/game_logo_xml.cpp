@@ -1,11 +1,12 @@
 // Logo lists of any content, loaded by the logo state over a scratch media
 // folder that holds one loose PNG ("logo_ch/a.png"). Text that is not XML is
 // fatal by design, and so is a logo that names a sprite table (none is there
-// to load) or names the list itself as its picture; inputs that would hit
-// them are filtered out. Every other list must load with one logo per child
-// element of "root", in order, with the durations and skip flags it gives;
-// only "a.png" may give a sprite, and a logo without one that is no loose
-// PNG lasts 0 and may be skipped.
+// to load) or a listed resource that is no picture (the list itself, the
+// configuration); inputs that would hit them are filtered out. Every other list must load with one logo per child
+// element of "root", each starting unshown with a finite duration; only the
+// loose PNG may give a sprite, and a logo without one lasts 0 and may be
+// skipped.
+#include "application.h"
 #include "engine_allocators.h"
 #include "file_system.h"
 #include "fuzz_support.h"
@@ -48,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0x40000)
         return 0;
 
+    // A file system of its own each time: the loose names one list
+    // registers must not be listed for the next.
+    auto files = std::make_unique<ZK::FileSystem>();
+    files->setFileLocation("logo_xml", "/logo.xml", "default");
     pugi::xml_document probe;
     if (!probe.load_buffer(data, size))
         return 0;
@@ -55,16 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (pugi::xml_node child : probe.child("root").children()) {
         if (child.type() != pugi::node_element)
             continue;
-        if (*child.attribute("table").value() != 0 || std::string(child.attribute("file").value()) == "logo_xml")
+        const char* file = child.attribute("file").value();
+        if (*child.attribute("table").value() != 0 || files->hasFile("default", file) || files->hasFile("en", file))
             return 0;
         logos.push_back(child);
     }
 
     ZKFuzz::writeInput("logo.xml", data, size);
-    // A file system of its own each time: the loose names one list
-    // registers must not be listed for the next.
-    auto files = std::make_unique<ZK::FileSystem>();
-    files->setFileLocation("logo_xml", "/logo.xml", "default");
     {
         LogoGameState state;
         state.load();
@@ -75,10 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const LogoItem& item = items[i];
             if (!std::isfinite(item.duration) || item.elapsed != 0.0f)
                 std::abort();
-            const bool png = std::string(logos[i].attribute("file").value()) == "a.png";
+            // Only the loose PNG gives a picture ("a.png", or a path to it
+            // inside logo_ch/); every other name is skipped at once.
+            const std::string file = logos[i].attribute("file").value();
+            const bool png = file.size() >= 5 && file.compare(file.size() - 5, 5, "a.png") == 0;
             if (item.sprite != nullptr && !png)
                 std::abort();
-            if (item.sprite == nullptr && !png && (item.duration != 0.0f || item.skippable != 1))
+            if (item.sprite == nullptr && (item.duration != 0.0f || item.skippable != 1))
                 std::abort();
         }
         state.unload();

@@ -288,7 +288,8 @@ TEST_F(LogoStateTest, LeavingLiftsTheFadeAndUnloads)
 // The four places a logo's picture comes from: a sprite table, an image of
 // "default", an image of the language's package, a loose PNG under logo_ch/
 // (made here by ImageMagick, 300 x 200, widened to 512 x 256). A loose file
-// that is no PNG, or a name that would leave logo_ch/, is skipped at once.
+// that is no PNG, or a name that would leave logo_ch/, is skipped at once; a
+// loose name listed a second time is taken as the same loose file.
 TEST_F(LogoStateTest, PicturesComeFromTablesPackagesOrLoosePngs)
 {
     std::string out;
@@ -308,10 +309,12 @@ TEST_F(LogoStateTest, PicturesComeFromTablesPackagesOrLoosePngs)
                "<logo file=\"made.png\" duration=\"2\" esc=\"0\"/>\n"
                "<logo file=\"notes.png\" duration=\"2\" esc=\"0\"/>\n"
                "<logo file=\"../secret.png\" duration=\"2\" esc=\"0\"/>\n"
-               "<logo file=\"gone.png\" duration=\"2\" esc=\"0\"/>\n");
+               "<logo file=\"gone.png\" duration=\"2\" esc=\"0\"/>\n"
+               "<logo file=\"notes.png\" duration=\"2\" esc=\"0\"/>\n"
+               "<logo file=\"made.png\" duration=\"2\" esc=\"0\"/>\n");
     LogoGameState& logo = start();
     const std::vector<LogoItem>& items = logo.getItems();
-    ASSERT_EQ(items.size(), 7u);
+    ASSERT_EQ(items.size(), 9u);
 
     struct Case
     {
@@ -329,6 +332,8 @@ TEST_F(LogoStateTest, PicturesComeFromTablesPackagesOrLoosePngs)
         {"loose text named .png", false, 0, 0, 0, 0, 0.0f, 1},
         {"a name leaving logo_ch", false, 0, 0, 0, 0, 0.0f, 1},
         {"nowhere", false, 0, 0, 0, 0, 0.0f, 1},
+        {"the loose text again", false, 0, 0, 0, 0, 0.0f, 1},
+        {"the loose PNG again", true, 300, 200, 512, 256, 2.0f, 0},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -345,7 +350,8 @@ TEST_F(LogoStateTest, PicturesComeFromTablesPackagesOrLoosePngs)
         EXPECT_EQ(texture->getWidth(), c.textureW);
         EXPECT_EQ(texture->getHeight(), c.textureH);
     }
-    EXPECT_EQ(items[3].sprite->getSrcRect(0), ZK::Rect(0.0f, 0.0f, 300.0f, 200.0f));
+    for (size_t i : {3u, 8u})
+        EXPECT_EQ(items[i].sprite->getSrcRect(0), ZK::Rect(0.0f, 0.0f, 300.0f, 200.0f)) << i;
 }
 
 std::string hexBytes(const std::string& text)
