@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -150,14 +149,7 @@ TEST_F(MapDialogsTest, TheHolidayWindowOpensOnlyWhileTheOfferShows)
     DialogWindow* holiday = map->getHolidayWindow();
     ZK::ILexBinder* command = ZK::LexBindedFunctionManager::getInstance()->findFunction("buyHolidayPurchase");
     ASSERT_NE(command, nullptr);
-    auto discount = std::make_unique<Discount>();
-    discount->goods.items = {{3, 10}};
-    const std::time_t now = w.store->now();
-    const std::time_t begin = now - 60;
-    const std::time_t end = now + 3600;
-    discount->begin = *std::localtime(&begin);
-    discount->end = *std::localtime(&end);
-    w.store->addDiscountForTest(std::move(discount));
+    w.addDiscount({{3, 10}});
     auto* gui = dynamic_cast<ZK::UISceneNode*>(map->getInterface()->findChild("gui"));
     ASSERT_NE(gui, nullptr);
     AE::ISceneNode* offer = gui->getNode()->findChild("#action_panel");
