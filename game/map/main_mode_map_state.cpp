@@ -11,6 +11,7 @@
 #include "dialogs/dialog_window_manager.h"
 #include "dialogs/everyday_bonus_window.h"
 #include "dialogs/holiday_purchase_window.h"
+#include "dialogs/map_menu_window.h"
 #include "dialogs/play_level_window.h"
 #include "game_properties.h"
 #include "progress_saver.h"
@@ -191,6 +192,7 @@ void MainModeMapState::initialize()
         return;
     if (mEpisodeIndex == -1 && mMode != nullptr)
         mEpisodeIndex = mMode->getCurrentEpisode();
+    createMapMenu();
     // The blocker's message and the holiday offer come with every load.
     if (mMode != nullptr && DialogWindowManager::hasInstance()) {
         mBlockerWindow = ZK_NEW BlockerMessageWindow();
@@ -244,6 +246,7 @@ void MainModeMapState::unload()
     mBlockerOpen = nullptr;
     mRecords.clear();
     mMapScene.reset();
+    releaseMapMenu();
     if (mMode != nullptr && mMode->getPlayLevelWindow() != nullptr)
         mMode->getPlayLevelWindow()->removeListener(this);
     // The camera's position stays for the next load.
@@ -368,7 +371,26 @@ void MainModeMapState::writePanelCounters()
 void MainModeMapState::onShowMenu()
 {
     if (mMapMenuWindow != nullptr && !isBusy())
-        mMapMenuWindow->show(true);
+        mMapMenuWindow->open();
+}
+
+void MainModeMapState::createMapMenu()
+{
+    // Without the UI (a test of the map alone) the map has no menu.
+    if (mMapMenuWindow != nullptr || !ZK::UIManager::hasInstance() || !DialogWindowManager::hasInstance())
+        return;
+    mMapMenuWindow = ZK_NEW MapMenuWindow();
+    mMapMenuWindow->addListener(this);
+}
+
+void MainModeMapState::releaseMapMenu()
+{
+    if (mMapMenuWindow == nullptr)
+        return;
+    // The dialog manager frees it once it has dropped it.
+    mMapMenuWindow->removeListener(this);
+    mMapMenuWindow->release();
+    mMapMenuWindow = nullptr;
 }
 
 void MainModeMapState::onShowMail()
@@ -905,6 +927,11 @@ void MainModeMapState::openLevel(int part, int level)
 
 void MainModeMapState::onHidden(DialogWindow* window)
 {
+    if (window != nullptr && window == mMapMenuWindow) {
+        if (window->getResult() == MapMenuWindow::kMainMenu && GameStateManager::hasInstance())
+            GameStateManager::getInstance()->setState("MainMenu");
+        return;
+    }
     if (window == nullptr || mMode == nullptr)
         return;
     if (window == mEverydayWindow) {
