@@ -10,6 +10,7 @@
 #include "dialogs/buy_heart_window.h"
 #include "dialogs/everyday_bonus_window.h"
 #include "game/dialogs/map_window_fixture.h"
+#include "level_end_dialogs.h"
 #include "lex_binder.h"
 #include "map_scenes.h"
 #include "modes/main_mode.h"
@@ -44,6 +45,14 @@ protected:
                                         {"map_interface_scene_xml", "scenes/map_interface.xml",
                                          ZKScene::mapInterfaceScene},
                                         {"map_interface_ui", "ui/map_interface.lua", ZKScene::mapInterfaceLayout},
+                                        // The map's menu, made by every load too.
+                                        {"map_menu_scene_xml", "scenes/map_menu.xml", ZKScene::mapMenuScene},
+                                        {"map_menu_ui", "ui/map_menu.lua", ZKScene::mapMenuLayout},
+                                        {"help_window_scene_xml", "scenes/help.xml", ZKScene::helpWindowScene},
+                                        {"help_window_ui", "ui/help.lua", ZKScene::helpWindowLayout},
+                                        {"authors_window_scene_xml", "scenes/authors.xml",
+                                         ZKScene::authorsWindowScene},
+                                        {"authors_window_ui", "ui/authors.lua", ZKScene::authorsWindowLayout},
                                     });
         config = std::make_unique<PlatformConfig>();
         saver = std::make_unique<ProgressSaver>();
