@@ -4,9 +4,13 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "alloc_operators.h"
+#include "dialogs/blocker_message_window.h"
+#include "dialogs/buy_heart_window.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/dialog_window_manager.h"
+#include "dialogs/everyday_bonus_window.h"
+#include "dialogs/holiday_purchase_window.h"
 #include "dialogs/map_menu_window.h"
 #include "dialogs/play_level_window.h"
 #include "game_properties.h"
@@ -26,6 +30,7 @@
 #include "ui/ui_widget.h"
 
 #include <climits>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 
@@ -134,6 +139,11 @@ MapCameraBounds readCameraMarkers(const AE::ISceneNode* camera)
 
 MainModeMapState::MainModeMapState(MainMode* mode) : mMode(mode)
 {
+    if (mMode == nullptr || !DialogWindowManager::hasInstance())
+        return;
+    mBuyHeartWindow = ZK_NEW BuyHeartWindow(mMode);
+    mEverydayWindow = ZK_NEW EverydayBonusWindow();
+    mEverydayWindow->addListener(this);
 }
 
 MainModeMapState::~MainModeMapState()
@@ -143,6 +153,17 @@ MainModeMapState::~MainModeMapState()
     unload();
     if (mMode != nullptr)
         mMode->onMapStateDeleted(this);
+    // Released, never deleted: the dialog manager frees them at its next update.
+    if (DialogWindowManager::hasInstance()) {
+        for (DialogWindow* window : std::initializer_list<DialogWindow*>{mBuyHeartWindow, mEverydayWindow}) {
+            if (window != nullptr) {
+                window->removeListener(this);
+                window->release();
+            }
+        }
+    }
+    mBuyHeartWindow = nullptr;
+    mEverydayWindow = nullptr;
 }
 
 void MainModeMapState::load()
@@ -172,6 +193,11 @@ void MainModeMapState::initialize()
     if (mEpisodeIndex == -1 && mMode != nullptr)
         mEpisodeIndex = mMode->getCurrentEpisode();
     createMapMenu();
+    // The blocker's message and the holiday offer come with every load.
+    if (mMode != nullptr && DialogWindowManager::hasInstance()) {
+        mBlockerWindow = ZK_NEW BlockerMessageWindow();
+        mHolidayWindow = ZK_NEW HolidayPurchaseWindow();
+    }
     // The registry is the main thread's, which leaves it alone while the
     // loading scene runs and reads it only after the loaded flag.
     buildScene();
@@ -232,6 +258,14 @@ void MainModeMapState::unload()
     mGui = nullptr;
     mTopPanel = MapTopPanel();
     mActionPanel = nullptr;
+    if (DialogWindowManager::hasInstance()) {
+        if (mBlockerWindow != nullptr)
+            mBlockerWindow->release();
+        if (mHolidayWindow != nullptr)
+            mHolidayWindow->release();
+    }
+    mBlockerWindow = nullptr;
+    mHolidayWindow = nullptr;
     // The arrows' nodes go with the scene.
     mNextArrow.reset();
     mPrevArrow.reset();
@@ -860,8 +894,8 @@ bool MainModeMapState::handlePointer()
     case MapPointer::Click::kNothing:
         return false;
     case MapPointer::Click::kBlocker:
-        // The blocker's message window comes with the map's dialogs; the
-        // click is the blocker's all the same.
+        if (kind == 2 && mBlockerWindow != nullptr)
+            mBlockerWindow->show(true);
         return true;
     case MapPointer::Click::kRoller:
         if (kind == 2 && click.allowed)
@@ -900,6 +934,14 @@ void MainModeMapState::onHidden(DialogWindow* window)
     }
     if (window == nullptr || mMode == nullptr)
         return;
+    if (window == mEverydayWindow) {
+        payEverydayBonus();
+        return;
+    }
+    if (window == mBuyHeartWindow) {
+        openLevel(mSelectedPart, mSelectedLevel);
+        return;
+    }
     if (window != mMode->getPlayLevelWindow())
         return;
     // The map listens to the main mode's window only while it opened it.
@@ -910,6 +952,26 @@ void MainModeMapState::onHidden(DialogWindow* window)
         setAvatarPosition(mSelectedPart, mSelectedLevel);
         mMode->selectLevel(mEpisodeIndex, mSelectedPart, mSelectedLevel);
     }
+}
+
+void MainModeMapState::payEverydayBonus()
+{
+    Profile* profile = GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile() : nullptr;
+    if (profile == nullptr || !Store::hasInstance())
+        return;
+    for (const CurrencyAmount& reward : Store::getInstance()->getDailyReward(profile->getEverydayBonusDay())) {
+        if (reward.currency == kCurrencySilver) {
+            profile->setSilver(profile->getSilver() + reward.amount);
+            if (mTopPanel.gui != nullptr)
+                mTopPanel.gui->playMarkerIfExists("getSilver", true);
+        } else if (reward.currency == kCurrencyGold) {
+            profile->setGold(profile->getGold() + reward.amount);
+            if (mTopPanel.gui != nullptr)
+                mTopPanel.gui->playMarkerIfExists("getGold", true);
+        }
+    }
+    if (ProgressSaver::hasInstance())
+        ProgressSaver::getInstance()->save();
 }
 
 namespace {

@@ -18,7 +18,10 @@ class TextSceneNode;
 namespace ZK {
 class UIWidget;
 }
+class BlockerMessageWindow;
+class BuyHeartWindow;
 class Episode;
+class EverydayBonusWindow;
 class MainMode;
 class MapMenuWindow;
 
@@ -181,8 +184,20 @@ public:
     // Selects the level and opens the main mode's play-level window for it.
     void openLevel(int part, int level);
     // The play-level window closed with "play" (result 1) starts the
-    // selected level through the main mode.
+    // selected level through the main mode; the calendar's close pays
+    // today's reward (the panel's "getSilver" and "getGold" answer it) and
+    // saves; a closed buy-heart window opens the selected level's play
+    // window again.
     void onHidden(DialogWindow* window) override;
+    // The map's own dialogs: the buy-heart window and the calendar live as
+    // long as the map (the map listens to the calendar), the blocker's
+    // message and the holiday offer from each load to its unload. A map
+    // made without the game's dialog manager (a tool, a camera test) has
+    // none.
+    BuyHeartWindow* getBuyHeartWindow() const { return mBuyHeartWindow; }
+    EverydayBonusWindow* getEverydayBonusWindow() const { return mEverydayWindow; }
+    BlockerMessageWindow* getBlockerMessageWindow() const { return mBlockerWindow; }
+    DialogWindow* getHolidayWindow() const { return mHolidayWindow; }
     // Back from a level: the avatar walks from the level it left to the
     // current one (the camera first goes to the current level, whose button
     // then plays "show"), or stands still when the level after the one it
@@ -318,6 +333,8 @@ private:
     void onShowBuySilver();
     void onShowBuyStars();
     void onBuyHolidayPurchase();
+    // The calendar's close: today's reward goes to the profile.
+    void payEverydayBonus();
     // Loading's camera placement: the start of a switched-to episode, the
     // current level's target on a first visit, or where the map was left.
     void placeCamera();
@@ -357,6 +374,9 @@ private:
     // unload; the map listens to it.
     MapMenuWindow* mMapMenuWindow = nullptr;
     DialogWindow* mHolidayWindow = nullptr;
+    BlockerMessageWindow* mBlockerWindow = nullptr;
+    BuyHeartWindow* mBuyHeartWindow = nullptr;
+    EverydayBonusWindow* mEverydayWindow = nullptr;
     // The top panel's holiday offer: its visibility allows the purchase.
     AE::ISceneNode* mActionPanel = nullptr;
 
