@@ -96,6 +96,9 @@ const std::vector<Picture>& storePictures();
 const std::vector<Picture>& bonusPanelPictures();
 // The episode map's pictures (map_art.cpp), after the boosters panel's.
 const std::vector<Picture>& mapPictures();
+// The tutorial window's pictures and the blackout's masks (tutorial_art.cpp),
+// after the map's.
+const std::vector<Picture>& tutorialPictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more
