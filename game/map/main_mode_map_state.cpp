@@ -16,6 +16,7 @@
 #include "job_manager.h"
 #include "modes/main_mode.h"
 #include "orientation_layout.h"
+#include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
 
 #include <climits>
@@ -24,6 +25,8 @@
 
 namespace {
 
+// Seconds between two looks at the store's sale and the social views.
+constexpr float kOfferPeriod = 60.0f;
 // A throw keeps this share of the pointer's speed at release.
 constexpr float kThrowFactor = 0.78f;
 // A coasting camera loses this share of its speed per second.
@@ -155,8 +158,9 @@ void MainModeMapState::initialize()
 {
     if (isLoaded())
         return;
-    if (mEpisodeIndex == -1 && mMode != nullptr)
-        mEpisodeIndex = mMode->getCurrentEpisode();
+    // The first frame runs the minute step at once.
+    mOfferTimer = 0.0f;
+    chooseShownEpisode();
     // The registry is the main thread's, which leaves it alone while the
     // loading scene runs and reads it only after the loaded flag.
     buildScene();
@@ -214,6 +218,10 @@ void MainModeMapState::unload()
     mDragging = false;
     mInertia = false;
     setLoaded(false);
+    if (Store::hasInstance()) {
+        Store::getInstance()->clearDiscounts();
+        Store::getInstance()->clearOffers();
+    }
 }
 
 void MainModeMapState::onDeactivate()
@@ -319,12 +327,29 @@ void MainModeMapState::update(float dt)
 {
     if (!isLoaded())
         return;
+    // Once a minute: whether a sale has begun, and the social views afresh.
+    mOfferTimer -= dt;
+    if (mOfferTimer <= 0.0f) {
+        if (mSaleMultiplier == 1 && Store::hasInstance()) {
+            mSaleMultiplier = Store::getInstance()->getSaleMultiplier();
+            if (mSaleMultiplier > 1)
+                mSaleStamp = Store::getInstance()->getTimeStamp();
+        }
+        refreshSocial(true);
+        mOfferTimer = kOfferPeriod;
+    }
     if (mMapScene != nullptr)
         mMapScene->update(dt);
     if (mBackFromLevel)
         startAvatarMove();
     checkBlocker();
     updateAwards(dt);
+    // The help-friends window is filled once for a player of more than a
+    // day; the window, its list and the connected check come with the
+    // social layer, and until then there is no window.
+    if (mHelpFriendsWindow != nullptr && !mHelpFriendsShown && GameProperties::hasInstance() &&
+        GameProperties::getInstance()->getProfile()->getDaysSinceCreation() > 1)
+        mHelpFriendsShown = true;
     if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows()) {
         updateAvatarMove(dt);
         updateBlockerOpening(dt);
@@ -1121,4 +1146,80 @@ void MainModeMapState::updateAwards(float dt)
         node->setVisible(true);
         node->setWorldPosition(mAwardFrom);
     }
+}
+
+void MainModeMapState::chooseShownEpisode()
+{
+    if (mMode == nullptr)
+        return;
+    mMode->updatePosition();
+    if (mEpisodeIndex == -1)
+        mEpisodeIndex = mMode->getCurrentEpisode();
+    if (mEpisodeIndex < 1 || mEpisodeIndex >= mMode->getEpisodeCount())
+        return;
+    const Episode* shown = mMode->getEpisode(mEpisodeIndex);
+    const EpisodePart* first = shown->getPartCount() > 0 ? shown->getPart(0) : nullptr;
+    if (first != nullptr && first->isLocked() && mMode->getEpisode(mEpisodeIndex - 1)->isCompleted() &&
+        starsReachNeed(first))
+        --mEpisodeIndex;
+}
+
+AE::ISceneNode* MainModeMapState::guiScene() const
+{
+    auto* gui = dynamic_cast<ZK::UISceneNode*>(mGui);
+    return gui != nullptr ? gui->getNode() : nullptr;
+}
+
+void MainModeMapState::pointScrollOpen(bool forward, bool always)
+{
+    AE::ISceneNode* gui = guiScene();
+    AE::Marker* scroll = gui != nullptr ? gui->findMarker("scroll_open") : nullptr;
+    if (scroll == nullptr || (!always && scroll->isReversed() == !forward))
+        return;
+    scroll->setReversed(!forward);
+    scroll->play(true);
+}
+
+void MainModeMapState::onSocialRequests(const std::vector<FacebookRequest>& requests)
+{
+    mRequests = requests;
+    if (isLoaded())
+        pointScrollOpen(!mRequests.empty(), false);
+}
+
+void MainModeMapState::refreshSocial(bool force)
+{
+    if (!isLoaded())
+        return;
+    // Without the social layer there is no user and so no photo: it counts
+    // as not applied, and the avatar keeps its own picture.
+    if (!mPhotoApplied || force)
+        mPhotoApplied = false;
+    if (mPortraitsApplied && !force)
+        return;
+    for (const MapPartRecord& record : mRecords) {
+        if (record.part == nullptr)
+            continue;
+        for (std::size_t k = 0; k < record.buttons.size(); ++k)
+            setFriendPortraits(record.part->getLevel(static_cast<int>(k)), record.buttons[k]);
+    }
+    mPortraitsApplied = true;
+}
+
+void MainModeMapState::setFriendPortraits(const LevelInfo* level, AE::ISceneNode* button)
+{
+    if (level == nullptr || button == nullptr)
+        return;
+    AE::ISceneNode* portraits[] = {button->findChild("#portret"), button->findChild("#portret1"),
+                                   button->findChild("#portret2")};
+    for (AE::ISceneNode* portrait : portraits)
+        if (portrait == nullptr)
+            return;
+    const std::size_t friends = std::min<std::size_t>(level->getFriendsAtLevel().size(), 3);
+    // A friend's "#trigger" shows the friend's photo once the social layer
+    // has one; without it the portrait keeps its own picture.
+    for (std::size_t i = 0; i < 3; ++i)
+        portraits[i]->setVisible(i < friends);
+    if (AE::ISceneNode* roller = button->findChild("#roller"))
+        roller->setVisible(friends > 1);
 }
