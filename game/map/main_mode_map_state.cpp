@@ -9,6 +9,7 @@
 #include "dialogs/play_level_window.h"
 #include "game_properties.h"
 #include "progress_saver.h"
+#include "tutorial/tutorial_manager.h"
 #include "store/store.h"
 #include "log_system.h"
 #include "function.h"
@@ -16,6 +17,7 @@
 #include "job_manager.h"
 #include "modes/main_mode.h"
 #include "orientation_layout.h"
+#include "platform/key_codes.h"
 #include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
 
@@ -356,6 +358,10 @@ void MainModeMapState::update(float dt)
         if (!handlePointer())
             updateScroll(dt);
     }
+#ifdef ZK_CHEATS
+    if (handleDeveloperKeys())
+        return;
+#endif
 }
 
 void MainModeMapState::render()
@@ -1223,3 +1229,59 @@ void MainModeMapState::setFriendPortraits(const LevelInfo* level, AE::ISceneNode
     if (AE::ISceneNode* roller = button->findChild("#roller"))
         roller->setVisible(friends > 1);
 }
+
+#ifdef ZK_CHEATS
+namespace {
+
+bool keyReleased(unsigned char key)
+{
+    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getKeyboardDevice() == nullptr)
+        return false;
+    return ZK::InputManager::getInstance()->getKeyboardDevice()->isKeyReleased(key);
+}
+
+} // namespace
+
+bool MainModeMapState::handleDeveloperKeys()
+{
+    if (mMode == nullptr)
+        return false;
+    if (keyReleased('L'))
+        mMode->addLife();
+    if (keyReleased('R')) {
+        unload();
+        initialize();
+        return true;
+    }
+    Profile* profile = GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile() : nullptr;
+    if (keyReleased('B')) {
+        ZK::logMessage("Bonus creator is activated");
+        if (profile != nullptr)
+            profile->markLevelWon();
+    }
+    if (keyReleased('O')) {
+        mMode->getPositionLevel()->setPassed(99999);
+        if (profile != nullptr)
+            profile->addStars(3, 0);
+        mMode->updatePosition();
+        refreshButtons();
+    }
+    for (int i = 0; i < 8 && profile != nullptr; ++i) {
+        if (!keyReleased(static_cast<unsigned char>(ZK::Platform::VK_F1 + i)))
+            continue;
+        if (i < 3)
+            profile->addUnlockedPassiveBonus(i);
+        else
+            profile->addUnlockedBonus(i - 3);
+    }
+    if (keyReleased('A')) {
+        mSelectedPart = mMode->getCurrentPart();
+        mSelectedLevel = mMode->getCurrentLevelIndex();
+        addStarAward(3);
+    }
+    // E refreshes the everyday-bonus window, which the map does not have yet.
+    if (keyReleased('T'))
+        TutorialManager::getInstance()->reset();
+    return false;
+}
+#endif

@@ -302,6 +302,9 @@ private:
     void pointScrollOpen(bool forward, bool always);
     // The scene of the interface's "gui" widget; null without one.
     AE::ISceneNode* guiScene() const;
+    // The developer keys of the cheats build, acting on release; true when
+    // the map was reloaded. The release build has none.
+    bool handleDeveloperKeys();
     void registerCommands();
     // The shown episode of the main mode; null without one.
     Episode* shownEpisode() const;

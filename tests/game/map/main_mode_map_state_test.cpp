@@ -4,6 +4,7 @@
 #include "animationeditor/scenenode.h"
 #include "dialogs/dialog_window_manager.h"
 #include "game/game_state_fixture.h"
+#include "game/map/map_keys_fixture.h"
 #include "file_system.h"
 #include "game_properties.h"
 #include "job_manager.h"
@@ -1509,6 +1510,23 @@ TEST_F(MapSocialTest, TheMailScrollTurnsWithTheRequestsAndPlaysOnlyOnAChange)
         EXPECT_EQ(scroll->isReversed(), c.reversed) << c.requests->size();
     }
     map->unload();
+}
+
+} // namespace
+
+namespace {
+
+using ZKTest::MapKeysTest;
+
+TEST_F(MapKeysTest, TheReleaseBuildHasNoDeveloperKeys)
+{
+    const Snapshot before = snapshot();
+    const std::string sceneName = map->getMapScene()->getName();
+    map->getMapScene()->setName("kept");
+    for (SDL_Scancode key : ZKTest::kMapDeveloperKeys)
+        pressAndRelease(key);
+    EXPECT_TRUE(snapshot() == before);
+    EXPECT_EQ(map->getMapScene()->getName(), "kept") << "R reloads nothing";
 }
 
 } // namespace
