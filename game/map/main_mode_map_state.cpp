@@ -15,6 +15,7 @@
 #include "function.h"
 #include "input_manager_sdl.h"
 #include "job_manager.h"
+#include "mesh_anim/marketing_tools.h"
 #include "modes/main_mode.h"
 #include "orientation_layout.h"
 #include "platform/key_codes.h"
@@ -176,6 +177,14 @@ void MainModeMapState::initialize()
     onOrientationChanged(GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0);
     placeCamera();
     updateScroll(0.0f);
+    // Requests that came while the map was away open the mail scroll.
+    if (!mRequests.empty())
+        pointScrollOpen(true, true);
+    mSaleMultiplier = 1;
+    mSaleStamp = 0;
+    createEpisodeArrows(mMapScene.get());
+    if (MarketingTools::hasInstance())
+        MarketingTools::getInstance()->reportEvent(2, {});
     setLoaded(true);
 }
 

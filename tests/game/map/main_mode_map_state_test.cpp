@@ -8,6 +8,7 @@
 #include "file_system.h"
 #include "game_properties.h"
 #include "job_manager.h"
+#include "mesh_anim/marketing_tools.h"
 #include "modes/main_mode.h"
 #include "platform_config.h"
 #include "progress_saver.h"
@@ -1416,6 +1417,18 @@ TEST_F(MapBlockerTest, TheSaleIsAskedForOnTheFirstFrameAndThenEveryMinuteUntilIt
     map->update(60.0f);
     EXPECT_EQ(map->getSaleMultiplier(), 3) << "a running sale is not asked again";
     EXPECT_EQ(map->getSaleStamp(), 5001u);
+    map->unload();
+    map->initialize();
+    EXPECT_EQ(map->getSaleMultiplier(), 1) << "every load starts without a sale";
+    EXPECT_EQ(map->getSaleStamp(), 0u);
+}
+
+TEST_F(MapBlockerTest, ALoadMakesTheArrowsOfItsScene)
+{
+    addNode(group, "@nextEpisode");
+    map->initialize();
+    EXPECT_NE(map->getNextArrow(), nullptr);
+    EXPECT_EQ(map->getPrevArrow(), nullptr) << "the scene has none";
 }
 
 // A level button template with the friends' roller and its three portraits.
@@ -1509,6 +1522,52 @@ TEST_F(MapSocialTest, TheMailScrollTurnsWithTheRequestsAndPlaysOnlyOnAChange)
         EXPECT_EQ(scroll->isPlaying(), c.plays) << c.requests->size();
         EXPECT_EQ(scroll->isReversed(), c.reversed) << c.requests->size();
     }
+    map->unload();
+}
+
+// Notes each numbered report and whether the map was loaded when it came.
+class MarketingRecorder : public MarketingTools
+{
+public:
+    explicit MarketingRecorder(const MainModeMapState& map) : mMap(map) {}
+    void reportEvent(int number, const Params& params) override
+    {
+        reports.push_back({number, params.size(), mMap.isLoaded()});
+    }
+    struct Report
+    {
+        int number;
+        std::size_t params;
+        bool loaded;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> reports;
+
+private:
+    const MainModeMapState& mMap;
+};
+
+TEST_F(MapSocialTest, ALoadOpensTheMailScrollForWaitingRequestsAndReportsItselfBeforeItIsLoaded)
+{
+    AE::ISceneNode guiNode;
+    AE::Marker* scroll = addMarker(&guiNode, "scroll_open");
+    scroll->setReversed(true);
+    ZK::UISceneNode gui("gui", &guiNode, nullptr, false);
+    map->setGuiWidget(&gui);
+    map->onSocialRequests(std::vector<FacebookRequest>(1));
+    MarketingRecorder marketing(*map);
+    map->initialize();
+    EXPECT_TRUE(scroll->isPlaying());
+    EXPECT_FALSE(scroll->isReversed()) << "forwards";
+    EXPECT_EQ(marketing.reports, (std::vector<MarketingRecorder::Report>{{2, 0, false}}));
+    map->unload();
+
+    // Without requests the scroll stays as it is.
+    map->onSocialRequests({});
+    scroll->stop(true);
+    map->setGuiWidget(&gui);
+    map->initialize();
+    EXPECT_FALSE(scroll->isPlaying());
     map->unload();
 }
 
