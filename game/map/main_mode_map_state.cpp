@@ -1208,8 +1208,7 @@ void MainModeMapState::refreshSocial(bool force)
         return;
     // Without the social layer there is no user and so no photo: it counts
     // as not applied, and the avatar keeps its own picture.
-    if (!mPhotoApplied || force)
-        mPhotoApplied = false;
+    mPhotoApplied = false;
     if (mPortraitsApplied && !force)
         return;
     for (const MapPartRecord& record : mRecords) {
