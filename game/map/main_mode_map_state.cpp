@@ -5,9 +5,9 @@
 #include "animationeditor/text_scene_node.h"
 #include "alloc_operators.h"
 #include "dialogs/buy_valuta_window.h"
+#include "dialogs/dialog_nodes.h"
 #include "dialogs/dialog_window_manager.h"
 #include "dialogs/play_level_window.h"
-#include "game_properties.h"
 #include "progress_saver.h"
 #include "tutorial/tutorial_manager.h"
 #include "store/store.h"
@@ -16,9 +16,13 @@
 #include "input_manager_sdl.h"
 #include "job_manager.h"
 #include "mesh_anim/marketing_tools.h"
+#include "mesh_anim/mesh_scene_node.h"
 #include "modes/main_mode.h"
+#include "game_properties.h"
 #include "orientation_layout.h"
 #include "platform/key_codes.h"
+#include "profile.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
 
@@ -135,7 +139,14 @@ MainModeMapState::MainModeMapState(MainMode* mode) : mMode(mode)
 {
 }
 
-MainModeMapState::~MainModeMapState() = default;
+MainModeMapState::~MainModeMapState()
+{
+    // The play-level window, the commands and the interface let go of the
+    // map before it goes, and the mode stops telling it of awards.
+    unload();
+    if (mMode != nullptr)
+        mMode->onMapStateDeleted(this);
+}
 
 void MainModeMapState::load()
 {
@@ -168,6 +179,7 @@ void MainModeMapState::initialize()
     // loading scene runs and reads it only after the loaded flag.
     buildScene();
     registerCommands();
+    loadInterface();
     if (mMode != nullptr) {
         mSelectedPart = mMode->getCurrentPart();
         mSelectedLevel = mMode->getCurrentLevelIndex();
@@ -176,7 +188,10 @@ void MainModeMapState::initialize()
     }
     onOrientationChanged(GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0);
     placeCamera();
+    // Swaying and waving pictures.
+    setupMeshNodes(mMapScene.get());
     updateScroll(0.0f);
+    writePanelCounters();
     // Requests that came while the map was away open the mail scroll.
     if (!mRequests.empty())
         pointScrollOpen(true, true);
@@ -220,8 +235,12 @@ void MainModeMapState::unload()
         mMode->getPlayLevelWindow()->removeListener(this);
     // The camera's position stays for the next load.
     mCamera = nullptr;
+    // The UI manager deletes a released layout at its next update.
+    if (mInterface != nullptr && ZK::UIManager::hasInstance())
+        mInterface->release();
     mInterface = nullptr;
     mGui = nullptr;
+    mTopPanel = MapTopPanel();
     mActionPanel = nullptr;
     // The arrows' nodes go with the scene.
     mNextArrow.reset();
@@ -289,6 +308,44 @@ void MainModeMapState::registerCommands()
     mCommands.add("showBuySilverWindow", ZK_NEW Binder(this, &MainModeMapState::onShowBuySilver));
     mCommands.add("showBuyStarsWindow", ZK_NEW Binder(this, &MainModeMapState::onShowBuyStars));
     mCommands.add("buyHolidayPurchase", ZK_NEW Binder(this, &MainModeMapState::onBuyHolidayPurchase));
+}
+
+void MainModeMapState::loadInterface()
+{
+    mTopPanel = MapTopPanel();
+    if (!ZK::UIManager::hasInstance())
+        return;
+    mInterface = ZK::UIManager::getInstance()->loadUI("map_interface_ui", "MapInterface", nullptr, "default");
+    if (mInterface == nullptr)
+        return;
+    mInterface->show();
+    mGui = mInterface->findChild("gui");
+    auto* gui = dynamic_cast<ZK::UISceneNode*>(mGui);
+    AE::ISceneNode* root = gui != nullptr ? gui->getNode() : nullptr;
+    if (root == nullptr)
+        return;
+    mTopPanel.gui = root;
+    mTopPanel.panel = root->findChild("top_panel");
+    mTopPanel.timeText = findNode<AE::TextSceneNode>(root, "#timeText");
+    mTopPanel.heartText = findNode<AE::TextSceneNode>(root, "#heartText");
+    mTopPanel.silver = findNode<AE::TextSceneNode>(root, "#silver");
+    mTopPanel.gold = findNode<AE::TextSceneNode>(root, "#gold");
+    mTopPanel.stars = findNode<AE::TextSceneNode>(root, "#stars");
+    mTopPanel.silverIcon = root->findChild("#silverIcon");
+    mTopPanel.starIcon = root->findChild("#starIcon");
+    mTopPanel.actionTitle = findNode<AE::TextSceneNode>(root, "#action_title");
+    mTopPanel.actionTime = findNode<AE::TextSceneNode>(root, "#action_time");
+    mActionPanel = root->findChild("#action_panel");
+}
+
+void MainModeMapState::writePanelCounters()
+{
+    if (!GameProperties::hasInstance())
+        return;
+    const Profile* profile = GameProperties::getInstance()->getProfile();
+    const bool starFlying = mAwardTimer > 0.0f && mStarAward != nullptr && mStarAward->isVisible();
+    setNumber(mTopPanel.stars, profile->getStars() - mStarsToFly - (starFlying ? 1 : 0));
+    setNumber(mTopPanel.silver, profile->getSilver() - mSilverToFly - mSilverFlying);
 }
 
 void MainModeMapState::onShowMenu()
@@ -371,12 +428,30 @@ void MainModeMapState::update(float dt)
     if (handleDeveloperKeys())
         return;
 #endif
+    if (!mAwardPending)
+        writePanelCounters();
+    if (mPrevArrow != nullptr || mNextArrow != nullptr) {
+        const ZK::Vector2 point = toMapPoint(readPointer().position);
+        if (mPrevArrow != nullptr)
+            mPrevArrow->update(point);
+        // A click on it switched the episode: the map is loading again,
+        // perhaps on a job that is writing the arrows now.
+        if (isLoaded() && mNextArrow != nullptr)
+            mNextArrow->update(point);
+    }
 }
 
 void MainModeMapState::render()
 {
-    if (isLoaded() && mMapScene != nullptr)
+    if (!isLoaded())
+        return;
+    if (mMapScene != nullptr)
         mMapScene->renderTree();
+    if (ZK::UIManager::hasInstance())
+        ZK::UIManager::getInstance()->render();
+    if (mTopPanel.panel != nullptr && DialogWindowManager::hasInstance() &&
+        DialogWindowManager::getInstance()->hasShownWindows())
+        mTopPanel.panel->renderTree();
 }
 
 void MainModeMapState::setReturnFlags(bool openNext, bool moveAvatar)
@@ -1095,6 +1170,13 @@ namespace {
 constexpr float kFlightTime = 0.42f;
 constexpr float kSilverDelay = 0.9f;
 
+// Where an interface node stands on the screen, in whole workspace units.
+Point screenPoint(const AE::ISceneNode* node)
+{
+    const ZK::Vector2& world = node->getWorldPosition();
+    return Point(static_cast<int>(std::lround(world.x)), static_cast<int>(std::lround(world.y)));
+}
+
 } // namespace
 
 void MainModeMapState::buildAwards(AE::ISceneNode* star, AE::ISceneNode* silver)
@@ -1132,10 +1214,23 @@ void MainModeMapState::updateAwards(float dt)
             flying->setWorldPosition(mAwardTo + (mAwardFrom - mAwardTo) * (mAwardTimer / kFlightTime));
         return;
     }
+    // A flight has landed: the panel's icon answers it.
+    if (mTopPanel.gui != nullptr) {
+        if (mStarAward != nullptr && mStarAward->isVisible())
+            mTopPanel.gui->playMarkerIfExists("getStar", true);
+        else if (mSilverAward != nullptr && mSilverAward->isVisible())
+            mTopPanel.gui->playMarkerIfExists("getSilver", true);
+    }
     mSilverFlying = 0;
     for (AE::ISceneNode* node : {mStarAward, mSilverAward})
         if (node != nullptr)
             node->setVisible(false);
+    writePanelCounters();
+    // The icons may have moved with the screen's orientation since the last flight.
+    if (mTopPanel.starIcon != nullptr)
+        mStarIcon = screenPoint(mTopPanel.starIcon);
+    if (mTopPanel.silverIcon != nullptr)
+        mSilverIcon = screenPoint(mTopPanel.silverIcon);
 
     AE::ISceneNode* from = buttonAt(mAvatarPart, mAvatarLevel);
     AE::ISceneNode* center = from != nullptr ? from->findChild("#center") : nullptr;

@@ -15,6 +15,7 @@
 
 namespace AE {
 class ISceneNode;
+class TextSceneNode;
 }
 namespace ZK {
 class UIWidget;
@@ -61,6 +62,23 @@ struct PointerSample
     bool down = false;
 };
 
+// The top panel of the map's interface "map_interface_ui": its nodes in the
+// interface's scene (any may be missing; the scene is the layout's).
+struct MapTopPanel
+{
+    AE::ISceneNode* gui = nullptr;
+    AE::ISceneNode* panel = nullptr;
+    AE::TextSceneNode* timeText = nullptr;
+    AE::TextSceneNode* heartText = nullptr;
+    AE::TextSceneNode* silver = nullptr;
+    AE::TextSceneNode* gold = nullptr;
+    AE::TextSceneNode* stars = nullptr;
+    AE::ISceneNode* silverIcon = nullptr;
+    AE::ISceneNode* starIcon = nullptr;
+    AE::TextSceneNode* actionTitle = nullptr;
+    AE::TextSceneNode* actionTime = nullptr;
+};
+
 // The episode map between levels. The main mode tells it, when a won level's
 // dialog closes, how to come back (move the avatar, open the next level) and
 // which awards to fly to the top panel: the stars and the silver of the win.
@@ -90,6 +108,8 @@ public:
     // The state's own unload.
     void onDeactivate() override;
     void update(float dt) override;
+    // The map, then the interface and the dialogs; while a dialog is shown
+    // the top panel once more above it, so the counters stay in sight.
     void render() override;
     std::string getName() const override { return "MainModeMap"; }
 
@@ -235,6 +255,7 @@ public:
     void buildAwards(AE::ISceneNode* star, AE::ISceneNode* silver);
     // Where the flights land: the top panel's star and silver icons, in
     // screen units (the map turns them into map points through the camera).
+    // A loaded interface's icons take their place at each flight's start.
     void setAwardTargets(const Point& starIcon, const Point& silverIcon)
     {
         mStarIcon = starIcon;
@@ -242,7 +263,9 @@ public:
     }
     // The award flights, while any are queued: every star flies alone from
     // the avatar's level ("#center") to the star icon in 0.42 s; then, after
-    // 0.9 s, all the silver flies at once to the silver icon.
+    // 0.9 s, all the silver flies at once to the silver icon. Each landing
+    // plays the interface's "getStar" or "getSilver", and the panel counts
+    // what has landed.
     void updateAwards(float dt);
     AE::ISceneNode* getStarAward() const { return mStarAward; }
     AE::ISceneNode* getSilverAward() const { return mSilverAward; }
@@ -274,6 +297,10 @@ public:
     void setPointerSource(std::function<PointerSample()> source) { mPointerSource = std::move(source); }
     // The interface's "gui" scene-node widget: a press over it never drags.
     void setGuiWidget(ZK::UIWidget* gui) { mGui = gui; }
+    // The loaded interface (null while unloaded or without a UI manager) and
+    // its top panel's nodes.
+    ZK::UIWidget* getInterface() const { return mInterface; }
+    const MapTopPanel& getTopPanel() const { return mTopPanel; }
     void setCameraPosition(const ZK::Vector2& position) { mCameraPosition = position; }
 
     bool isBackFromLevel() const { return mBackFromLevel; }
@@ -306,6 +333,10 @@ private:
     // the map was reloaded. The release build has none.
     bool handleDeveloperKeys();
     void registerCommands();
+    // Loads and shows "map_interface_ui" and finds the top panel's nodes.
+    void loadInterface();
+    // The panel's stars and silver: the profile's less what is still to land.
+    void writePanelCounters();
     // The shown episode of the main mode; null without one.
     Episode* shownEpisode() const;
     // The button of level `level` of part `part`; null when the map has none.
@@ -429,5 +460,6 @@ private:
 
     ZK::UIWidget* mInterface = nullptr;
     ZK::UIWidget* mGui = nullptr;
+    MapTopPanel mTopPanel;
     std::function<PointerSample()> mPointerSource;
 };
