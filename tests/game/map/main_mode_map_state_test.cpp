@@ -1490,6 +1490,29 @@ TEST_F(MapSocialTest, TheFirstFrameOfALoadedMapSetsEveryButtonsPortraits)
         }
 }
 
+TEST_F(MapSocialTest, TheMainModeHandsIncomingRequestsToItsMap)
+{
+    mode->createStates();
+    MainModeMapState* state = mode->getMapState();
+    ASSERT_NE(state, nullptr);
+    struct Case
+    {
+        int type;
+        std::size_t requests;
+        std::size_t kept;
+    } cases[] = {
+        {8, 2, 2},
+        {3, 1, 2}, // another message leaves them
+        {8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FacebookMessage message(c.type);
+        message.requests.resize(c.requests);
+        mode->onFacebookMessage(message);
+        EXPECT_EQ(state->getRequests().size(), c.kept) << c.type;
+    }
+}
+
 TEST_F(MapSocialTest, TheMailScrollTurnsWithTheRequestsAndPlaysOnlyOnAChange)
 {
     AE::ISceneNode guiNode;
