@@ -7,6 +7,7 @@
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/dialog_window_manager.h"
+#include "dialogs/map_menu_window.h"
 #include "dialogs/play_level_window.h"
 #include "progress_saver.h"
 #include "tutorial/tutorial_manager.h"
@@ -172,6 +173,7 @@ void MainModeMapState::initialize()
 {
     if (isLoaded())
         return;
+    createMapMenu();
     // The first frame runs the minute step at once.
     mOfferTimer = 0.0f;
     chooseShownEpisode();
@@ -231,6 +233,7 @@ void MainModeMapState::unload()
     mBlockerOpen = nullptr;
     mRecords.clear();
     mMapScene.reset();
+    releaseMapMenu();
     if (mMode != nullptr && mMode->getPlayLevelWindow() != nullptr)
         mMode->getPlayLevelWindow()->removeListener(this);
     // The camera's position stays for the next load.
@@ -351,7 +354,26 @@ void MainModeMapState::writePanelCounters()
 void MainModeMapState::onShowMenu()
 {
     if (mMapMenuWindow != nullptr && !isBusy())
-        mMapMenuWindow->show(true);
+        mMapMenuWindow->open();
+}
+
+void MainModeMapState::createMapMenu()
+{
+    // Without the UI (a test of the map alone) the map has no menu.
+    if (mMapMenuWindow != nullptr || !ZK::UIManager::hasInstance() || !DialogWindowManager::hasInstance())
+        return;
+    mMapMenuWindow = ZK_NEW MapMenuWindow();
+    mMapMenuWindow->addListener(this);
+}
+
+void MainModeMapState::releaseMapMenu()
+{
+    if (mMapMenuWindow == nullptr)
+        return;
+    // The dialog manager frees it once it has dropped it.
+    mMapMenuWindow->removeListener(this);
+    mMapMenuWindow->release();
+    mMapMenuWindow = nullptr;
 }
 
 void MainModeMapState::onShowMail()
@@ -909,6 +931,11 @@ void MainModeMapState::openLevel(int part, int level)
 
 void MainModeMapState::onHidden(DialogWindow* window)
 {
+    if (window != nullptr && window == mMapMenuWindow) {
+        if (window->getResult() == MapMenuWindow::kMainMenu && GameStateManager::hasInstance())
+            GameStateManager::getInstance()->setState("MainMenu");
+        return;
+    }
     if (window == nullptr || mMode == nullptr)
         return;
     if (window != mMode->getPlayLevelWindow())
