@@ -1,11 +1,13 @@
 #pragma once
 #include "animationeditor/markers/marker.h"
 #include "dialogs/dialog_window.h"
+#include "facebook/facebook_message.h"
 #include "game_state_manager.h"
 #include "lex_binder.h"
 #include "map/map_button.h"
 #include "vector2.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,8 @@ class BlockerMessageWindow;
 class BuyHeartWindow;
 class Episode;
 class EverydayBonusWindow;
+class HelpRandomFriendsWnd;
+class LevelInfo;
 class MainMode;
 class MapMenuWindow;
 
@@ -226,6 +230,30 @@ public:
     void updateBlockerOpening(float dt);
     // 0 idle, 1 camera to the blocker, 2 playing "open", 3 finished.
     int getBlockerState() const { return mBlockerState; }
+
+    // The social views: nothing unless loaded. The player's photo goes on
+    // the avatar's "portret" once there is a social user with a photo (none
+    // without the social layer: the photo counts as not applied); every
+    // level button's friends' portraits are set again. `force` redoes what
+    // was applied already. Loading's first frame and then every minute run
+    // it with force.
+    void refreshSocial(bool force);
+    // The portraits of the friends standing at `level` on its button: one
+    // of "#portret", "#portret1", "#portret2" shows per friend (at most
+    // three), the others hide, and "#roller" shows for more than one.
+    // Nothing for a button without all three portraits.
+    void setFriendPortraits(const LevelInfo* level, AE::ISceneNode* button);
+    // The friends' requests that came in: kept for the requests window, and
+    // while the map is loaded the interface's "scroll_open" turns forwards
+    // for a non-empty list and backwards for an empty one, playing only
+    // when its direction changes.
+    void onSocialRequests(const std::vector<FacebookRequest>& requests);
+    const std::vector<FacebookRequest>& getRequests() const { return mRequests; }
+    // The factor of gold packs (1 without a sale) and the time stamp of a
+    // sale's start (0 without one), asked of the store once a minute until a
+    // sale begins and reset by every load.
+    int getSaleMultiplier() const { return mSaleMultiplier; }
+    uint64_t getSaleStamp() const { return mSaleStamp; }
     // Where the avatar stands (part, level of the shown episode).
     void setAvatarPosition(int part, int level)
     {
@@ -308,6 +336,20 @@ public:
     const MapCameraRect& getCurrentBounds() const { return mBounds; }
 
 private:
+    // Loading's choice of the episode to show: the player's on a first load;
+    // the episode before the shown one while the shown one's first part is
+    // closed, the one before is completed and the player's stars reach the
+    // part's need, so the player watches that blocker open. The main mode
+    // recomputes its position first.
+    void chooseShownEpisode();
+    // Turns the interface's "scroll_open" to run forwards or backwards and
+    // plays it, unless it points that way already and `always` is false.
+    void pointScrollOpen(bool forward, bool always);
+    // The scene of the interface's "gui" widget; null without one.
+    AE::ISceneNode* guiScene() const;
+    // The developer keys of the cheats build, acting on release; true when
+    // the map was reloaded. The release build has none.
+    bool handleDeveloperKeys();
     void registerCommands();
     // Loads and shows "map_interface_ui" and finds the top panel's nodes.
     void loadInterface();
@@ -425,6 +467,18 @@ private:
     ZK::Vector2 mBlockerCameraStart;
     ZK::Vector2 mBlockerCameraTarget;
     AE::Marker* mBlockerOpen = nullptr;
+    // Seconds to the next minute step of the sale and the social views, the
+    // sale's factor and its start.
+    float mOfferTimer = 0.0f;
+    int mSaleMultiplier = 1;
+    uint64_t mSaleStamp = 0;
+    // The social views applied: the player's photo, the friends' portraits;
+    // the help-friends window (the social layer's, none yet) shown once.
+    bool mPhotoApplied = false;
+    bool mPortraitsApplied = false;
+    HelpRandomFriendsWnd* mHelpFriendsWindow = nullptr;
+    bool mHelpFriendsShown = false;
+    std::vector<FacebookRequest> mRequests;
     // The level whose play window is open.
     int mSelectedPart = -1;
     int mSelectedLevel = -1;

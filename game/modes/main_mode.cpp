@@ -988,6 +988,8 @@ void MainMode::onFacebookMessage(const FacebookMessage& message)
 {
     if (message.type == 2 && GameProperties::hasInstance())
         GameProperties::getInstance()->getProfile()->clearFriends();
+    else if (message.type == 8 && mMapState != nullptr)
+        mMapState->onSocialRequests(message.requests);
 }
 
 void MainMode::onLimitReady()
