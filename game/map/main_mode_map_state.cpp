@@ -8,11 +8,14 @@
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/dialog_window_manager.h"
 #include "dialogs/play_level_window.h"
+#include "game_properties.h"
+#include "progress_saver.h"
 #include "store/store.h"
 #include "log_system.h"
 #include "function.h"
 #include "input_manager_sdl.h"
 #include "job_manager.h"
+#include "mesh_anim/mesh_scene_node.h"
 #include "modes/main_mode.h"
 #include "game_properties.h"
 #include "orientation_layout.h"
@@ -180,6 +183,8 @@ void MainModeMapState::initialize()
     }
     onOrientationChanged(GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0);
     placeCamera();
+    // Swaying and waving pictures.
+    setupMeshNodes(mMapScene.get());
     updateScroll(0.0f);
     writePanelCounters();
     setLoaded(true);
@@ -211,6 +216,9 @@ void MainModeMapState::unload()
     mSilverAward = nullptr;
     // A walk cut short by the unload would hold the next map still.
     mAvatarState = 0;
+    // So would an opening; its "open" goes with the scene.
+    mBlockerState = 0;
+    mBlockerOpen = nullptr;
     mRecords.clear();
     mMapScene.reset();
     if (mMode != nullptr && mMode->getPlayLevelWindow() != nullptr)
@@ -377,9 +385,11 @@ void MainModeMapState::update(float dt)
         mMapScene->update(dt);
     if (mBackFromLevel)
         startAvatarMove();
+    checkBlocker();
     updateAwards(dt);
     if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows()) {
         updateAvatarMove(dt);
+        updateBlockerOpening(dt);
         if (!handlePointer())
             updateScroll(dt);
     }
@@ -596,6 +606,8 @@ void MainModeMapState::setMapScene(AE::ISceneNode* scene)
 {
     mHovered = nullptr;
     mPendingShow = nullptr;
+    mBlockerOpen = nullptr;
+    mBlockerState = 0;
     mAvatar = nullptr;
     mStarAward = nullptr;
     mSilverAward = nullptr;
@@ -1007,6 +1019,113 @@ void MainModeMapState::onMarkerFinished(AE::Marker* marker)
     if (marker != nullptr && marker == mPendingShow) {
         marker->removeListener(this);
         mPendingShow = nullptr;
+    }
+    if (marker != nullptr && marker == mBlockerOpen) {
+        marker->removeListener(this);
+        mBlockerOpen = nullptr;
+        if (mBlockerState == 2)
+            mBlockerState = 3;
+    }
+}
+
+namespace {
+
+// The player's stars; none without the game's properties.
+int playerStars()
+{
+    return GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile()->getStars() : 0;
+}
+
+// Whether the player's stars reach the need of the part; without the store
+// no need is known and nothing opens.
+bool starsReachNeed(const EpisodePart* part)
+{
+    return part != nullptr && Store::hasInstance() &&
+           playerStars() >= Store::getInstance()->getPartStarsNeeded(part->getId());
+}
+
+void saveProgress()
+{
+    if (ProgressSaver::hasInstance())
+        ProgressSaver::getInstance()->save();
+}
+
+} // namespace
+
+void MainModeMapState::checkBlocker()
+{
+    if (mBlockerState != 0 || mMode == nullptr || mRecords.empty())
+        return;
+    if (mMode->getCurrentEpisode() == mEpisodeIndex) {
+        const int part = mMode->getCurrentPart();
+        if (part < 0 || part >= static_cast<int>(mRecords.size()))
+            return;
+        const MapPartRecord& record = mRecords[static_cast<std::size_t>(part)];
+        if (record.part == nullptr || !record.part->isLocked() || !starsReachNeed(record.part))
+            return;
+        mBlockerState = 1;
+        mBlockerTimer = kMoveTime;
+        mBlockerCameraStart = mCameraPosition;
+        // A part without a blocker on the map opens where the camera stands.
+        mBlockerCameraTarget = getCameraTargetFor(record.blocker);
+        return;
+    }
+    const std::size_t last = mRecords.size() - 1;
+    const MapPartRecord& record = mRecords[last];
+    // A part never opens behind a closed or unfinished one: seen from an
+    // episode still ahead of the player, its next part stays closed.
+    const EpisodePart* before = last > 0 ? mRecords[last - 1].part : nullptr;
+    if (record.part == nullptr || !record.part->isLocked() || before == nullptr || before->isLocked() ||
+        !before->isCompleted() || !starsReachNeed(record.part))
+        return;
+    record.part->unlock();
+    saveProgress();
+    if (record.blocker != nullptr)
+        record.blocker->playMarkerIfExists("open", true);
+}
+
+void MainModeMapState::updateBlockerOpening(float dt)
+{
+    switch (mBlockerState) {
+    case 1:
+        mBlockerTimer = std::max(0.0f, mBlockerTimer - dt);
+        mCameraPosition =
+            mBlockerCameraTarget - (mBlockerCameraTarget - mBlockerCameraStart) * (mBlockerTimer / kMoveTime);
+        if (mCamera != nullptr)
+            mCamera->setPosition(ZK::Vector2(std::trunc(mCameraPosition.x), std::trunc(mCameraPosition.y)));
+        if (mBlockerTimer <= 0.0f) {
+            mSettle = true;
+            mBlockerState = 2;
+            const int part = mMode != nullptr ? mMode->getCurrentPart() : -1;
+            AE::ISceneNode* blocker =
+                part >= 0 && part < static_cast<int>(mRecords.size()) ? mRecords[static_cast<std::size_t>(part)].blocker
+                                                                      : nullptr;
+            mBlockerOpen = blocker != nullptr ? blocker->findMarker("open") : nullptr;
+            // Without an "open" to wait for, the part opens at once instead
+            // of holding the map forever.
+            if (mBlockerOpen == nullptr) {
+                mBlockerState = 3;
+                break;
+            }
+            mBlockerOpen->addListener(this);
+            mBlockerOpen->play(true);
+        }
+        break;
+    case 3: {
+        mBlockerState = 0;
+        Episode* episode = shownEpisode();
+        const int part = mMode != nullptr ? mMode->getCurrentPart() : -1;
+        if (episode == nullptr || part < 0 || part >= episode->getPartCount())
+            break;
+        const int previous = std::max(0, part - 1);
+        setAvatarPosition(previous, episode->getPart(previous)->getLevelCount() - 1);
+        episode->getPart(part)->unlock();
+        saveProgress();
+        startAvatarMove();
+        break;
+    }
+    default:
+        break;
     }
 }
 

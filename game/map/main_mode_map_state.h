@@ -193,8 +193,23 @@ public:
     // 0.6 s of walking, then with open-next the level after the one left
     // opens its play window.
     void updateAvatarMove(float dt);
-    // The end of the pending "show" lets the walk go on.
+    // The end of the pending "show" lets the walk go on; the end of a
+    // blocker's "open" lets its opening finish.
     void onMarkerFinished(AE::Marker* marker) override;
+    // Each frame, unless a blocker is already opening. On the player's
+    // episode, a closed current part whose star need the player's stars
+    // reach starts its blocker's opening (the camera first glides to the
+    // blocker). On another episode's map, the next episode's first part
+    // opens at once when the stars reach its need and this episode's last
+    // part is open and completed; its blocker plays "open".
+    void checkBlocker();
+    // One step of an opening: 0.6 s of camera towards the blocker, then its
+    // "open"; when that has ended the avatar stands on the previous part's
+    // last level, the part opens, the progress is saved and the avatar's
+    // walk into the part starts.
+    void updateBlockerOpening(float dt);
+    // 0 idle, 1 camera to the blocker, 2 playing "open", 3 finished.
+    int getBlockerState() const { return mBlockerState; }
     // Where the avatar stands (part, level of the shown episode).
     void setAvatarPosition(int part, int level)
     {
@@ -376,6 +391,12 @@ private:
     ZK::Vector2 mMoveCameraTarget;
     ZK::Vector2 mAvatarStart;
     ZK::Vector2 mAvatarTarget;
+    // The blocker's opening: its timer, the camera's start and target and
+    // the blocker's "open" while it plays.
+    float mBlockerTimer = 0.0f;
+    ZK::Vector2 mBlockerCameraStart;
+    ZK::Vector2 mBlockerCameraTarget;
+    AE::Marker* mBlockerOpen = nullptr;
     // The level whose play window is open.
     int mSelectedPart = -1;
     int mSelectedLevel = -1;

@@ -5,6 +5,7 @@
 #include "dialog_scene.h"
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
+#include "map_dialogs.h"
 #include "map_scenes.h"
 #include "purchase_dialogs.h"
 #include "scene_document.h"
@@ -403,6 +404,11 @@ const std::vector<MadeScene>& madeScenes()
         {"award_star_xml", "award_star.xml", awardStarScene},
         {"award_silver_xml", "award_silver.xml", awardSilverScene},
         {"map_interface_scene_xml", "map_interface_scene.xml", mapInterfaceScene},
+        // The map's calendar, holiday offer, life purchase and closed part's message.
+        {"everyday_bonus_window_scene_xml", "everyday_bonus_window_scene.xml", everydayBonusWindowScene},
+        {"holiday_purchase_window_scene_xml", "holiday_purchase_window_scene.xml", holidayPurchaseWindowScene},
+        {"buy_heart_window_scene_xml", "buy_heart_window_scene.xml", buyHeartWindowScene},
+        {"blocker_message_window_scene_xml", "blocker_message_window_scene.xml", blockerMessageWindowScene},
     };
     return list;
 }
@@ -423,6 +429,10 @@ const std::vector<MadeLayout>& madeLayouts()
         {"buy_valuta_window_ui", "buy_valuta_window.lua", buyValutaWindowLayout},
         {"buy_bonus_window_ui", "buy_bonus_window.lua", buyBonusWindowLayout},
         {"map_interface_ui", "map_interface.lua", mapInterfaceLayout},
+        {"everyday_bonus_window_ui", "everyday_bonus_window.lua", everydayBonusWindowLayout},
+        {"holiday_purchase_window_ui", "holiday_purchase_window.lua", holidayPurchaseWindowLayout},
+        {"buy_heart_window_ui", "buy_heart_window.lua", buyHeartWindowLayout},
+        {"blocker_message_window_ui", "blocker_message_window.lua", blockerMessageWindowLayout},
     };
     return list;
 }
