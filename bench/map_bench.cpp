@@ -206,15 +206,9 @@ void BM_ReadTheMapsFilesWhole(benchmark::State& state)
 {
     MapBench bench;
     for (auto _ : state) {
-        for (const char* id : kFiles) {
-            std::unique_ptr<ZK::File> file(ZK::FileSystem::getInstance()->open(id, "default"));
-            if (file == nullptr) {
-                state.SkipWithError(id);
-                return;
-            }
-            char* bytes = ZK::readWholeFile(file.get());
-            benchmark::DoNotOptimize(bytes);
-            delete[] bytes;
+        if (const char* missing = ZKBench::readFilesWhole(kFiles)) {
+            state.SkipWithError(missing);
+            return;
         }
     }
 }

@@ -119,7 +119,8 @@ TEST(MainModeMapFlowTest, BackAfterAWinTheAvatarWalksTheAwardsLandAndTheNextLeve
     for (int n = 3; n >= 0; --n)
         wantStars.push_back(std::to_string(stars - n));
     EXPECT_EQ(starTexts, wantStars);
-    EXPECT_EQ(silverTexts, (std::vector<std::string>{std::to_string(silver - env.mode->getReward()), std::to_string(silver)}));
+    EXPECT_EQ(silverTexts,
+              (std::vector<std::string>{std::to_string(silver - env.mode->getReward()), std::to_string(silver)}));
 
     // The avatar stands at the next level, whose play dialog opens.
     AE::ISceneNode* next = map->getRecords().at(0).buttons.at(1);

@@ -33,16 +33,6 @@ constexpr Rgb kYellow{255, 255, 0};
 // A faded-in dialog ends a few steps short of full opacity.
 constexpr int kFaded = 16;
 
-// A texture sprite of `texture` at (x, y) scaled by `scale`.
-SceneObject square(const std::string& name, const std::string& texture, float x, float y, float scale)
-{
-    SceneObject o = ZKTest::textureSpriteObject(name, texture, x, y);
-    o.parameters = ZKTest::withAttribute(o.parameters, "scaleX", std::to_string(scale));
-    o.parameters = ZKTest::withAttribute(o.parameters, "scaleY", std::to_string(scale));
-    o.frames = {{0, o.parameters}};
-    return o;
-}
-
 class Dialog : public DialogWindow
 {
 public:
@@ -76,18 +66,18 @@ protected:
         camera.activationFrames = {0};
         camera.markers = ZKTest::markerElement("#h:bound-hor:-200,456") + ZKTest::markerElement("#h:bound-ver:0,192");
         f.addFile("pixel_map_xml", "scenes/pixel_map.xml",
-                  ZKTest::writeScene({square("ground", "blue", -256, 0, 12.0f), square("mark", "red", 20, 60, 5.0f),
-                                      camera}));
+                  ZKTest::writeScene({ZKTest::scaledTextureSprite("ground", "blue", -256, 0, 12.0f),
+                                      ZKTest::scaledTextureSprite("mark", "red", 20, 60, 5.0f), camera}));
 
         f.addFile("pixel_panel_xml", "scenes/pixel_panel.xml",
-                  ZKTest::writeScene({square("top_panel", "green", 0, 0, 4.0f)}));
+                  ZKTest::writeScene({ZKTest::scaledTextureSprite("top_panel", "green", 0, 0, 4.0f)}));
         f.addFile("map_interface_ui", "ui/map_interface.lua",
                   "MapInterface = {\n  id = \"MapInterface\",\n  class = \"UIWidget\",\n" +
                       ZKScene::layoutIdleState("MapInterface", "  ") +
                       "  childs = {\n    { id = \"gui\", class = \"UISceneNode\", scene = \"pixel_panel_xml\",\n" +
                       ZKScene::layoutIdleState("gui", "      ") + "    },\n  },\n}\n");
         ZKTest::DialogScene cover;
-        cover.panel = {square("panel", "yellow", 0, 0, 4.0f), "", ""};
+        cover.panel = {ZKTest::scaledTextureSprite("panel", "yellow", 0, 0, 4.0f), "", ""};
         f.addFile("pixel_dialog_scene_xml", "scenes/pixel_dialog.xml", ZKTest::dialogSceneXml(cover));
         f.addFile("pixel_dialog_ui", "ui/pixel_dialog.lua",
                   ZKTest::dialogLayoutLua("PixelDialog", "pixel_dialog_scene_xml", cover));

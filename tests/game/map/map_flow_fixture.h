@@ -20,14 +20,16 @@
 namespace ZKTest {
 
 inline const char* const kMapCommands[] = {"showMenu",           "showMail",           "showBuyGoldWindow",
-                                    "showBuySilverWindow", "showBuyStarsWindow", "buyHolidayPurchase"};
+                                           "showBuySilverWindow", "showBuyStarsWindow", "buyHolidayPurchase"};
 
 // A level won by one move: its goal wall and the limit of one move.
-inline const char* const kOneMoveWin = "LevelLimit = 1, LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }";
+inline const char* const kOneMoveWin =
+    "LevelLimit = 1, LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }";
 
 // The level fixture's six levels on the map the scene maker writes for them,
-// with the shipped dialogs and map content; the mode is active and has made
-// its states.
+// with the shipped dialogs and map content. `start` plays the first level
+// with the mode active, as the game does, and then lets the mode make its
+// states.
 class MapFlow : public ZKTest::MainModeLevel
 {
 public:
