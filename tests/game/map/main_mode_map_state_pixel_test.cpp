@@ -4,15 +4,8 @@
 
 #include "animationeditor/scenenode.h"
 #include "dialogs/dialog_window.h"
-#include "dialogs/dialog_window_manager.h"
-#include "game_state_manager.h"
-#include "lex_binder.h"
-#include "support/field_fixture.h"
-#include "support/gl_render_fixture.h"
+#include "game/dialogs/dialog_pixel_fixture.h"
 #include "support/scene_writer.h"
-#include "timer_manager.h"
-#include "tutorial/tutorial_manager.h"
-#include "ui/ui_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +15,6 @@
 
 namespace {
 
-using ZKTest::FieldFixture;
 using ZKTest::Rgb;
 using ZKTest::SceneObject;
 
@@ -44,12 +36,12 @@ public:
 // camera may go 200 units left or right. The interface's top panel is a
 // green quad of 64 x 32 units at the top left; the dialog is yellow and
 // covers the whole design.
-class MapPixelTest : public ZKTest::GLRenderTest
+class MapPixelTest : public ZKTest::DialogPixelTest
 {
 protected:
     void SetUp() override
     {
-        GLRenderTest::SetUp();
+        DialogPixelTest::SetUp();
         settings.designWidth = 256;
         settings.designHeight = 192;
         auto plain = [](std::array<unsigned char, 4> c) { return [c](int, int) { return c; }; };
@@ -68,7 +60,6 @@ protected:
         f.addFile("pixel_map_xml", "scenes/pixel_map.xml",
                   ZKTest::writeScene({ZKTest::scaledTextureSprite("ground", "blue", -256, 0, 12.0f),
                                       ZKTest::scaledTextureSprite("mark", "red", 20, 60, 5.0f), camera}));
-
         f.addFile("pixel_panel_xml", "scenes/pixel_panel.xml",
                   ZKTest::writeScene({ZKTest::scaledTextureSprite("top_panel", "green", 0, 0, 4.0f)}));
         f.addFile("map_interface_ui", "ui/map_interface.lua",
@@ -77,17 +68,10 @@ protected:
                       "  childs = {\n    { id = \"gui\", class = \"UISceneNode\", scene = \"pixel_panel_xml\",\n" +
                       ZKScene::layoutIdleState("gui", "      ") + "    },\n  },\n}\n");
         ZKTest::DialogScene cover;
-        cover.panel = {ZKTest::scaledTextureSprite("panel", "yellow", 0, 0, 4.0f), "", ""};
+        cover.panel = at0(ZKTest::scaledTextureSprite("panel", "yellow", 0, 0, 4.0f));
         f.addFile("pixel_dialog_scene_xml", "scenes/pixel_dialog.xml", ZKTest::dialogSceneXml(cover));
         f.addFile("pixel_dialog_ui", "ui/pixel_dialog.lua",
                   ZKTest::dialogLayoutLua("PixelDialog", "pixel_dialog_scene_xml", cover));
-
-        commands = std::make_unique<ZK::LexBindedFunctionManager>();
-        ui = std::make_unique<ZK::UIManager>();
-        states = std::make_unique<GameStateManager>();
-        dialogs = std::make_unique<DialogWindowManager>();
-        FieldFixture::setTicks(ticks);
-        timers = std::make_unique<ZK::TimerManager>();
 
         map = std::make_unique<MainModeMapState>();
         map->setPointerSource([this] { return pointer; });
@@ -101,43 +85,27 @@ protected:
     {
         map.reset();
         ui->update(); // the released interface goes
-        timers.reset();
-        dialogs.reset();
-        states.reset();
-        TutorialManager::destroyInstance();
-        ui.reset();
-        commands.reset();
-        GLRenderTest::TearDown();
+        DialogPixelTest::TearDown();
     }
 
-    // One frame of 20 ms as the application runs it, with the pointer at
-    // (x, y) in design units, then the map drawn.
-    void step(int x, int y, bool pressed = false, bool released = false, bool down = false)
+    // One frame as the application runs it, with the pointer at (x, y) in
+    // design units: the clock, the UI manager, the dialogs, then the map's
+    // update (20 ms) and its drawing.
+    void mapStep(int x, int y, bool pressed = false, bool released = false, bool down = false)
     {
         pointer = PointerSample{Point(x, y), pressed, released, down};
-        ticks += 20;
-        FieldFixture::setTicks(ticks);
-        timers->update();
-        ui->update();
-        dialogs->update(0.02f);
+        step();
         map->update(0.02f);
         frame([&] { map->render(); });
     }
     void idle(int frames)
     {
         for (int i = 0; i < frames; ++i)
-            step(pointer.position.x, pointer.position.y);
+            mapStep(pointer.position.x, pointer.position.y);
     }
     // The window pixel of the design point (x, y).
     Rgb design(int x, int y) const { return ws(x / 4, y / 4); }
 
-    FieldFixture f;
-    int64_t ticks = 1000;
-    std::unique_ptr<ZK::LexBindedFunctionManager> commands;
-    std::unique_ptr<ZK::UIManager> ui;
-    std::unique_ptr<GameStateManager> states;
-    std::unique_ptr<DialogWindowManager> dialogs;
-    std::unique_ptr<ZK::TimerManager> timers;
     std::unique_ptr<MainModeMapState> map;
     PointerSample pointer;
 };
@@ -148,10 +116,10 @@ TEST_F(MapPixelTest, AMarkedQuadFollowsADragAndIsDrawnAHundredUnitsFurtherRight)
     expectNear(design(40, 80), kRed, 8, "the quad before the drag");
     expectNear(design(140, 80), kBlue, 8, "ground where the drag takes it");
 
-    step(60, 120, true, false, true);
-    step(110, 120, false, false, true);
-    step(160, 120, false, false, true);
-    step(160, 120, false, true, false); // released where it stopped: no throw
+    mapStep(60, 120, true, false, true);
+    mapStep(110, 120, false, false, true);
+    mapStep(160, 120, false, false, true);
+    mapStep(160, 120, false, true, false); // released where it stopped: no throw
     idle(5);
     EXPECT_EQ(map->getCameraPosition(), ZK::Vector2(-100.0f, 0.0f)) << "within the range: no settling";
     expectNear(design(140, 80), kRed, 8, "the quad a hundred units further right");
