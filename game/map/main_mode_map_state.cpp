@@ -7,6 +7,7 @@
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/dialog_window_manager.h"
+#include "dialogs/map_menu_window.h"
 #include "dialogs/play_level_window.h"
 #include "game_properties.h"
 #include "progress_saver.h"
@@ -170,6 +171,7 @@ void MainModeMapState::initialize()
         return;
     if (mEpisodeIndex == -1 && mMode != nullptr)
         mEpisodeIndex = mMode->getCurrentEpisode();
+    createMapMenu();
     // The registry is the main thread's, which leaves it alone while the
     // loading scene runs and reads it only after the loaded flag.
     buildScene();
@@ -221,6 +223,7 @@ void MainModeMapState::unload()
     mBlockerOpen = nullptr;
     mRecords.clear();
     mMapScene.reset();
+    releaseMapMenu();
     if (mMode != nullptr && mMode->getPlayLevelWindow() != nullptr)
         mMode->getPlayLevelWindow()->removeListener(this);
     // The camera's position stays for the next load.
@@ -337,7 +340,26 @@ void MainModeMapState::writePanelCounters()
 void MainModeMapState::onShowMenu()
 {
     if (mMapMenuWindow != nullptr && !isBusy())
-        mMapMenuWindow->show(true);
+        mMapMenuWindow->open();
+}
+
+void MainModeMapState::createMapMenu()
+{
+    // Without the UI (a test of the map alone) the map has no menu.
+    if (mMapMenuWindow != nullptr || !ZK::UIManager::hasInstance() || !DialogWindowManager::hasInstance())
+        return;
+    mMapMenuWindow = ZK_NEW MapMenuWindow();
+    mMapMenuWindow->addListener(this);
+}
+
+void MainModeMapState::releaseMapMenu()
+{
+    if (mMapMenuWindow == nullptr)
+        return;
+    // The dialog manager frees it once it has dropped it.
+    mMapMenuWindow->removeListener(this);
+    mMapMenuWindow->release();
+    mMapMenuWindow = nullptr;
 }
 
 void MainModeMapState::onShowMail()
@@ -874,6 +896,11 @@ void MainModeMapState::openLevel(int part, int level)
 
 void MainModeMapState::onHidden(DialogWindow* window)
 {
+    if (window != nullptr && window == mMapMenuWindow) {
+        if (window->getResult() == MapMenuWindow::kMainMenu && GameStateManager::hasInstance())
+            GameStateManager::getInstance()->setState("MainMenu");
+        return;
+    }
     if (window == nullptr || mMode == nullptr)
         return;
     if (window != mMode->getPlayLevelWindow())

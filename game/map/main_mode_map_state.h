@@ -20,6 +20,7 @@ class UIWidget;
 }
 class Episode;
 class MainMode;
+class MapMenuWindow;
 
 // One screen orientation's camera range in map units: the camera's position
 // (the view's top-left corner) stays within left..right and top..bottom.
@@ -273,6 +274,8 @@ public:
     // its top panel's nodes.
     ZK::UIWidget* getInterface() const { return mInterface; }
     const MapTopPanel& getTopPanel() const { return mTopPanel; }
+    // The map's menu while loaded with the UI, else null.
+    MapMenuWindow* getMapMenuWindow() const { return mMapMenuWindow; }
     void setCameraPosition(const ZK::Vector2& position) { mCameraPosition = position; }
 
     bool isBackFromLevel() const { return mBackFromLevel; }
@@ -307,6 +310,9 @@ private:
     ZK::Vector2 cameraScale() const;
     // The commands of the top panel's buttons.
     void onShowMenu();
+    // Loading makes the map's menu, unloading releases it.
+    void createMapMenu();
+    void releaseMapMenu();
     void onShowMail();
     void onShowBuyGold();
     void onShowBuySilver();
@@ -347,7 +353,9 @@ private:
     // The map's commands; registered by each load, dropped by each unload.
     ZK::LexCommandHolder mCommands;
     // The windows the panel's commands open; null while the map has none.
-    DialogWindow* mMapMenuWindow = nullptr;
+    // The menu is made at each load (when the UI runs) and released at each
+    // unload; the map listens to it.
+    MapMenuWindow* mMapMenuWindow = nullptr;
     DialogWindow* mHolidayWindow = nullptr;
     // The top panel's holiday offer: its visibility allows the purchase.
     AE::ISceneNode* mActionPanel = nullptr;
