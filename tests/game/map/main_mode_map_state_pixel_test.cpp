@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -72,6 +73,13 @@ protected:
         f.addFile("pixel_dialog_scene_xml", "scenes/pixel_dialog.xml", ZKTest::dialogSceneXml(cover));
         f.addFile("pixel_dialog_ui", "ui/pixel_dialog.lua",
                   ZKTest::dialogLayoutLua("PixelDialog", "pixel_dialog_scene_xml", cover));
+        // The map makes its menu (with its help and credits) at each load;
+        // they are never opened here.
+        const std::pair<const char*, const char*> menus[] = {
+            {"map_menu_ui", "MapMenu"}, {"help_window_ui", "HelpWindow"}, {"authors_window_ui", "AuthorsWindow"}};
+        for (const auto& [id, table] : menus)
+            f.addFile(id, std::string("ui/") + table + ".lua",
+                      ZKTest::dialogLayoutLua(table, "pixel_dialog_scene_xml", cover));
 
         map = std::make_unique<MainModeMapState>();
         map->setPointerSource([this] { return pointer; });
