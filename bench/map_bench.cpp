@@ -138,8 +138,9 @@ struct MapBench : ZKBench::BenchEngine
     {
         map->load();
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // The main thread waits as a frame loop does, leaving the cores to the job.
         while (!map->isLoaded() && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         jobs->update();
         return map->isLoaded();
     }
