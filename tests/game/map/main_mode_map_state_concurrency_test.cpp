@@ -12,10 +12,11 @@
 namespace {
 
 // The episode map loads on its job (scene, buttons, avatar, blockers,
-// interface, commands) while the main thread runs the application's loading
-// frames: the dialogs, the UI manager, the states (the map is neither updated
-// nor drawn) and a loading scene played and drawn. Once the flag is set the
-// map's frames read what the job wrote. Again after every unload.
+// interface, its menu, commands) while the main thread runs the
+// application's loading frames, which play and draw the loading scene and
+// nothing else while a job runs. Once the job has ended the map's frames
+// (the UI manager, the dialogs, the map's update and drawing) read what the
+// job wrote. Again after every unload.
 TEST(MainModeMapStateConcurrencyTest, TheMapLoadsOnItsJobWhileTheLoopDrawsTheLoadingScene)
 {
     ZKTest::MapFlow env;
@@ -29,12 +30,8 @@ TEST(MainModeMapStateConcurrencyTest, TheMapLoadsOnItsJobWhileTheLoopDrawsTheLoa
         env.mode->goToMap();
         int loadingFrames = 0;
         while (env.f.jobs().update() != 0) {
-            env.f.dialogs().update(ZKTest::LevelFixture::kStep);
-            env.f.ui().update();
-            env.f.manager().update(ZKTest::LevelFixture::kStep);
             loading->update(ZKTest::LevelFixture::kStep);
             if (env.f.renderer().beginFrame()) {
-                env.f.manager().render();
                 loading->renderTree();
                 env.f.renderer().endFrame();
             }
