@@ -236,6 +236,9 @@ void MainModeMapState::placeCamera()
     if (mSwitchDirection != 0) {
         mCameraPosition = ZK::Vector2(mBounds.left, mSwitchDirection > 0 ? mBounds.bottom : mBounds.top);
         mSwitchDirection = 0;
+    } else if (mCameraPosition == ZK::Vector2() && mMode != nullptr && mMode->getCurrentEpisode() == mEpisodeIndex) {
+        // A first visit opens on the player's level.
+        mCameraPosition = getCameraTargetFor(buttonAt(mMode->getCurrentPart(), mMode->getCurrentLevelIndex()));
     }
     if (mCamera != nullptr)
         mCamera->setPosition(ZK::Vector2(std::trunc(mCameraPosition.x), std::trunc(mCameraPosition.y)));
