@@ -3,6 +3,7 @@
 // unload.
 #include "dialogs/help_window.h"
 #include "dialogs/map_menu_window.h"
+#include "game/dialogs/map_window_fixture.h"
 #include "game/dialogs/menu_fixture.h"
 #include "game/game_state_fixture.h"
 #include "lex_binder.h"
@@ -29,6 +30,8 @@ protected:
     void SetUp() override
     {
         m.addMapMenu();
+        // A map made for a main mode makes its small dialogs too.
+        ZKTest::addMapDialogContent(m.f.level());
         m.f.level().addFile("map_interface_ui", "ui/map_interface.lua",
                             "MapInterface = { id = \"MapInterface\", class = \"UIWidget\" }\n");
         ASSERT_TRUE(m.f.states().addState(new ZKTest::RecordingState("MainMenu", &log)));
