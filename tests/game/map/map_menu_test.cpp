@@ -30,8 +30,6 @@ protected:
     void SetUp() override
     {
         m.addMapMenu();
-        // A map made for a main mode makes its small dialogs too.
-        ZKTest::addMapDialogContent(m.f.level());
         m.f.level().addFile("map_interface_ui", "ui/map_interface.lua",
                             "MapInterface = { id = \"MapInterface\", class = \"UIWidget\" }\n");
         ASSERT_TRUE(m.f.states().addState(new ZKTest::RecordingState("MainMenu", &log)));
@@ -109,6 +107,8 @@ TEST_F(MapMenuWiringTest, ShowMenuIsRefusedWhileABlockerOpens)
     ground.name = "ground";
     ground.parameters = ZKTest::visibleParameters();
     m.f.level().addFile("menu_map_xml", "scenes/menu_map.xml", ZKTest::writeScene({ground}));
+    // A map with a main mode makes its small dialogs too.
+    ZKTest::addMapWindowFiles(m.f.level());
     Store store;
     MainMode mode("");
     mode.getEpisode(0)->getPart(0)->getLevel(0)->setPassed(600);
