@@ -1477,7 +1477,9 @@ bool MainModeMapState::handleDeveloperKeys()
         mSelectedLevel = mMode->getCurrentLevelIndex();
         addStarAward(3);
     }
-    // E refreshes the everyday-bonus window, which the map does not have yet.
+    // No daily reward falls due by itself: this is the only way to the calendar.
+    if (keyReleased('E') && mEverydayWindow != nullptr)
+        mEverydayWindow->refresh();
     if (keyReleased('T'))
         TutorialManager::getInstance()->reset();
     return false;
