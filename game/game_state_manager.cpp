@@ -3,6 +3,7 @@
 #include "alloc_operators.h"
 #include "game_level/game_level.h"
 #include "game_properties.h"
+#include "main_menu.h"
 #include "modes/mode.h"
 #include "render_system.h"
 #include "tutorial/tutorial_manager.h"
@@ -38,8 +39,10 @@ GameStateManager::GameStateManager()
     // 3. The game's own states are created (level, main menu, movie state,
     // logo state, in this order; the first three are kept) and 4. added as
     // logo state, movie state, main menu, level, so that the logo state
-    // becomes current. Of these only the level is written yet.
+    // becomes current. Of these the level and the main menu are written yet.
     mLevel = ZK_NEW GameLevel();
+    mMainMenu = ZK_NEW MainMenu();
+    addState(mMainMenu);
     addState(mLevel);
 
     mOrientation = ZK::RenderSystem::getScreenFitSettings().isPortrait() ? 1 : 0;
@@ -60,6 +63,7 @@ GameStateManager::~GameStateManager()
         delete state;
     }
     mLevel = nullptr;
+    mMainMenu = nullptr;
     mMovieState = nullptr;
 }
 
@@ -86,6 +90,8 @@ void GameStateManager::removeState(IGameState* state)
     // Nor may the manager hand out a state of its own that has gone.
     if (mLevel != nullptr && static_cast<IGameState*>(mLevel) == state)
         mLevel = nullptr;
+    if (mMainMenu != nullptr && static_cast<IGameState*>(mMainMenu) == state)
+        mMainMenu = nullptr;
 }
 
 IGameState* GameStateManager::findState(const std::string& name) const

@@ -5,6 +5,7 @@
 #include "game_level/game_level.h"
 #include "game_state_manager.h"
 #include "lex_binder.h"
+#include "main_menu.h"
 #include "render_system.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
@@ -131,8 +132,10 @@ protected:
     {
         manager.reset();
         manager = std::make_unique<GameStateManager>();
-        if (!withOwnStates)
+        if (!withOwnStates) {
             delete manager->getLevel();
+            delete manager->getMainMenu();
+        }
         return *manager;
     }
 

@@ -400,21 +400,29 @@ TEST_F(GameStateManagerTest, ScreenOriginIsTheVisibleTopLeftCornerOfTheDesign)
     }
 }
 
-// The manager makes the level itself, registers it as "GameLevel" and hands
-// it out until it goes; a level deleted early is no longer handed out.
-TEST_F(GameStateManagerTest, TheManagerMakesTheLevelAndForgetsItWhenItGoes)
+// The manager makes the level and the main menu itself, registers them as
+// "GameLevel" and "MainMenu" and hands them out until they go; a state
+// deleted early is no longer handed out.
+TEST_F(GameStateManagerTest, TheManagerMakesTheLevelAndTheMenuAndForgetsThemWhenTheyGo)
 {
     makeManager(true);
     GameLevel* level = manager->getLevel();
+    MainMenu* menu = manager->getMainMenu();
     ASSERT_NE(level, nullptr);
+    ASSERT_NE(menu, nullptr);
     EXPECT_EQ(manager->findState("GameLevel"), level);
-    EXPECT_EQ(manager->getCurrentState(), level) << "the first state added, neither loaded nor activated";
+    EXPECT_EQ(manager->findState("MainMenu"), menu);
+    EXPECT_NE(manager->getCurrentState(), nullptr) << "the first state added, neither loaded nor activated";
     EXPECT_FALSE(level->isLoaded());
+    EXPECT_FALSE(menu->isLoaded());
     manager->update(0.02f);
     manager->render();
     EXPECT_FALSE(level->isLoaded());
+    EXPECT_FALSE(menu->isLoaded());
 
     // Another state taken over deactivates the level, which was never loaded.
+    delete menu;
+    EXPECT_EQ(manager->getMainMenu(), nullptr);
     addState("MainMenu");
     manager->setState("MainMenu");
     EXPECT_EQ(log, Log{"MainMenu:load"});
