@@ -42,6 +42,7 @@ filelist = {
   { name = "award_star_xml", filename = "/scenes/award_star.xml" },
   { name = "award_silver_xml", filename = "/scenes/award_silver.xml" },
   { name = "map_interface_scene_xml", filename = "/scenes/map_interface_scene.xml" },
+  { name = "main_menu_scene_xml", filename = "/scenes/main_menu_scene.xml" },
   { name = "confirm_exit_level_window_ui", filename = "/ui/confirm_exit_level_window.lua" },
   { name = "exit_question_window_ui", filename = "/ui/exit_question_window.lua" },
   { name = "help_window_ui", filename = "/ui/help_window.lua" },
@@ -55,4 +56,5 @@ filelist = {
   { name = "buy_valuta_window_ui", filename = "/ui/buy_valuta_window.lua" },
   { name = "buy_bonus_window_ui", filename = "/ui/buy_bonus_window.lua" },
   { name = "map_interface_ui", filename = "/ui/map_interface.lua" },
+  { name = "main_menu_ui", filename = "/ui/main_menu.lua" },
 }

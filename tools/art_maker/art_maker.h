@@ -96,6 +96,8 @@ const std::vector<Picture>& storePictures();
 const std::vector<Picture>& bonusPanelPictures();
 // The episode map's pictures (map_art.cpp), after the boosters panel's.
 const std::vector<Picture>& mapPictures();
+// The main menu's pictures (main_menu_art.cpp), after the map's.
+const std::vector<Picture>& menuPictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more

@@ -5,6 +5,7 @@
 #include "dialog_scene.h"
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
+#include "main_menu_scene.h"
 #include "map_scenes.h"
 #include "purchase_dialogs.h"
 #include "scene_document.h"
@@ -403,6 +404,8 @@ const std::vector<MadeScene>& madeScenes()
         {"award_star_xml", "award_star.xml", awardStarScene},
         {"award_silver_xml", "award_silver.xml", awardSilverScene},
         {"map_interface_scene_xml", "map_interface_scene.xml", mapInterfaceScene},
+        // The main menu.
+        {"main_menu_scene_xml", "main_menu_scene.xml", mainMenuScene},
     };
     return list;
 }
@@ -423,6 +426,7 @@ const std::vector<MadeLayout>& madeLayouts()
         {"buy_valuta_window_ui", "buy_valuta_window.lua", buyValutaWindowLayout},
         {"buy_bonus_window_ui", "buy_bonus_window.lua", buyBonusWindowLayout},
         {"map_interface_ui", "map_interface.lua", mapInterfaceLayout},
+        {"main_menu_ui", "main_menu.lua", mainMenuLayout},
     };
     return list;
 }
