@@ -3,10 +3,18 @@
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_nodes.h"
 
+#include "app_window.h"
+#include "game_application.h"
+#include "game_state_manager.h"
+#include "support/media_root.h"
+#include "support/scoped_env.h"
+
 #include "game/main_menu_fixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -150,6 +158,61 @@ TEST_F(MenuTest, EnteringTheShownMenuAgainKeepsOneLayoutAndOneQuestion)
     EXPECT_FALSE(socialButtonShown());
     for (const char* name : kCommands)
         EXPECT_NE(f.commands().findFunction(name), nullptr) << name;
+}
+
+// The whole game over the shipped media on an offscreen OpenGL window, as
+// the entry point starts it: the menu is entered, "Exit" asks the question
+// and "Yes" is clicked. The game ends itself there; returning is a failure.
+void playUntilTheGameEnds()
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
+        return;
+    auto* application = new GameApplication();
+    auto config = std::make_unique<PlatformConfig>();
+    createAppWindow();
+    application->createDevices();
+    application->create();
+    application->setRunning(true);
+    auto frame = [&] {
+        application->update();
+        application->render();
+    };
+    GameStateManager::getInstance()->setState("MainMenu");
+    MainMenu* menu = GameStateManager::getInstance()->getMainMenu();
+    for (int i = 0; i < 2000 && !menu->isLoaded(); ++i)
+        frame();
+    auto* exit = dynamic_cast<ZK::UIButton*>(menu->getRoot()->findChild("btnExit"));
+    if (exit == nullptr)
+        return;
+    exit->getClickedHandlers()->run();
+    ConfirmWindow* question = menu->getExitQuestion();
+    for (int i = 0; i < 2000 && question->getState() != DialogWindow::kShown; ++i)
+        frame();
+    ZKTest::MainModeLevel::clickButton(question, "btnAccept");
+    for (int i = 0; i < 2000; ++i)
+        frame();
+}
+
+// "Yes" to the exit question ends the game process with exit code 0 after
+// the application's shutdown, which writes the player's profile file.
+TEST(MainMenuExitTest, AcceptingTheExitQuestionEndsTheGameWithCodeZeroAndItsProfileWritten)
+{
+    ZKTest::ScopedSaveFolder saves;
+    ZKTest::ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
+    // The child must share this process's save folder: it is forked, not
+    // started anew.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(playUntilTheGameEnds(), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+
+    EXPECT_TRUE(std::filesystem::exists(saves.file("last_profile.dat")));
+    int profiles = 0;
+    if (std::filesystem::exists(saves.file("")))
+        for (const auto& entry : std::filesystem::directory_iterator(saves.file("")))
+            profiles += entry.path().filename().string().rfind("profile_", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(profiles, 1) << "the profile file is written";
 }
 
 } // namespace
