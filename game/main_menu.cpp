@@ -9,8 +9,8 @@
 #include "dialogs/dialog_nodes.h"
 #include "function.h"
 #include "game_properties.h"
-#include "input_manager_sdl.h"
 #include "job_manager.h"
+#include "key_release.h"
 #include "log_system.h"
 #include "modes/mode.h"
 #include "orientation_layout.h"
@@ -47,16 +47,6 @@ void collectMeshNodes(AE::ISceneNode* node, std::vector<AE::ISceneNode*>& found)
             collectMeshNodes(child, found);
     }
 }
-
-#ifdef ZK_CHEATS
-// A developer key let go in this frame; false without a keyboard.
-bool keyReleased(int key)
-{
-    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getKeyboardDevice() == nullptr)
-        return false;
-    return ZK::InputManager::getInstance()->getKeyboardDevice()->isKeyReleased(key);
-}
-#endif
 
 } // namespace
 
@@ -181,13 +171,13 @@ void MainMenu::update(float dt)
     if (!isLoaded())
         return;
 #ifdef ZK_CHEATS
-    if (keyReleased('R')) {
+    if (isKeyReleasedThisFrame('R')) {
         // The layout anew from its file; it is not shown again and the
         // commands stay.
         ZK::UIManager::getInstance()->unloadUI(mRoot);
         loadLayout();
         onOrientationChanged(currentOrientation());
-    } else if (keyReleased('P')) {
+    } else if (isKeyReleasedThisFrame('P')) {
         onActivateMode("MainMode");
     }
 #endif

@@ -161,51 +161,99 @@ TEST_F(MenuTest, EnteringTheShownMenuAgainKeepsOneLayoutAndOneQuestion)
 }
 
 // The whole game over the shipped media on an offscreen OpenGL window, as
-// the entry point starts it: the menu is entered, "Exit" asks the question
-// and "Yes" is clicked. The game ends itself there; returning is a failure.
+// the entry point starts it, with the main menu entered.
+class ShippedGame
+{
+public:
+    ShippedGame() : mMedia(ZK_MEDIA_DIR)
+    {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
+            return;
+        mApplication = new GameApplication();
+        mConfig = std::make_unique<PlatformConfig>();
+        createAppWindow();
+        mApplication->createDevices();
+        mApplication->create();
+        mApplication->setRunning(true);
+        GameStateManager::getInstance()->setState("MainMenu");
+        menu = GameStateManager::getInstance()->getMainMenu();
+        for (int i = 0; i < 2000 && menu != nullptr && !menu->isLoaded(); ++i)
+            frame();
+    }
+    ~ShippedGame()
+    {
+        if (mApplication == nullptr)
+            return;
+        mApplication->shutdown();
+        if (WindowInfo* info = mApplication->getWindowInfo(); info->window != nullptr)
+            SDL_DestroyWindow(info->window);
+        delete mApplication;
+        gApplication = nullptr;
+        resetWindowState();
+    }
+    ShippedGame(const ShippedGame&) = delete;
+    ShippedGame& operator=(const ShippedGame&) = delete;
+
+    bool started() const { return menu != nullptr && menu->isLoaded(); }
+    void frame()
+    {
+        mApplication->update();
+        mApplication->render();
+    }
+    // Runs the "clicked" handlers of the menu's button `name`; false without it.
+    bool click(const std::string& name)
+    {
+        auto* button = dynamic_cast<ZK::UIButton*>(menu->getRoot()->findChild(name));
+        if (button == nullptr)
+            return false;
+        button->getClickedHandlers()->run();
+        return true;
+    }
+
+    MainMenu* menu = nullptr;
+
+private:
+    ZKTest::MediaRootOverride mMedia;
+    GameApplication* mApplication = nullptr;
+    std::unique_ptr<PlatformConfig> mConfig;
+};
+
+// "Exit" and then "Yes" in the shipped game: the game ends itself there;
+// returning is a failure.
 void playUntilTheGameEnds()
 {
-    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
+    ShippedGame game;
+    if (!game.started() || !game.click("btnExit"))
         return;
-    auto* application = new GameApplication();
-    auto config = std::make_unique<PlatformConfig>();
-    createAppWindow();
-    application->createDevices();
-    application->create();
-    application->setRunning(true);
-    auto frame = [&] {
-        application->update();
-        application->render();
-    };
-    GameStateManager::getInstance()->setState("MainMenu");
-    MainMenu* menu = GameStateManager::getInstance()->getMainMenu();
-    for (int i = 0; i < 2000 && !menu->isLoaded(); ++i)
-        frame();
-    auto* exit = dynamic_cast<ZK::UIButton*>(menu->getRoot()->findChild("btnExit"));
-    if (exit == nullptr)
-        return;
-    exit->getClickedHandlers()->run();
-    ConfirmWindow* question = menu->getExitQuestion();
+    ConfirmWindow* question = game.menu->getExitQuestion();
     for (int i = 0; i < 2000 && question->getState() != DialogWindow::kShown; ++i)
-        frame();
+        game.frame();
     ZKTest::MainModeLevel::clickButton(question, "btnAccept");
     for (int i = 0; i < 2000; ++i)
-        frame();
+        game.frame();
 }
 
 // "Yes" to the exit question ends the game process with exit code 0 after
 // the application's shutdown, which writes the player's profile file.
 TEST(MainMenuExitTest, AcceptingTheExitQuestionEndsTheGameWithCodeZeroAndItsProfileWritten)
 {
+    // The game runs in a child started anew (a fork would inherit the
+    // software renderer's locks without its threads), which runs this test
+    // again up to the statement: it finds the parent's save folder in the
+    // variable it inherits, set only where it is not set yet.
     ZKTest::ScopedSaveFolder saves;
+    setenv("ZK_MENU_EXIT_SAVES", saves.root().c_str(), 0);
     ZKTest::ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
-    // The child must share this process's save folder: it is forked, not
-    // started anew.
     const std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(playUntilTheGameEnds(), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("XDG_DATA_HOME", getenv("ZK_MENU_EXIT_SAVES"), 1);
+            playUntilTheGameEnds();
+        },
+        testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
+    unsetenv("ZK_MENU_EXIT_SAVES");
 
     EXPECT_TRUE(std::filesystem::exists(saves.file("last_profile.dat")));
     int profiles = 0;
@@ -213,6 +261,25 @@ TEST(MainMenuExitTest, AcceptingTheExitQuestionEndsTheGameWithCodeZeroAndItsProf
         for (const auto& entry : std::filesystem::directory_iterator(saves.file("")))
             profiles += entry.path().filename().string().rfind("profile_", 0) == 0 ? 1 : 0;
     EXPECT_EQ(profiles, 1) << "the profile file is written";
+}
+
+// "Play" in the shipped game activates the game's own main mode.
+TEST(MainMenuGameTest, PlayInTheShippedGameActivatesTheMainMode)
+{
+    ZKTest::ScopedSaveFolder saves;
+    ZKTest::ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
+    ShippedGame game;
+    ASSERT_TRUE(game.started());
+    Mode* mainMode = GameProperties::getInstance()->getMode("MainMode");
+    ASSERT_NE(mainMode, nullptr);
+    EXPECT_EQ(GameProperties::getInstance()->getCurrentMode(), nullptr);
+    ASSERT_TRUE(game.click("btnPlay"));
+    EXPECT_EQ(GameProperties::getInstance()->getCurrentMode(), mainMode);
+    for (int i = 0; i < 200; ++i)
+        game.frame();
+    // Wherever the mode has led, a menu that is no longer current is torn down.
+    if (GameStateManager::getInstance()->getCurrentState() != game.menu)
+        EXPECT_FALSE(game.menu->isLoaded());
 }
 
 } // namespace
