@@ -3,6 +3,7 @@
 #include "alloc_operators.h"
 #include "game_level/game_level.h"
 #include "game_properties.h"
+#include "logo_game_state.h"
 #include "main_menu.h"
 #include "modes/mode.h"
 #include "render_system.h"
@@ -39,9 +40,12 @@ GameStateManager::GameStateManager()
     // 3. The game's own states are created (level, main menu, movie state,
     // logo state, in this order; the first three are kept) and 4. added as
     // logo state, movie state, main menu, level, so that the logo state
-    // becomes current. Of these the level and the main menu are written yet.
+    // becomes current. Of these the level, the main menu and the logo state
+    // are written yet.
     mLevel = ZK_NEW GameLevel();
     mMainMenu = ZK_NEW MainMenu();
+    IGameState* logo = ZK_NEW LogoGameState();
+    addState(logo);
     addState(mMainMenu);
     addState(mLevel);
 

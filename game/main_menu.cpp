@@ -12,40 +12,20 @@
 #include "job_manager.h"
 #include "key_release.h"
 #include "log_system.h"
+#include "mesh_anim/mesh_scene_node.h"
 #include "modes/mode.h"
 #include "orientation_layout.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_scene_node.h"
 
-#include <cstring>
-#include <vector>
-
 namespace {
 
 constexpr const char* kLayoutScript = "main_menu_ui";
 constexpr const char* kLayoutTable = "MainMenu";
-constexpr const char* kMeshPrefix = "#mesh:";
 
 int currentOrientation()
 {
     return GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0;
-}
-
-bool isMeshNode(const AE::ISceneNode* node)
-{
-    return node->getName().compare(0, std::strlen(kMeshPrefix), kMeshPrefix) == 0;
-}
-
-// The "#mesh:" nodes below `node` in tree order, not searching below one.
-void collectMeshNodes(AE::ISceneNode* node, std::vector<AE::ISceneNode*>& found)
-{
-    for (int i = 0; i < node->getChildrenCount(); ++i) {
-        AE::ISceneNode* child = node->getChild(i);
-        if (isMeshNode(child))
-            found.push_back(child);
-        else
-            collectMeshNodes(child, found);
-    }
 }
 
 } // namespace
@@ -128,12 +108,7 @@ AE::ISceneNode* MainMenu::getScene() const
 
 void MainMenu::setupMeshes(AE::ISceneNode* node)
 {
-    if (node == nullptr)
-        return;
-    std::vector<AE::ISceneNode*> meshes;
-    collectMeshNodes(node, meshes);
-    for (AE::ISceneNode* source : meshes)
-        source->play(true);
+    setupMeshNodes(node);
 }
 
 void MainMenu::onDeactivate()

@@ -26,6 +26,7 @@
 #include "game_state_manager.h"
 #include "modes/game_event.h"
 #include "tutorial/tutorial_manager.h"
+#include "dialogs/buy_heart_window.h"
 #include "dialogs/cutscenes_window.h"
 #include "dialogs/dialog_window_manager.h"
 #include "dialogs/fail_level_window.h"
@@ -279,8 +280,26 @@ MainMode::~MainMode()
     // A mode that goes while still active leaves no dialog calling it back.
     if (DialogWindowManager::hasInstance())
         releaseDialogs();
+    // A map still registered would call back into a mode that has gone.
+    if (MainModeMapState* map = mMapState) {
+        mMapState = nullptr;
+        if (GameStateManager::hasInstance() && GameStateManager::getInstance()->findState(map->getName()) == map)
+            delete map;
+    }
     for (Episode* episode : mEpisodes)
         delete episode;
+}
+
+void MainMode::createStates()
+{
+    if (mMapState != nullptr || !GameStateManager::hasInstance())
+        return;
+    auto* map = ZK_NEW MainModeMapState(this);
+    if (!GameStateManager::getInstance()->addState(map)) {
+        delete map;
+        return;
+    }
+    mMapState = map;
 }
 
 void MainMode::loadTree()
@@ -446,6 +465,7 @@ void MainMode::activate()
     mIngameMenu = ZK_NEW IngameMenuWindow();
     mFailWindow = ZK_NEW FailLevelWindow();
     mNomovesWindow = ZK_NEW NomovesLevelWindow();
+    mBuyHeartWindow = ZK_NEW BuyHeartWindow(this);
     mPlayLevelWindow = ZK_NEW PlayLevelWindow();
     for (DialogWindow* dialog : std::initializer_list<DialogWindow*>{mWinWindow, mIngameMenu, mFailWindow,
                                                                       mNomovesWindow, mPlayLevelWindow})
@@ -502,6 +522,7 @@ void MainMode::releaseDialogs()
     releaseDialog(mIngameMenu, this);
     releaseDialog(mPlayLevelWindow, this);
     releaseDialog(mCutscenesWindow, this);
+    releaseDialog(mBuyHeartWindow, this);
 }
 
 void MainMode::goToMap()
@@ -1471,6 +1492,14 @@ void MainMode::onHidden(DialogWindow* dialog)
             reportMarketing(kMarketingLevelLeft);
             goToMap();
         }
+    } else if (dialog == mBuyHeartWindow) {
+        // With a life again the level's start dialog comes back; otherwise
+        // the player goes back to the map.
+        dialog->removeListener(this);
+        if (mLives > 0 && mPlayLevelWindow != nullptr)
+            mPlayLevelWindow->setLevel(mLevel, true);
+        else
+            goToMap();
     } else if (dialog == mPlayLevelWindow) {
         // The map, listening too, starts the level it offered.
         if (isMapLoaded())

@@ -17,6 +17,7 @@ class LuaScript;
 }
 class BonusChipHelper;
 class BonusGoldHelper;
+class BuyHeartWindow;
 class ChainBombHelper;
 class ChipGeneratorHelper;
 class ChipUpHelper;
@@ -323,6 +324,17 @@ public:
     // The episode map, told of a won level's awards; null until the mode
     // has made its states.
     MainModeMapState* getMapState() const { return mMapState; }
+    // Makes the episode map ("MainModeMap") and adds it to the game-state
+    // manager, which owns it from then on; once. Without a manager (a tool,
+    // a test) no map is made, and a name already taken keeps its state.
+    void createStates() override;
+    // The map state is going (the manager deletes its states before the
+    // modes): the mode forgets it.
+    void onMapStateDeleted(const MainModeMapState* state)
+    {
+        if (mMapState == state)
+            mMapState = nullptr;
+    }
 
     // Routes the player after each level dialog has closed.
     void onHidden(DialogWindow* dialog) override;
@@ -334,6 +346,9 @@ public:
     IngameMenuWindow* getIngameMenu() const { return mIngameMenu; }
     PlayLevelWindow* getPlayLevelWindow() const { return mPlayLevelWindow; }
     CutscenesWindow* getCutscenesWindow() const { return mCutscenesWindow; }
+    // Not listened to by the mode: whoever opens it for a player without a
+    // life adds the mode as its listener, and the mode routes its closing.
+    BuyHeartWindow* getBuyHeartWindow() const { return mBuyHeartWindow; }
     // The number of levels of all episodes.
     int getLevelCount() const;
 
@@ -411,6 +426,7 @@ private:
     IngameMenuWindow* mIngameMenu = nullptr;
     PlayLevelWindow* mPlayLevelWindow = nullptr;
     CutscenesWindow* mCutscenesWindow = nullptr;
+    BuyHeartWindow* mBuyHeartWindow = nullptr;
     // The command "newGame"; unregistered when the mode goes, so it never
     // calls into a deleted mode.
     ZK::LexCommandHolder mCommands;

@@ -135,6 +135,7 @@ protected:
         if (!withOwnStates) {
             delete manager->getLevel();
             delete manager->getMainMenu();
+            delete manager->findState("LogoGameState");
         }
         return *manager;
     }

@@ -400,10 +400,11 @@ TEST_F(GameStateManagerTest, ScreenOriginIsTheVisibleTopLeftCornerOfTheDesign)
     }
 }
 
-// The manager makes the level and the main menu itself, registers them as
-// "GameLevel" and "MainMenu" and hands them out until they go; a state
-// deleted early is no longer handed out.
-TEST_F(GameStateManagerTest, TheManagerMakesTheLevelAndTheMenuAndForgetsThemWhenTheyGo)
+// The manager makes the level, the main menu and the logo state itself; the
+// logo state is current and loaded at once. The level and the menu are
+// registered as "GameLevel" and "MainMenu" and handed out until they go; a
+// state deleted early is no longer handed out.
+TEST_F(GameStateManagerTest, TheManagerMakesItsStatesAndForgetsThemWhenTheyGo)
 {
     makeManager(true);
     GameLevel* level = manager->getLevel();
@@ -412,7 +413,10 @@ TEST_F(GameStateManagerTest, TheManagerMakesTheLevelAndTheMenuAndForgetsThemWhen
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(manager->findState("GameLevel"), level);
     EXPECT_EQ(manager->findState("MainMenu"), menu);
-    EXPECT_NE(manager->getCurrentState(), nullptr) << "the first state added, neither loaded nor activated";
+    IGameState* logo = manager->findState("LogoGameState");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(manager->getCurrentState(), logo) << "the first state added, loaded by the manager's request";
+    EXPECT_TRUE(logo->isLoaded());
     EXPECT_FALSE(level->isLoaded());
     EXPECT_FALSE(menu->isLoaded());
     manager->update(0.02f);
@@ -420,12 +424,13 @@ TEST_F(GameStateManagerTest, TheManagerMakesTheLevelAndTheMenuAndForgetsThemWhen
     EXPECT_FALSE(level->isLoaded());
     EXPECT_FALSE(menu->isLoaded());
 
-    // Another state taken over deactivates the level, which was never loaded.
+    // Another state taken over deactivates the logo state, which unloads.
     delete menu;
     EXPECT_EQ(manager->getMainMenu(), nullptr);
     addState("MainMenu");
     manager->setState("MainMenu");
     EXPECT_EQ(log, Log{"MainMenu:load"});
+    EXPECT_FALSE(logo->isLoaded());
     EXPECT_EQ(manager->getLevel(), level);
 
     delete level;

@@ -67,7 +67,7 @@ void drawSocialButton(Canvas& c)
 
 } // namespace
 
-const std::vector<Picture>& menuPictures()
+const std::vector<Picture>& mainMenuPictures()
 {
     static const std::vector<Picture> list = {
         {"main_menu", "s_main_menu_sky", "main_menu_sky", 128, 128, drawSky},
