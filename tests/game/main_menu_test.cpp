@@ -6,6 +6,8 @@
 #include "app_window.h"
 #include "game_application.h"
 #include "game_state_manager.h"
+#include "mesh_anim/mesh_scene_node.h"
+#include "render_system.h"
 #include "support/media_root.h"
 #include "support/scoped_env.h"
 
@@ -43,6 +45,38 @@ TEST_F(MenuTest, TheMenuIsBuiltOnItsJobWithTheVersionShownAndTheSocialButtonHidd
         EXPECT_NE(f.commands().findFunction(name), nullptr) << name;
     ASSERT_NE(menu->getExitQuestion(), nullptr);
     EXPECT_EQ(menu->getExitQuestion()->getState(), DialogWindow::kHidden);
+}
+
+// The scene's "#mesh:" pictures become playing mesh nodes in their places:
+// the flag in the wind and the water, whose vertices move from frame to frame.
+TEST_F(MenuTest, TheMenuPicturesMarkedAsMeshesAreMeshNodesThatMove)
+{
+    enterMenu();
+    struct Case
+    {
+        const char* name;
+        unsigned columns;
+        unsigned rows;
+        const char* parent;
+    } cases[] = {{"#mesh:flag", 16, 4, "hill_place"}, {"#mesh:water", 32, 1, "water_place"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* mesh = dynamic_cast<MeshSceneNode*>(menu->getScene()->findChild(c.name));
+        ASSERT_NE(mesh, nullptr) << "a mesh node took the sprite node's place";
+        ASSERT_NE(mesh->getParent(), nullptr);
+        EXPECT_EQ(mesh->getParent()->getName(), c.parent);
+        EXPECT_TRUE(mesh->isPlaying());
+        EXPECT_NE(mesh->getTransformer(), nullptr);
+        EXPECT_EQ(mesh->getColumns(), c.columns);
+        EXPECT_EQ(mesh->getRows(), c.rows);
+        // The left edge's first vertex: the wind sways it, the water lifts it.
+        frames(2);
+        const float* p = mesh->getRenderData()->vertexBuffer->getPosition(0);
+        const ZK::Vector2 before(p[0], p[1]);
+        frames(10);
+        p = mesh->getRenderData()->vertexBuffer->getPosition(0);
+        EXPECT_NE(ZK::Vector2(p[0], p[1]), before) << "the picture moves";
+    }
 }
 
 // Session closed (2) and login failed (3) show the social button; session
