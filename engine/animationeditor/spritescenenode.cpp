@@ -15,12 +15,16 @@
 #include "xml_data_reader.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace AE {
 
 namespace {
 
-SpriteSceneNode* gStencilOwner = nullptr;
+// The mask whose shape the stencil holds. Atomic: scenes are also deleted on
+// loading jobs (a sprite node replaced while a scene is built), whose
+// destructors look at it while the main thread's frames set it.
+std::atomic<SpriteSceneNode*> gStencilOwner{nullptr};
 
 const char* const kClipNames[4] = {"clipRectL", "clipRectR", "clipRectT", "clipRectB"};
 
@@ -190,8 +194,9 @@ SpriteSceneNode::~SpriteSceneNode()
     mFrameIds.clear();
     releaseSprite(mSprite);
     mSprite = nullptr;
-    if (gStencilOwner == this)
-        gStencilOwner = nullptr;
+    // Forgotten only when it is this node, without a window between the look and the write.
+    SpriteSceneNode* self = this;
+    gStencilOwner.compare_exchange_strong(self, nullptr);
 }
 
 void SpriteSceneNode::bindSpriteParameters(bool animFrameIndexSwitch)
