@@ -12,20 +12,6 @@ namespace {
 constexpr int kFadeFrames = 12;
 constexpr int kRunOnFrames = 60;
 
-std::string layoutMarkers(const std::string& landscape, const std::string& portrait)
-{
-    return markerElement("#hor:" + landscape) + markerElement("#ver:" + portrait);
-}
-
-// A node at depth z placed by its layout letters, holding `children`.
-SceneObject place(const std::string& name, int z, const std::string& landscape, const std::string& portrait,
-                  std::vector<SceneObject> children)
-{
-    SceneObject node = nodeObject(name, placedAt(0, 0, static_cast<float>(z)), std::move(children));
-    node.markers = layoutMarkers(landscape, portrait);
-    return node;
-}
-
 std::string lineName(size_t index) { return "#line" + std::to_string(index + 1); }
 
 // Where a line's fade out begins: a line that runs on stays a while first.
@@ -39,8 +25,8 @@ std::string cutSceneXml(const std::vector<CutSceneLine>& lines, const std::strin
     SceneObject sky = tableSpriteObject("sky", "main_menu", "s_main_menu_sky", scaledBy(placedAt(0, 0, 0), 8.0f, 6.0f));
     sky.markers = layoutMarkers("l!-0t!-0sh-8sv-6", "l!-0t!-0sh-8sv-14");
     objects.push_back(sky);
-    objects.push_back(place("hill_place", 1, "l-40b-200", "l-40b-400",
-                            {tableSpriteObject("hill", "main_menu", "s_main_menu_hill", placedAt(0, 0, 0))}));
+    objects.push_back(placedGroup("hill_place", 1, "l-40b-200", "l-40b-400",
+                                  {tableSpriteObject("hill", "main_menu", "s_main_menu_hill", placedAt(0, 0, 0))}));
 
     // The panel, with every line in the same place over it: one shows at a time.
     std::vector<SceneObject> panel = {tableSpriteObject("panel", "ui", "s_dialog_panel", placedAt(0, 0, 0))};
@@ -56,7 +42,7 @@ std::string cutSceneXml(const std::vector<CutSceneLine>& lines, const std::strin
                        {out + kFadeFrames, scaledAndFaded(shown, 1.0f, 0.0f)}};
         panel.push_back(line);
     }
-    objects.push_back(place("panel_place", 2, "ch--240b-400", "ch--240b-600", panel));
+    objects.push_back(placedGroup("panel_place", 2, "ch--240b-400", "ch--240b-600", panel));
 
     // "init" rests every line faded out; part n fades line n-1 out and line n in.
     std::vector<MarkerPlay> rest;
