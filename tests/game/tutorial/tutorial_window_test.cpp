@@ -164,7 +164,7 @@ TEST_F(TutorialWindowTest, WithAnArrowTheOrientationPicksTheArrowMarkerAndTheMas
         EXPECT_EQ(corner(), c.hole);
     }
     // Without a close button the button is hidden and takes no click.
-    EXPECT_TRUE(clear(window, "#button"));
+    EXPECT_TRUE(clear(window, "btnClose"));
     f.click(target + ZK::Vector2(-180.0f, -204.0f) + kButtonInPanel);
     f.frames(40);
     EXPECT_TRUE(window.isShown());
@@ -182,7 +182,7 @@ TEST_F(TutorialWindowTest, TheCloseButtonClosesOnceAndOnlyAfterTheShowAnimation)
     f.click(button);
     EXPECT_FALSE(f.framesUntil([&] { return listener.closed > 0; }, 60)) << "a press during \"show\" is ignored";
     ASSERT_EQ(listener.shown, 1);
-    EXPECT_TRUE(opaque(window, "#button"));
+    EXPECT_TRUE(opaque(window, "btnClose"));
 
     f.click(button);
     f.frames();
