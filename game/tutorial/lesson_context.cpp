@@ -11,7 +11,9 @@ namespace tutorial {
 
 GameLevel* getLevel()
 {
-    return GameStateManager::hasInstance() ? GameStateManager::getInstance()->getLevel() : nullptr;
+    if (!GameStateManager::hasInstance())
+        return nullptr;
+    return dynamic_cast<GameLevel*>(GameStateManager::getInstance()->findState("GameLevel"));
 }
 
 MainMode* getMainMode()

@@ -16,7 +16,7 @@ class Profile;
 // keys their data tables share. Main thread only.
 namespace tutorial {
 
-// The game-state manager's level state, or null.
+// The level state registered with the game-state manager, or null.
 GameLevel* getLevel();
 // The level's mode when it is the main mode, or null.
 MainMode* getMainMode();

@@ -43,10 +43,12 @@ TEST(DestroyChipTutorialLessonTest, OnlyTheListedChipsTakeClicksAndTheirGroupEnd
     EXPECT_EQ(mask->getTarget(), m.cellCorner(1, 2));
 
     // Every other cell is refused by the field, whatever its chip.
-    for (int row = 1; row <= 5; ++row)
-        for (int column = 0; column < 6; ++column)
+    for (int row = 1; row <= 5; ++row) {
+        for (int column = 0; column < 6; ++column) {
             if (row != 2 || column > 2 || column < 1)
                 EXPECT_FALSE(m.click(column, row)) << column << "," << row;
+        }
+    }
     EXPECT_EQ(lesson.getState(), TutorialLesson::Shown);
 
     // A listed chip destroys its group; the window hides and the lesson is

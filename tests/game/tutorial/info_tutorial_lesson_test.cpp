@@ -70,7 +70,7 @@ TEST(InfoTutorialLessonTest, TheWindowFollowsItsTargetOfEachOrientation)
         const std::string name = "info" + std::to_string(n++) + "_lua";
         TutorialSequence* sequence = m.addSequence(std::string(R"({ { class = "InfoLesson", data = {
             level = "lv0_lua", maskFile = "tutorial_sprites", maskTable = "s_mask_round", maskOffset = { -56, -56 }, )") +
-                                                       c.data + " } } })",
+                                                       c.data + " } } }",
                                                    name);
         LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
         InfoTutorialLesson& lesson = lessonOf(sequence);
