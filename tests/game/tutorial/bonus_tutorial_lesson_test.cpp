@@ -59,7 +59,7 @@ TEST(BonusTutorialLessonTest, TheLessonGivesThePriceOnceOpensTheBuyWindowAndFire
     const ZK::Vector2 button = m.panel().getBonusButtonCenter(kArrow);
     EXPECT_EQ(first->getTarget(), button);
     ASSERT_NE(dynamic_cast<MaskBlackout*>(first->getBlackout()), nullptr);
-    EXPECT_FALSE(m.click(1, 2));
+    EXPECT_FALSE(m.click(1, 5));
     EXPECT_TRUE(TutorialManager::getInstance()->isBlocking());
 
     // The press hides it; the panel itself does nothing more.
@@ -142,6 +142,7 @@ TEST(BonusTutorialLessonTest, AnOwnedBonusOrAGivenPriceEndsItAndALockedBonusWait
         if (c.issued)
             m.profile().setString(m.key(), "true");
         m.play(ZKTest::kRedPair);
+        const int silver = m.profile().getSilver();
         if (c.passed)
             m.mode->getCurrentLevel()->setPassed(10);
         TutorialSequence* sequence = m.addSequence(kArrowLesson);
@@ -152,7 +153,7 @@ TEST(BonusTutorialLessonTest, AnOwnedBonusOrAGivenPriceEndsItAndALockedBonusWait
         // A finished level ends a waiting lesson only once its bonus is unlocked.
         LessonLevel::post<LevelFinishedEvent>("lv0_lua");
         EXPECT_EQ(sequence->isFinished(), c.unlocked);
-        EXPECT_EQ(m.profile().getSilver(), 0);
+        EXPECT_EQ(m.profile().getSilver(), silver);
     }
 }
 

@@ -13,7 +13,7 @@ using ZKTest::LessonLevel;
 
 // Points at the red pair on the first level, with a hole.
 const char* const kRedPairLesson = R"({ { class = "DestroyChipLesson", data = {
-    level = "lv0_lua", text = "CLICK_RED", chips = { { x = 2, y = 2 }, { x = 1, y = 2 } },
+    level = "lv0_lua", text = "CLICK_RED", chips = { { x = 2, y = 5 }, { x = 1, y = 5 } },
     hor = "0", ver = "180", maskFile = "tutorial_sprites", maskTable = "s_mask_2x1",
     padding = { 16, 16 }, offset = { 2, 3 } } } })";
 
@@ -37,23 +37,24 @@ TEST(DestroyChipTutorialLessonTest, OnlyTheListedChipsTakeClicksAndTheirGroupEnd
     EXPECT_FALSE(m.interfaceEnabled());
     // The window points at the first chip's centre, the hole's corner is the
     // smallest cell, less the padding and plus the offset.
-    EXPECT_EQ(window->getTarget(), m.cellCentre(2, 2));
+    EXPECT_EQ(window->getTarget(), m.cellCentre(2, 5));
     auto* mask = dynamic_cast<MaskBlackout*>(window->getBlackout());
     ASSERT_NE(mask, nullptr);
-    EXPECT_EQ(mask->getTarget(), m.cellCorner(1, 2));
+    EXPECT_EQ(mask->getTarget(), m.cellCorner(1, 5));
 
     // Every other cell is refused by the field, whatever its chip.
     for (int row = 1; row <= 5; ++row) {
         for (int column = 0; column < 6; ++column) {
-            if (row != 2 || column > 2 || column < 1)
+            if (row != 5 || column > 2 || column < 1) {
                 EXPECT_FALSE(m.click(column, row)) << column << "," << row;
+            }
         }
     }
     EXPECT_EQ(lesson.getState(), TutorialLesson::Shown);
 
     // A listed chip destroys its group; the window hides and the lesson is
     // done when the hide animation has ended.
-    EXPECT_TRUE(m.click(1, 2));
+    EXPECT_TRUE(m.click(1, 5));
     EXPECT_TRUE(m.interfaceEnabled());
     EXPECT_FALSE(window->getRenderer()->isVisible()) << "the dimming goes at once";
     EXPECT_EQ(lesson.getState(), TutorialLesson::Shown);
@@ -82,12 +83,12 @@ TEST(DestroyChipTutorialLessonTest, ItShowsOnlyOnItsLevelOnceTheLevelIsFreeAndOn
     LessonLevel m;
     m.play(ZKTest::kRedPair);
     TutorialSequence* other = m.addSequence(R"({ { class = "DestroyChipLesson", data = {
-        level = "lv1_lua", chips = { { x = 1, y = 2 } } } } })", "other_lua");
+        level = "lv1_lua", chips = { { x = 1, y = 5 } } } } })", "other_lua");
     TutorialSequence* noChips = m.addSequence(R"({ { class = "DestroyChipLesson", data = {
         level = "lv0_lua", maskFile = "tutorial_sprites", maskTable = "s_mask_1x1" } } })", "no_chips_lua");
     TutorialSequence* locked = m.addSequence(kRedPairLesson, "locked_lua");
     TutorialSequence* noMask = m.addSequence(R"({ { class = "DestroyChipLesson", data = {
-        level = "lv0_lua", chips = { { x = 1, y = 2 } } } } })", "no_mask_lua");
+        level = "lv0_lua", chips = { { x = 1, y = 5 } } } } })", "no_mask_lua");
     m.f.level().lock();
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
     EXPECT_EQ(lessonOf(other).getState(), TutorialLesson::Waiting);
@@ -110,7 +111,7 @@ TEST(DestroyChipTutorialLessonTest, ItShowsOnlyOnItsLevelOnceTheLevelIsFreeAndOn
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isShown());
     EXPECT_EQ(window->getBlackout(), nullptr);
-    EXPECT_EQ(window->getTarget(), m.cellCentre(1, 2));
+    EXPECT_EQ(window->getTarget(), m.cellCentre(1, 5));
 }
 
 // A lesson for any level (empty "level") is armed only when it becomes
@@ -122,10 +123,10 @@ TEST(DestroyChipTutorialLessonTest, ALessonOfAnyLevelArmsOnlyWhenStartedAndEndsO
     LessonLevel m;
     m.play(ZKTest::kRedPair);
     TutorialSequence* sequence = m.addSequence(R"({
-        { class = "DestroyChipLesson", data = { chips = { { x = 1, y = 2 } } } },
-        { class = "DestroyChipLesson", data = { level = "lv0_lua", chips = { { x = 1, y = 2 } } } },
-        { class = "DestroyChipLesson", data = { level = "lv3_lua", chips = { { x = 1, y = 2 } } } },
-        { class = "DestroyChipLesson", data = { chips = { { x = 1, y = 2 } } } } })");
+        { class = "DestroyChipLesson", data = { chips = { { x = 1, y = 5 } } } },
+        { class = "DestroyChipLesson", data = { level = "lv0_lua", chips = { { x = 1, y = 5 } } } },
+        { class = "DestroyChipLesson", data = { level = "lv3_lua", chips = { { x = 1, y = 5 } } } },
+        { class = "DestroyChipLesson", data = { chips = { { x = 1, y = 5 } } } } })");
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
     m.frames();
     EXPECT_FALSE(lessonOf(sequence).isArmed());
@@ -142,7 +143,7 @@ TEST(DestroyChipTutorialLessonTest, ALessonOfAnyLevelArmsOnlyWhenStartedAndEndsO
     // Shown, its level's end leaves it alone.
     LessonLevel::post<LevelFinishedEvent>("lv0_lua");
     EXPECT_EQ(lessonOf(sequence, 1).getState(), TutorialLesson::Shown);
-    EXPECT_TRUE(m.click(1, 2));
+    EXPECT_TRUE(m.click(1, 5));
     ASSERT_TRUE(m.windowGone(lessonOf(sequence, 1)));
     ASSERT_EQ(sequence->getIndex(), 2);
     EXPECT_FALSE(lessonOf(sequence, 2).isArmed()) << "started while another level is played";
@@ -169,8 +170,8 @@ TEST(DestroyChipTutorialLessonTest, TheOrientationMovesTheWindowToTheFirstChipAn
         m.f.level().onOrientationChanged(orientation);
         m.f.level().getRenderer()->setPosition(ZK::Vector2(140.0f + 20.0f * orientation, 70.0f));
         LessonLevel::postOrientation(m.f, orientation);
-        EXPECT_EQ(lesson.getWindow()->getTarget(), m.cellCentre(2, 2));
-        EXPECT_EQ(mask->getTarget(), m.cellCorner(1, 2));
+        EXPECT_EQ(lesson.getWindow()->getTarget(), m.cellCentre(2, 5));
+        EXPECT_EQ(mask->getTarget(), m.cellCorner(1, 5));
     }
 }
 

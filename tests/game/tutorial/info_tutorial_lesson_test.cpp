@@ -35,7 +35,7 @@ TEST(InfoTutorialLessonTest, PointingNowhereDimsTheWholeScreenCentredAndTheClose
     EXPECT_EQ(window->getRoot()->getPosition(), centre);
 
     // No field click while it is shown, not even on a group.
-    EXPECT_FALSE(m.click(1, 2));
+    EXPECT_FALSE(m.click(1, 5));
     EXPECT_TRUE(TutorialManager::getInstance()->isBlocking());
     m.runUntil([&] { return !m.field().getTaskManager()->hasTasks(); }, 60);
     m.pressClose(*window);
@@ -44,7 +44,7 @@ TEST(InfoTutorialLessonTest, PointingNowhereDimsTheWholeScreenCentredAndTheClose
     EXPECT_EQ(lesson.getState(), TutorialLesson::Done);
     EXPECT_TRUE(sequence->isFinished());
     EXPECT_TRUE(m.interfaceEnabled());
-    EXPECT_TRUE(m.click(1, 2));
+    EXPECT_TRUE(m.click(1, 5));
 }
 
 // "target" for both orientations, "targetH" and "targetV" one each; a cell
@@ -116,7 +116,7 @@ TEST(InfoTutorialLessonTest, ItShowsOnceOnItsOwnLevelAndNotOnAWonOne)
     ASSERT_NE(first, nullptr);
     // A second start of the level while the window is up keeps that window.
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
-    EXPECT_EQ(lessonOf(shown).getWindow(), first);
+    ASSERT_EQ(lessonOf(shown).getWindow(), first);
     m.pressClose(*first);
     ASSERT_TRUE(m.windowGone(lessonOf(shown)));
 
@@ -150,7 +150,7 @@ TEST(InfoTutorialLessonTest, ALessonStartedOnItsLevelShowsAtOnce)
     ASSERT_EQ(sequence->getIndex(), 1);
     EXPECT_EQ(lessonOf(sequence, 1).getState(), TutorialLesson::Shown);
     ASSERT_NE(lessonOf(sequence, 1).getWindow(), nullptr);
-    EXPECT_FALSE(TutorialManager::getInstance()->isClickAllowed(1, 2));
+    EXPECT_FALSE(TutorialManager::getInstance()->isClickAllowed(1, 5));
     m.pressClose(*lessonOf(sequence, 1).getWindow());
     ASSERT_TRUE(m.windowGone(lessonOf(sequence, 1)));
     EXPECT_EQ(lessonOf(sequence, 2).getState(), TutorialLesson::Waiting);

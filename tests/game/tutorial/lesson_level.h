@@ -27,11 +27,11 @@
 
 namespace ZKTest {
 
-// Red chips at (1, 2) and (2, 2) and no other red: the group a lesson
-// points at. Every other chip is green or blue.
+// Red chips at (1, 5) and (2, 5), on the bottom row where they stay, and no
+// other red: the group a lesson points at. Every other chip is green or blue.
 inline const char* const kRedPair =
     "AvailableChips = { \"Simple_G\", \"Simple_B\" },\n"
-    "Chips = { { Type = \"Simple_R\", PosX = 1, PosY = 2 }, { Type = \"Simple_R\", PosX = 2, PosY = 2 } },\n"
+    "Chips = { { Type = \"Simple_R\", PosX = 1, PosY = 5 }, { Type = \"Simple_R\", PosX = 2, PosY = 5 } },\n"
     "LevelLimit = 20,";
 
 class LessonLevel : public MainModeLevel

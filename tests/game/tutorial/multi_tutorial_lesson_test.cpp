@@ -26,7 +26,7 @@ TEST(MultiTutorialLessonTest, AFinishedLevelSkipsItsSubLessonsWithinOneEvent)
     TutorialSequence* sequence = m.addSequence(R"({
         { class = "MultiLesson", data = {
             { class = "InfoLesson", data = { level = "lv1_lua" } },
-            { class = "DestroyChipLesson", data = { level = "lv2_lua", chips = { { x = 1, y = 2 } } } },
+            { class = "DestroyChipLesson", data = { level = "lv2_lua", chips = { { x = 1, y = 5 } } } },
             { class = "InfoLesson", data = { level = "lv2_lua" } },
             { class = "InfoLesson", data = { level = "lv3_lua" } } } },
         { class = "InfoLesson", data = { level = "lv4_lua" } } })");
@@ -58,7 +58,7 @@ TEST(MultiTutorialLessonTest, ItsStateFollowsTheCurrentSubLessonAtEvents)
     TutorialSequence* sequence = m.addSequence(R"({
         { class = "MultiLesson", data = {
             { class = "InfoLesson", data = { level = "lv0_lua" } },
-            { class = "DestroyChipLesson", data = { level = "lv0_lua", chips = { { x = 1, y = 2 } } } } } } })");
+            { class = "DestroyChipLesson", data = { level = "lv0_lua", chips = { { x = 1, y = 5 } } } } } } })");
     MultiTutorialLesson& multi = multiOf(sequence);
     m.play(ZKTest::kRedPair);
     // The level's start showed the info sub-lesson: shown, no click.
@@ -66,7 +66,7 @@ TEST(MultiTutorialLessonTest, ItsStateFollowsTheCurrentSubLessonAtEvents)
     ASSERT_EQ(info.getState(), TutorialLesson::Shown);
     EXPECT_EQ(multi.getState(), TutorialLesson::Shown);
     EXPECT_TRUE(TutorialManager::getInstance()->isBlocking());
-    EXPECT_FALSE(TutorialManager::getInstance()->isClickAllowed(1, 2));
+    EXPECT_FALSE(TutorialManager::getInstance()->isClickAllowed(1, 5));
 
     // Closed: the multi lesson waits again, and the destroy-chip sub-lesson,
     // started on its level, shows at the next update.
@@ -79,11 +79,11 @@ TEST(MultiTutorialLessonTest, ItsStateFollowsTheCurrentSubLessonAtEvents)
     EXPECT_EQ(destroy.getState(), TutorialLesson::Shown);
     EXPECT_EQ(multi.getState(), TutorialLesson::Waiting) << "no event yet";
     EXPECT_FALSE(TutorialManager::getInstance()->isClickAllowed(0, 1));
-    EXPECT_TRUE(TutorialManager::getInstance()->isClickAllowed(1, 2));
+    EXPECT_TRUE(TutorialManager::getInstance()->isClickAllowed(1, 5));
     LessonLevel::postOrientation(m.f, 0);
     EXPECT_EQ(multi.getState(), TutorialLesson::Shown);
 
-    EXPECT_TRUE(m.click(1, 2));
+    EXPECT_TRUE(m.click(1, 5));
     ASSERT_TRUE(m.windowGone(destroy));
     EXPECT_EQ(multi.getState(), TutorialLesson::Done);
     EXPECT_EQ(multi.getIndex(), -1);
