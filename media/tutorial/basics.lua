@@ -18,7 +18,7 @@ lessons = {
     data = {
       level = "level_1_lua",
       text = "TUTORIAL_CLICK_GROUP",
-      chips = { { x = 4, y = 11 }, { x = 5, y = 11 }, { x = 6, y = 11 } },
+      chips = { { x = 4, y = 12 }, { x = 5, y = 12 }, { x = 6, y = 12 } },
       hor = "90",
       ver = "90",
       maskFile = "tutorial_sprites",
