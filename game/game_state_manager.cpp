@@ -3,6 +3,7 @@
 #include "alloc_operators.h"
 #include "game_level/game_level.h"
 #include "game_properties.h"
+#include "logo_game_state.h"
 #include "modes/mode.h"
 #include "render_system.h"
 #include "tutorial/tutorial_manager.h"
@@ -38,8 +39,10 @@ GameStateManager::GameStateManager()
     // 3. The game's own states are created (level, main menu, movie state,
     // logo state, in this order; the first three are kept) and 4. added as
     // logo state, movie state, main menu, level, so that the logo state
-    // becomes current. Of these only the level is written yet.
+    // becomes current. Of these the level and the logo state are written yet.
     mLevel = ZK_NEW GameLevel();
+    IGameState* logo = ZK_NEW LogoGameState();
+    addState(logo);
     addState(mLevel);
 
     mOrientation = ZK::RenderSystem::getScreenFitSettings().isPortrait() ? 1 : 0;

@@ -5,6 +5,7 @@ filelist = {
   { name = "gamefield_lua", filename = "/gamefield.lua" },
   { name = "main_mode_lua", filename = "/main_mode.lua" },
   { name = "main_mode_bonus_lua", filename = "/main_mode_bonus.lua" },
+  { name = "logo_xml", filename = "/logo.xml" },
   { name = "level_1_lua", filename = "/levels/level_1.lua" },
   { name = "level_2_lua", filename = "/levels/level_2.lua" },
   { name = "level_3_lua", filename = "/levels/level_3.lua" },

@@ -131,8 +131,10 @@ protected:
     {
         manager.reset();
         manager = std::make_unique<GameStateManager>();
-        if (!withOwnStates)
+        if (!withOwnStates) {
             delete manager->getLevel();
+            delete manager->findState("LogoGameState");
+        }
         return *manager;
     }
 

@@ -400,24 +400,29 @@ TEST_F(GameStateManagerTest, ScreenOriginIsTheVisibleTopLeftCornerOfTheDesign)
     }
 }
 
-// The manager makes the level itself, registers it as "GameLevel" and hands
-// it out until it goes; a level deleted early is no longer handed out.
+// The manager makes the level and the logo state itself; the logo state is
+// current and loaded at once. The level is registered as "GameLevel" and
+// handed out until it goes; a level deleted early is no longer handed out.
 TEST_F(GameStateManagerTest, TheManagerMakesTheLevelAndForgetsItWhenItGoes)
 {
     makeManager(true);
     GameLevel* level = manager->getLevel();
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(manager->findState("GameLevel"), level);
-    EXPECT_EQ(manager->getCurrentState(), level) << "the first state added, neither loaded nor activated";
+    IGameState* logo = manager->findState("LogoGameState");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(manager->getCurrentState(), logo) << "the first state added, loaded by the manager's request";
+    EXPECT_TRUE(logo->isLoaded());
     EXPECT_FALSE(level->isLoaded());
     manager->update(0.02f);
     manager->render();
     EXPECT_FALSE(level->isLoaded());
 
-    // Another state taken over deactivates the level, which was never loaded.
+    // Another state taken over deactivates the logo state, which unloads.
     addState("MainMenu");
     manager->setState("MainMenu");
     EXPECT_EQ(log, Log{"MainMenu:load"});
+    EXPECT_FALSE(logo->isLoaded());
     EXPECT_EQ(manager->getLevel(), level);
 
     delete level;

@@ -5,6 +5,7 @@
 // SetUp and lets them go before TearDown.
 #include "animationeditor/spritescenenode.h"
 #include "config_manager.h"
+#include "engine_allocators.h"
 #include "file_system.h"
 #include "game/game_state_fixture.h"
 #include "log_system.h"
@@ -26,6 +27,10 @@ protected:
         GameStateTest::SetUp();
         media = std::make_unique<MediaRootOverride>(ZK_MEDIA_DIR);
         logs = std::make_unique<ZK::LogSystem>();
+        // The logo state reads the shipped logo list through the loaders'
+        // scratch block when a manager is made.
+        allocators = std::make_unique<ZK::EngineAllocators>();
+        allocators->initialize();
         files = std::make_unique<ZK::FileSystem>();
         configuration = std::make_unique<ZK::ConfigManager>();
         files->loadLocations();
@@ -35,6 +40,7 @@ protected:
         AE::SpriteSceneNode::clearXmlCache();
         configuration.reset();
         files.reset();
+        allocators.reset();
         logs.reset();
         media.reset();
         GameStateTest::TearDown();
@@ -42,6 +48,7 @@ protected:
 
     std::unique_ptr<MediaRootOverride> media;
     std::unique_ptr<ZK::LogSystem> logs;
+    std::unique_ptr<ZK::EngineAllocators> allocators;
     std::unique_ptr<ZK::FileSystem> files;
     std::unique_ptr<ZK::ConfigManager> configuration;
 };

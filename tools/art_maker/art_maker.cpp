@@ -290,6 +290,9 @@ const std::vector<Picture>& pictures()
         pictures.insert(pictures.end(), storePictures().begin(), storePictures().end());
         pictures.insert(pictures.end(), bonusPanelPictures().begin(), bonusPanelPictures().end());
         pictures.insert(pictures.end(), mapPictures().begin(), mapPictures().end());
+        pictures.insert(pictures.end(), menuPictures().begin(), menuPictures().end());
+        pictures.insert(pictures.end(), logoPictures().begin(), logoPictures().end());
+        pictures.insert(pictures.end(), tutorialPictures().begin(), tutorialPictures().end());
         return pictures;
     }();
     return all;
@@ -539,6 +542,16 @@ bool writeArt(const std::filesystem::path& media, std::string& error)
     for (const Sheet& sheet : sheets()) {
         const std::filesystem::path file = folder / (std::string(sheet.image) + ".png");
         if (!writePng(file, drawSheet(sheet))) {
+            error = "cannot write " + file.string();
+            return false;
+        }
+    }
+    std::filesystem::create_directories(media / "logo_ch", ec);
+    for (const LoosePicture& p : looseLogos()) {
+        Canvas canvas(p.width, p.height);
+        p.draw(canvas);
+        const std::filesystem::path file = media / "logo_ch" / p.file;
+        if (!writePng(file, canvas)) {
             error = "cannot write " + file.string();
             return false;
         }

@@ -96,6 +96,24 @@ const std::vector<Picture>& storePictures();
 const std::vector<Picture>& bonusPanelPictures();
 // The episode map's pictures (map_art.cpp), after the boosters panel's.
 const std::vector<Picture>& mapPictures();
+// The menus' pictures (menu_art.cpp), after the map's.
+const std::vector<Picture>& menuPictures();
+// The logos' pictures from a table (logo_art.cpp), after the map's.
+const std::vector<Picture>& logoPictures();
+
+// A picture listed by no package: the logo state finds it as a loose file
+// "logo_ch/<file>" under the media root.
+struct LoosePicture
+{
+    const char* file;
+    int width;
+    int height;
+    void (*draw)(Canvas&);
+};
+const std::vector<LoosePicture>& looseLogos();
+// The tutorial window's pictures and the blackout's masks (tutorial_art.cpp),
+// after the map's.
+const std::vector<Picture>& tutorialPictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more
@@ -147,8 +165,9 @@ std::string cellsFile();
 // The package file that lists every picture and table (folder "/art/").
 std::string packageFile();
 
-// Writes the pictures, tables and twins into <media>/art/ and the package
-// file into <media>/packages/art.lua; false with a reason on failure.
+// Writes the pictures, tables and twins into <media>/art/, the loose logos
+// into <media>/logo_ch/ and the package file into <media>/packages/art.lua;
+// false with a reason on failure.
 bool writeArt(const std::filesystem::path& media, std::string& error);
 
 } // namespace ZKArt

@@ -8,6 +8,7 @@
 #include "map_dialogs.h"
 #include "map_scenes.h"
 #include "purchase_dialogs.h"
+#include "tutorial_window_scene.h"
 #include "scene_document.h"
 
 #include <fstream>
@@ -380,6 +381,9 @@ const std::vector<MadeScene>& madeScenes()
         {"help_window_scene_xml", "help_window_scene.xml", helpWindowScene},
         {"authors_window_scene_xml", "authors_window_scene.xml", authorsWindowScene},
         {"ingame_menu_scene_xml", "ingame_menu_scene.xml", ingameMenuScene},
+        {"map_menu_scene_xml", "map_menu_scene.xml", mapMenuScene},
+        {"options_window_scene_xml", "options_window_scene.xml", optionsWindowScene},
+        {"reset_question_window_scene_xml", "reset_question_window_scene.xml", resetQuestionWindowScene},
         {"fail_level_window_scene_xml", "fail_level_window_scene.xml", failLevelWindowScene},
         {"nomoves_level_window_scene_xml", "nomoves_level_window_scene.xml", nomovesLevelWindowScene},
         {"win_level_window_scene_xml", "win_level_window_scene.xml", winLevelWindowScene},
@@ -409,6 +413,8 @@ const std::vector<MadeScene>& madeScenes()
         {"holiday_purchase_window_scene_xml", "holiday_purchase_window_scene.xml", holidayPurchaseWindowScene},
         {"buy_heart_window_scene_xml", "buy_heart_window_scene.xml", buyHeartWindowScene},
         {"blocker_message_window_scene_xml", "blocker_message_window_scene.xml", blockerMessageWindowScene},
+        // The tutorial window.
+        {"tutorial_window_scene_xml", "tutorial_window_scene.xml", tutorialWindowScene},
     };
     return list;
 }
@@ -421,6 +427,9 @@ const std::vector<MadeLayout>& madeLayouts()
         {"help_window_ui", "help_window.lua", helpWindowLayout},
         {"authors_window_ui", "authors_window.lua", authorsWindowLayout},
         {"ingame_menu_ui", "ingame_menu.lua", ingameMenuLayout},
+        {"map_menu_ui", "map_menu.lua", mapMenuLayout},
+        {"options_window_ui", "options_window.lua", optionsWindowLayout},
+        {"reset_question_window_ui", "reset_question_window.lua", resetQuestionWindowLayout},
         {"fail_level_window_ui", "fail_level_window.lua", failLevelWindowLayout},
         {"nomoves_level_window_ui", "nomoves_level_window.lua", nomovesLevelWindowLayout},
         {"win_level_window_ui", "win_level_window.lua", winLevelWindowLayout},
@@ -433,6 +442,7 @@ const std::vector<MadeLayout>& madeLayouts()
         {"holiday_purchase_window_ui", "holiday_purchase_window.lua", holidayPurchaseWindowLayout},
         {"buy_heart_window_ui", "buy_heart_window.lua", buyHeartWindowLayout},
         {"blocker_message_window_ui", "blocker_message_window.lua", blockerMessageWindowLayout},
+        {"tutorial_window_ui", "tutorial_window.lua", tutorialWindowLayout},
     };
     return list;
 }

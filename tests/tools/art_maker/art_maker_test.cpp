@@ -35,6 +35,22 @@ Decoded decode(const std::filesystem::path& file)
     return out;
 }
 
+// The picture `file` of a rerun into `out` and of media/: both decode, the
+// rerun's at the given size, the shipped one the same pixel for pixel.
+void expectShippedPicture(const std::filesystem::path& out, const std::string& file, int width, int height)
+{
+    SCOPED_TRACE(file);
+    const Decoded made = decode(out / file);
+    const Decoded shipped = decode(kMedia / file);
+    ASSERT_TRUE(made.ok);
+    ASSERT_TRUE(shipped.ok) << "not in media/: rerun zk_make_art";
+    EXPECT_EQ(made.width, width);
+    EXPECT_EQ(made.height, height);
+    EXPECT_EQ(shipped.width, made.width);
+    EXPECT_EQ(shipped.height, made.height);
+    EXPECT_TRUE(shipped.rgba == made.rgba) << "pixels differ";
+}
+
 // A rerun of the maker draws every shipped picture pixel for pixel and writes
 // the same tables, twins and package file: the checked-in art has not drifted
 // from its source and the drawing does not depend on the run.
@@ -46,16 +62,7 @@ TEST(ArtMakerTest, RerunGivesTheShippedPicturesAndTables)
     ASSERT_FALSE(ZKArt::pictures().empty());
     for (const ZKArt::Picture& picture : ZKArt::pictures()) {
         SCOPED_TRACE(picture.image);
-        const std::string file = std::string("art/") + picture.image + ".png";
-        const Decoded made = decode(out.path() / file);
-        const Decoded shipped = decode(kMedia / file);
-        ASSERT_TRUE(made.ok);
-        ASSERT_TRUE(shipped.ok) << "not in media/: rerun zk_make_art";
-        EXPECT_EQ(made.width, picture.width);
-        EXPECT_EQ(made.height, picture.height);
-        EXPECT_EQ(shipped.width, made.width);
-        EXPECT_EQ(shipped.height, made.height);
-        EXPECT_TRUE(shipped.rgba == made.rgba) << "pixels differ";
+        expectShippedPicture(out.path(), std::string("art/") + picture.image + ".png", picture.width, picture.height);
         for (const char* kind : {"_sprites.lua", "_sprites.xml"}) {
             const std::string table = std::string("art/") + picture.table + kind;
             EXPECT_EQ(ZKTest::readWholeFile(kMedia / table), ZKTest::readWholeFile(out.path() / table)) << table;
@@ -77,6 +84,13 @@ TEST(ArtMakerTest, RerunGivesTheShippedPicturesAndTables)
             const std::string table = std::string("art/") + sheet.table + kind;
             EXPECT_EQ(ZKTest::readWholeFile(kMedia / table), ZKTest::readWholeFile(out.path() / table)) << table;
         }
+    }
+    // The loose logos lie outside every package, under logo_ch/.
+    ASSERT_FALSE(ZKArt::looseLogos().empty());
+    for (const ZKArt::LoosePicture& picture : ZKArt::looseLogos()) {
+        expectShippedPicture(out.path(), std::string("logo_ch/") + picture.file, picture.width, picture.height);
+        EXPECT_EQ(ZKTest::readWholeFile(out.path() / "packages/art.lua").find(picture.file), std::string::npos)
+            << "listed by the package file";
     }
     EXPECT_EQ(ZKTest::readWholeFile(kMedia / "packages/art.lua"), ZKTest::readWholeFile(out.path() / "packages/art.lua"));
     EXPECT_EQ(ZKTest::readWholeFile(kMedia / "art/cells.lua"), ZKTest::readWholeFile(out.path() / "art/cells.lua"));
