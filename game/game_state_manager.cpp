@@ -4,6 +4,7 @@
 #include "game_level/game_level.h"
 #include "game_properties.h"
 #include "logo_game_state.h"
+#include "main_menu.h"
 #include "modes/mode.h"
 #include "render_system.h"
 #include "tutorial/tutorial_manager.h"
@@ -39,10 +40,13 @@ GameStateManager::GameStateManager()
     // 3. The game's own states are created (level, main menu, movie state,
     // logo state, in this order; the first three are kept) and 4. added as
     // logo state, movie state, main menu, level, so that the logo state
-    // becomes current. Of these the level and the logo state are written yet.
+    // becomes current. Of these the level, the main menu and the logo state
+    // are written yet.
     mLevel = ZK_NEW GameLevel();
+    mMainMenu = ZK_NEW MainMenu();
     IGameState* logo = ZK_NEW LogoGameState();
     addState(logo);
+    addState(mMainMenu);
     addState(mLevel);
 
     mOrientation = ZK::RenderSystem::getScreenFitSettings().isPortrait() ? 1 : 0;
@@ -63,6 +67,7 @@ GameStateManager::~GameStateManager()
         delete state;
     }
     mLevel = nullptr;
+    mMainMenu = nullptr;
     mMovieState = nullptr;
 }
 
@@ -89,6 +94,8 @@ void GameStateManager::removeState(IGameState* state)
     // Nor may the manager hand out a state of its own that has gone.
     if (mLevel != nullptr && static_cast<IGameState*>(mLevel) == state)
         mLevel = nullptr;
+    if (mMainMenu != nullptr && static_cast<IGameState*>(mMainMenu) == state)
+        mMainMenu = nullptr;
 }
 
 IGameState* GameStateManager::findState(const std::string& name) const

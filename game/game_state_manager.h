@@ -9,6 +9,7 @@
 #include <string>
 
 class GameLevel;
+class MainMenu;
 class MovieState;
 
 // One named state of the game (logo, main menu, episode map, level, movie),
@@ -111,6 +112,7 @@ public:
 
     IGameState* getCurrentState() const { return mCurrent; }
     GameLevel* getLevel() const { return mLevel; }
+    MainMenu* getMainMenu() const { return mMainMenu; }
     MovieState* getMovieState() const { return mMovieState; }
 
     // Back to the state registered as "MainMenu", without deactivating the
@@ -121,6 +123,7 @@ private:
     std::map<std::string, IGameState*> mStates;
     IGameState* mCurrent = nullptr;
     GameLevel* mLevel = nullptr;
+    MainMenu* mMainMenu = nullptr;
     MovieState* mMovieState = nullptr;
     int mOrientation = 0;
     bool mUpdating = false;

@@ -21,8 +21,9 @@ namespace AE {
 
 namespace {
 
-// The main thread's drawing state; atomic because a loading job deletes the
-// sprite nodes of its scenes while the main thread draws the loading scene.
+// The mask whose shape the stencil holds. Atomic: scenes are also deleted on
+// loading jobs (a sprite node replaced while a scene is built), whose
+// destructors look at it while the main thread's frames set it.
 std::atomic<SpriteSceneNode*> gStencilOwner{nullptr};
 
 const char* const kClipNames[4] = {"clipRectL", "clipRectR", "clipRectT", "clipRectB"};
@@ -193,6 +194,7 @@ SpriteSceneNode::~SpriteSceneNode()
     mFrameIds.clear();
     releaseSprite(mSprite);
     mSprite = nullptr;
+    // Forgotten only when it is this node, without a window between the look and the write.
     SpriteSceneNode* self = this;
     gStencilOwner.compare_exchange_strong(self, nullptr);
 }

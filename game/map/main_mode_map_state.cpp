@@ -1,6 +1,7 @@
 #include "map/main_mode_map_state.h"
 
 #include "animationeditor/moviecamera.h"
+#include "report_assert.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "alloc_operators.h"
@@ -715,7 +716,7 @@ void MainModeMapState::buildScene()
     if (mMapScene == nullptr && episode != nullptr) {
         mMapScene.reset(AE::ISceneNode::loadScene(episode->getMapScene().c_str()));
         if (mMapScene == nullptr)
-            ZK::logMessage("MainModeMapState: map scene " + episode->getMapScene() + " not found");
+            ZK_FATAL("Failed to load the episode's map\n" + episode->getMapScene() + ": no such scene");
     }
     if (mMapScene == nullptr)
         return;
@@ -729,11 +730,13 @@ void MainModeMapState::buildScene()
     std::unique_ptr<AE::ISceneNode> blockerScene(AE::ISceneNode::loadScene("blocker_scene_xml"));
     buildBlockers(blockerScene.get());
     refreshButtons();
-    if (AE::ISceneNode* camera = mMapScene->findChild("#camera")) {
-        setCamera(camera);
-        if (auto* movieCamera = dynamic_cast<AE::MovieCamera*>(camera))
-            mMapScene->setActiveCamera(movieCamera);
-    }
+    AE::ISceneNode* camera = mMapScene->findChild("#camera");
+    if (camera == nullptr)
+        ZK_FATAL("Failed to load the episode's map\n" + (episode != nullptr ? episode->getMapScene() : std::string()) +
+                 ": the scene has no node \"#camera\"");
+    setCamera(camera);
+    if (auto* movieCamera = dynamic_cast<AE::MovieCamera*>(camera))
+        mMapScene->setActiveCamera(movieCamera);
     // The parts already behind the player show open: all of an episode the
     // player has left behind, none of one still ahead.
     int opened = 0;
@@ -1474,7 +1477,9 @@ bool MainModeMapState::handleDeveloperKeys()
         mSelectedLevel = mMode->getCurrentLevelIndex();
         addStarAward(3);
     }
-    // E refreshes the everyday-bonus window, which the map does not have yet.
+    // No daily reward falls due by itself: this is the only way to the calendar.
+    if (keyReleased('E') && mEverydayWindow != nullptr)
+        mEverydayWindow->refresh();
     if (keyReleased('T'))
         TutorialManager::getInstance()->reset();
     return false;

@@ -5,6 +5,7 @@
 #include "game_level/game_level.h"
 #include "game_state_manager.h"
 #include "lex_binder.h"
+#include "main_menu.h"
 #include "render_system.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
@@ -133,6 +134,7 @@ protected:
         manager = std::make_unique<GameStateManager>();
         if (!withOwnStates) {
             delete manager->getLevel();
+            delete manager->getMainMenu();
             delete manager->findState("LogoGameState");
         }
         return *manager;

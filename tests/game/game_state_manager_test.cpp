@@ -400,25 +400,33 @@ TEST_F(GameStateManagerTest, ScreenOriginIsTheVisibleTopLeftCornerOfTheDesign)
     }
 }
 
-// The manager makes the level and the logo state itself; the logo state is
-// current and loaded at once. The level is registered as "GameLevel" and
-// handed out until it goes; a level deleted early is no longer handed out.
-TEST_F(GameStateManagerTest, TheManagerMakesTheLevelAndForgetsItWhenItGoes)
+// The manager makes the level, the main menu and the logo state itself; the
+// logo state is current and loaded at once. The level and the menu are
+// registered as "GameLevel" and "MainMenu" and handed out until they go; a
+// state deleted early is no longer handed out.
+TEST_F(GameStateManagerTest, TheManagerMakesItsStatesAndForgetsThemWhenTheyGo)
 {
     makeManager(true);
     GameLevel* level = manager->getLevel();
+    MainMenu* menu = manager->getMainMenu();
     ASSERT_NE(level, nullptr);
+    ASSERT_NE(menu, nullptr);
     EXPECT_EQ(manager->findState("GameLevel"), level);
+    EXPECT_EQ(manager->findState("MainMenu"), menu);
     IGameState* logo = manager->findState("LogoGameState");
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(manager->getCurrentState(), logo) << "the first state added, loaded by the manager's request";
     EXPECT_TRUE(logo->isLoaded());
     EXPECT_FALSE(level->isLoaded());
+    EXPECT_FALSE(menu->isLoaded());
     manager->update(0.02f);
     manager->render();
     EXPECT_FALSE(level->isLoaded());
+    EXPECT_FALSE(menu->isLoaded());
 
     // Another state taken over deactivates the logo state, which unloads.
+    delete menu;
+    EXPECT_EQ(manager->getMainMenu(), nullptr);
     addState("MainMenu");
     manager->setState("MainMenu");
     EXPECT_EQ(log, Log{"MainMenu:load"});

@@ -92,6 +92,8 @@ protected:
     LogoGameState& start()
     {
         makeManager(true);
+        // A recording state takes the place of the manager's own menu.
+        delete manager->getMainMenu();
         menu = addState("MainMenu");
         auto* logo = dynamic_cast<LogoGameState*>(manager->findState("LogoGameState"));
         EXPECT_NE(logo, nullptr);

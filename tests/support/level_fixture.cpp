@@ -1,6 +1,7 @@
 #include "support/level_fixture.h"
 
 #include "file_system.h"
+#include "main_menu.h"
 #include "ogg_writer.h"
 #include "support/image_writers.h"
 #include "support/scene_writer.h"
@@ -164,6 +165,7 @@ LevelFixture::LevelFixture(const Options& options)
     mManager = std::make_unique<GameStateManager>();
     // The level under test takes the place of the manager's own.
     delete mManager->getLevel();
+    delete mManager->getMainMenu();
     mLevel = new LevelUnderTest();
     mManager->addState(mLevel);
     mMode.level = mLevel;

@@ -303,6 +303,7 @@ const std::vector<Picture>& pictures()
         pictures.insert(pictures.end(), menuPictures().begin(), menuPictures().end());
         pictures.insert(pictures.end(), logoPictures().begin(), logoPictures().end());
         pictures.insert(pictures.end(), tutorialPictures().begin(), tutorialPictures().end());
+        pictures.insert(pictures.end(), mainMenuPictures().begin(), mainMenuPictures().end());
         return pictures;
     }();
     return all;

@@ -5,6 +5,7 @@
 #include "dialog_scene.h"
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
+#include "main_menu_scene.h"
 #include "map_dialogs.h"
 #include "map_scenes.h"
 #include "purchase_dialogs.h"
@@ -408,6 +409,8 @@ const std::vector<MadeScene>& madeScenes()
         {"award_star_xml", "award_star.xml", awardStarScene},
         {"award_silver_xml", "award_silver.xml", awardSilverScene},
         {"map_interface_scene_xml", "map_interface_scene.xml", mapInterfaceScene},
+        // The main menu.
+        {"main_menu_scene_xml", "main_menu_scene.xml", mainMenuScene},
         // The map's calendar, holiday offer, life purchase and closed part's message.
         {"everyday_bonus_window_scene_xml", "everyday_bonus_window_scene.xml", everydayBonusWindowScene},
         {"holiday_purchase_window_scene_xml", "holiday_purchase_window_scene.xml", holidayPurchaseWindowScene},
@@ -438,6 +441,7 @@ const std::vector<MadeLayout>& madeLayouts()
         {"buy_valuta_window_ui", "buy_valuta_window.lua", buyValutaWindowLayout},
         {"buy_bonus_window_ui", "buy_bonus_window.lua", buyBonusWindowLayout},
         {"map_interface_ui", "map_interface.lua", mapInterfaceLayout},
+        {"main_menu_ui", "main_menu.lua", mainMenuLayout},
         {"everyday_bonus_window_ui", "everyday_bonus_window.lua", everydayBonusWindowLayout},
         {"holiday_purchase_window_ui", "holiday_purchase_window.lua", holidayPurchaseWindowLayout},
         {"buy_heart_window_ui", "buy_heart_window.lua", buyHeartWindowLayout},

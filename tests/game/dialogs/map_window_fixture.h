@@ -41,25 +41,29 @@ inline void setDailyRewardDay(Profile& profile, int32_t day)
     ASSERT_EQ(profile.getEverydayBonusDay(), day);
 }
 
+// The scenes and layouts of the map's small dialogs, as the game ships them:
+// every map with a main mode makes all four.
+inline void addMapWindowFiles(LevelFixture& level)
+{
+    addMadeFiles(level,
+                 {
+                     {"everyday_bonus_window_scene_xml", "scenes/everyday.xml", ZKScene::everydayBonusWindowScene},
+                     {"everyday_bonus_window_ui", "ui/everyday.lua", ZKScene::everydayBonusWindowLayout},
+                     {"holiday_purchase_window_scene_xml", "scenes/holiday.xml",
+                      ZKScene::holidayPurchaseWindowScene},
+                     {"holiday_purchase_window_ui", "ui/holiday.lua", ZKScene::holidayPurchaseWindowLayout},
+                     {"buy_heart_window_scene_xml", "scenes/heart.xml", ZKScene::buyHeartWindowScene},
+                     {"buy_heart_window_ui", "ui/heart.lua", ZKScene::buyHeartWindowLayout},
+                     {"blocker_message_window_scene_xml", "scenes/blocker.xml",
+                      ZKScene::blockerMessageWindowScene},
+                     {"blocker_message_window_ui", "ui/blocker.lua", ZKScene::blockerMessageWindowLayout},
+                 });
+}
+
 class MapWindowFixture : public PurchaseWindowFixture
 {
 public:
-    MapWindowFixture()
-    {
-        addMadeFiles(f.level(),
-                     {
-                         {"everyday_bonus_window_scene_xml", "scenes/everyday.xml", ZKScene::everydayBonusWindowScene},
-                         {"everyday_bonus_window_ui", "ui/everyday.lua", ZKScene::everydayBonusWindowLayout},
-                         {"holiday_purchase_window_scene_xml", "scenes/holiday.xml",
-                          ZKScene::holidayPurchaseWindowScene},
-                         {"holiday_purchase_window_ui", "ui/holiday.lua", ZKScene::holidayPurchaseWindowLayout},
-                         {"buy_heart_window_scene_xml", "scenes/heart.xml", ZKScene::buyHeartWindowScene},
-                         {"buy_heart_window_ui", "ui/heart.lua", ZKScene::buyHeartWindowLayout},
-                         {"blocker_message_window_scene_xml", "scenes/blocker.xml",
-                          ZKScene::blockerMessageWindowScene},
-                         {"blocker_message_window_ui", "ui/blocker.lua", ZKScene::blockerMessageWindowLayout},
-                     });
-    }
+    MapWindowFixture() { addMapWindowFiles(f.level()); }
 
     void setDailyRewardDay(int32_t day) { ZKTest::setDailyRewardDay(profile(), day); }
 

@@ -5,6 +5,7 @@
 #include "animationeditor/scenenode.h"
 #include "dialogs/dialog_window.h"
 #include "game/dialogs/dialog_pixel_fixture.h"
+#include "game/map/map_camera.h"
 #include "support/scene_writer.h"
 
 #include <gtest/gtest.h>
@@ -51,13 +52,8 @@ protected:
         image("green", 16, 8, plain({0, 255, 0, 255}));
         image("yellow", 64, 48, plain({255, 255, 0, 255}));
 
-        SceneObject camera;
-        camera.type = "MovieCamera";
-        camera.name = "#camera";
-        camera.parameters = ZKTest::withAttribute(ZKTest::visibleParameters(0, 0), "ParallaxEnabled", "0");
-        camera.frames = {{0, camera.parameters}};
-        camera.activationFrames = {0};
-        camera.markers = ZKTest::markerElement("#h:bound-hor:-200,456") + ZKTest::markerElement("#h:bound-ver:0,192");
+        const SceneObject camera = ZKTest::mapCameraObject(ZKTest::markerElement("#h:bound-hor:-200,456") +
+                                                           ZKTest::markerElement("#h:bound-ver:0,192"));
         f.addFile("pixel_map_xml", "scenes/pixel_map.xml",
                   ZKTest::writeScene({ZKTest::scaledTextureSprite("ground", "blue", -256, 0, 12.0f),
                                       ZKTest::scaledTextureSprite("mark", "red", 20, 60, 5.0f), camera}));

@@ -4,6 +4,7 @@
 #include "animationeditor/scenenode.h"
 #include "dialogs/dialog_window_manager.h"
 #include "game/game_state_fixture.h"
+#include "game/map/map_camera.h"
 #include "game/map/map_keys_fixture.h"
 #include "file_system.h"
 #include "game_properties.h"
@@ -13,6 +14,7 @@
 #include "platform_config.h"
 #include "progress_saver.h"
 #include "store/store.h"
+#include "support/fatal_answer.h"
 #include "support/media_root.h"
 #include "support/save_folder.h"
 #include "ui/ui_scene_node.h"
@@ -633,7 +635,9 @@ private:
 // The main mode over a level list of the test's own (episode 1 of parts
 // {a, b, c} and {d, e}, episode 2 of {f}) and a map of episode 1 whose
 // placeholders stand in a group: every level but "e" has one, and so does
-// the blocker of every part and of the next episode's first part.
+// the blocker of every part and of the next episode's first part. The
+// episodes' own scenes, loaded once the map given here is unloaded, hold
+// the camera alone.
 class MapBuildTest : public ZKTest::GameStateTest
 {
 protected:
@@ -648,6 +652,9 @@ protected:
   { mapScene = "m2", parts = { { levels = { { file = "f" } } } } },
 })");
         mFiles.setFileLocation("main_mode_lua", "/main_mode.lua", "default");
+        mRoot.write("camera_map.xml", ZKTest::writeScene({ZKTest::mapCameraObject()}));
+        for (const char* id : {"m1", "m2"})
+            mFiles.setFileLocation(id, "/camera_map.xml", "default");
         mode = std::make_unique<MainMode>("");
         mode->getEpisode(0)->getPart(0)->unlock();
         mode->updatePosition();
@@ -661,6 +668,7 @@ protected:
             addNode(group, files[i], {100.0f * static_cast<float>(i), 50.0f});
         for (int i = 0; i < 3; ++i)
             addNode(group, ("#blocker:" + std::to_string(i)).c_str(), {0.0f, 300.0f * static_cast<float>(i)});
+        camera = ZKTest::addMapCamera(scene);
         map->setMapScene(scene);
 
         AE::ISceneNode* level = addNode(&levelScene, "level");
@@ -718,6 +726,7 @@ protected:
     PointerSample pointer;
     AE::ISceneNode* scene = nullptr; // the map's
     AE::ISceneNode* group = nullptr;
+    AE::ISceneNode* camera = nullptr; // the map's
     AE::ISceneNode* avatar = nullptr;
     AE::ISceneNode levelScene;
     AE::ISceneNode blockerScene;
@@ -1077,6 +1086,7 @@ TEST_F(MapBuildTest, LoadingShowsThePartsBehindThePlayerOpen)
         scene = new AE::ISceneNode;
         addMarker(scene, "o1");
         addMarker(scene, "o2");
+        ZKTest::addMapCamera(scene);
         map->setMapScene(scene);
         map->initialize();
         ASSERT_TRUE(map->isLoaded());
@@ -1122,6 +1132,47 @@ TEST_F(MapBuildTest, ADialogOrADragKeepsThePointerFromTheButtons)
     EXPECT_EQ(map->getSelectedPart(), -1) << "a drag's release opens nothing";
 }
 
+using MapBuildDeathTest = MapBuildTest;
+
+TEST_F(MapBuildDeathTest, AnEpisodeMapThatDoesNotLoadOrHasNoCameraStopsTheGameNamingItsScene)
+{
+    ZKTest::answerFatalWithCancel();
+    // The scene the map is given is checked for its camera too, and named by its episode.
+    EXPECT_EXIT(
+        {
+            delete camera;
+            map->initialize();
+        },
+        testing::ExitedWithCode(255), "episode's map\nm1: the scene has no node \"#camera\"");
+
+    ZKTest::SceneObject ground;
+    ground.type = "Node";
+    ground.name = "ground";
+    ground.parameters = ZKTest::visibleParameters();
+    struct Case
+    {
+        const char* file;
+        std::string text; // empty: no such file
+        const char* says;
+    } cases[] = {
+        {"/gone.xml", "", "episode's map\nm1: no such scene"},
+        {"/broken.xml", "<Scene><Node", "episode's map\nm1: no such scene"},
+        {"/bare.xml", ZKTest::writeScene({ground}), "episode's map\nm1: the scene has no node \"#camera\""},
+    };
+    for (const Case& c : cases) {
+        if (!c.text.empty())
+            mRoot.write(c.file + 1, c.text);
+        EXPECT_EXIT(
+            {
+                mFiles.setFileLocation("m1", c.file, "default");
+                map->setMapScene(nullptr);
+                map->initialize();
+            },
+            testing::ExitedWithCode(255), c.says)
+            << c.file;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -1141,7 +1192,6 @@ protected:
         store = std::make_unique<Store>();
         properties = std::make_unique<GameProperties>();
         saver = std::make_unique<ProgressSaver>();
-        camera = addNode(scene, "#camera");
         for (const char* name : {"#h:bound-hor:0,3024", "#h:bound-ver:0,1768"})
             camera->addMarker(new AE::Marker(name));
         map->setCamera(camera);
@@ -1180,7 +1230,6 @@ protected:
     std::unique_ptr<Store> store;
     std::unique_ptr<GameProperties> properties;
     std::unique_ptr<ProgressSaver> saver;
-    AE::ISceneNode* camera = nullptr;
 };
 
 TEST_F(MapBlockerTest, AMetNeedGlidesToTheBlockerOpensItAndWalksInFromThePreviousPart)

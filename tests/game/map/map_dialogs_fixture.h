@@ -10,6 +10,7 @@
 #include "dialogs/buy_heart_window.h"
 #include "dialogs/everyday_bonus_window.h"
 #include "game/dialogs/map_window_fixture.h"
+#include "game/map/map_camera.h"
 #include "level_end_dialogs.h"
 #include "lex_binder.h"
 #include "map_scenes.h"
@@ -73,6 +74,7 @@ protected:
         blocker->setName("#blocker:1");
         blocker->setPosition(ZK::Vector2(500.0f, 400.0f));
         scene->addChild(blocker, true);
+        addMapCamera(scene);
         map->setMapScene(scene);
         map->initialize();
         ASSERT_TRUE(map->isLoaded());

@@ -7,6 +7,7 @@
 #include "animationeditor/vector_stream.h"
 #include "file_system.h"
 #include "game/game_state_fixture.h"
+#include "game/map/map_camera.h"
 #include "game_properties.h"
 #include "input_manager_sdl.h"
 #include "map/main_mode_map_state.h"
@@ -42,7 +43,7 @@ protected:
         group.type = "Node";
         group.name = "group";
         group.parameters = visibleParameters();
-        mRoot.write("keys_map.xml", writeScene({group}));
+        mRoot.write("keys_map.xml", writeScene({group, mapCameraObject()}));
         mFiles.setFileLocation("keys_map_xml", "/keys_map.xml", "default");
 
         input = std::make_unique<ZK::InputManager>(nullptr);

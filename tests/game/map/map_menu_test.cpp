@@ -3,8 +3,10 @@
 // unload.
 #include "dialogs/help_window.h"
 #include "dialogs/map_menu_window.h"
+#include "game/dialogs/map_window_fixture.h"
 #include "game/dialogs/menu_fixture.h"
 #include "game/game_state_fixture.h"
+#include "game/map/map_camera.h"
 #include "lex_binder.h"
 #include "map/main_mode_map_state.h"
 #include "modes/main_mode.h"
@@ -105,7 +107,9 @@ TEST_F(MapMenuWiringTest, ShowMenuIsRefusedWhileABlockerOpens)
     ground.type = "Node";
     ground.name = "ground";
     ground.parameters = ZKTest::visibleParameters();
-    m.f.level().addFile("menu_map_xml", "scenes/menu_map.xml", ZKTest::writeScene({ground}));
+    m.f.level().addFile("menu_map_xml", "scenes/menu_map.xml", ZKTest::writeScene({ground, ZKTest::mapCameraObject()}));
+    // A map with a main mode makes its small dialogs too.
+    ZKTest::addMapWindowFiles(m.f.level());
     Store store;
     MainMode mode("");
     mode.getEpisode(0)->getPart(0)->getLevel(0)->setPassed(600);

@@ -5,6 +5,7 @@
 #include "animationeditor/spritescenenode.h"
 #include "file_system.h"
 #include "game/game_state_fixture.h"
+#include "game/map/map_camera.h"
 #include "game/mesh_anim/mesh_source.h"
 #include "mesh_anim/mesh_scene_node.h"
 #include "mesh_anim/mesh_transformer.h"
@@ -49,6 +50,7 @@ TEST_F(MapMeshTest, LoadingTurnsTheMapsMeshNodesIntoPlayingMeshes)
     scene->addChild(island, true);
     addPicture(island, "#mesh:lake", {"#segments:4,1", "#transformer:Water", "#location:1"});
     addPicture(scene, "tree", {});
+    ZKTest::addMapCamera(scene);
     map.setMapScene(scene);
     map.initialize();
     ASSERT_TRUE(map.isLoaded());

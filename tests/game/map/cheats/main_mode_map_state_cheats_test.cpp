@@ -35,7 +35,7 @@ TEST_F(MapKeysTest, EachKeyActsOnItsRelease)
         {SDL_SCANCODE_F6, "bonus 2", [](Snapshot& s) { s.bonuses.push_back(2); }},
         {SDL_SCANCODE_F7, "bonus 3", [](Snapshot& s) { s.bonuses.push_back(3); }},
         {SDL_SCANCODE_F8, "bonus 4", [](Snapshot& s) { s.bonuses.push_back(4); }},
-        {SDL_SCANCODE_E, "no everyday bonus window yet", [](Snapshot&) {}},
+        {SDL_SCANCODE_E, "no calendar on a map without the game's dialogs", [](Snapshot&) {}},
         {SDL_SCANCODE_T, "the tutorial from its start", [](Snapshot& s) { s.tutorialIndex = 0; }},
         {SDL_SCANCODE_K, "a key of no use", [](Snapshot&) {}},
         // Last: the flights it starts go on in the frames after.

@@ -1,0 +1,115 @@
+// The game's start, in this process and headless (SDL's offscreen driver on
+// Mesa's software renderer), as the entry point runs it: from the window's
+// creation (createAppWindow) through the devices, the memory manager and the
+// application's create step, then frames of the application until the main
+// menu is loaded and one frame of it has been drawn and presented. The
+// shipped media, with a "logo_xml" that lists no logos, so the game goes
+// from the logo state straight to the menu. Reported with each run: the
+// frames it took and the process's peak resident memory so far. The outside
+// anchor is LÖVE 11 from its start to its first frame with an empty main.lua.
+#include "app_window.h"
+#include "game_application.h"
+#include "game_state_manager.h"
+#include "main_menu.h"
+#include "memory_manager.h"
+#include "platform_config.h"
+#include "support/media_root.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The shipped media with an empty logo list in place of the shipped one, the
+// media root while it lives.
+struct MenuOnlyMedia
+{
+    MenuOnlyMedia()
+    {
+        std::filesystem::copy(ZK_MEDIA_DIR, root.path(), std::filesystem::copy_options::recursive);
+        root.write("logo_none.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<logos/>\n");
+        root.write("packages/logo_none.lua",
+                   "name = \"default\"\nfilelist = {\n  { name = \"logo_xml\", filename = \"/logo_none.xml\" },\n}\n");
+        // Listed last, so it wins over a shipped "logo_xml".
+        const std::string list = ZKTest::readWholeFile(root.path() / "filelist.lua");
+        const std::size_t end = list.rfind("  },");
+        root.write("filelist.lua", list.substr(0, end) + "    { \"/packages/logo_none.lua\" },\n" + list.substr(end));
+    }
+
+    ZKTest::TempMediaRoot root;
+};
+
+double peakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_StartUpToTheFirstMenuFrame(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    MenuOnlyMedia media;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* application = new GameApplication();
+        gApplication = application;
+        auto config = std::make_unique<PlatformConfig>();
+        state.ResumeTiming();
+
+        createAppWindow();
+        application->createDevices();
+        ZK::MemoryManager::createInstance();
+        application->create();
+        application->setRunning(true);
+        GameStateManager* states = GameStateManager::getInstance();
+        IGameState* menu = states->getMainMenu();
+        frames = 0;
+        bool shown = false;
+        while (!shown && frames < 100000) {
+            // The frame that first finds the menu current and loaded draws it.
+            shown = menu != nullptr && states->getCurrentState() == menu && menu->isLoaded();
+            application->update();
+            application->render();
+            ++frames;
+        }
+
+        state.PauseTiming();
+        application->shutdown();
+        ZK::MemoryManager::destroyInstance();
+        if (WindowInfo* info = application->getWindowInfo(); info != nullptr && info->window != nullptr) {
+            SDL_DestroyWindow(info->window);
+            info->window = nullptr;
+        }
+        config.reset();
+        delete application;
+        gApplication = nullptr;
+        resetWindowState();
+        if (!shown) {
+            state.SkipWithError("the game did not reach the main menu");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+    state.counters["peak_rss_mb"] = peakResidentMegabytes();
+    SDL_Quit();
+}
+BENCHMARK(BM_StartUpToTheFirstMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace

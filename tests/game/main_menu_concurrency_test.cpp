@@ -1,0 +1,86 @@
+#include "main_menu.h"
+
+#include "animationeditor/scenenode.h"
+
+#include "game/main_menu_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+class MainMenuConcurrencyTest : public ZKTest::MenuTest
+{
+};
+
+// The menu, whose build on its loading job waits until the main thread has
+// drawn ten loading frames, so the two run side by side.
+class WaitingMenu : public MainMenu
+{
+public:
+    explicit WaitingMenu(std::atomic<int>& loadingFrames) : mLoadingFrames(loadingFrames) {}
+
+    void onActivate() override
+    {
+        if (!isLoaded()) {
+            for (int i = 0; i < 10000 && mLoadingFrames.load() < 10; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            waited = mLoadingFrames.load() >= 10;
+        }
+        MainMenu::onActivate();
+    }
+
+    std::atomic<bool> waited{false};
+
+private:
+    std::atomic<int>& mLoadingFrames;
+};
+
+// The menu builds its layout, pictures, exit question and commands on its
+// job while the main thread updates and draws the shipped loading scene, as
+// the application does, and nothing on the job reached the render device.
+// Again after every unload.
+TEST_F(MainMenuConcurrencyTest, TheMenuBuildsOnItsJobWhileTheLoopDrawsTheLoadingScene)
+{
+    f.addFile("loading_scene_xml", "scenes/loading_scene.xml",
+              ZKTest::MainModeLevel::shippedText("scenes/loading_scene.xml"));
+    std::unique_ptr<AE::ISceneNode> loading(AE::ISceneNode::loadScene("loading_scene_xml"));
+    ASSERT_NE(loading, nullptr);
+    loading->play(true);
+
+    std::atomic<int> loadingFrames{0};
+    delete menu;
+    auto* waiting = new WaitingMenu(loadingFrames);
+    menu = waiting;
+    ASSERT_TRUE(f.manager().addState(menu));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        loadingFrames = 0;
+        waiting->waited = false;
+        f.manager().setState("MainMenu");
+        while (f.jobs().update() != 0) {
+            loading->update(ZKTest::LevelFixture::kStep);
+            if (f.renderer().beginFrame()) {
+                loading->renderTree();
+                f.renderer().endFrame();
+            }
+            ++loadingFrames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(waiting->waited.load());
+        ASSERT_TRUE(menu->isLoaded());
+        frames(3);
+        EXPECT_EQ(topLevelMenus(), 1);
+        EXPECT_NE(menu->getExitQuestion(), nullptr);
+        f.manager().setState("Other");
+        EXPECT_FALSE(menu->isLoaded());
+        ZKTest::settleDialogs(f);
+    }
+    EXPECT_EQ(f.device().offThreadCalls.load(), 0);
+}
+
+} // namespace

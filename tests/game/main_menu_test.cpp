@@ -1,0 +1,320 @@
+#include "main_menu.h"
+
+#include "animationeditor/text_scene_node.h"
+#include "dialogs/dialog_nodes.h"
+
+#include "app_window.h"
+#include "game_application.h"
+#include "game_state_manager.h"
+#include "mesh_anim/mesh_scene_node.h"
+#include "render_system.h"
+#include "support/media_root.h"
+#include "support/scoped_env.h"
+
+#include "game/main_menu_fixture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using ZKTest::MenuTest;
+
+const char* const kCommands[] = {"exit", "activateMode", "showOptions", "connectFacebook"};
+
+TEST_F(MenuTest, TheMenuIsBuiltOnItsJobWithTheVersionShownAndTheSocialButtonHidden)
+{
+    enterMenu();
+    ZK::UIWidget* root = menu->getRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), "MainMenu");
+    EXPECT_EQ(root->getType(), 7) << "the layout's root is the scene widget";
+    EXPECT_TRUE(root->isShown());
+    EXPECT_EQ(topLevelMenus(), 1);
+
+    auto* version = findNode<AE::TextSceneNode>(menu->getScene(), "#version");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->getText(), u"v1.1");
+    EXPECT_FALSE(version->getLocaleEnabled()) << "the version is no text key";
+
+    EXPECT_FALSE(socialButtonShown());
+    for (const char* name : kCommands)
+        EXPECT_NE(f.commands().findFunction(name), nullptr) << name;
+    ASSERT_NE(menu->getExitQuestion(), nullptr);
+    EXPECT_EQ(menu->getExitQuestion()->getState(), DialogWindow::kHidden);
+}
+
+// The scene's "#mesh:" pictures become playing mesh nodes in their places:
+// the flag in the wind and the water, whose vertices move from frame to frame.
+TEST_F(MenuTest, TheMenuPicturesMarkedAsMeshesAreMeshNodesThatMove)
+{
+    enterMenu();
+    struct Case
+    {
+        const char* name;
+        unsigned columns;
+        unsigned rows;
+        const char* parent;
+    } cases[] = {{"#mesh:flag", 16, 4, "hill_place"}, {"#mesh:water", 32, 1, "water_place"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* mesh = dynamic_cast<MeshSceneNode*>(menu->getScene()->findChild(c.name));
+        ASSERT_NE(mesh, nullptr) << "a mesh node took the sprite node's place";
+        ASSERT_NE(mesh->getParent(), nullptr);
+        EXPECT_EQ(mesh->getParent()->getName(), c.parent);
+        EXPECT_TRUE(mesh->isPlaying());
+        EXPECT_NE(mesh->getTransformer(), nullptr);
+        EXPECT_EQ(mesh->getColumns(), c.columns);
+        EXPECT_EQ(mesh->getRows(), c.rows);
+        // The left edge's first vertex: the wind sways it, the water lifts it.
+        frames(2);
+        const float* p = mesh->getRenderData()->vertexBuffer->getPosition(0);
+        const ZK::Vector2 before(p[0], p[1]);
+        frames(10);
+        p = mesh->getRenderData()->vertexBuffer->getPosition(0);
+        EXPECT_NE(ZK::Vector2(p[0], p[1]), before) << "the picture moves";
+    }
+}
+
+// Session closed (2) and login failed (3) show the social button; session
+// opened (1) hides it; any other news leaves it as it is.
+TEST_F(MenuTest, SocialNewsShowsAndHidesTheSocialButton)
+{
+    enterMenu();
+    struct Case
+    {
+        int type;
+        bool shown;
+    } cases[] = {{2, true}, {1, false}, {3, true}, {7, true}, {0, true}, {1, false}, {8, false}};
+    for (const Case& c : cases) {
+        menu->onFacebookMessage(c.type);
+        EXPECT_EQ(socialButtonShown(), c.shown) << "after message " << c.type;
+    }
+}
+
+// Without the layout there is nothing to show or hide, and no crash.
+TEST(MainMenuTest, SocialNewsWithoutALayoutChangesNothing)
+{
+    MainMenu menu;
+    menu.onFacebookMessage(2);
+    menu.setFacebookButtonVisible(true);
+    EXPECT_EQ(menu.getRoot(), nullptr);
+    menu.unload();
+    EXPECT_FALSE(menu.isLoaded());
+}
+
+TEST_F(MenuTest, PlayActivatesTheMainModeAndAnUnknownModeNameDoesNothing)
+{
+    enterMenu();
+    ASSERT_NE(ZKTest::sMainMode, nullptr);
+    for (const char* command : {"activateMode:Nope", "activateMode", "activateMode:mainmode"}) {
+        runCommand(command);
+        EXPECT_EQ(ZKTest::sMainMode->count("activate"), 0) << command;
+        EXPECT_EQ(properties->getCurrentMode(), nullptr) << command;
+    }
+    click("btnPlay");
+    EXPECT_EQ(ZKTest::sMainMode->count("activate"), 1);
+    EXPECT_EQ(properties->getCurrentMode(), ZKTest::sMainMode);
+}
+
+// Options and the social connection lead nowhere yet; their buttons are
+// harmless.
+TEST_F(MenuTest, OptionsAndSocialButtonsLeaveTheMenuAsItIs)
+{
+    enterMenu();
+    click("btnOptions");
+    click("btnFacebook");
+    frames(2);
+    EXPECT_EQ(f.manager().getCurrentState(), menu);
+    EXPECT_TRUE(menu->getRoot()->isShown());
+    EXPECT_FALSE(socialButtonShown());
+}
+
+TEST_F(MenuTest, DecliningTheExitQuestionKeepsTheMenu)
+{
+    enterMenu();
+    ConfirmWindow* question = menu->getExitQuestion();
+    click("btnExit");
+    ASSERT_TRUE(runUntil([&] { return question->getState() == DialogWindow::kShown; }));
+    ASSERT_TRUE(ZKTest::MainModeLevel::clickButton(question, "btnReject"));
+    ASSERT_TRUE(runUntil([&] { return question->getState() == DialogWindow::kHidden; }));
+    EXPECT_EQ(question->getResult(), ConfirmWindow::kRejected);
+
+    frames(2);
+    EXPECT_EQ(f.manager().getCurrentState(), menu);
+    EXPECT_TRUE(menu->isLoaded());
+    EXPECT_TRUE(menu->getRoot()->isShown());
+    EXPECT_EQ(menu->getExitQuestion(), question);
+    // The question can be asked again.
+    click("btnExit");
+    EXPECT_TRUE(runUntil([&] { return question->getState() == DialogWindow::kShown; }));
+}
+
+// Leaving the menu tears it down once: a second unload (the state's
+// deletion at the end) does nothing. Coming back builds it anew.
+TEST_F(MenuTest, LeavingUnloadsOnceAndComingBackBuildsTheMenuAnew)
+{
+    enterMenu();
+    f.manager().setState("Other");
+    EXPECT_FALSE(menu->isLoaded());
+    EXPECT_EQ(menu->getRoot(), nullptr);
+    EXPECT_EQ(menu->getExitQuestion(), nullptr);
+    EXPECT_EQ(topLevelMenus(), 0);
+    EXPECT_EQ(liveQuestions(), 0) << "the exit question is let go";
+    for (const char* name : kCommands)
+        EXPECT_EQ(f.commands().findFunction(name), nullptr) << name;
+
+    menu->unload();
+    menu->onDeactivate();
+    EXPECT_FALSE(menu->isLoaded());
+    EXPECT_EQ(topLevelMenus(), 0);
+    ZKTest::settleDialogs(f);
+
+    enterMenu();
+    EXPECT_EQ(topLevelMenus(), 1);
+    EXPECT_EQ(liveQuestions(), 1);
+    EXPECT_NE(f.commands().findFunction("exit"), nullptr);
+}
+
+// Entering the menu again while it is shown rebuilds it in place: one
+// layout and one exit question, not two.
+TEST_F(MenuTest, EnteringTheShownMenuAgainKeepsOneLayoutAndOneQuestion)
+{
+    enterMenu();
+    f.manager().setState("MainMenu");
+    frames(2);
+    EXPECT_TRUE(menu->isLoaded());
+    EXPECT_EQ(topLevelMenus(), 1);
+    EXPECT_EQ(liveQuestions(), 1);
+    EXPECT_FALSE(socialButtonShown());
+    for (const char* name : kCommands)
+        EXPECT_NE(f.commands().findFunction(name), nullptr) << name;
+}
+
+// The whole game over the shipped media on an offscreen OpenGL window, as
+// the entry point starts it, with the main menu entered.
+class ShippedGame
+{
+public:
+    ShippedGame() : mMedia(ZK_MEDIA_DIR)
+    {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0)
+            return;
+        mApplication = new GameApplication();
+        mConfig = std::make_unique<PlatformConfig>();
+        createAppWindow();
+        mApplication->createDevices();
+        mApplication->create();
+        mApplication->setRunning(true);
+        GameStateManager::getInstance()->setState("MainMenu");
+        menu = GameStateManager::getInstance()->getMainMenu();
+        for (int i = 0; i < 2000 && menu != nullptr && !menu->isLoaded(); ++i)
+            frame();
+    }
+    ~ShippedGame()
+    {
+        if (mApplication == nullptr)
+            return;
+        mApplication->shutdown();
+        if (WindowInfo* info = mApplication->getWindowInfo(); info->window != nullptr)
+            SDL_DestroyWindow(info->window);
+        delete mApplication;
+        gApplication = nullptr;
+        resetWindowState();
+    }
+    ShippedGame(const ShippedGame&) = delete;
+    ShippedGame& operator=(const ShippedGame&) = delete;
+
+    bool started() const { return menu != nullptr && menu->isLoaded(); }
+    void frame()
+    {
+        mApplication->update();
+        mApplication->render();
+    }
+    // Runs the "clicked" handlers of the menu's button `name`; false without it.
+    bool click(const std::string& name)
+    {
+        auto* button = dynamic_cast<ZK::UIButton*>(menu->getRoot()->findChild(name));
+        if (button == nullptr)
+            return false;
+        button->getClickedHandlers()->run();
+        return true;
+    }
+
+    MainMenu* menu = nullptr;
+
+private:
+    ZKTest::MediaRootOverride mMedia;
+    GameApplication* mApplication = nullptr;
+    std::unique_ptr<PlatformConfig> mConfig;
+};
+
+// "Exit" and then "Yes" in the shipped game: the game ends itself there;
+// returning is a failure.
+void playUntilTheGameEnds()
+{
+    ShippedGame game;
+    if (!game.started() || !game.click("btnExit"))
+        return;
+    ConfirmWindow* question = game.menu->getExitQuestion();
+    for (int i = 0; i < 2000 && question->getState() != DialogWindow::kShown; ++i)
+        game.frame();
+    ZKTest::MainModeLevel::clickButton(question, "btnAccept");
+    for (int i = 0; i < 2000; ++i)
+        game.frame();
+}
+
+// "Yes" to the exit question ends the game process with exit code 0 after
+// the application's shutdown, which writes the player's profile file.
+TEST(MainMenuExitTest, AcceptingTheExitQuestionEndsTheGameWithCodeZeroAndItsProfileWritten)
+{
+    // The game runs in a child started anew (a fork would inherit the
+    // software renderer's locks without its threads), which runs this test
+    // again up to the statement: it finds the parent's save folder in the
+    // variable it inherits, set only where it is not set yet.
+    ZKTest::ScopedSaveFolder saves;
+    setenv("ZK_MENU_EXIT_SAVES", saves.root().c_str(), 0);
+    ZKTest::ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("XDG_DATA_HOME", getenv("ZK_MENU_EXIT_SAVES"), 1);
+            playUntilTheGameEnds();
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    unsetenv("ZK_MENU_EXIT_SAVES");
+
+    EXPECT_TRUE(std::filesystem::exists(saves.file("last_profile.dat")));
+    int profiles = 0;
+    if (std::filesystem::exists(saves.file("")))
+        for (const auto& entry : std::filesystem::directory_iterator(saves.file("")))
+            profiles += entry.path().filename().string().rfind("profile_", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(profiles, 1) << "the profile file is written";
+}
+
+// "Play" in the shipped game activates the game's own main mode.
+TEST(MainMenuGameTest, PlayInTheShippedGameActivatesTheMainMode)
+{
+    ZKTest::ScopedSaveFolder saves;
+    ZKTest::ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
+    ShippedGame game;
+    ASSERT_TRUE(game.started());
+    Mode* mainMode = GameProperties::getInstance()->getMode("MainMode");
+    ASSERT_NE(mainMode, nullptr);
+    EXPECT_EQ(GameProperties::getInstance()->getCurrentMode(), nullptr);
+    ASSERT_TRUE(game.click("btnPlay"));
+    EXPECT_EQ(GameProperties::getInstance()->getCurrentMode(), mainMode);
+    for (int i = 0; i < 200; ++i)
+        game.frame();
+    // Wherever the mode has led, a menu that is no longer current is torn down.
+    if (GameStateManager::getInstance()->getCurrentState() != game.menu) {
+        EXPECT_FALSE(game.menu->isLoaded());
+    }
+}
+
+} // namespace
