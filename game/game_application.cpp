@@ -11,6 +11,7 @@
 #include "config_manager.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window_manager.h"
+#include "dialogs/options_window.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
 #include "font.h"
@@ -111,7 +112,8 @@ void GameApplication::create()
     RemoteStorage::createInstance();
     // A save that waits for the disk must not hold up a frame.
     startSaveWriter();
-    // 15. The shared currency store (the options window is not made here).
+    // 15. The options and the shared currency store.
+    OptionsWindow::createInstance();
     BuyValutaWindowSingleton::createInstance();
     // 16.
     GameProperties::getInstance()->getProfile()->countLaunch();
@@ -153,6 +155,7 @@ void GameApplication::destroy()
     // 7.
     Store::destroyInstance();
     FacebookDataSaver::destroyInstance();
+    OptionsWindow::destroyInstance();
     BuyValutaWindowSingleton::destroyInstance();
     DialogWindowManager::destroyInstance();
     UserDataSerializer::destroyInstance();

@@ -5,6 +5,8 @@
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_nodes.h"
+#include "game_properties.h"
+#include "profile.h"
 #include "sprite_manager.h"
 #include "store/store.h"
 
@@ -38,6 +40,7 @@ InfoPassiveBonusWindow::InfoPassiveBonusWindow()
     : DialogWindow("info_passive_bonus_window_ui", "InfoPassiveBonusWindow", "gui")
 {
     bindButton("btnClose", this, &InfoPassiveBonusWindow::onCloseClicked);
+    bindButton("btnBuy", this, &InfoPassiveBonusWindow::onBuyClicked);
     if (mRoot != nullptr) {
         mRootGroup = mRoot->findChild("root_group");
         mIcon = dynamic_cast<AE::SpriteSceneNode*>(mRoot->findChild("#icon"));
@@ -81,5 +84,22 @@ void InfoPassiveBonusWindow::onCloseClicked()
     if (mState != kShown)
         return;
     setResult(0);
+    hide();
+}
+
+void InfoPassiveBonusWindow::onBuyClicked()
+{
+    // Only the three passive bonuses exist: any other id would switch on a
+    // flag outside the profile's.
+    if (mState != kShown || mBonus < 0 || mBonus >= Profile::kPassiveBonusCount)
+        return;
+    const CurrencyAmount price = Store::getInstance()->getPassiveBonusPrice(mBonus);
+    if (purchaseBalance(price.currency) < price.amount) {
+        BuyValutaWindowSingleton::getInstance()->open(price.currency, false);
+        return;
+    }
+    GameProperties::getInstance()->getProfile()->setPassiveBonusActive(mBonus, true, false);
+    payPrice(price);
+    setResult(1);
     hide();
 }

@@ -10,9 +10,10 @@ class SpriteSceneNode;
 class TextSceneNode;
 } // namespace AE
 
-// The description of one passive bonus with its price, opened beside the
-// clicked slot of the level start dialog (PlayLevelWindow), which owns it,
-// listens to it and reads result 1 as "bought". The layout
+// The description of one passive bonus with its price and a buy button,
+// opened beside the clicked slot of the level start dialog (PlayLevelWindow),
+// which owns it, listens to it and reads result 1 as "bought" ("btnClose"
+// gives 0). The layout
 // "info_passive_bonus_window_ui" (table "InfoPassiveBonusWindow") holds the
 // group "root_group" that is moved beside the slot, the sprites "#icon" and
 // "#priceIcon", the texts "#title", "#desc" and "#price" and the markers
@@ -38,6 +39,11 @@ public:
 
 private:
     void onCloseClicked();
+    // "btnBuy", only while shown: short of the price's currency, the shared
+    // currency store opens for it over this window, which stays open;
+    // otherwise the bonus is switched on for the next level, the price paid
+    // (the setters save the profile), result 1 and the window closes.
+    void onBuyClicked();
 
     AE::ISceneNode* mRootGroup = nullptr;
     AE::SpriteSceneNode* mIcon = nullptr;

@@ -3,20 +3,11 @@
 #include "dialogs/confirm_window.h"
 #include "dialogs/help_window.h"
 #include "function.h"
-#include "game_properties.h"
 #include "progress_saver.h"
-
-namespace {
-
-Profile* profile()
-{
-    return GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile() : nullptr;
-}
-
-} // namespace
 
 IngameMenuWindow::IngameMenuWindow() : DialogWindow("ingame_menu_ui", "InGameMenu", "gui")
 {
+    mVolumes = std::make_unique<VolumeBars>(getRoot(), this);
     mConfirmWindow = new ConfirmWindow("confirm_exit_level_window_ui", "ConfirmExitLevelWindow");
     mConfirmWindow->addListener(this);
     mHelpWindow = new HelpWindow();
@@ -37,11 +28,18 @@ IngameMenuWindow::~IngameMenuWindow()
 void IngameMenuWindow::open()
 {
     setResult(kResume);
-    if (Profile* p = profile()) {
-        mSavedMusicVolume = p->getMusicVolume();
-        mSavedSoundVolume = p->getSoundVolume();
-    }
+    mVolumes->open();
     show(true);
+}
+
+void IngameMenuWindow::update(float dt)
+{
+    mVolumes->update(isTopWindow(), dt);
+}
+
+void IngameMenuWindow::onScrollBarChanged(ScrollBar* bar, float value)
+{
+    mVolumes->volumeChanged(bar, value);
 }
 
 void IngameMenuWindow::onAccept()
@@ -55,10 +53,7 @@ void IngameMenuWindow::onAccept()
 
 void IngameMenuWindow::onClose()
 {
-    if (Profile* p = profile()) {
-        p->setMusicVolume(mSavedMusicVolume);
-        p->setSoundVolume(mSavedSoundVolume);
-    }
+    mVolumes->restore();
     hide();
 }
 

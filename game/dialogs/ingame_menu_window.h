@@ -1,5 +1,6 @@
 #pragma once
 #include "dialogs/dialog_window.h"
+#include "dialogs/scroll_bar.h"
 
 class ConfirmWindow;
 class HelpWindow;
@@ -7,11 +8,13 @@ class HelpWindow;
 // The menu inside a level ("ingame_menu_ui", "InGameMenu"): the player goes
 // on with the level, opens the help pages or, after confirming, leaves the
 // level for the map. The main mode creates it, listens to it and opens it from
-// the level's menu button; result 0 means leave the level, 1 go on.
+// the level's menu button; result 0 means leave the level, 1 go on. Its sound
+// and music bars change the volumes at once; "btnAccept" keeps them and saves,
+// "btnClose" puts back those of the opening.
 //
 // It owns the exit question and the help pages and releases them when it
 // goes. Main thread only.
-class IngameMenuWindow : public DialogWindow, public DialogWindowListener
+class IngameMenuWindow : public DialogWindow, public ScrollBarListener, public DialogWindowListener
 {
 public:
     static constexpr int kGoToMap = 0;
@@ -20,9 +23,12 @@ public:
     IngameMenuWindow();
     ~IngameMenuWindow() override;
 
-    // Result 1, the volumes of this moment kept to put back on close, then
-    // an exclusive show.
+    // Result 1, the volumes of this moment kept to put back on close and
+    // shown by the bars, then an exclusive show.
     void open();
+    // The bars follow the pointer while the menu is the top dialog.
+    void update(float dt) override;
+    void onScrollBarChanged(ScrollBar* bar, float value) override;
 
     // Told by the exit question: accepted, the menu closes with result 0;
     // rejected, the menu stays open.
@@ -30,6 +36,8 @@ public:
 
     ConfirmWindow* getConfirmWindow() const { return mConfirmWindow; }
     HelpWindow* getHelpWindow() const { return mHelpWindow; }
+    ScrollBar* getSoundBar() const { return mVolumes->getSoundBar(); }
+    ScrollBar* getMusicBar() const { return mVolumes->getMusicBar(); }
 
 private:
     void onAccept();
@@ -37,8 +45,7 @@ private:
     void onMap();
     void onHelp();
 
-    float mSavedMusicVolume = 0.0f;
-    float mSavedSoundVolume = 0.0f;
+    std::unique_ptr<VolumeBars> mVolumes;
     ConfirmWindow* mConfirmWindow = nullptr;
     HelpWindow* mHelpWindow = nullptr;
 };

@@ -5,15 +5,24 @@
 #include "animationeditor/text_scene_node.h"
 #include "alloc_operators.h"
 #include "dialogs/buy_valuta_window.h"
+#include "dialogs/dialog_nodes.h"
 #include "dialogs/dialog_window_manager.h"
+#include "dialogs/map_menu_window.h"
 #include "dialogs/play_level_window.h"
+#include "game_properties.h"
+#include "progress_saver.h"
 #include "store/store.h"
 #include "log_system.h"
 #include "function.h"
 #include "input_manager_sdl.h"
 #include "job_manager.h"
+#include "mesh_anim/mesh_scene_node.h"
 #include "modes/main_mode.h"
+#include "game_properties.h"
 #include "orientation_layout.h"
+#include "profile.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
 
 #include <climits>
@@ -127,7 +136,14 @@ MainModeMapState::MainModeMapState(MainMode* mode) : mMode(mode)
 {
 }
 
-MainModeMapState::~MainModeMapState() = default;
+MainModeMapState::~MainModeMapState()
+{
+    // The play-level window, the commands and the interface let go of the
+    // map before it goes, and the mode stops telling it of awards.
+    unload();
+    if (mMode != nullptr)
+        mMode->onMapStateDeleted(this);
+}
 
 void MainModeMapState::load()
 {
@@ -155,10 +171,12 @@ void MainModeMapState::initialize()
         return;
     if (mEpisodeIndex == -1 && mMode != nullptr)
         mEpisodeIndex = mMode->getCurrentEpisode();
+    createMapMenu();
     // The registry is the main thread's, which leaves it alone while the
     // loading scene runs and reads it only after the loaded flag.
     buildScene();
     registerCommands();
+    loadInterface();
     if (mMode != nullptr) {
         mSelectedPart = mMode->getCurrentPart();
         mSelectedLevel = mMode->getCurrentLevelIndex();
@@ -167,7 +185,10 @@ void MainModeMapState::initialize()
     }
     onOrientationChanged(GameStateManager::hasInstance() ? GameStateManager::getInstance()->getOrientation() : 0);
     placeCamera();
+    // Swaying and waving pictures.
+    setupMeshNodes(mMapScene.get());
     updateScroll(0.0f);
+    writePanelCounters();
     setLoaded(true);
 }
 
@@ -194,14 +215,22 @@ void MainModeMapState::unload()
     mSilverAward = nullptr;
     // A walk cut short by the unload would hold the next map still.
     mAvatarState = 0;
+    // So would an opening; its "open" goes with the scene.
+    mBlockerState = 0;
+    mBlockerOpen = nullptr;
     mRecords.clear();
     mMapScene.reset();
+    releaseMapMenu();
     if (mMode != nullptr && mMode->getPlayLevelWindow() != nullptr)
         mMode->getPlayLevelWindow()->removeListener(this);
     // The camera's position stays for the next load.
     mCamera = nullptr;
+    // The UI manager deletes a released layout at its next update.
+    if (mInterface != nullptr && ZK::UIManager::hasInstance())
+        mInterface->release();
     mInterface = nullptr;
     mGui = nullptr;
+    mTopPanel = MapTopPanel();
     mActionPanel = nullptr;
     // The arrows' nodes go with the scene.
     mNextArrow.reset();
@@ -267,10 +296,67 @@ void MainModeMapState::registerCommands()
     mCommands.add("buyHolidayPurchase", ZK_NEW Binder(this, &MainModeMapState::onBuyHolidayPurchase));
 }
 
+void MainModeMapState::loadInterface()
+{
+    mTopPanel = MapTopPanel();
+    if (!ZK::UIManager::hasInstance())
+        return;
+    mInterface = ZK::UIManager::getInstance()->loadUI("map_interface_ui", "MapInterface", nullptr, "default");
+    if (mInterface == nullptr)
+        return;
+    mInterface->show();
+    mGui = mInterface->findChild("gui");
+    auto* gui = dynamic_cast<ZK::UISceneNode*>(mGui);
+    AE::ISceneNode* root = gui != nullptr ? gui->getNode() : nullptr;
+    if (root == nullptr)
+        return;
+    mTopPanel.gui = root;
+    mTopPanel.panel = root->findChild("top_panel");
+    mTopPanel.timeText = findNode<AE::TextSceneNode>(root, "#timeText");
+    mTopPanel.heartText = findNode<AE::TextSceneNode>(root, "#heartText");
+    mTopPanel.silver = findNode<AE::TextSceneNode>(root, "#silver");
+    mTopPanel.gold = findNode<AE::TextSceneNode>(root, "#gold");
+    mTopPanel.stars = findNode<AE::TextSceneNode>(root, "#stars");
+    mTopPanel.silverIcon = root->findChild("#silverIcon");
+    mTopPanel.starIcon = root->findChild("#starIcon");
+    mTopPanel.actionTitle = findNode<AE::TextSceneNode>(root, "#action_title");
+    mTopPanel.actionTime = findNode<AE::TextSceneNode>(root, "#action_time");
+    mActionPanel = root->findChild("#action_panel");
+}
+
+void MainModeMapState::writePanelCounters()
+{
+    if (!GameProperties::hasInstance())
+        return;
+    const Profile* profile = GameProperties::getInstance()->getProfile();
+    const bool starFlying = mAwardTimer > 0.0f && mStarAward != nullptr && mStarAward->isVisible();
+    setNumber(mTopPanel.stars, profile->getStars() - mStarsToFly - (starFlying ? 1 : 0));
+    setNumber(mTopPanel.silver, profile->getSilver() - mSilverToFly - mSilverFlying);
+}
+
 void MainModeMapState::onShowMenu()
 {
     if (mMapMenuWindow != nullptr && !isBusy())
-        mMapMenuWindow->show(true);
+        mMapMenuWindow->open();
+}
+
+void MainModeMapState::createMapMenu()
+{
+    // Without the UI (a test of the map alone) the map has no menu.
+    if (mMapMenuWindow != nullptr || !ZK::UIManager::hasInstance() || !DialogWindowManager::hasInstance())
+        return;
+    mMapMenuWindow = ZK_NEW MapMenuWindow();
+    mMapMenuWindow->addListener(this);
+}
+
+void MainModeMapState::releaseMapMenu()
+{
+    if (mMapMenuWindow == nullptr)
+        return;
+    // The dialog manager frees it once it has dropped it.
+    mMapMenuWindow->removeListener(this);
+    mMapMenuWindow->release();
+    mMapMenuWindow = nullptr;
 }
 
 void MainModeMapState::onShowMail()
@@ -318,18 +404,38 @@ void MainModeMapState::update(float dt)
         mMapScene->update(dt);
     if (mBackFromLevel)
         startAvatarMove();
+    checkBlocker();
     updateAwards(dt);
     if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows()) {
         updateAvatarMove(dt);
+        updateBlockerOpening(dt);
         if (!handlePointer())
             updateScroll(dt);
+    }
+    if (!mAwardPending)
+        writePanelCounters();
+    if (mPrevArrow != nullptr || mNextArrow != nullptr) {
+        const ZK::Vector2 point = toMapPoint(readPointer().position);
+        if (mPrevArrow != nullptr)
+            mPrevArrow->update(point);
+        // A click on it switched the episode: the map is loading again,
+        // perhaps on a job that is writing the arrows now.
+        if (isLoaded() && mNextArrow != nullptr)
+            mNextArrow->update(point);
     }
 }
 
 void MainModeMapState::render()
 {
-    if (isLoaded() && mMapScene != nullptr)
+    if (!isLoaded())
+        return;
+    if (mMapScene != nullptr)
         mMapScene->renderTree();
+    if (ZK::UIManager::hasInstance())
+        ZK::UIManager::getInstance()->render();
+    if (mTopPanel.panel != nullptr && DialogWindowManager::hasInstance() &&
+        DialogWindowManager::getInstance()->hasShownWindows())
+        mTopPanel.panel->renderTree();
 }
 
 void MainModeMapState::setReturnFlags(bool openNext, bool moveAvatar)
@@ -519,6 +625,8 @@ void MainModeMapState::setMapScene(AE::ISceneNode* scene)
 {
     mHovered = nullptr;
     mPendingShow = nullptr;
+    mBlockerOpen = nullptr;
+    mBlockerState = 0;
     mAvatar = nullptr;
     mStarAward = nullptr;
     mSilverAward = nullptr;
@@ -785,6 +893,11 @@ void MainModeMapState::openLevel(int part, int level)
 
 void MainModeMapState::onHidden(DialogWindow* window)
 {
+    if (window != nullptr && window == mMapMenuWindow) {
+        if (window->getResult() == MapMenuWindow::kMainMenu && GameStateManager::hasInstance())
+            GameStateManager::getInstance()->setState("MainMenu");
+        return;
+    }
     if (window == nullptr || mMode == nullptr)
         return;
     if (window != mMode->getPlayLevelWindow())
@@ -931,6 +1044,113 @@ void MainModeMapState::onMarkerFinished(AE::Marker* marker)
         marker->removeListener(this);
         mPendingShow = nullptr;
     }
+    if (marker != nullptr && marker == mBlockerOpen) {
+        marker->removeListener(this);
+        mBlockerOpen = nullptr;
+        if (mBlockerState == 2)
+            mBlockerState = 3;
+    }
+}
+
+namespace {
+
+// The player's stars; none without the game's properties.
+int playerStars()
+{
+    return GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile()->getStars() : 0;
+}
+
+// Whether the player's stars reach the need of the part; without the store
+// no need is known and nothing opens.
+bool starsReachNeed(const EpisodePart* part)
+{
+    return part != nullptr && Store::hasInstance() &&
+           playerStars() >= Store::getInstance()->getPartStarsNeeded(part->getId());
+}
+
+void saveProgress()
+{
+    if (ProgressSaver::hasInstance())
+        ProgressSaver::getInstance()->save();
+}
+
+} // namespace
+
+void MainModeMapState::checkBlocker()
+{
+    if (mBlockerState != 0 || mMode == nullptr || mRecords.empty())
+        return;
+    if (mMode->getCurrentEpisode() == mEpisodeIndex) {
+        const int part = mMode->getCurrentPart();
+        if (part < 0 || part >= static_cast<int>(mRecords.size()))
+            return;
+        const MapPartRecord& record = mRecords[static_cast<std::size_t>(part)];
+        if (record.part == nullptr || !record.part->isLocked() || !starsReachNeed(record.part))
+            return;
+        mBlockerState = 1;
+        mBlockerTimer = kMoveTime;
+        mBlockerCameraStart = mCameraPosition;
+        // A part without a blocker on the map opens where the camera stands.
+        mBlockerCameraTarget = getCameraTargetFor(record.blocker);
+        return;
+    }
+    const std::size_t last = mRecords.size() - 1;
+    const MapPartRecord& record = mRecords[last];
+    // A part never opens behind a closed or unfinished one: seen from an
+    // episode still ahead of the player, its next part stays closed.
+    const EpisodePart* before = last > 0 ? mRecords[last - 1].part : nullptr;
+    if (record.part == nullptr || !record.part->isLocked() || before == nullptr || before->isLocked() ||
+        !before->isCompleted() || !starsReachNeed(record.part))
+        return;
+    record.part->unlock();
+    saveProgress();
+    if (record.blocker != nullptr)
+        record.blocker->playMarkerIfExists("open", true);
+}
+
+void MainModeMapState::updateBlockerOpening(float dt)
+{
+    switch (mBlockerState) {
+    case 1:
+        mBlockerTimer = std::max(0.0f, mBlockerTimer - dt);
+        mCameraPosition =
+            mBlockerCameraTarget - (mBlockerCameraTarget - mBlockerCameraStart) * (mBlockerTimer / kMoveTime);
+        if (mCamera != nullptr)
+            mCamera->setPosition(ZK::Vector2(std::trunc(mCameraPosition.x), std::trunc(mCameraPosition.y)));
+        if (mBlockerTimer <= 0.0f) {
+            mSettle = true;
+            mBlockerState = 2;
+            const int part = mMode != nullptr ? mMode->getCurrentPart() : -1;
+            AE::ISceneNode* blocker =
+                part >= 0 && part < static_cast<int>(mRecords.size()) ? mRecords[static_cast<std::size_t>(part)].blocker
+                                                                      : nullptr;
+            mBlockerOpen = blocker != nullptr ? blocker->findMarker("open") : nullptr;
+            // Without an "open" to wait for, the part opens at once instead
+            // of holding the map forever.
+            if (mBlockerOpen == nullptr) {
+                mBlockerState = 3;
+                break;
+            }
+            mBlockerOpen->addListener(this);
+            mBlockerOpen->play(true);
+        }
+        break;
+    case 3: {
+        mBlockerState = 0;
+        Episode* episode = shownEpisode();
+        const int part = mMode != nullptr ? mMode->getCurrentPart() : -1;
+        if (episode == nullptr || part < 0 || part >= episode->getPartCount())
+            break;
+        const int previous = std::max(0, part - 1);
+        setAvatarPosition(previous, episode->getPart(previous)->getLevelCount() - 1);
+        episode->getPart(part)->unlock();
+        saveProgress();
+        startAvatarMove();
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 namespace {
@@ -938,6 +1158,13 @@ namespace {
 // Seconds of one award flight and the pause before the silver's.
 constexpr float kFlightTime = 0.42f;
 constexpr float kSilverDelay = 0.9f;
+
+// Where an interface node stands on the screen, in whole workspace units.
+Point screenPoint(const AE::ISceneNode* node)
+{
+    const ZK::Vector2& world = node->getWorldPosition();
+    return Point(static_cast<int>(std::lround(world.x)), static_cast<int>(std::lround(world.y)));
+}
 
 } // namespace
 
@@ -976,10 +1203,23 @@ void MainModeMapState::updateAwards(float dt)
             flying->setWorldPosition(mAwardTo + (mAwardFrom - mAwardTo) * (mAwardTimer / kFlightTime));
         return;
     }
+    // A flight has landed: the panel's icon answers it.
+    if (mTopPanel.gui != nullptr) {
+        if (mStarAward != nullptr && mStarAward->isVisible())
+            mTopPanel.gui->playMarkerIfExists("getStar", true);
+        else if (mSilverAward != nullptr && mSilverAward->isVisible())
+            mTopPanel.gui->playMarkerIfExists("getSilver", true);
+    }
     mSilverFlying = 0;
     for (AE::ISceneNode* node : {mStarAward, mSilverAward})
         if (node != nullptr)
             node->setVisible(false);
+    writePanelCounters();
+    // The icons may have moved with the screen's orientation since the last flight.
+    if (mTopPanel.starIcon != nullptr)
+        mStarIcon = screenPoint(mTopPanel.starIcon);
+    if (mTopPanel.silverIcon != nullptr)
+        mSilverIcon = screenPoint(mTopPanel.silverIcon);
 
     AE::ISceneNode* from = buttonAt(mAvatarPart, mAvatarLevel);
     AE::ISceneNode* center = from != nullptr ? from->findChild("#center") : nullptr;

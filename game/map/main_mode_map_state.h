@@ -13,12 +13,14 @@
 
 namespace AE {
 class ISceneNode;
+class TextSceneNode;
 }
 namespace ZK {
 class UIWidget;
 }
 class Episode;
 class MainMode;
+class MapMenuWindow;
 
 // One screen orientation's camera range in map units: the camera's position
 // (the view's top-left corner) stays within left..right and top..bottom.
@@ -57,6 +59,23 @@ struct PointerSample
     bool down = false;
 };
 
+// The top panel of the map's interface "map_interface_ui": its nodes in the
+// interface's scene (any may be missing; the scene is the layout's).
+struct MapTopPanel
+{
+    AE::ISceneNode* gui = nullptr;
+    AE::ISceneNode* panel = nullptr;
+    AE::TextSceneNode* timeText = nullptr;
+    AE::TextSceneNode* heartText = nullptr;
+    AE::TextSceneNode* silver = nullptr;
+    AE::TextSceneNode* gold = nullptr;
+    AE::TextSceneNode* stars = nullptr;
+    AE::ISceneNode* silverIcon = nullptr;
+    AE::ISceneNode* starIcon = nullptr;
+    AE::TextSceneNode* actionTitle = nullptr;
+    AE::TextSceneNode* actionTime = nullptr;
+};
+
 // The episode map between levels. The main mode tells it, when a won level's
 // dialog closes, how to come back (move the avatar, open the next level) and
 // which awards to fly to the top panel: the stars and the silver of the win.
@@ -86,6 +105,8 @@ public:
     // The state's own unload.
     void onDeactivate() override;
     void update(float dt) override;
+    // The map, then the interface and the dialogs; while a dialog is shown
+    // the top panel once more above it, so the counters stay in sight.
     void render() override;
     std::string getName() const override { return "MainModeMap"; }
 
@@ -173,8 +194,23 @@ public:
     // 0.6 s of walking, then with open-next the level after the one left
     // opens its play window.
     void updateAvatarMove(float dt);
-    // The end of the pending "show" lets the walk go on.
+    // The end of the pending "show" lets the walk go on; the end of a
+    // blocker's "open" lets its opening finish.
     void onMarkerFinished(AE::Marker* marker) override;
+    // Each frame, unless a blocker is already opening. On the player's
+    // episode, a closed current part whose star need the player's stars
+    // reach starts its blocker's opening (the camera first glides to the
+    // blocker). On another episode's map, the next episode's first part
+    // opens at once when the stars reach its need and this episode's last
+    // part is open and completed; its blocker plays "open".
+    void checkBlocker();
+    // One step of an opening: 0.6 s of camera towards the blocker, then its
+    // "open"; when that has ended the avatar stands on the previous part's
+    // last level, the part opens, the progress is saved and the avatar's
+    // walk into the part starts.
+    void updateBlockerOpening(float dt);
+    // 0 idle, 1 camera to the blocker, 2 playing "open", 3 finished.
+    int getBlockerState() const { return mBlockerState; }
     // Where the avatar stands (part, level of the shown episode).
     void setAvatarPosition(int part, int level)
     {
@@ -192,6 +228,7 @@ public:
     void buildAwards(AE::ISceneNode* star, AE::ISceneNode* silver);
     // Where the flights land: the top panel's star and silver icons, in
     // screen units (the map turns them into map points through the camera).
+    // A loaded interface's icons take their place at each flight's start.
     void setAwardTargets(const Point& starIcon, const Point& silverIcon)
     {
         mStarIcon = starIcon;
@@ -199,7 +236,9 @@ public:
     }
     // The award flights, while any are queued: every star flies alone from
     // the avatar's level ("#center") to the star icon in 0.42 s; then, after
-    // 0.9 s, all the silver flies at once to the silver icon.
+    // 0.9 s, all the silver flies at once to the silver icon. Each landing
+    // plays the interface's "getStar" or "getSilver", and the panel counts
+    // what has landed.
     void updateAwards(float dt);
     AE::ISceneNode* getStarAward() const { return mStarAward; }
     AE::ISceneNode* getSilverAward() const { return mSilverAward; }
@@ -231,6 +270,12 @@ public:
     void setPointerSource(std::function<PointerSample()> source) { mPointerSource = std::move(source); }
     // The interface's "gui" scene-node widget: a press over it never drags.
     void setGuiWidget(ZK::UIWidget* gui) { mGui = gui; }
+    // The loaded interface (null while unloaded or without a UI manager) and
+    // its top panel's nodes.
+    ZK::UIWidget* getInterface() const { return mInterface; }
+    const MapTopPanel& getTopPanel() const { return mTopPanel; }
+    // The map's menu while loaded with the UI, else null.
+    MapMenuWindow* getMapMenuWindow() const { return mMapMenuWindow; }
     void setCameraPosition(const ZK::Vector2& position) { mCameraPosition = position; }
 
     bool isBackFromLevel() const { return mBackFromLevel; }
@@ -249,6 +294,10 @@ public:
 
 private:
     void registerCommands();
+    // Loads and shows "map_interface_ui" and finds the top panel's nodes.
+    void loadInterface();
+    // The panel's stars and silver: the profile's less what is still to land.
+    void writePanelCounters();
     // The shown episode of the main mode; null without one.
     Episode* shownEpisode() const;
     // The button of level `level` of part `part`; null when the map has none.
@@ -261,6 +310,9 @@ private:
     ZK::Vector2 cameraScale() const;
     // The commands of the top panel's buttons.
     void onShowMenu();
+    // Loading makes the map's menu, unloading releases it.
+    void createMapMenu();
+    void releaseMapMenu();
     void onShowMail();
     void onShowBuyGold();
     void onShowBuySilver();
@@ -301,7 +353,9 @@ private:
     // The map's commands; registered by each load, dropped by each unload.
     ZK::LexCommandHolder mCommands;
     // The windows the panel's commands open; null while the map has none.
-    DialogWindow* mMapMenuWindow = nullptr;
+    // The menu is made at each load (when the UI runs) and released at each
+    // unload; the map listens to it.
+    MapMenuWindow* mMapMenuWindow = nullptr;
     DialogWindow* mHolidayWindow = nullptr;
     // The top panel's holiday offer: its visibility allows the purchase.
     AE::ISceneNode* mActionPanel = nullptr;
@@ -345,6 +399,12 @@ private:
     ZK::Vector2 mMoveCameraTarget;
     ZK::Vector2 mAvatarStart;
     ZK::Vector2 mAvatarTarget;
+    // The blocker's opening: its timer, the camera's start and target and
+    // the blocker's "open" while it plays.
+    float mBlockerTimer = 0.0f;
+    ZK::Vector2 mBlockerCameraStart;
+    ZK::Vector2 mBlockerCameraTarget;
+    AE::Marker* mBlockerOpen = nullptr;
     // The level whose play window is open.
     int mSelectedPart = -1;
     int mSelectedLevel = -1;
@@ -354,5 +414,6 @@ private:
 
     ZK::UIWidget* mInterface = nullptr;
     ZK::UIWidget* mGui = nullptr;
+    MapTopPanel mTopPanel;
     std::function<PointerSample()> mPointerSource;
 };

@@ -279,8 +279,26 @@ MainMode::~MainMode()
     // A mode that goes while still active leaves no dialog calling it back.
     if (DialogWindowManager::hasInstance())
         releaseDialogs();
+    // A map still registered would call back into a mode that has gone.
+    if (MainModeMapState* map = mMapState) {
+        mMapState = nullptr;
+        if (GameStateManager::hasInstance() && GameStateManager::getInstance()->findState(map->getName()) == map)
+            delete map;
+    }
     for (Episode* episode : mEpisodes)
         delete episode;
+}
+
+void MainMode::createStates()
+{
+    if (mMapState != nullptr || !GameStateManager::hasInstance())
+        return;
+    auto* map = ZK_NEW MainModeMapState(this);
+    if (!GameStateManager::getInstance()->addState(map)) {
+        delete map;
+        return;
+    }
+    mMapState = map;
 }
 
 void MainMode::loadTree()

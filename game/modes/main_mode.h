@@ -323,6 +323,17 @@ public:
     // The episode map, told of a won level's awards; null until the mode
     // has made its states.
     MainModeMapState* getMapState() const { return mMapState; }
+    // Makes the episode map ("MainModeMap") and adds it to the game-state
+    // manager, which owns it from then on; once. Without a manager (a tool,
+    // a test) no map is made, and a name already taken keeps its state.
+    void createStates() override;
+    // The map state is going (the manager deletes its states before the
+    // modes): the mode forgets it.
+    void onMapStateDeleted(const MainModeMapState* state)
+    {
+        if (mMapState == state)
+            mMapState = nullptr;
+    }
 
     // Routes the player after each level dialog has closed.
     void onHidden(DialogWindow* dialog) override;

@@ -42,12 +42,13 @@ struct ValutaOffer
 };
 
 // What a discount sells: (kind of goods, amount) pairs numbered as in
-// ValutaOffer, and two texts.
+// ValutaOffer, and the texts of its price: the price itself and its
+// currency, as the holiday offer shows them.
 struct DiscountGoods
 {
     std::vector<std::pair<int32_t, int32_t>> items;
-    std::string title;
-    std::string description;
+    std::string priceText;
+    std::string currencyText;
 };
 
 // A time-limited offer, owned by the store. It runs from `begin` to `end`

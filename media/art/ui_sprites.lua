@@ -34,3 +34,7 @@ s_valuta_buy_button = { Image0 = "valuta_buy_button_image", SrcRect0 = { 0, 0, 1
 s_action_strip = { Image0 = "action_strip_image", SrcRect0 = { 0, 0, 400, 36 } }
 s_profit_mark = { Image0 = "profit_mark_image", SrcRect0 = { 0, 0, 40, 40 } }
 s_plus_15_time_icon_select_ui_p_psd = { Image0 = "plus_15_time_icon_image", SrcRect0 = { 0, 0, 96, 96 } }
+s_volume_bar = { Image0 = "volume_bar_image", SrcRect0 = { 0, 0, 240, 24 } }
+s_volume_thumb = { Image0 = "volume_thumb_image", SrcRect0 = { 0, 0, 28, 28 } }
+s_check_box = { Image0 = "check_box_image", SrcRect0 = { 0, 0, 32, 32 } }
+s_check_mark = { Image0 = "check_mark_image", SrcRect0 = { 0, 0, 32, 32 } }

@@ -290,6 +290,7 @@ const std::vector<Picture>& pictures()
         pictures.insert(pictures.end(), storePictures().begin(), storePictures().end());
         pictures.insert(pictures.end(), bonusPanelPictures().begin(), bonusPanelPictures().end());
         pictures.insert(pictures.end(), mapPictures().begin(), mapPictures().end());
+        pictures.insert(pictures.end(), menuPictures().begin(), menuPictures().end());
         pictures.insert(pictures.end(), logoPictures().begin(), logoPictures().end());
         return pictures;
     }();

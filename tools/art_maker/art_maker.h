@@ -96,7 +96,9 @@ const std::vector<Picture>& storePictures();
 const std::vector<Picture>& bonusPanelPictures();
 // The episode map's pictures (map_art.cpp), after the boosters panel's.
 const std::vector<Picture>& mapPictures();
-// The logos' pictures from a table (logo_art.cpp), after the map's.
+// The menus' pictures (menu_art.cpp), after the map's.
+const std::vector<Picture>& menuPictures();
+// The logos' pictures from a table (logo_art.cpp), after the menus'.
 const std::vector<Picture>& logoPictures();
 
 // A picture listed by no package: the logo state finds it as a loose file

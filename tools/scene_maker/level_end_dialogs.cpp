@@ -4,6 +4,7 @@
 #include "scene_document.h"
 
 #include <cstdlib>
+#include <utility>
 #include <sstream>
 
 namespace ZKScene {
@@ -94,13 +95,102 @@ DialogScene credits()
     return scene;
 }
 
-DialogScene ingameMenu()
+// How far a volume bar's thumb travels, and in how many frames of the bar's
+// own animation (its length is the bar's time scale).
+constexpr int kBarLength = 240;
+constexpr int kBarFrames = 24;
+
+// A volume bar: a 240 x 24 groove and "#thumb", whose keys take it from the
+// groove's left end to its right end; the marker "#thumbs" shows the value
+// with it. The thumb's picture is centred on the thumb, so the value is where
+// the pointer is.
+SceneObject volumeBar(const std::string& name)
+{
+    SceneObject thumb = nodeObject("#thumb", visibleParameters(0.0f, 12.0f),
+                                   {spriteLook("thumb", "ui", "s_volume_thumb", -14.0f, -14.0f)});
+    thumb.frames = {{0, thumb.parameters}, {kBarFrames, visibleParameters(kBarLength, 12.0f)}};
+    SceneObject bar = nodeLook(name, {spriteLook("groove", "ui", "s_volume_bar", 0.0f, 0.0f), thumb});
+    bar.frames = {{0, bar.parameters}, {kBarFrames, bar.parameters}};
+    bar.markers = markerElement("#thumbs", {{"#thumb", 0, kBarFrames}});
+    return bar;
+}
+
+// The sound bar at `dy` from the middle and the music bar below it, each
+// with its caption on its left.
+std::vector<DialogPart> volumeBars(int dy)
+{
+    return {part(textLook("soundCaption", "VOLUME_SOUND", 0, 0, 120, 24, true), -220, dy),
+            part(volumeBar("#soundBar"), -80, dy),
+            part(textLook("musicCaption", "VOLUME_MUSIC", 0, 0, 120, 24, true), -220, dy + 36),
+            part(volumeBar("#musicBar"), -80, dy + 36)};
+}
+
+// A menu's panel, its title at `titleDy` and the volume bars at `barsDy`.
+DialogScene menuScene(const std::string& titleKey, int titleDy, int barsDy)
 {
     DialogScene scene;
     scene.panel = panel();
-    scene.texts = {line("#title", "INGAME_MENU_TITLE", -160, true, 40)};
-    scene.buttons = {button("btnAccept", "INGAME_MENU_ACCEPT", -200, -60), button("btnMap", "INGAME_MENU_MAP", 40, -60),
-                     button("btnHelp", "INGAME_MENU_HELP", -200, 40), button("btnClose", "DIALOG_CLOSE", 40, 40)};
+    scene.texts = {line("#title", titleKey, titleDy, true, 40)};
+    for (DialogPart& bar : volumeBars(barsDy))
+        scene.texts.push_back(std::move(bar));
+    return scene;
+}
+
+DialogScene ingameMenu()
+{
+    DialogScene scene = menuScene("INGAME_MENU_TITLE", -160, -110);
+    scene.buttons = {button("btnAccept", "INGAME_MENU_ACCEPT", -200, 0), button("btnMap", "INGAME_MENU_MAP", 40, 0),
+                     button("btnHelp", "INGAME_MENU_HELP", -200, 90), button("btnClose", "DIALOG_CLOSE", 40, 90)};
+    return scene;
+}
+
+DialogScene mapMenu()
+{
+    DialogScene scene = menuScene("MAP_MENU_TITLE", -170, -120);
+    scene.buttons = {button("btnAccept", "MAP_MENU_ACCEPT", -200, -36),
+                     button("btnMainMenu", "MAP_MENU_MAIN_MENU", 40, -36),
+                     button("btnHelp", "INGAME_MENU_HELP", -200, 28),
+                     button("btnAuthors", "AUTHORS_TITLE", 40, 28),
+                     button("btnClose", "DIALOG_CLOSE", -80, 100)};
+    return scene;
+}
+
+// A check box's frame, and its mark in a place of its own: the box's widget
+// shows the mark only while it is checked.
+std::vector<DialogPart> checkBox(const std::string& name, const std::string& captionKey, int dx, int dy)
+{
+    return {part(spriteLook(name, "ui", "s_check_box", 0, 0), dx, dy),
+            part(spriteLook(name + "Mark", "ui", "s_check_mark", 0, 0), dx, dy),
+            part(textLook(name + "Caption", captionKey, 0, 0, 160, 32, true), dx + 36, dy)};
+}
+
+const char* const kCheckBoxes[] = {"checkFullScreen", "checkGameCursor"};
+
+DialogScene options()
+{
+    DialogScene scene = menuScene("OPTIONS_TITLE", -176, -130);
+    for (auto parts : {checkBox(kCheckBoxes[0], "OPTIONS_FULL_SCREEN", -220, -60),
+                       checkBox(kCheckBoxes[1], "OPTIONS_GAME_CURSOR", 20, -60)})
+        for (DialogPart& p : parts)
+            scene.texts.push_back(std::move(p));
+    // The social layer's button: hidden, as this build has no social layer.
+    SceneObject social = spriteLook("facebook_btn", "ui", "s_dialog_button", 0, 0);
+    social.children.push_back(textLook("#facebook_btn_text", "FACEBOOK_BTN_TEXT_CONNECT", 0, 0, 160, 56, true));
+    scene.texts.push_back(part(std::move(social), -80, 122));
+    scene.buttons = {button("btnReset", "OPTIONS_RESET", -200, -16), button("btnAuthors", "AUTHORS_TITLE", 40, -16),
+                     button("btnAccept", "OPTIONS_ACCEPT", -200, 52), button("btnClose", "DIALOG_CLOSE", 40, 52)};
+    return scene;
+}
+
+// "btnAccept" is held, not clicked: a scene node the question follows
+// itself, with the count "#timer" over it.
+DialogScene resetQuestion()
+{
+    DialogScene scene = question("RESET_QUESTION_TITLE", "RESET_QUESTION_TEXT");
+    DialogPart accept = scene.buttons.front();
+    scene.buttons.erase(scene.buttons.begin());
+    scene.texts.push_back(std::move(accept));
+    scene.texts.push_back(part(textLook("#timer", "", 0, 0, 160, 40, false), -200, 20));
     return scene;
 }
 
@@ -190,11 +280,34 @@ std::string friendsList(const std::string& id, const std::string& sceneId, const
            "/" + dialogPlaceName(node) + "/" + node + "\", type = \"strip\", orient = \"ver\" },\n";
 }
 
+// A check box per name of kCheckBoxes, hit on its frame's place; its mark
+// is the widget "<name>Mark".
+std::string checkBoxWidgets(const std::string& sceneId)
+{
+    std::string out;
+    for (const std::string name : kCheckBoxes) {
+        const std::string place = "@parent" + sceneId + "/" + kDialogGroup + "/";
+        out += "        { id = \"" + name + "\", class = \"UICheckBox\", thumb = \"" + name + "Mark\", childs = {\n";
+        // The frame's widget, then the mark's.
+        for (const auto& [widget, node] : {std::pair{name + "Look", name}, std::pair{name + "Mark", name + "Mark"}}) {
+            out += "          { id = \"" + widget + "\", class = \"UISceneNode\", scene = \"" + place +
+                   dialogPlaceName(node) + "\",\n";
+            out += layoutIdleState(widget, "            ");
+            out += "          },\n";
+        }
+        out += "        } },\n";
+    }
+    return out;
+}
+
 const char* const kConfirmExitScene = "confirm_exit_level_window_scene_xml";
 const char* const kExitQuestionScene = "exit_question_window_scene_xml";
 const char* const kHelpScene = "help_window_scene_xml";
 const char* const kAuthorsScene = "authors_window_scene_xml";
 const char* const kIngameMenuScene = "ingame_menu_scene_xml";
+const char* const kMapMenuScene = "map_menu_scene_xml";
+const char* const kOptionsScene = "options_window_scene_xml";
+const char* const kResetQuestionScene = "reset_question_window_scene_xml";
 const char* const kFailScene = "fail_level_window_scene_xml";
 const char* const kNomovesScene = "nomoves_level_window_scene_xml";
 
@@ -250,6 +363,36 @@ std::string ingameMenuScene()
 std::string ingameMenuLayout()
 {
     return dialogLayoutLua("InGameMenu", kIngameMenuScene, ingameMenu());
+}
+
+std::string mapMenuScene()
+{
+    return dialogSceneXml(mapMenu(), "The menu of the episode map");
+}
+
+std::string mapMenuLayout()
+{
+    return dialogLayoutLua("MapMenu", kMapMenuScene, mapMenu());
+}
+
+std::string optionsWindowScene()
+{
+    return withMarkers(dialogSceneXml(options(), "The options of the main menu"), {"ingame_menu", "main_menu"});
+}
+
+std::string optionsWindowLayout()
+{
+    return withWidgets(dialogLayoutLua("OptionsWindow", kOptionsScene, options()), checkBoxWidgets(kOptionsScene));
+}
+
+std::string resetQuestionWindowScene()
+{
+    return dialogSceneXml(resetQuestion(), "The question before all progress is reset, agreed by holding");
+}
+
+std::string resetQuestionWindowLayout()
+{
+    return dialogLayoutLua("ResetQuestionWindow", kResetQuestionScene, resetQuestion());
 }
 
 std::string failLevelWindowScene()

@@ -1,6 +1,7 @@
 #pragma once
-// The dialogs the level's end and its menu open, written from code with the
-// dialog-scene writer: each a scene and the Lua layout that shows it.
+// The dialogs the level's end and the menus open, and the menus themselves,
+// written from code with the dialog-scene writer: each a scene and the Lua
+// layout that shows it.
 #include <string>
 
 namespace ZKScene {
@@ -22,6 +23,18 @@ std::string authorsWindowLayout();
 // "ingame_menu_scene_xml" and "ingame_menu_ui".
 std::string ingameMenuScene();
 std::string ingameMenuLayout();
+// "map_menu_scene_xml" and "map_menu_ui".
+std::string mapMenuScene();
+std::string mapMenuLayout();
+// "options_window_scene_xml" and "options_window_ui": with the check boxes
+// "checkFullScreen" and "checkGameCursor" and the markers "ingame_menu" and
+// "main_menu".
+std::string optionsWindowScene();
+std::string optionsWindowLayout();
+// "reset_question_window_scene_xml" and "reset_question_window_ui": the
+// scene node "btnAccept" is held, "btnReject" is a button.
+std::string resetQuestionWindowScene();
+std::string resetQuestionWindowLayout();
 // "fail_level_window_scene_xml" and "fail_level_window_ui".
 std::string failLevelWindowScene();
 std::string failLevelWindowLayout();

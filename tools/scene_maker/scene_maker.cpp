@@ -5,6 +5,7 @@
 #include "dialog_scene.h"
 #include "level_end_dialogs.h"
 #include "level_dialog_scenes.h"
+#include "map_dialogs.h"
 #include "map_scenes.h"
 #include "purchase_dialogs.h"
 #include "scene_document.h"
@@ -379,6 +380,9 @@ const std::vector<MadeScene>& madeScenes()
         {"help_window_scene_xml", "help_window_scene.xml", helpWindowScene},
         {"authors_window_scene_xml", "authors_window_scene.xml", authorsWindowScene},
         {"ingame_menu_scene_xml", "ingame_menu_scene.xml", ingameMenuScene},
+        {"map_menu_scene_xml", "map_menu_scene.xml", mapMenuScene},
+        {"options_window_scene_xml", "options_window_scene.xml", optionsWindowScene},
+        {"reset_question_window_scene_xml", "reset_question_window_scene.xml", resetQuestionWindowScene},
         {"fail_level_window_scene_xml", "fail_level_window_scene.xml", failLevelWindowScene},
         {"nomoves_level_window_scene_xml", "nomoves_level_window_scene.xml", nomovesLevelWindowScene},
         {"win_level_window_scene_xml", "win_level_window_scene.xml", winLevelWindowScene},
@@ -403,6 +407,11 @@ const std::vector<MadeScene>& madeScenes()
         {"award_star_xml", "award_star.xml", awardStarScene},
         {"award_silver_xml", "award_silver.xml", awardSilverScene},
         {"map_interface_scene_xml", "map_interface_scene.xml", mapInterfaceScene},
+        // The map's calendar, holiday offer, life purchase and closed part's message.
+        {"everyday_bonus_window_scene_xml", "everyday_bonus_window_scene.xml", everydayBonusWindowScene},
+        {"holiday_purchase_window_scene_xml", "holiday_purchase_window_scene.xml", holidayPurchaseWindowScene},
+        {"buy_heart_window_scene_xml", "buy_heart_window_scene.xml", buyHeartWindowScene},
+        {"blocker_message_window_scene_xml", "blocker_message_window_scene.xml", blockerMessageWindowScene},
     };
     return list;
 }
@@ -415,6 +424,9 @@ const std::vector<MadeLayout>& madeLayouts()
         {"help_window_ui", "help_window.lua", helpWindowLayout},
         {"authors_window_ui", "authors_window.lua", authorsWindowLayout},
         {"ingame_menu_ui", "ingame_menu.lua", ingameMenuLayout},
+        {"map_menu_ui", "map_menu.lua", mapMenuLayout},
+        {"options_window_ui", "options_window.lua", optionsWindowLayout},
+        {"reset_question_window_ui", "reset_question_window.lua", resetQuestionWindowLayout},
         {"fail_level_window_ui", "fail_level_window.lua", failLevelWindowLayout},
         {"nomoves_level_window_ui", "nomoves_level_window.lua", nomovesLevelWindowLayout},
         {"win_level_window_ui", "win_level_window.lua", winLevelWindowLayout},
@@ -423,6 +435,10 @@ const std::vector<MadeLayout>& madeLayouts()
         {"buy_valuta_window_ui", "buy_valuta_window.lua", buyValutaWindowLayout},
         {"buy_bonus_window_ui", "buy_bonus_window.lua", buyBonusWindowLayout},
         {"map_interface_ui", "map_interface.lua", mapInterfaceLayout},
+        {"everyday_bonus_window_ui", "everyday_bonus_window.lua", everydayBonusWindowLayout},
+        {"holiday_purchase_window_ui", "holiday_purchase_window.lua", holidayPurchaseWindowLayout},
+        {"buy_heart_window_ui", "buy_heart_window.lua", buyHeartWindowLayout},
+        {"blocker_message_window_ui", "blocker_message_window.lua", blockerMessageWindowLayout},
     };
     return list;
 }

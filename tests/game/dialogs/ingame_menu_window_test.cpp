@@ -2,8 +2,8 @@
 
 #include "dialogs/confirm_window.h"
 #include "dialogs/help_window.h"
-#include "game_properties.h"
-#include "support/dialog_fixture.h"
+#include "game/dialogs/menu_fixture.h"
+#include "sound_system/sound_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +26,11 @@ class IngameMenuWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        f.addDialog("ingame_menu_ui", "InGameMenu",
-                    DialogFixture::simpleScene({{"btnAccept", "l-100t-100", "l-100t-100"},
-                                                {"btnClose", "l-200t-100", "l-200t-100"},
-                                                {"btnMap", "l-300t-100", "l-300t-100"},
-                                                {"btnHelp", "l-400t-100", "l-400t-100"}}));
+        m.addMenu("ingame_menu_ui", "InGameMenu",
+                  {{"btnAccept", "l-100t-100", "l-100t-100"},
+                   {"btnClose", "l-200t-100", "l-200t-100"},
+                   {"btnMap", "l-300t-100", "l-300t-100"},
+                   {"btnHelp", "l-400t-100", "l-400t-100"}});
         f.addDialog("confirm_exit_level_window_ui", "ConfirmExitLevelWindow",
                     DialogFixture::simpleScene(
                         {{"btnAccept", "l-300t-500", "l-300t-500"}, {"btnReject", "l-600t-500", "l-600t-500"}}));
@@ -56,8 +56,8 @@ protected:
         EXPECT_EQ(menu->getState(), DialogWindow::kShown) << "the question opens over the menu";
     }
 
-    GameProperties properties;
-    DialogFixture f;
+    ZKTest::MenuFixture m;
+    DialogFixture& f = m.f;
     std::unique_ptr<IngameMenuWindow> menu;
     ZKTest::RecordingDialogListener listener;
 };
@@ -114,27 +114,65 @@ TEST_F(IngameMenuWindowTest, HelpOpensOverTheMenu)
     EXPECT_TRUE(menu->isTopWindow());
 }
 
-TEST_F(IngameMenuWindowTest, CloseGivesBackTheVolumesOfTheOpening)
+// The bars are heard while they are dragged; closing puts back the volumes
+// of the opening, accepting keeps them and writes the profile file.
+TEST_F(IngameMenuWindowTest, DraggedVolumesAreHeardAtOnceAndKeptOnlyByAccepting)
 {
-    Profile* profile = properties.getProfile();
+    Profile& profile = m.profile();
+    ZK::SoundManager* sound = ZK::SoundManager::getInstance();
     struct Case
     {
+        const char* what;
         ZK::Vector2 button;
-        float music, sound;
-    } cases[] = {{kMenuClose, 0.5f, 0.25f}, {kMenuAccept, 0.1f, 0.9f}};
+        bool kept;
+    } cases[] = {{"close", kMenuClose, false}, {"accept", kMenuAccept, true}};
     for (const Case& c : cases) {
-        const float music = profile->getMusicVolume();
-        const float sound = profile->getSoundVolume();
+        SCOPED_TRACE(c.what);
+        profile.setSoundVolume(0.8f);
+        profile.setMusicVolume(0.6f);
         openMenu();
-        profile->setMusicVolume(c.music);
-        profile->setSoundVolume(c.sound);
+        EXPECT_FLOAT_EQ(menu->getSoundBar()->getValue(), 0.8f) << "the bars show the volumes";
+        EXPECT_FLOAT_EQ(menu->getMusicBar()->getValue(), 0.6f);
+        m.saved();
+
+        m.hold(ZKTest::barPoint(ZKTest::kSoundBar, 0.5f));
+        EXPECT_FLOAT_EQ(profile.getSoundVolume(), 0.5f);
+        EXPECT_FLOAT_EQ(sound->getGroupVolume(0), 0.5f) << "heard while the button is still down";
+        m.moveTo(ZKTest::barPoint(ZKTest::kSoundBar, 0.25f));
+        m.letGo();
+        EXPECT_FLOAT_EQ(profile.getSoundVolume(), 0.25f);
+        m.drag(ZKTest::barPoint(ZKTest::kMusicBar, 0.75f), ZKTest::barPoint(ZKTest::kMusicBar, 0.75f));
+        EXPECT_FLOAT_EQ(profile.getMusicVolume(), 0.75f);
+        EXPECT_FLOAT_EQ(sound->getGroupVolume(1), 0.75f);
+        EXPECT_FLOAT_EQ(profile.getSoundVolume(), 0.25f) << "each bar its own volume";
+
         f.click(c.button);
         ASSERT_TRUE(f.framesUntil([&] { return menu->getState() == DialogWindow::kHidden; }));
-        const bool restored = c.button.x == kMenuClose.x;
-        EXPECT_FLOAT_EQ(profile->getMusicVolume(), restored ? music : c.music);
-        EXPECT_FLOAT_EQ(profile->getSoundVolume(), restored ? sound : c.sound);
+        EXPECT_FLOAT_EQ(profile.getSoundVolume(), c.kept ? 0.25f : 0.8f);
+        EXPECT_FLOAT_EQ(profile.getMusicVolume(), c.kept ? 0.75f : 0.6f);
+        EXPECT_FLOAT_EQ(sound->getGroupVolume(0), profile.getSoundVolume());
+        EXPECT_EQ(m.saved(), c.kept);
         EXPECT_EQ(menu->getResult(), IngameMenuWindow::kResume);
     }
+}
+
+// While the help or the exit question lies over the menu, its bars do not
+// follow the pointer.
+TEST_F(IngameMenuWindowTest, BarsDoNotReactUnderAnotherDialog)
+{
+    Profile& profile = m.profile();
+    profile.setSoundVolume(0.8f);
+    openMenu();
+    f.click(kMenuHelp);
+    HelpWindow* help = menu->getHelpWindow();
+    ASSERT_TRUE(f.framesUntil([&] { return help->getState() == DialogWindow::kShown; }));
+    m.drag(ZKTest::barPoint(ZKTest::kSoundBar, 0.5f), ZKTest::barPoint(ZKTest::kSoundBar, 0.5f));
+    EXPECT_FLOAT_EQ(profile.getSoundVolume(), 0.8f);
+
+    f.click(kHelpClose);
+    ASSERT_TRUE(f.framesUntil([&] { return help->getState() == DialogWindow::kHidden; }));
+    m.drag(ZKTest::barPoint(ZKTest::kSoundBar, 0.5f), ZKTest::barPoint(ZKTest::kSoundBar, 0.5f));
+    EXPECT_FLOAT_EQ(profile.getSoundVolume(), 0.5f) << "on top again, the bar reacts";
 }
 
 TEST_F(IngameMenuWindowTest, ButtonsDoNothingWhileTheMenuOpens)

@@ -5,9 +5,14 @@
 #include "dialogs/dialog_window_manager.h"
 #include "game/game_state_fixture.h"
 #include "file_system.h"
+#include "game_properties.h"
 #include "job_manager.h"
 #include "modes/main_mode.h"
+#include "platform_config.h"
+#include "progress_saver.h"
+#include "store/store.h"
 #include "support/media_root.h"
+#include "support/save_folder.h"
 #include "lex_binder.h"
 #include "ui/ui_widget.h"
 
@@ -1111,6 +1116,225 @@ TEST_F(MapBuildTest, ADialogOrADragKeepsThePointerFromTheButtons)
     pointer = PointerSample{Point(1010, 70), false, true, false};
     EXPECT_FALSE(map->handlePointer());
     EXPECT_EQ(map->getSelectedPart(), -1) << "a drag's release opens nothing";
+}
+
+} // namespace
+
+namespace {
+
+// The map of MapBuildTest with the store's star needs (part 1: 40, the next
+// episode's first part: 85), the player's profile and the progress saver
+// writing into a folder of the test's, and a camera over a 2000 x 1000 range.
+class MapBlockerTest : public MapBuildTest
+{
+protected:
+    void SetUp() override
+    {
+        MapBuildTest::SetUp();
+        mRoot.write("platform_config.lua", "platformCode = 1\nmodes = {}");
+        mFiles.setFileLocation("platform_config_lua", "/platform_config.lua", "default");
+        config = std::make_unique<PlatformConfig>();
+        store = std::make_unique<Store>();
+        properties = std::make_unique<GameProperties>();
+        saver = std::make_unique<ProgressSaver>();
+        camera = addNode(scene, "#camera");
+        for (const char* name : {"#h:bound-hor:0,3024", "#h:bound-ver:0,1768"})
+            camera->addMarker(new AE::Marker(name));
+        map->setCamera(camera);
+        map->onOrientationChanged(0);
+    }
+    void TearDown() override
+    {
+        saver.reset();
+        properties.reset();
+        store.reset();
+        config.reset();
+        MapBuildTest::TearDown();
+    }
+    void setStars(int stars)
+    {
+        Profile* profile = properties->getProfile();
+        profile->addStars(stars - profile->getStars(), 0);
+    }
+    // Whether the profile file was written since the last call.
+    bool saved()
+    {
+        const bool there = std::filesystem::exists(folder.file("profile_0.dat"));
+        std::filesystem::remove(folder.file("profile_0.dat"));
+        return there;
+    }
+    // Runs the map scene until the marker has ended.
+    void finish(AE::Marker* marker)
+    {
+        for (int i = 0; i < 100 && marker->isPlaying(); ++i)
+            scene->update(0.1f);
+        ASSERT_FALSE(marker->isPlaying());
+    }
+
+    ZKTest::ScopedSaveFolder folder;
+    std::unique_ptr<PlatformConfig> config;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<GameProperties> properties;
+    std::unique_ptr<ProgressSaver> saver;
+    AE::ISceneNode* camera = nullptr;
+};
+
+TEST_F(MapBlockerTest, AMetNeedGlidesToTheBlockerOpensItAndWalksInFromThePreviousPart)
+{
+    for (int l = 0; l < 3; ++l)
+        levelInfo(0, l)->setPassed(600);
+    mode->updatePosition();
+    EpisodePart* closed = mode->getEpisode(0)->getPart(1);
+    ASSERT_EQ(mode->getCurrentPart(), 1);
+    ASSERT_TRUE(closed->isLocked());
+    setStars(40);
+    build();
+    // Back from winning c: the walk waits before the closed part.
+    map->setAvatarPosition(0, 2);
+    map->setReturnFlags(false, true);
+    map->startAvatarMove();
+    EXPECT_EQ(map->getAvatarState(), 0);
+    ASSERT_TRUE(map->isMoveAvatar());
+
+    map->setCameraPosition(ZK::Vector2(1500.0f, 800.0f));
+    map->checkBlocker();
+    EXPECT_EQ(map->getBlockerState(), 1);
+    // The blocker stands at (1000, 300): the camera centres it, its y clamped to the top.
+    map->updateBlockerOpening(0.3f);
+    EXPECT_EQ(map->getCameraPosition(), ZK::Vector2(994.0f, 400.0f)) << "half way";
+    EXPECT_EQ(camera->getPosition(), ZK::Vector2(994.0f, 400.0f));
+    map->setCameraPosition(ZK::Vector2(1500.0f, 800.0f));
+    map->checkBlocker(); // nothing starts again while it opens
+    map->updateBlockerOpening(0.3f);
+    EXPECT_EQ(map->getCameraPosition(), ZK::Vector2(488.0f, 0.0f));
+    EXPECT_EQ(map->getBlockerState(), 2);
+    AE::Marker* open = map->getRecords()[1].blocker->findMarker("open");
+    EXPECT_TRUE(open->isPlaying());
+    EXPECT_TRUE(closed->isLocked()) << "the part opens once its blocker has";
+    map->updateBlockerOpening(0.5f);
+    EXPECT_EQ(map->getBlockerState(), 2) << "waits for the blocker's \"open\"";
+    EXPECT_FALSE(saved());
+
+    finish(open);
+    EXPECT_EQ(map->getBlockerState(), 3);
+    map->updateBlockerOpening(0.0f);
+    EXPECT_EQ(map->getBlockerState(), 0);
+    EXPECT_FALSE(closed->isLocked());
+    EXPECT_TRUE(saved()) << "the opened part is kept at once";
+    EXPECT_EQ(map->getAvatarPart(), 0);
+    EXPECT_EQ(map->getAvatarLevel(), 2) << "the previous part's last level";
+    EXPECT_EQ(map->getAvatarState(), 1) << "the walk into the part starts";
+    EXPECT_FALSE(map->isMoveAvatar());
+    // From c's "#user" to d's.
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1205.0f, 30.0f));
+    map->updateAvatarMove(0.6f);
+    ASSERT_EQ(map->getAvatarState(), 2);
+    finish(button(1, 0)->findMarker("show"));
+    map->updateAvatarMove(0.0f);
+    map->updateAvatarMove(0.6f);
+    EXPECT_EQ(map->getAvatarState(), 4);
+    EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1305.0f, 30.0f));
+    map->checkBlocker();
+    EXPECT_EQ(map->getBlockerState(), 0) << "an open part needs nothing";
+}
+
+TEST_F(MapBlockerTest, APartStaysClosedUntilItsNeedIsMet)
+{
+    for (int l = 0; l < 3; ++l)
+        levelInfo(0, l)->setPassed(600);
+    mode->updatePosition();
+    build();
+    struct Case
+    {
+        int stars;
+        bool store;
+        int state;
+    } cases[] = {
+        {39, true, 0},
+        {40, false, 0}, // without the store no need is known
+        {40, true, 1},
+    };
+    for (const Case& c : cases) {
+        setStars(c.stars);
+        if (!c.store)
+            store.reset();
+        else if (!store)
+            store = std::make_unique<Store>();
+        map->checkBlocker();
+        EXPECT_EQ(map->getBlockerState(), c.state) << c.stars;
+        EXPECT_TRUE(mode->getEpisode(0)->getPart(1)->isLocked());
+    }
+}
+
+TEST_F(MapBlockerTest, ABlockerWithoutItsOpenStillOpensThePart)
+{
+    for (int l = 0; l < 3; ++l)
+        levelInfo(0, l)->setPassed(600);
+    mode->updatePosition();
+    setStars(40);
+    AE::ISceneNode bare;
+    addMarker(&bare, "init");
+    map->buildLevelButtons(&levelScene);
+    map->buildBlockers(&bare);
+    map->refreshButtons();
+    ASSERT_NE(map->getRecords()[1].blocker, nullptr);
+    map->checkBlocker();
+    map->updateBlockerOpening(0.6f);
+    map->updateBlockerOpening(0.0f);
+    EXPECT_EQ(map->getBlockerState(), 0);
+    EXPECT_FALSE(mode->getEpisode(0)->getPart(1)->isLocked());
+}
+
+TEST_F(MapBlockerTest, OnTheEpisodeBehindThePlayerTheNextEpisodesPartOpensAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int shown;
+        int stars;
+        bool opens;
+    } cases[] = {
+        {"the need is met", 0, 85, true},
+        {"a star short", 0, 84, false},
+        {"seen from the episode ahead of the player", 1, 500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EpisodePart* next = mode->getEpisode(1)->getPart(0);
+        next->lock();
+        for (int p = 0; p < 2; ++p)
+            for (int l = 0; l < mode->getEpisode(0)->getPart(p)->getLevelCount(); ++l)
+                levelInfo(p, l)->clear();
+        mode->getEpisode(0)->getPart(1)->lock();
+        mode->updatePosition();
+        if (c.shown == 1) {
+            map->switchEpisode(1, 1);
+            scene = new AE::ISceneNode;
+            group = addNode(scene, "group");
+            addNode(group, "#blocker:0");
+            map->setMapScene(scene);
+        }
+        build();
+        ASSERT_EQ(map->getEpisodeIndex(), c.shown);
+        if (c.shown == 0) {
+            // The player finishes the episode: the position moves on to the next one.
+            mode->getEpisode(0)->getPart(1)->unlock();
+            for (int p = 0; p < 2; ++p)
+                for (int l = 0; l < mode->getEpisode(0)->getPart(p)->getLevelCount(); ++l)
+                    levelInfo(p, l)->setPassed(600);
+            mode->updatePosition();
+            ASSERT_EQ(mode->getCurrentEpisode(), 1);
+        }
+        setStars(c.stars);
+        saved();
+        map->checkBlocker();
+        EXPECT_EQ(map->getBlockerState(), 0) << "no glide on another episode";
+        EXPECT_EQ(!next->isLocked(), c.opens);
+        EXPECT_EQ(saved(), c.opens);
+        AE::ISceneNode* blocker = map->getRecords().back().blocker;
+        ASSERT_NE(blocker, nullptr);
+        EXPECT_EQ(playing(blocker, "open"), c.opens);
+    }
 }
 
 } // namespace

@@ -14,13 +14,17 @@
 #include "dialogs/fail_level_window.h"
 #include "dialogs/help_window.h"
 #include "dialogs/ingame_menu_window.h"
+#include "dialogs/map_menu_window.h"
 #include "dialogs/nomoves_level_window.h"
+#include "dialogs/options_window.h"
+#include "dialogs/reset_question_window.h"
 #include "game_application.h"
 #include "game_state_manager.h"
 #include "string_utils.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
 #include "ui/text_manager.h"
+#include "ui/ui_check_box.h"
 #include "ui/ui_widget.h"
 
 #include <gtest/gtest.h>
@@ -93,10 +97,11 @@ protected:
         for (AE::ISceneNode* node : root->getDescendants()) {
             if (node->getType() == 4) {
                 auto* text = static_cast<AE::TextSceneNode*>(node);
-                if (text->getLocaleEnabled() && !text->getText().empty())
+                if (text->getLocaleEnabled() && !text->getText().empty()) {
                     EXPECT_NE(ZK::TextManager::getInstance()->getText(ZK::wstringToString(text->getText())),
                               ZK::TextManager::getErrorText())
                         << dialog << ": " << ZK::wstringToString(text->getText());
+                }
             } else if (node->getType() == 1) {
                 EXPECT_NE(static_cast<AE::SpriteSceneNode*>(node)->getSprite(), nullptr)
                     << dialog << ": " << node->getName();
@@ -190,6 +195,53 @@ TEST_F(ShippedLevelEndDialogsTest, NomovesDialogHasItsGoalPanelsPriceAndBalances
     }
     nomoves.setGoals(2, 3, 5, 4, 0);
     expectTextsAndPictures(root, "nomoves, tiles and strong walls");
+}
+
+// The menus with volume bars, the options' check boxes and markers, and the
+// held reset question.
+TEST_F(ShippedLevelEndDialogsTest, MenusHaveTheirBarsButtonsCheckBoxesAndCount)
+{
+    IngameMenuWindow ingame;
+    MapMenuWindow map;
+    OptionsWindow options;
+    ResetQuestionWindow reset;
+    expectButtons(map, {"btnAccept", "btnClose", "btnMainMenu", "btnHelp", "btnAuthors"});
+    expectButtons(options, {"btnReset", "btnAccept", "btnClose", "btnAuthors"});
+    expectButtons(reset, {"btnReject"});
+    EXPECT_EQ(reset.getWidget()->findChild("btnAccept"), nullptr) << "held on its scene node, not clicked";
+    expectNodes(reset.getRoot(), 1, {"btnAccept"});
+    expectNodes(reset.getRoot(), 4, {"#timer"});
+    expectMarkers(options, {"ingame_menu", "main_menu"});
+    expectNodes(options.getRoot(), 4, {"#facebook_btn_text"});
+    expectNodes(options.getRoot(), 1, {"facebook_btn"});
+    for (const char* name : {"checkFullScreen", "checkGameCursor"}) {
+        auto* box = dynamic_cast<ZK::UICheckBox*>(options.getWidget()->findChild(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->resolveCheckWidget();
+        EXPECT_NE(box->getCheckWidget(), nullptr) << name << " has its mark";
+    }
+    for (DialogWindow* dialog : std::vector<DialogWindow*>{&ingame, &map, &options, &reset}) {
+        ASSERT_NE(dialog->getRoot(), nullptr);
+        expectMarkers(*dialog, {"init", "show", "hide"});
+        expectTextsAndPictures(dialog->getRoot(), dialog->getWidget()->getName());
+    }
+    // Each bar's thumb travels along its key frames, and its marker shows it.
+    for (DialogWindow* dialog : std::vector<DialogWindow*>{&ingame, &map, &options}) {
+        for (const char* name : {"#soundBar", "#musicBar"}) {
+            SCOPED_TRACE(dialog->getWidget()->getName() + " " + name);
+            AE::ISceneNode* bar = dialog->getRoot()->findChild(name);
+            ASSERT_NE(bar, nullptr);
+            AE::ISceneNode* thumb = bar->findChild("#thumb");
+            ASSERT_NE(thumb, nullptr);
+            ASSERT_GE(thumb->getKeyFramesCount(), 2);
+            EXPECT_GT(thumb->getFloatKey(thumb->getKeyFramesCount() - 1, "posX"), thumb->getFloatKey(0, "posX"));
+            AE::Marker* thumbs = bar->findMarker("#thumbs");
+            ASSERT_NE(thumbs, nullptr);
+            ASSERT_EQ(thumbs->getTrackCount(), 1);
+            EXPECT_EQ(thumbs->getTrack(0)->node, thumb);
+            EXPECT_EQ(bar->findMarker("#ver"), nullptr);
+        }
+    }
 }
 
 } // namespace
