@@ -14,6 +14,9 @@
 #include "support/media_root.h"
 #include "texture_manager.h"
 
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -71,5 +74,22 @@ struct BenchEngine
     std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> sprites;
     std::unique_ptr<ZK::RenderSystem> renderSystem;
 };
+
+// Reads each resource of `ids` (package "default") whole through the file
+// system: the floor under a load that also parses them. Returns the first id
+// that does not open, or null.
+template <std::size_t N>
+const char* readFilesWhole(const char* const (&ids)[N])
+{
+    for (const char* id : ids) {
+        std::unique_ptr<ZK::File> file(ZK::FileSystem::getInstance()->open(id, "default"));
+        if (file == nullptr)
+            return id;
+        char* bytes = ZK::readWholeFile(file.get());
+        benchmark::DoNotOptimize(bytes);
+        delete[] bytes;
+    }
+    return nullptr;
+}
 
 } // namespace ZKBench

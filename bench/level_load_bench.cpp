@@ -154,15 +154,9 @@ void BM_ReadOurLevelFilesWhole(benchmark::State& state)
 {
     Game game;
     for (auto _ : state) {
-        for (const char* id : kFiles) {
-            std::unique_ptr<ZK::File> file(ZK::FileSystem::getInstance()->open(id, "default"));
-            if (file == nullptr) {
-                state.SkipWithError(id);
-                return;
-            }
-            char* bytes = ZK::readWholeFile(file.get());
-            benchmark::DoNotOptimize(bytes);
-            delete[] bytes;
+        if (const char* missing = ZKBench::readFilesWhole(kFiles)) {
+            state.SkipWithError(missing);
+            return;
         }
     }
 }

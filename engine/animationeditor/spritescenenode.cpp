@@ -15,12 +15,15 @@
 #include "xml_data_reader.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace AE {
 
 namespace {
 
-SpriteSceneNode* gStencilOwner = nullptr;
+// The main thread's drawing state; atomic because a loading job deletes the
+// sprite nodes of its scenes while the main thread draws the loading scene.
+std::atomic<SpriteSceneNode*> gStencilOwner{nullptr};
 
 const char* const kClipNames[4] = {"clipRectL", "clipRectR", "clipRectT", "clipRectB"};
 
@@ -190,8 +193,8 @@ SpriteSceneNode::~SpriteSceneNode()
     mFrameIds.clear();
     releaseSprite(mSprite);
     mSprite = nullptr;
-    if (gStencilOwner == this)
-        gStencilOwner = nullptr;
+    SpriteSceneNode* self = this;
+    gStencilOwner.compare_exchange_strong(self, nullptr);
 }
 
 void SpriteSceneNode::bindSpriteParameters(bool animFrameIndexSwitch)

@@ -19,7 +19,10 @@ BuyHeartWindow::BuyHeartWindow(MainMode* mode)
     bindButton("btnBuy", this, &BuyHeartWindow::onBuy);
     bindButton("btnClose", this, &BuyHeartWindow::onCloseClicked);
     bindButton("btnAskFriends", this, &BuyHeartWindow::onAskFriends);
-    if (auto* price = findNode<AE::TextSceneNode>(mRoot, "#heart_price")) {
+    // The main mode makes it with its level dialogs, also where no store
+    // exists yet (the price then stays as the layout shows it).
+    auto* price = Store::hasInstance() ? findNode<AE::TextSceneNode>(mRoot, "#heart_price") : nullptr;
+    if (price != nullptr) {
         price->setLocaleEnabled(false);
         price->setText(formatDialogText("-%d", {Store::getInstance()->getHeartPrice()}));
     }

@@ -4,33 +4,42 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "alloc_operators.h"
+#include "dialogs/blocker_message_window.h"
+#include "dialogs/buy_heart_window.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/dialog_window_manager.h"
+#include "dialogs/everyday_bonus_window.h"
+#include "dialogs/holiday_purchase_window.h"
 #include "dialogs/map_menu_window.h"
 #include "dialogs/play_level_window.h"
-#include "game_properties.h"
 #include "progress_saver.h"
+#include "tutorial/tutorial_manager.h"
 #include "store/store.h"
 #include "log_system.h"
 #include "function.h"
 #include "input_manager_sdl.h"
 #include "job_manager.h"
+#include "mesh_anim/marketing_tools.h"
 #include "mesh_anim/mesh_scene_node.h"
 #include "modes/main_mode.h"
 #include "game_properties.h"
 #include "orientation_layout.h"
+#include "platform/key_codes.h"
 #include "profile.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
 
 #include <climits>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
+// Seconds between two looks at the store's sale and the social views.
+constexpr float kOfferPeriod = 60.0f;
 // A throw keeps this share of the pointer's speed at release.
 constexpr float kThrowFactor = 0.78f;
 // A coasting camera loses this share of its speed per second.
@@ -134,6 +143,11 @@ MapCameraBounds readCameraMarkers(const AE::ISceneNode* camera)
 
 MainModeMapState::MainModeMapState(MainMode* mode) : mMode(mode)
 {
+    if (mMode == nullptr || !DialogWindowManager::hasInstance())
+        return;
+    mBuyHeartWindow = ZK_NEW BuyHeartWindow(mMode);
+    mEverydayWindow = ZK_NEW EverydayBonusWindow();
+    mEverydayWindow->addListener(this);
 }
 
 MainModeMapState::~MainModeMapState()
@@ -143,6 +157,17 @@ MainModeMapState::~MainModeMapState()
     unload();
     if (mMode != nullptr)
         mMode->onMapStateDeleted(this);
+    // Released, never deleted: the dialog manager frees them at its next update.
+    if (DialogWindowManager::hasInstance()) {
+        for (DialogWindow* window : std::initializer_list<DialogWindow*>{mBuyHeartWindow, mEverydayWindow}) {
+            if (window != nullptr) {
+                window->removeListener(this);
+                window->release();
+            }
+        }
+    }
+    mBuyHeartWindow = nullptr;
+    mEverydayWindow = nullptr;
 }
 
 void MainModeMapState::load()
@@ -169,9 +194,15 @@ void MainModeMapState::initialize()
 {
     if (isLoaded())
         return;
-    if (mEpisodeIndex == -1 && mMode != nullptr)
-        mEpisodeIndex = mMode->getCurrentEpisode();
     createMapMenu();
+    // The blocker's message and the holiday offer come with every load.
+    if (mMode != nullptr && DialogWindowManager::hasInstance()) {
+        mBlockerWindow = ZK_NEW BlockerMessageWindow();
+        mHolidayWindow = ZK_NEW HolidayPurchaseWindow();
+    }
+    // The first frame runs the minute step at once.
+    mOfferTimer = 0.0f;
+    chooseShownEpisode();
     // The registry is the main thread's, which leaves it alone while the
     // loading scene runs and reads it only after the loaded flag.
     buildScene();
@@ -189,6 +220,14 @@ void MainModeMapState::initialize()
     setupMeshNodes(mMapScene.get());
     updateScroll(0.0f);
     writePanelCounters();
+    // Requests that came while the map was away open the mail scroll.
+    if (!mRequests.empty())
+        pointScrollOpen(true, true);
+    mSaleMultiplier = 1;
+    mSaleStamp = 0;
+    createEpisodeArrows(mMapScene.get());
+    if (MarketingTools::hasInstance())
+        MarketingTools::getInstance()->reportEvent(2, {});
     setLoaded(true);
 }
 
@@ -197,6 +236,9 @@ void MainModeMapState::placeCamera()
     if (mSwitchDirection != 0) {
         mCameraPosition = ZK::Vector2(mBounds.left, mSwitchDirection > 0 ? mBounds.bottom : mBounds.top);
         mSwitchDirection = 0;
+    } else if (mCameraPosition == ZK::Vector2() && mMode != nullptr && mMode->getCurrentEpisode() == mEpisodeIndex) {
+        // A first visit opens on the player's level.
+        mCameraPosition = getCameraTargetFor(buttonAt(mMode->getCurrentPart(), mMode->getCurrentLevelIndex()));
     }
     if (mCamera != nullptr)
         mCamera->setPosition(ZK::Vector2(std::trunc(mCameraPosition.x), std::trunc(mCameraPosition.y)));
@@ -232,12 +274,24 @@ void MainModeMapState::unload()
     mGui = nullptr;
     mTopPanel = MapTopPanel();
     mActionPanel = nullptr;
+    if (DialogWindowManager::hasInstance()) {
+        if (mBlockerWindow != nullptr)
+            mBlockerWindow->release();
+        if (mHolidayWindow != nullptr)
+            mHolidayWindow->release();
+    }
+    mBlockerWindow = nullptr;
+    mHolidayWindow = nullptr;
     // The arrows' nodes go with the scene.
     mNextArrow.reset();
     mPrevArrow.reset();
     mDragging = false;
     mInertia = false;
     setLoaded(false);
+    if (Store::hasInstance()) {
+        Store::getInstance()->clearDiscounts();
+        Store::getInstance()->clearOffers();
+    }
 }
 
 void MainModeMapState::onDeactivate()
@@ -400,18 +454,39 @@ void MainModeMapState::update(float dt)
 {
     if (!isLoaded())
         return;
+    // Once a minute: whether a sale has begun, and the social views afresh.
+    mOfferTimer -= dt;
+    if (mOfferTimer <= 0.0f) {
+        if (mSaleMultiplier == 1 && Store::hasInstance()) {
+            mSaleMultiplier = Store::getInstance()->getSaleMultiplier();
+            if (mSaleMultiplier > 1)
+                mSaleStamp = Store::getInstance()->getTimeStamp();
+        }
+        refreshSocial(true);
+        mOfferTimer = kOfferPeriod;
+    }
     if (mMapScene != nullptr)
         mMapScene->update(dt);
     if (mBackFromLevel)
         startAvatarMove();
     checkBlocker();
     updateAwards(dt);
+    // The help-friends window is filled once for a player of more than a
+    // day; the window, its list and the connected check come with the
+    // social layer, and until then there is no window.
+    if (mHelpFriendsWindow != nullptr && !mHelpFriendsShown && GameProperties::hasInstance() &&
+        GameProperties::getInstance()->getProfile()->getDaysSinceCreation() > 1)
+        mHelpFriendsShown = true;
     if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows()) {
         updateAvatarMove(dt);
         updateBlockerOpening(dt);
         if (!handlePointer())
             updateScroll(dt);
     }
+#ifdef ZK_CHEATS
+    if (handleDeveloperKeys())
+        return;
+#endif
     if (!mAwardPending)
         writePanelCounters();
     if (mPrevArrow != nullptr || mNextArrow != nullptr) {
@@ -860,8 +935,8 @@ bool MainModeMapState::handlePointer()
     case MapPointer::Click::kNothing:
         return false;
     case MapPointer::Click::kBlocker:
-        // The blocker's message window comes with the map's dialogs; the
-        // click is the blocker's all the same.
+        if (kind == 2 && mBlockerWindow != nullptr)
+            mBlockerWindow->show(true);
         return true;
     case MapPointer::Click::kRoller:
         if (kind == 2 && click.allowed)
@@ -900,6 +975,14 @@ void MainModeMapState::onHidden(DialogWindow* window)
     }
     if (window == nullptr || mMode == nullptr)
         return;
+    if (window == mEverydayWindow) {
+        payEverydayBonus();
+        return;
+    }
+    if (window == mBuyHeartWindow) {
+        openLevel(mSelectedPart, mSelectedLevel);
+        return;
+    }
     if (window != mMode->getPlayLevelWindow())
         return;
     // The map listens to the main mode's window only while it opened it.
@@ -910,6 +993,26 @@ void MainModeMapState::onHidden(DialogWindow* window)
         setAvatarPosition(mSelectedPart, mSelectedLevel);
         mMode->selectLevel(mEpisodeIndex, mSelectedPart, mSelectedLevel);
     }
+}
+
+void MainModeMapState::payEverydayBonus()
+{
+    Profile* profile = GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile() : nullptr;
+    if (profile == nullptr || !Store::hasInstance())
+        return;
+    for (const CurrencyAmount& reward : Store::getInstance()->getDailyReward(profile->getEverydayBonusDay())) {
+        if (reward.currency == kCurrencySilver) {
+            profile->setSilver(profile->getSilver() + reward.amount);
+            if (mTopPanel.gui != nullptr)
+                mTopPanel.gui->playMarkerIfExists("getSilver", true);
+        } else if (reward.currency == kCurrencyGold) {
+            profile->setGold(profile->getGold() + reward.amount);
+            if (mTopPanel.gui != nullptr)
+                mTopPanel.gui->playMarkerIfExists("getGold", true);
+        }
+    }
+    if (ProgressSaver::hasInstance())
+        ProgressSaver::getInstance()->save();
 }
 
 namespace {
@@ -1246,3 +1349,134 @@ void MainModeMapState::updateAwards(float dt)
         node->setWorldPosition(mAwardFrom);
     }
 }
+
+void MainModeMapState::chooseShownEpisode()
+{
+    if (mMode == nullptr)
+        return;
+    mMode->updatePosition();
+    if (mEpisodeIndex == -1)
+        mEpisodeIndex = mMode->getCurrentEpisode();
+    if (mEpisodeIndex < 1 || mEpisodeIndex >= mMode->getEpisodeCount())
+        return;
+    const Episode* shown = mMode->getEpisode(mEpisodeIndex);
+    const EpisodePart* first = shown->getPartCount() > 0 ? shown->getPart(0) : nullptr;
+    if (first != nullptr && first->isLocked() && mMode->getEpisode(mEpisodeIndex - 1)->isCompleted() &&
+        starsReachNeed(first))
+        --mEpisodeIndex;
+}
+
+AE::ISceneNode* MainModeMapState::guiScene() const
+{
+    auto* gui = dynamic_cast<ZK::UISceneNode*>(mGui);
+    return gui != nullptr ? gui->getNode() : nullptr;
+}
+
+void MainModeMapState::pointScrollOpen(bool forward, bool always)
+{
+    AE::ISceneNode* gui = guiScene();
+    AE::Marker* scroll = gui != nullptr ? gui->findMarker("scroll_open") : nullptr;
+    if (scroll == nullptr || (!always && scroll->isReversed() == !forward))
+        return;
+    scroll->setReversed(!forward);
+    scroll->play(true);
+}
+
+void MainModeMapState::onSocialRequests(const std::vector<FacebookRequest>& requests)
+{
+    mRequests = requests;
+    if (isLoaded())
+        pointScrollOpen(!mRequests.empty(), false);
+}
+
+void MainModeMapState::refreshSocial(bool force)
+{
+    if (!isLoaded())
+        return;
+    // Without the social layer there is no user and so no photo: it counts
+    // as not applied, and the avatar keeps its own picture.
+    mPhotoApplied = false;
+    if (mPortraitsApplied && !force)
+        return;
+    for (const MapPartRecord& record : mRecords) {
+        if (record.part == nullptr)
+            continue;
+        for (std::size_t k = 0; k < record.buttons.size(); ++k)
+            setFriendPortraits(record.part->getLevel(static_cast<int>(k)), record.buttons[k]);
+    }
+    mPortraitsApplied = true;
+}
+
+void MainModeMapState::setFriendPortraits(const LevelInfo* level, AE::ISceneNode* button)
+{
+    if (level == nullptr || button == nullptr)
+        return;
+    AE::ISceneNode* portraits[] = {button->findChild("#portret"), button->findChild("#portret1"),
+                                   button->findChild("#portret2")};
+    for (AE::ISceneNode* portrait : portraits)
+        if (portrait == nullptr)
+            return;
+    const std::size_t friends = std::min<std::size_t>(level->getFriendsAtLevel().size(), 3);
+    // A friend's "#trigger" shows the friend's photo once the social layer
+    // has one; without it the portrait keeps its own picture.
+    for (std::size_t i = 0; i < 3; ++i)
+        portraits[i]->setVisible(i < friends);
+    if (AE::ISceneNode* roller = button->findChild("#roller"))
+        roller->setVisible(friends > 1);
+}
+
+#ifdef ZK_CHEATS
+namespace {
+
+bool keyReleased(unsigned char key)
+{
+    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getKeyboardDevice() == nullptr)
+        return false;
+    return ZK::InputManager::getInstance()->getKeyboardDevice()->isKeyReleased(key);
+}
+
+} // namespace
+
+bool MainModeMapState::handleDeveloperKeys()
+{
+    if (mMode == nullptr)
+        return false;
+    if (keyReleased('L'))
+        mMode->addLife();
+    if (keyReleased('R')) {
+        unload();
+        initialize();
+        return true;
+    }
+    Profile* profile = GameProperties::hasInstance() ? GameProperties::getInstance()->getProfile() : nullptr;
+    if (keyReleased('B')) {
+        ZK::logMessage("Bonus creator is activated");
+        if (profile != nullptr)
+            profile->markLevelWon();
+    }
+    if (keyReleased('O')) {
+        mMode->getPositionLevel()->setPassed(99999);
+        if (profile != nullptr)
+            profile->addStars(3, 0);
+        mMode->updatePosition();
+        refreshButtons();
+    }
+    for (int i = 0; i < 8 && profile != nullptr; ++i) {
+        if (!keyReleased(static_cast<unsigned char>(ZK::Platform::VK_F1 + i)))
+            continue;
+        if (i < 3)
+            profile->addUnlockedPassiveBonus(i);
+        else
+            profile->addUnlockedBonus(i - 3);
+    }
+    if (keyReleased('A')) {
+        mSelectedPart = mMode->getCurrentPart();
+        mSelectedLevel = mMode->getCurrentLevelIndex();
+        addStarAward(3);
+    }
+    // E refreshes the everyday-bonus window, which the map does not have yet.
+    if (keyReleased('T'))
+        TutorialManager::getInstance()->reset();
+    return false;
+}
+#endif

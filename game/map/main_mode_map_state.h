@@ -1,11 +1,13 @@
 #pragma once
 #include "animationeditor/markers/marker.h"
 #include "dialogs/dialog_window.h"
+#include "facebook/facebook_message.h"
 #include "game_state_manager.h"
 #include "lex_binder.h"
 #include "map/map_button.h"
 #include "vector2.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +20,12 @@ class TextSceneNode;
 namespace ZK {
 class UIWidget;
 }
+class BlockerMessageWindow;
+class BuyHeartWindow;
 class Episode;
+class EverydayBonusWindow;
+class HelpRandomFriendsWnd;
+class LevelInfo;
 class MainMode;
 class MapMenuWindow;
 
@@ -181,8 +188,20 @@ public:
     // Selects the level and opens the main mode's play-level window for it.
     void openLevel(int part, int level);
     // The play-level window closed with "play" (result 1) starts the
-    // selected level through the main mode.
+    // selected level through the main mode; the calendar's close pays
+    // today's reward (the panel's "getSilver" and "getGold" answer it) and
+    // saves; a closed buy-heart window opens the selected level's play
+    // window again.
     void onHidden(DialogWindow* window) override;
+    // The map's own dialogs: the buy-heart window and the calendar live as
+    // long as the map (the map listens to the calendar), the blocker's
+    // message and the holiday offer from each load to its unload. A map
+    // made without the game's dialog manager (a tool, a camera test) has
+    // none.
+    BuyHeartWindow* getBuyHeartWindow() const { return mBuyHeartWindow; }
+    EverydayBonusWindow* getEverydayBonusWindow() const { return mEverydayWindow; }
+    BlockerMessageWindow* getBlockerMessageWindow() const { return mBlockerWindow; }
+    DialogWindow* getHolidayWindow() const { return mHolidayWindow; }
     // Back from a level: the avatar walks from the level it left to the
     // current one (the camera first goes to the current level, whose button
     // then plays "show"), or stands still when the level after the one it
@@ -211,6 +230,30 @@ public:
     void updateBlockerOpening(float dt);
     // 0 idle, 1 camera to the blocker, 2 playing "open", 3 finished.
     int getBlockerState() const { return mBlockerState; }
+
+    // The social views: nothing unless loaded. The player's photo goes on
+    // the avatar's "portret" once there is a social user with a photo (none
+    // without the social layer: the photo counts as not applied); every
+    // level button's friends' portraits are set again. `force` redoes what
+    // was applied already. Loading's first frame and then every minute run
+    // it with force.
+    void refreshSocial(bool force);
+    // The portraits of the friends standing at `level` on its button: one
+    // of "#portret", "#portret1", "#portret2" shows per friend (at most
+    // three), the others hide, and "#roller" shows for more than one.
+    // Nothing for a button without all three portraits.
+    void setFriendPortraits(const LevelInfo* level, AE::ISceneNode* button);
+    // The friends' requests that came in: kept for the requests window, and
+    // while the map is loaded the interface's "scroll_open" turns forwards
+    // for a non-empty list and backwards for an empty one, playing only
+    // when its direction changes.
+    void onSocialRequests(const std::vector<FacebookRequest>& requests);
+    const std::vector<FacebookRequest>& getRequests() const { return mRequests; }
+    // The factor of gold packs (1 without a sale) and the time stamp of a
+    // sale's start (0 without one), asked of the store once a minute until a
+    // sale begins and reset by every load.
+    int getSaleMultiplier() const { return mSaleMultiplier; }
+    uint64_t getSaleStamp() const { return mSaleStamp; }
     // Where the avatar stands (part, level of the shown episode).
     void setAvatarPosition(int part, int level)
     {
@@ -293,6 +336,20 @@ public:
     const MapCameraRect& getCurrentBounds() const { return mBounds; }
 
 private:
+    // Loading's choice of the episode to show: the player's on a first load;
+    // the episode before the shown one while the shown one's first part is
+    // closed, the one before is completed and the player's stars reach the
+    // part's need, so the player watches that blocker open. The main mode
+    // recomputes its position first.
+    void chooseShownEpisode();
+    // Turns the interface's "scroll_open" to run forwards or backwards and
+    // plays it, unless it points that way already and `always` is false.
+    void pointScrollOpen(bool forward, bool always);
+    // The scene of the interface's "gui" widget; null without one.
+    AE::ISceneNode* guiScene() const;
+    // The developer keys of the cheats build, acting on release; true when
+    // the map was reloaded. The release build has none.
+    bool handleDeveloperKeys();
     void registerCommands();
     // Loads and shows "map_interface_ui" and finds the top panel's nodes.
     void loadInterface();
@@ -318,6 +375,8 @@ private:
     void onShowBuySilver();
     void onShowBuyStars();
     void onBuyHolidayPurchase();
+    // The calendar's close: today's reward goes to the profile.
+    void payEverydayBonus();
     // Loading's camera placement: the start of a switched-to episode, the
     // current level's target on a first visit, or where the map was left.
     void placeCamera();
@@ -357,6 +416,9 @@ private:
     // unload; the map listens to it.
     MapMenuWindow* mMapMenuWindow = nullptr;
     DialogWindow* mHolidayWindow = nullptr;
+    BlockerMessageWindow* mBlockerWindow = nullptr;
+    BuyHeartWindow* mBuyHeartWindow = nullptr;
+    EverydayBonusWindow* mEverydayWindow = nullptr;
     // The top panel's holiday offer: its visibility allows the purchase.
     AE::ISceneNode* mActionPanel = nullptr;
 
@@ -405,6 +467,18 @@ private:
     ZK::Vector2 mBlockerCameraStart;
     ZK::Vector2 mBlockerCameraTarget;
     AE::Marker* mBlockerOpen = nullptr;
+    // Seconds to the next minute step of the sale and the social views, the
+    // sale's factor and its start.
+    float mOfferTimer = 0.0f;
+    int mSaleMultiplier = 1;
+    uint64_t mSaleStamp = 0;
+    // The social views applied: the player's photo, the friends' portraits;
+    // the help-friends window (the social layer's, none yet) shown once.
+    bool mPhotoApplied = false;
+    bool mPortraitsApplied = false;
+    HelpRandomFriendsWnd* mHelpFriendsWindow = nullptr;
+    bool mHelpFriendsShown = false;
+    std::vector<FacebookRequest> mRequests;
     // The level whose play window is open.
     int mSelectedPart = -1;
     int mSelectedLevel = -1;

@@ -26,6 +26,7 @@
 #include "game_state_manager.h"
 #include "modes/game_event.h"
 #include "tutorial/tutorial_manager.h"
+#include "dialogs/buy_heart_window.h"
 #include "dialogs/cutscenes_window.h"
 #include "dialogs/dialog_window_manager.h"
 #include "dialogs/fail_level_window.h"
@@ -464,6 +465,7 @@ void MainMode::activate()
     mIngameMenu = ZK_NEW IngameMenuWindow();
     mFailWindow = ZK_NEW FailLevelWindow();
     mNomovesWindow = ZK_NEW NomovesLevelWindow();
+    mBuyHeartWindow = ZK_NEW BuyHeartWindow(this);
     mPlayLevelWindow = ZK_NEW PlayLevelWindow();
     for (DialogWindow* dialog : std::initializer_list<DialogWindow*>{mWinWindow, mIngameMenu, mFailWindow,
                                                                       mNomovesWindow, mPlayLevelWindow})
@@ -520,6 +522,7 @@ void MainMode::releaseDialogs()
     releaseDialog(mIngameMenu, this);
     releaseDialog(mPlayLevelWindow, this);
     releaseDialog(mCutscenesWindow, this);
+    releaseDialog(mBuyHeartWindow, this);
 }
 
 void MainMode::goToMap()
@@ -985,6 +988,8 @@ void MainMode::onFacebookMessage(const FacebookMessage& message)
 {
     if (message.type == 2 && GameProperties::hasInstance())
         GameProperties::getInstance()->getProfile()->clearFriends();
+    else if (message.type == 8 && mMapState != nullptr)
+        mMapState->onSocialRequests(message.requests);
 }
 
 void MainMode::onLimitReady()
@@ -1489,6 +1494,14 @@ void MainMode::onHidden(DialogWindow* dialog)
             reportMarketing(kMarketingLevelLeft);
             goToMap();
         }
+    } else if (dialog == mBuyHeartWindow) {
+        // With a life again the level's start dialog comes back; otherwise
+        // the player goes back to the map.
+        dialog->removeListener(this);
+        if (mLives > 0 && mPlayLevelWindow != nullptr)
+            mPlayLevelWindow->setLevel(mLevel, true);
+        else
+            goToMap();
     } else if (dialog == mPlayLevelWindow) {
         // The map, listening too, starts the level it offered.
         if (isMapLoaded())

@@ -17,6 +17,7 @@ class LuaScript;
 }
 class BonusChipHelper;
 class BonusGoldHelper;
+class BuyHeartWindow;
 class ChainBombHelper;
 class ChipGeneratorHelper;
 class ChipUpHelper;
@@ -345,6 +346,9 @@ public:
     IngameMenuWindow* getIngameMenu() const { return mIngameMenu; }
     PlayLevelWindow* getPlayLevelWindow() const { return mPlayLevelWindow; }
     CutscenesWindow* getCutscenesWindow() const { return mCutscenesWindow; }
+    // Not listened to by the mode: whoever opens it for a player without a
+    // life adds the mode as its listener, and the mode routes its closing.
+    BuyHeartWindow* getBuyHeartWindow() const { return mBuyHeartWindow; }
     // The number of levels of all episodes.
     int getLevelCount() const;
 
@@ -422,6 +426,7 @@ private:
     IngameMenuWindow* mIngameMenu = nullptr;
     PlayLevelWindow* mPlayLevelWindow = nullptr;
     CutscenesWindow* mCutscenesWindow = nullptr;
+    BuyHeartWindow* mBuyHeartWindow = nullptr;
     // The command "newGame"; unregistered when the mode goes, so it never
     // calls into a deleted mode.
     ZK::LexCommandHolder mCommands;

@@ -49,6 +49,7 @@ filelist = {
   { name = "holiday_purchase_window_scene_xml", filename = "/scenes/holiday_purchase_window_scene.xml" },
   { name = "buy_heart_window_scene_xml", filename = "/scenes/buy_heart_window_scene.xml" },
   { name = "blocker_message_window_scene_xml", filename = "/scenes/blocker_message_window_scene.xml" },
+  { name = "tutorial_window_scene_xml", filename = "/scenes/tutorial_window_scene.xml" },
   { name = "confirm_exit_level_window_ui", filename = "/ui/confirm_exit_level_window.lua" },
   { name = "exit_question_window_ui", filename = "/ui/exit_question_window.lua" },
   { name = "help_window_ui", filename = "/ui/help_window.lua" },
@@ -69,4 +70,5 @@ filelist = {
   { name = "holiday_purchase_window_ui", filename = "/ui/holiday_purchase_window.lua" },
   { name = "buy_heart_window_ui", filename = "/ui/buy_heart_window.lua" },
   { name = "blocker_message_window_ui", filename = "/ui/blocker_message_window.lua" },
+  { name = "tutorial_window_ui", filename = "/ui/tutorial_window.lua" },
 }

@@ -3,6 +3,8 @@
 #include "dialog_scene.h"
 #include "scene_document.h"
 
+#include <string>
+
 namespace ZKTest {
 
 using ZKScene::dialogLayoutLua;
@@ -23,5 +25,16 @@ using ZKScene::withAttribute;
 using ZKScene::withoutAttribute;
 using ZKScene::writeScene;
 using ZKScene::XmlAttributes;
+
+// A texture sprite of `texture` at (x, y) scaled by `scale`, its key the same.
+inline SceneObject scaledTextureSprite(const std::string& name, const std::string& texture, float x, float y,
+                                       float scale)
+{
+    SceneObject o = textureSpriteObject(name, texture, x, y);
+    o.parameters = withAttribute(o.parameters, "scaleX", std::to_string(scale));
+    o.parameters = withAttribute(o.parameters, "scaleY", std::to_string(scale));
+    o.frames = {{0, o.parameters}};
+    return o;
+}
 
 } // namespace ZKTest

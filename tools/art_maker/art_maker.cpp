@@ -292,6 +292,7 @@ const std::vector<Picture>& pictures()
         pictures.insert(pictures.end(), mapPictures().begin(), mapPictures().end());
         pictures.insert(pictures.end(), menuPictures().begin(), menuPictures().end());
         pictures.insert(pictures.end(), logoPictures().begin(), logoPictures().end());
+        pictures.insert(pictures.end(), tutorialPictures().begin(), tutorialPictures().end());
         return pictures;
     }();
     return all;

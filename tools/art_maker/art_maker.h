@@ -111,6 +111,9 @@ struct LoosePicture
     void (*draw)(Canvas&);
 };
 const std::vector<LoosePicture>& looseLogos();
+// The tutorial window's pictures and the blackout's masks (tutorial_art.cpp),
+// after the map's.
+const std::vector<Picture>& tutorialPictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more

@@ -565,11 +565,13 @@ std::string mapScene(const std::vector<MapEpisode>& episodes, std::size_t index)
     camera.parameters = withAttribute(at(0, height - kDesignHeight, 0), "ParallaxEnabled", "0");
     camera.frames = {{0, camera.parameters}};
     camera.activationFrames = {0};
-    const int bottomH = static_cast<int>(height - kDesignHeight);
-    const int bottomV = static_cast<int>(height - kDesignWidth);
-    camera.markers = markerElement("#h:bound-hor:0,0") + markerElement("#h:bound-ver:0," + std::to_string(bottomH)) +
-                     markerElement("#v:bound-hor:0," + std::to_string(static_cast<int>(kDesignWidth - kDesignHeight))) +
-                     markerElement("#v:bound-ver:0," + std::to_string(bottomV)) + markerElement("#over:40,80");
+    // The bounds give the map's extent: the map state takes the screen's
+    // size off them for the camera's range, so giving the range itself here
+    // would leave the lower part of the map, the first levels, out of reach.
+    const std::string extent = "0," + std::to_string(static_cast<int>(height));
+    camera.markers = markerElement("#h:bound-hor:0,0") + markerElement("#h:bound-ver:" + extent) +
+                     markerElement("#v:bound-hor:0," + std::to_string(static_cast<int>(kDesignWidth))) +
+                     markerElement("#v:bound-ver:" + extent) + markerElement("#over:40,80");
     objects.push_back(camera);
 
     // The arrows to the neighbouring episodes, at the map's ends.

@@ -8,6 +8,7 @@
 #include "map_dialogs.h"
 #include "map_scenes.h"
 #include "purchase_dialogs.h"
+#include "tutorial_window_scene.h"
 #include "scene_document.h"
 
 #include <fstream>
@@ -412,6 +413,8 @@ const std::vector<MadeScene>& madeScenes()
         {"holiday_purchase_window_scene_xml", "holiday_purchase_window_scene.xml", holidayPurchaseWindowScene},
         {"buy_heart_window_scene_xml", "buy_heart_window_scene.xml", buyHeartWindowScene},
         {"blocker_message_window_scene_xml", "blocker_message_window_scene.xml", blockerMessageWindowScene},
+        // The tutorial window.
+        {"tutorial_window_scene_xml", "tutorial_window_scene.xml", tutorialWindowScene},
     };
     return list;
 }
@@ -439,6 +442,7 @@ const std::vector<MadeLayout>& madeLayouts()
         {"holiday_purchase_window_ui", "holiday_purchase_window.lua", holidayPurchaseWindowLayout},
         {"buy_heart_window_ui", "buy_heart_window.lua", buyHeartWindowLayout},
         {"blocker_message_window_ui", "blocker_message_window.lua", blockerMessageWindowLayout},
+        {"tutorial_window_ui", "tutorial_window.lua", tutorialWindowLayout},
     };
     return list;
 }

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace ZKTest {
 
@@ -85,6 +86,25 @@ protected:
 
     // A dialog's part at the design origin in both orientations.
     static DialogPart at0(SceneObject look) { return {std::move(look), "", ""}; }
+    // An object of `type` at (x, y), keyed there at frame 0.
+    static SceneObject objectAt(const std::string& type, const std::string& name, float x, float y)
+    {
+        SceneObject o;
+        o.type = type;
+        o.name = name;
+        o.parameters = visibleParameters(x, y);
+        o.frames = {{0, o.parameters}};
+        return o;
+    }
+    // A sprite of the table `table` at (x, y).
+    static SceneObject spriteAt(const std::string& name, const std::string& table, const std::string& sprite, float x,
+                                float y)
+    {
+        SceneObject o = objectAt("Sprite", name, x, y);
+        o.filename = table;
+        o.tablename = sprite;
+        return o;
+    }
 
     FieldFixture f;
     int64_t ticks = 1000;

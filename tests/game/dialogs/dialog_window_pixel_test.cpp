@@ -37,11 +37,7 @@ constexpr int kFaded = 16;
 // A texture sprite of `texture` scaled by `scale`, its key the same.
 SceneObject square(const std::string& name, const std::string& texture, float scale)
 {
-    SceneObject o = ZKTest::textureSpriteObject(name, texture, 0.0f, 0.0f);
-    o.parameters = ZKTest::withAttribute(o.parameters, "scaleX", std::to_string(scale));
-    o.parameters = ZKTest::withAttribute(o.parameters, "scaleY", std::to_string(scale));
-    o.frames = {{0, o.parameters}};
-    return o;
+    return ZKTest::scaledTextureSprite(name, texture, 0.0f, 0.0f, scale);
 }
 
 class Dialog : public DialogWindow

@@ -16,24 +16,7 @@ using ZKTest::MapWindowFixture;
 class HolidayPurchaseWindowTest : public ::testing::Test
 {
 protected:
-    // A discount running from an hour ago for a day, selling `items`.
-    Discount* addDiscount(std::vector<std::pair<int32_t, int32_t>> items)
-    {
-        auto discount = std::make_unique<Discount>();
-        discount->identifier = "spring";
-        discount->goods.items = std::move(items);
-        discount->goods.priceText = "4.99";
-        discount->goods.currencyText = "EUR";
-        discount->picture.load("map_sprites", "default", "s_map_heart");
-        const std::time_t now = w.store->now();
-        const std::time_t begin = now - 3600;
-        const std::time_t end = now + 86400;
-        discount->begin = *std::localtime(&begin);
-        discount->end = *std::localtime(&end);
-        Discount* kept = discount.get();
-        w.store->addDiscountForTest(std::move(discount));
-        return kept;
-    }
+    Discount* addDiscount(std::vector<std::pair<int32_t, int32_t>> items) { return w.addDiscount(std::move(items)); }
     std::string text(AE::ISceneNode* root, const std::string& name) { return MapWindowFixture::textOf(root, name); }
     AE::ISceneNode* item(int i) { return window->getRoot()->findChild(("#item" + std::to_string(i)).c_str()); }
 

@@ -1,6 +1,5 @@
 #include "dialogs/info_passive_bonus_window.h"
 
-#include "animationeditor/markers/marker.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/play_level_window.h"
 #include "game/dialogs/level_window_fixture.h"
@@ -54,12 +53,6 @@ protected:
     {
         w.f.click(PurchaseWindowFixture::centreOf(info->getRoot()->findChild("btnBuy")));
     }
-    static bool playing(AE::ISceneNode* holder, const char* marker)
-    {
-        AE::Marker* m = holder->findMarker(marker);
-        return m != nullptr && m->isPlaying();
-    }
-
     LevelWindowFixture w;
     std::unique_ptr<LevelInfo> level;
     std::unique_ptr<PlayLevelWindow> dialog;
@@ -119,7 +112,7 @@ TEST_F(InfoPassiveBonusWindowTest, BuyingTakesThePriceOrAsksTheStoreAndWaits)
     EXPECT_TRUE(w.profile().isPassiveBonusActive(1));
     EXPECT_EQ(w.profile().getPurchaseRecord(1).count, bought + 1);
     EXPECT_EQ(w.profile().getSilver(), 0);
-    EXPECT_TRUE(playing(dialog->getRoot()->findChild("#bonus0"), "buy")) << "the slot shows the purchase";
+    EXPECT_TRUE(PurchaseWindowFixture::playing(dialog->getRoot()->findChild("#bonus0"), "buy")) << "the slot shows the purchase";
     EXPECT_EQ(dialog->getState(), DialogWindow::kShown);
 }
 

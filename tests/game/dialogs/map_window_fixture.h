@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace ZKTest {
@@ -59,6 +62,25 @@ public:
     }
 
     void setDailyRewardDay(int32_t day) { ZKTest::setDailyRewardDay(profile(), day); }
+
+    // A discount that began an hour ago and runs for a day, selling
+    // `items` for "4.99 EUR" with the heart as its picture; the store owns it.
+    Discount* addDiscount(std::vector<std::pair<int32_t, int32_t>> items)
+    {
+        auto discount = std::make_unique<Discount>();
+        discount->identifier = "spring";
+        discount->goods.items = std::move(items);
+        discount->goods.priceText = "4.99";
+        discount->goods.currencyText = "EUR";
+        discount->picture.load("map_sprites", "default", "s_map_heart");
+        const std::time_t begin = store->now() - 3600;
+        const std::time_t end = store->now() + 86400;
+        discount->begin = *std::localtime(&begin);
+        discount->end = *std::localtime(&end);
+        Discount* kept = discount.get();
+        store->addDiscountForTest(std::move(discount));
+        return kept;
+    }
 
     // Frames until `dialog` is in `state`; false when it never came.
     bool until(DialogWindow& dialog, int state)

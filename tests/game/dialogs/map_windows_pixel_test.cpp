@@ -15,24 +15,6 @@ namespace {
 using ZKTest::DialogScene;
 using ZKTest::SceneObject;
 
-SceneObject objectAt(const std::string& type, const std::string& name, float x, float y)
-{
-    SceneObject o;
-    o.type = type;
-    o.name = name;
-    o.parameters = ZKTest::visibleParameters(x, y);
-    o.frames = {{0, o.parameters}};
-    return o;
-}
-
-SceneObject spriteAt(const std::string& name, const std::string& sprite, float x, float y)
-{
-    SceneObject o = objectAt("Sprite", name, x, y);
-    o.filename = "test_sprites";
-    o.tablename = sprite;
-    return o;
-}
-
 constexpr ZKTest::Rgb kCoin{255, 255, 255};
 constexpr ZKTest::Rgb kCheck{0, 255, 0};
 
@@ -65,7 +47,7 @@ TEST_F(MapWindowsPixelTest, TheCalendarChecksTheDaysTakenAndShowsTheCoinsOfTheOt
     scene.panel = at0(objectAt("Node", "panel", 0, 0));
     for (int d = 1; d <= 5; ++d) {
         SceneObject day = objectAt("Node", "#day_" + std::to_string(d), 2.0f + 10.0f * (d - 1), 2.0f);
-        day.children = {spriteAt("#silver", "s_coin", 0, 0), spriteAt("#check", "s_check", 0, 0)};
+        day.children = {spriteAt("#silver", "test_sprites", "s_coin", 0, 0), spriteAt("#check", "test_sprites", "s_check", 0, 0)};
         scene.texts.push_back(at0(day));
     }
     const std::string sceneId = "everyday_bonus_window_scene_xml";

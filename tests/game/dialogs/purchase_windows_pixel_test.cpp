@@ -19,24 +19,6 @@ namespace {
 using ZKTest::DialogScene;
 using ZKTest::SceneObject;
 
-SceneObject placedAt(const std::string& type, const std::string& name, float x, float y)
-{
-    SceneObject o;
-    o.type = type;
-    o.name = name;
-    o.parameters = ZKTest::visibleParameters(x, y);
-    o.frames = {{0, o.parameters}};
-    return o;
-}
-
-SceneObject spriteAt(const std::string& name, const std::string& table, const std::string& sprite, float x, float y)
-{
-    SceneObject o = placedAt("Sprite", name, x, y);
-    o.filename = table;
-    o.tablename = sprite;
-    return o;
-}
-
 struct Colour
 {
     const char* image;
@@ -86,12 +68,12 @@ TEST_F(PurchaseWindowsPixelTest, TheStarStoresRowsStandInsideTheListWithTheirPic
     // The list's window: 60 x 44 at (2, 2), unseen.
     image("mask", 60, 44, [](int, int) { return std::array<unsigned char, 4>{0, 0, 0, 0}; });
     f.addFile("test_sprites", "test.lua", "s_mask = { Image0 = \"mask\" }\n");
-    SceneObject list = placedAt("Node", "list", 2, 2);
-    SceneObject rows = placedAt("Node", "#list", 0, 0);
+    SceneObject list = objectAt("Node", "list", 2, 2);
+    SceneObject rows = objectAt("Node", "#list", 0, 0);
     rows.markers = ZKTest::markerElement("#indent:1");
     list.children = {spriteAt("#mask", "test_sprites", "s_mask", 0, 0), rows};
     DialogScene scene;
-    scene.panel = at0(placedAt("Node", "panel", 0, 0));
+    scene.panel = at0(objectAt("Node", "panel", 0, 0));
     scene.texts = {at0(list)};
     const std::string sceneId = "buy_valuta_window_scene_xml";
     f.addFile(sceneId, "scenes/valuta.xml", ZKTest::dialogSceneXml(scene));
@@ -103,7 +85,7 @@ TEST_F(PurchaseWindowsPixelTest, TheStarStoresRowsStandInsideTheListWithTheirPic
                       "            { target = \"list\", property = \"transparency\", duration = 0, value = 1 } } } } },\n");
     f.addFile("buy_valuta_window_ui", "ui/valuta.lua", layout);
     // A row: 60 x 10, its picture 8 x 8 at (2, 1), the price's mark at (50, 3).
-    SceneObject button = placedAt("Node", "#btn:purchaseItem", 40, 0);
+    SceneObject button = objectAt("Node", "#btn:purchaseItem", 40, 0);
     button.children = {spriteAt("#btnIcon", "targets_sprites", "s_Layer_4_panel_valuta_psd", 10, 3)};
     f.addFile("valuta_purchase_item_xml", "scenes/row.xml",
               ZKTest::writeScene({spriteAt("#icon", "map_sprites", "s_star_valuta_sale_1", 2, 1), button},
@@ -137,13 +119,13 @@ TEST_F(PurchaseWindowsPixelTest, TheBuyBonusWindowDrawsItsPanelWhereItIsMoved)
               "s_buster_artem_busters_psd = { Image0 = \"unseen\" }\n"
               "s_bonus_valuta_silver_ui_p_psd = { Image0 = \"unseen\" }\n");
     // "root_group" has no key, which would put it back at every update.
-    SceneObject group = placedAt("Node", "root_group", 0, 0);
+    SceneObject group = objectAt("Node", "root_group", 0, 0);
     group.frames.clear();
     group.children = {spriteAt("panel", "test_sprites", "s_panel", 0, 0)};
-    SceneObject holder = placedAt("Node", "holder", 0, 0);
+    SceneObject holder = objectAt("Node", "holder", 0, 0);
     holder.children = {group};
     DialogScene scene;
-    scene.panel = at0(placedAt("Node", "back", 0, 0));
+    scene.panel = at0(objectAt("Node", "back", 0, 0));
     scene.texts = {at0(holder)};
     const std::string sceneId = "buy_bonus_window_scene_xml";
     f.addFile(sceneId, "scenes/bonus.xml", ZKTest::dialogSceneXml(scene));

@@ -4,15 +4,18 @@
 #include "animationeditor/scenenode.h"
 #include "dialogs/dialog_window_manager.h"
 #include "game/game_state_fixture.h"
+#include "game/map/map_keys_fixture.h"
 #include "file_system.h"
 #include "game_properties.h"
 #include "job_manager.h"
+#include "mesh_anim/marketing_tools.h"
 #include "modes/main_mode.h"
 #include "platform_config.h"
 #include "progress_saver.h"
 #include "store/store.h"
 #include "support/media_root.h"
 #include "support/save_folder.h"
+#include "ui/ui_scene_node.h"
 #include "lex_binder.h"
 #include "ui/ui_widget.h"
 
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <ctime>
 #include <thread>
 #include <initializer_list>
 
@@ -1335,6 +1339,276 @@ TEST_F(MapBlockerTest, OnTheEpisodeBehindThePlayerTheNextEpisodesPartOpensAtOnce
         ASSERT_NE(blocker, nullptr);
         EXPECT_EQ(playing(blocker, "open"), c.opens);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapBlockerTest, LoadingShowsTheEpisodeBeforeWhileItsBlockerIsDueToOpen)
+{
+    struct Case
+    {
+        const char* what;
+        bool previousDone;  // every level of episode 1 passed and its parts open
+        bool firstOpen;     // episode 2's first part is open already
+        int stars;
+        int shown;
+    } cases[] = {
+        {"the need is met", true, false, 85, 0},
+        {"a star short", true, false, 84, 1},
+        {"the episode before is unfinished", false, false, 500, 1},
+        {"the part is open already", true, true, 500, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EpisodePart* first = mode->getEpisode(1)->getPart(0);
+        c.firstOpen ? first->unlock() : first->lock();
+        mode->getEpisode(0)->getPart(1)->unlock();
+        for (int p = 0; p < 2; ++p)
+            for (int l = 0; l < mode->getEpisode(0)->getPart(p)->getLevelCount(); ++l)
+                c.previousDone || l > 0 ? levelInfo(p, l)->setPassed(600) : levelInfo(p, l)->clear();
+        setStars(c.stars);
+        // Loading recomputes the position itself.
+        map->switchEpisode(1, 1);
+        EXPECT_EQ(map->getEpisodeIndex(), c.shown);
+        EXPECT_TRUE(map->isLoaded());
+    }
+}
+
+TEST_F(MapBlockerTest, UnloadingEmptiesTheStoresDiscountsAndOffers)
+{
+    const std::time_t now = std::time(nullptr);
+    auto discount = std::make_unique<Discount>();
+    discount->identifier = "spring";
+    const std::time_t begin = now - 3600;
+    const std::time_t end = now + 3600;
+    localtime_r(&begin, &discount->begin);
+    localtime_r(&end, &discount->end);
+    store->addDiscountForTest(std::move(discount));
+    ValutaOffer offer;
+    offer.kind = kCurrencyGold;
+    offer.amount = 10;
+    store->addOfferForTest(offer);
+    map->initialize();
+    ASSERT_NE(store->getActiveDiscount(), nullptr);
+    ASSERT_EQ(store->getValutaOffers(kCurrencyGold).size(), 1u);
+    map->unload();
+    EXPECT_EQ(store->getActiveDiscount(), nullptr);
+    EXPECT_TRUE(store->getValutaOffers(kCurrencyGold).empty());
+}
+
+TEST_F(MapBlockerTest, TheSaleIsAskedForOnTheFirstFrameAndThenEveryMinuteUntilItBegins)
+{
+    store->setClock([] { return std::time_t(5000); });
+    map->initialize();
+    EXPECT_EQ(map->getSaleMultiplier(), 1);
+    map->update(0.01f);
+    EXPECT_EQ(map->getSaleMultiplier(), 1) << "no sale";
+    EXPECT_EQ(map->getSaleStamp(), 0u);
+    store->setSaleMultiplierForTest(3);
+    map->update(59.0f);
+    EXPECT_EQ(map->getSaleMultiplier(), 1) << "not before the minute is up";
+    map->update(1.0f);
+    EXPECT_EQ(map->getSaleMultiplier(), 3);
+    EXPECT_EQ(map->getSaleStamp(), 5001u) << "the store's clock plus a second";
+    store->setSaleMultiplierForTest(2);
+    store->setClock([] { return std::time_t(9000); });
+    map->update(60.0f);
+    EXPECT_EQ(map->getSaleMultiplier(), 3) << "a running sale is not asked again";
+    EXPECT_EQ(map->getSaleStamp(), 5001u);
+    map->unload();
+    map->initialize();
+    EXPECT_EQ(map->getSaleMultiplier(), 1) << "every load starts without a sale";
+    EXPECT_EQ(map->getSaleStamp(), 0u);
+}
+
+TEST_F(MapBlockerTest, ALoadMakesTheArrowsOfItsScene)
+{
+    addNode(group, "@nextEpisode");
+    map->initialize();
+    EXPECT_NE(map->getNextArrow(), nullptr);
+    EXPECT_EQ(map->getPrevArrow(), nullptr) << "the scene has none";
+}
+
+// A level button template with the friends' roller and its three portraits.
+class MapSocialTest : public MapBlockerTest
+{
+protected:
+    void SetUp() override
+    {
+        MapBlockerTest::SetUp();
+        AE::ISceneNode* roller = addNode(levelScene.findChild("level"), "#roller");
+        for (const char* name : {"#portret", "#portret1", "#portret2"})
+            addNode(addNode(roller, name), "#trigger");
+    }
+    // Whether the roller and the portraits of the button show.
+    static std::vector<bool> shown(AE::ISceneNode* button)
+    {
+        std::vector<bool> flags;
+        for (const char* name : {"#roller", "#portret", "#portret1", "#portret2"})
+            flags.push_back(button->findChild(name)->isVisible());
+        return flags;
+    }
+};
+
+TEST_F(MapSocialTest, WithoutFriendsAtALevelItsPortraitsAndRollerHide)
+{
+    build();
+    AE::ISceneNode* a = button(0, 0);
+    const std::vector<bool> all(4, true), none(4, false);
+    ASSERT_EQ(shown(a), all);
+    map->refreshSocial(true);
+    EXPECT_EQ(shown(a), all) << "nothing before the map is loaded";
+    map->setFriendPortraits(levelInfo(0, 0), a);
+    EXPECT_EQ(shown(a), none);
+
+    // A button short of a portrait is left as it is.
+    AE::ISceneNode* b = button(0, 1);
+    delete b->findChild("#portret2");
+    map->setFriendPortraits(levelInfo(0, 1), b);
+    EXPECT_TRUE(b->findChild("#roller")->isVisible());
+    EXPECT_TRUE(b->findChild("#portret")->isVisible());
+    map->setFriendPortraits(nullptr, a);
+    map->setFriendPortraits(levelInfo(0, 0), nullptr);
+}
+
+TEST_F(MapSocialTest, TheFirstFrameOfALoadedMapSetsEveryButtonsPortraits)
+{
+    build();
+    map->initialize();
+    // The load found no button template in this media; the test's goes in again.
+    build();
+    const std::vector<bool> all(4, true), none(4, false);
+    EXPECT_EQ(shown(button(1, 0)), all);
+    map->update(0.01f);
+    for (int p = 0; p < 2; ++p)
+        for (AE::ISceneNode* b : map->getRecords()[static_cast<std::size_t>(p)].buttons) {
+            if (b != nullptr) {
+                EXPECT_EQ(shown(b), none) << b->getName();
+            }
+        }
+}
+
+TEST_F(MapSocialTest, TheMainModeHandsIncomingRequestsToItsMap)
+{
+    mode->createStates();
+    MainModeMapState* state = mode->getMapState();
+    ASSERT_NE(state, nullptr);
+    struct Case
+    {
+        int type;
+        std::size_t requests;
+        std::size_t kept;
+    } cases[] = {
+        {8, 2, 2},
+        {3, 1, 2}, // another message leaves them
+        {8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FacebookMessage message(c.type);
+        message.requests.resize(c.requests);
+        mode->onFacebookMessage(message);
+        EXPECT_EQ(state->getRequests().size(), c.kept) << c.type;
+    }
+}
+
+TEST_F(MapSocialTest, TheMailScrollTurnsWithTheRequestsAndPlaysOnlyOnAChange)
+{
+    AE::ISceneNode guiNode;
+    AE::Marker* scroll = addMarker(&guiNode, "scroll_open");
+    ZK::UISceneNode gui("gui", &guiNode, nullptr, false);
+    map->setGuiWidget(&gui);
+    const std::vector<FacebookRequest> some(2), none;
+
+    map->onSocialRequests(some);
+    EXPECT_EQ(map->getRequests().size(), 2u) << "kept for the requests window";
+    EXPECT_FALSE(scroll->isPlaying()) << "not while the map is unloaded";
+    map->initialize();
+    map->setGuiWidget(&gui);
+    struct Case
+    {
+        const std::vector<FacebookRequest>* requests;
+        bool plays;
+        bool reversed;
+    } cases[] = {
+        {&none, true, true},    // closes
+        {&none, false, true},   // closed already
+        {&some, true, false},   // opens
+        {&some, false, false},  // open already
+        {&none, true, true},
+    };
+    for (const Case& c : cases) {
+        scroll->stop(true);
+        map->onSocialRequests(*c.requests);
+        EXPECT_EQ(map->getRequests().size(), c.requests->size());
+        EXPECT_EQ(scroll->isPlaying(), c.plays) << c.requests->size();
+        EXPECT_EQ(scroll->isReversed(), c.reversed) << c.requests->size();
+    }
+    map->unload();
+}
+
+// Notes each numbered report and whether the map was loaded when it came.
+class MarketingRecorder : public MarketingTools
+{
+public:
+    explicit MarketingRecorder(const MainModeMapState& map) : mMap(map) {}
+    void reportEvent(int number, const Params& params) override
+    {
+        reports.push_back({number, params.size(), mMap.isLoaded()});
+    }
+    struct Report
+    {
+        int number;
+        std::size_t params;
+        bool loaded;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> reports;
+
+private:
+    const MainModeMapState& mMap;
+};
+
+TEST_F(MapSocialTest, ALoadOpensTheMailScrollForWaitingRequestsAndReportsItselfBeforeItIsLoaded)
+{
+    AE::ISceneNode guiNode;
+    AE::Marker* scroll = addMarker(&guiNode, "scroll_open");
+    scroll->setReversed(true);
+    ZK::UISceneNode gui("gui", &guiNode, nullptr, false);
+    map->setGuiWidget(&gui);
+    map->onSocialRequests(std::vector<FacebookRequest>(1));
+    MarketingRecorder marketing(*map);
+    map->initialize();
+    EXPECT_TRUE(scroll->isPlaying());
+    EXPECT_FALSE(scroll->isReversed()) << "forwards";
+    EXPECT_EQ(marketing.reports, (std::vector<MarketingRecorder::Report>{{2, 0, false}}));
+    map->unload();
+
+    // Without requests the scroll stays as it is.
+    map->onSocialRequests({});
+    scroll->stop(true);
+    map->setGuiWidget(&gui);
+    map->initialize();
+    EXPECT_FALSE(scroll->isPlaying());
+    map->unload();
+}
+
+} // namespace
+
+namespace {
+
+using ZKTest::MapKeysTest;
+
+TEST_F(MapKeysTest, TheReleaseBuildHasNoDeveloperKeys)
+{
+    const Snapshot before = snapshot();
+    const std::string sceneName = map->getMapScene()->getName();
+    map->getMapScene()->setName("kept");
+    for (SDL_Scancode key : ZKTest::kMapDeveloperKeys)
+        pressAndRelease(key);
+    EXPECT_TRUE(snapshot() == before);
+    EXPECT_EQ(map->getMapScene()->getName(), "kept") << "R reloads nothing";
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "game/game_state_fixture.h"
 #include "lex_binder.h"
 #include "map/main_mode_map_state.h"
+#include "modes/main_mode.h"
+#include "store/store.h"
+#include "support/scene_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,40 @@ TEST_F(MapMenuWiringTest, ShowMenuOpensItWithTheVolumesAndMainMenuLeadsToTheMain
         m.frames(2);
         EXPECT_EQ(mainMenuAsked(), c.toMainMenu);
     }
+}
+
+TEST_F(MapMenuWiringTest, ShowMenuIsRefusedWhileABlockerOpens)
+{
+    // Two parts of one level each; the second needs 40 stars.
+    m.f.level().addFile("main_mode_lua", "main_mode.lua", R"(episodes = { { mapScene = "menu_map_xml", parts = {
+  { levels = { { file = "a" } } }, { levels = { { file = "b" } } } } } })");
+    ZKTest::SceneObject ground;
+    ground.type = "Node";
+    ground.name = "ground";
+    ground.parameters = ZKTest::visibleParameters();
+    m.f.level().addFile("menu_map_xml", "scenes/menu_map.xml", ZKTest::writeScene({ground}));
+    Store store;
+    MainMode mode("");
+    mode.getEpisode(0)->getPart(0)->getLevel(0)->setPassed(600);
+    m.profile().addStars(40, 0);
+    auto opening = std::make_unique<MainModeMapState>(&mode);
+    opening->initialize();
+    MapMenuWindow* menu = opening->getMapMenuWindow();
+    ASSERT_NE(menu, nullptr);
+    opening->update(0.0f);
+    ASSERT_EQ(opening->getBlockerState(), 1);
+    showMenu();
+    m.frames(10);
+    EXPECT_EQ(menu->getState(), DialogWindow::kHidden) << "not while the camera goes to the blocker";
+    // The part has no blocker on this map: it opens once the camera is there.
+    opening->update(0.6f);
+    opening->update(0.0f);
+    EXPECT_EQ(opening->getBlockerState(), 0);
+    EXPECT_FALSE(mode.getEpisode(0)->getPart(1)->isLocked());
+    opening->update(0.0f); // the avatar, asked for no walk, is idle again
+    showMenu();
+    EXPECT_TRUE(m.framesUntil([&] { return menu->getState() == DialogWindow::kShown; }));
+    opening->unload();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The main mode's level dialogs over the level fixture with the shipped
 // dialogs: made at the activation and released at the deactivation, opened
 // by the level's end and followed, when each closes, by the player's route.
+#include "animationeditor/vector_stream.h"
+#include "dialogs/buy_heart_window.h"
 #include "dialogs/cutscenes_window.h"
 #include "dialogs/dialog_window_manager.h"
 #include "dialogs/fail_level_window.h"
@@ -104,7 +106,8 @@ TEST(MainModeDialogsTest, TheActivationMakesTheLevelDialogsAndTheDeactivationRel
     MainMode& mode = *env.mode;
     std::vector<DialogWindow*> dialogs = {
         mode.getWinWindow(), mode.getFailWindow(), mode.getNomovesWindow(), mode.getIngameMenu(),
-        mode.getPlayLevelWindow(), mode.getCutscenesWindow()};
+        mode.getPlayLevelWindow(), mode.getCutscenesWindow(), mode.getBuyHeartWindow()};
+    EXPECT_EQ(mode.getBuyHeartWindow()->getMode(), &mode);
     for (DialogWindow* dialog : dialogs) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->getState(), DialogWindow::kHidden);
@@ -114,6 +117,7 @@ TEST(MainModeDialogsTest, TheActivationMakesTheLevelDialogsAndTheDeactivationRel
         EXPECT_TRUE(dialog->isReleased()) << "released, not deleted";
     EXPECT_EQ(mode.getWinWindow(), nullptr);
     EXPECT_EQ(mode.getCutscenesWindow(), nullptr);
+    EXPECT_EQ(mode.getBuyHeartWindow(), nullptr);
     // The manager frees them at its next update (the sanitizer build checks
     // nothing is left).
     env.frames(2);
@@ -211,6 +215,52 @@ TEST(MainModeDialogsTest, ReplayFromTheFailDialogReopensTheLevelsStartDialogAndC
         env.close(env.mode->getFailWindow(), FailLevelWindow::kClose);
         ASSERT_TRUE(env.runUntil([&] { return !env.entered.empty(); }, 600));
         EXPECT_EQ(env.entered, std::vector<std::string>{"MainModeMap"});
+    }
+}
+
+// The mode hears the buy-heart window only when its opener made it listen:
+// with a life the level's start dialog comes back, without one the map.
+TEST(MainModeDialogsTest, TheBuyHeartWindowClosedLeadsBackToTheStartDialogOrWithoutALifeToTheMap)
+{
+    {
+        DialogLevel env;
+        env.playActive("LevelLimit = 10");
+        BuyHeartWindow* heart = env.mode->getBuyHeartWindow();
+        heart->addListener(env.mode.get());
+        heart->show(true);
+        // Five lives: the window closes by itself once it is up.
+        PlayLevelWindow* play = env.mode->getPlayLevelWindow();
+        ASSERT_TRUE(env.runUntil([&] { return play->getState() != DialogWindow::kHidden; }, 600));
+        EXPECT_EQ(heart->getState(), DialogWindow::kHidden);
+        EXPECT_EQ(play->getLevel(), env.mode->getCurrentLevel());
+        EXPECT_TRUE(env.entered.empty());
+        ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
+        // Opened again over the start dialog, its close reaches the mode no more.
+        heart->show(false);
+        ASSERT_TRUE(env.runUntil([&] { return heart->getState() == DialogWindow::kShown; }, 600));
+        ASSERT_TRUE(env.runUntil([&] { return heart->getState() == DialogWindow::kHidden; }, 600));
+        env.f.frames(5);
+        EXPECT_TRUE(env.entered.empty()) << "the mode stopped listening after the first close";
+        EXPECT_EQ(play->getState(), DialogWindow::kShown);
+    }
+    {
+        DialogLevel env;
+        env.playActive("LevelLimit = 10");
+        // No life left, as a profile file may say.
+        std::vector<char> blob;
+        AE::VectorStream out(blob);
+        out << int32_t{12} << uint32_t{0} << int64_t{0} << true << int32_t{0} << int32_t{0} << int32_t{0}
+            << int32_t{0} << int32_t{0};
+        AE::VectorStream in(blob);
+        env.mode->load(in);
+        ASSERT_EQ(env.mode->getLives(), 0);
+        BuyHeartWindow* heart = env.mode->getBuyHeartWindow();
+        heart->addListener(env.mode.get());
+        heart->show(true);
+        env.close(heart, 0);
+        ASSERT_TRUE(env.runUntil([&] { return !env.entered.empty(); }, 600));
+        EXPECT_EQ(env.entered, std::vector<std::string>{"MainModeMap"});
+        EXPECT_EQ(env.mode->getPlayLevelWindow()->getState(), DialogWindow::kHidden);
     }
 }
 

@@ -1,0 +1,141 @@
+#include "tutorial/blackout.h"
+
+#include "alloc_operators.h"
+#include "color.h"
+#include "game_state_manager.h"
+#include "render_data.h"
+#include "render_system.h"
+#include "sprite.h"
+#include "sprite_manager.h"
+#include "platform/texture_gl.h"
+
+namespace {
+
+// The orientation the states are laid out for (0 landscape, 1 portrait).
+int orientationIndex()
+{
+    return GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1 ? 1 : 0;
+}
+
+ZK::Vector2 designSize()
+{
+    return GameStateManager::hasInstance() ? GameStateManager::getInstance()->getDesignSize() : ZK::Vector2();
+}
+
+} // namespace
+
+MaskBlackout::MaskBlackout(const std::string& maskFile, const std::string& maskTable)
+{
+    mMask = ZK::SpriteManager<ZK::Sprite>::getInstance()->create(maskFile, maskTable, "default");
+    mRenderData = ZK_NEW ZK::RenderData();
+    mRenderData->vertexBuffer = ZK_NEW ZK::VertexBuffer(kVertexCount, ZK::configuredVertexFormat());
+    if (const ZK::RenderData* maskData = mMask->getQuadRenderData()) {
+        mRenderData->addTextures(*maskData);
+        mRenderData->pairedTextures = maskData->pairedTextures;
+    }
+    mRenderData->addressMode = ZK::RenderData::AM_CLAMP;
+
+    const ZK::Texture* texture = mMask->getTexture(0);
+    const float width = texture != nullptr ? static_cast<float>(texture->getWidth()) : 1.0f;
+    const float height = texture != nullptr ? static_cast<float>(texture->getHeight()) : 1.0f;
+    // The mask's corners in texels: the top-left and bottom-right vertices.
+    const ZK::Vector2 first = mMask->getVertexUV(0, 0);
+    const ZK::Vector2 last = mMask->getVertexUV(mMask->getSizeX(), mMask->getSizeY());
+    const float uL = (first.x + kInset) / width;
+    const float vT = (first.y + kInset) / height;
+    const float uR = (last.x - kInset) / width;
+    const float vB = (last.y - kInset) / height;
+    const float us[3][4] = {{uL, uL, uL, uL}, {uL, uR, uR, uL}, {uR, uR, uR, uR}};
+    const float vs[3][4] = {{vT, vT, vT, vT}, {vT, vT, vB, vB}, {vB, vB, vB, vB}};
+
+    ZK::VertexBuffer* vertices = mRenderData->vertexBuffer;
+    for (unsigned row = 0; row < 3; ++row) {
+        for (unsigned column = 0; column < 3; ++column) {
+            for (unsigned corner = 0; corner < 4; ++corner) {
+                const unsigned index = 4 * (3 * row + column) + corner;
+                vertices->getPosition(index)[2] = 1.0f;
+                float* uv = vertices->getTexCoord(index);
+                uv[0] = us[column][corner];
+                uv[1] = vs[row][corner];
+            }
+        }
+    }
+}
+
+MaskBlackout::~MaskBlackout()
+{
+    if (mMask != nullptr && ZK::SpriteManager<ZK::Sprite>::hasInstance())
+        ZK::SpriteManager<ZK::Sprite>::getInstance()->destroy(mMask);
+    delete mRenderData;
+}
+
+void MaskBlackout::setMaskOffsets(const ZK::Vector2& landscape, const ZK::Vector2& portrait)
+{
+    mMaskOffsets[0] = landscape;
+    mMaskOffsets[1] = portrait;
+}
+
+void MaskBlackout::setTarget(const ZK::Vector2& point)
+{
+    mTarget = point;
+    const ZK::Vector2 corner = point + mMaskOffsets[orientationIndex()] - mPadding;
+    const ZK::Vector2 size = mMask->getSize();
+    const ZK::Vector2 design = designSize();
+    const float cx = corner.x;
+    const float cy = corner.y;
+    const float xs[3][4] = {{0.0f, cx, cx, 0.0f},
+                            {cx, cx + size.x, cx + size.x, cx},
+                            {cx + size.x, design.x, design.x, cx + size.x}};
+    const float ys[3][4] = {{0.0f, 0.0f, cy, cy},
+                            {cy, cy, cy + size.y, cy + size.y},
+                            {cy + size.y, cy + size.y, design.y, design.y}};
+    const uint32_t colour = ZK::Color(1.0f, 1.0f, 1.0f, mAlpha).getValue();
+
+    ZK::VertexBuffer* vertices = mRenderData->vertexBuffer;
+    for (unsigned row = 0; row < 3; ++row) {
+        for (unsigned column = 0; column < 3; ++column) {
+            for (unsigned corner = 0; corner < 4; ++corner) {
+                const unsigned index = 4 * (3 * row + column) + corner;
+                float* position = vertices->getPosition(index);
+                position[0] = xs[column][corner];
+                position[1] = ys[row][corner];
+                *vertices->getColor(index) = colour;
+            }
+        }
+    }
+}
+
+void MaskBlackout::render()
+{
+    if (!ZK::RenderSystem::hasInstance())
+        return;
+    // Drawn on its own: what the UI queued before lies under the dimmer.
+    ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
+    renderer->flush();
+    renderer->draw(mRenderData);
+    renderer->flush();
+}
+
+SolidBlackout::SolidBlackout()
+{
+    mSprite = ZK::SpriteManager<ZK::Sprite>::getInstance()->createFromTexture(nullptr);
+    SolidBlackout::setTarget(ZK::Vector2());
+}
+
+SolidBlackout::~SolidBlackout()
+{
+    if (mSprite != nullptr && ZK::SpriteManager<ZK::Sprite>::hasInstance())
+        ZK::SpriteManager<ZK::Sprite>::getInstance()->destroy(mSprite);
+}
+
+void SolidBlackout::setTarget(const ZK::Vector2& point)
+{
+    (void)point;
+    mSprite->setSize(designSize());
+}
+
+void SolidBlackout::render()
+{
+    mSprite->setColor(ZK::Color(0.0f, 0.0f, 0.0f, mAlpha));
+    mSprite->render();
+}

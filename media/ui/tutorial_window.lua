@@ -1,0 +1,21 @@
+-- The tutorial window: the scene "tutorial_window_scene_xml" and its close button
+-- (made by tools/scene_maker).
+TutorialWindow = {
+  id = "TutorialWindow",
+  class = "UIWidget",
+  states = { { id = "onIdle", propertyChanges = {
+    { target = "TutorialWindow", property = "transparency", duration = 0, value = 1 } } } },
+  childs = {
+    { id = "gui", class = "UISceneNode", scene = "tutorial_window_scene_xml",
+      states = { { id = "onIdle", propertyChanges = {
+        { target = "gui", property = "transparency", duration = 0, value = 1 } } } },
+      childs = {
+        { id = "btnClose", class = "UIButton", childs = {
+          { id = "btnCloseLook", class = "UISceneNode", scene = "@parenttutorial_window_scene_xml/#window/#panel/#button",
+            states = { { id = "onIdle", propertyChanges = {
+              { target = "btnCloseLook", property = "transparency", duration = 0, value = 1 } } } },
+          },
+        } },
+      } },
+  },
+}

@@ -1,0 +1,207 @@
+// The episode map with the real main mode: the mode makes it among the
+// game's states, the map loads on a job with its interface, a click on the
+// current level opens its play dialog and "play" starts it; back after a win
+// the camera, the walk and the award flights run and the top panel counts
+// them; the map reopens where it was left. And the shipped maps' camera
+// ranges reach every level.
+#include "map/main_mode_map_state.h"
+
+#include "dialogs/win_level_window.h"
+#include "game/map/map_flow_fixture.h"
+#include "game/shipped_media_fixture.h"
+#include "mutex.h"
+#include "profile.h"
+#include "support/sdl_events.h"
+#include "ui/ui_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZKTest::MapFlow;
+
+TEST(MainModeMapFlowTest, TheModeMakesTheMapOnceAndTheManagerOwnsIt)
+{
+    MapFlow env;
+    env.start();
+    MainModeMapState* map = env.map();
+    EXPECT_EQ(env.f.manager().findState("MainModeMap"), map);
+    env.mode->createStates();
+    EXPECT_EQ(env.map(), map) << "a second call makes no second map";
+    EXPECT_FALSE(map->isLoaded()) << "made, not loaded";
+    // A mode going first takes its map along, so no map calls a mode that has gone.
+    env.f.level().setMode(nullptr);
+    env.mode.reset();
+    EXPECT_EQ(env.f.manager().findState("MainModeMap"), nullptr);
+}
+
+TEST(MainModeMapFlowTest, TheMapLoadsOnAJobClickOpensThePlayDialogAndPlayStartsTheLevel)
+{
+    MapFlow env;
+    env.start();
+    {
+        // Holding the interface's lock keeps the job from finishing its load.
+        ZK::ScopedLock hold(env.f.ui().getLock());
+        env.mode->goToMap();
+        EXPECT_EQ(env.f.manager().getCurrentState(), env.map());
+        env.frames(3);
+        EXPECT_FALSE(env.map()->isLoaded()) << "loading on its job";
+    }
+    env.f.waitForJobs();
+    ASSERT_TRUE(env.map()->isLoaded());
+    EXPECT_EQ(env.f.device().offThreadCalls, 0) << "the job leaves the device to the main thread";
+    EXPECT_TRUE(env.commandsRegistered(true));
+    ASSERT_NE(env.map()->getInterface(), nullptr);
+    const MapTopPanel& panel = env.map()->getTopPanel();
+    EXPECT_NE(panel.panel, nullptr);
+    for (AE::TextSceneNode* text : {panel.timeText, panel.heartText, panel.silver, panel.gold, panel.stars})
+        EXPECT_NE(text, nullptr);
+    EXPECT_NE(panel.starIcon, nullptr);
+    EXPECT_NE(panel.silverIcon, nullptr);
+    env.profile().setSilver(345);
+    env.frames();
+    EXPECT_EQ(env.panelText(panel.silver), "345");
+    EXPECT_EQ(env.panelText(panel.stars), std::to_string(env.profile().getStars()));
+
+    env.clickLevel(0);
+    PlayLevelWindow* play = env.playWindow();
+    ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
+    EXPECT_EQ(play->getLevel(), env.mode->getEpisode(0)->getPart(0)->getLevel(0));
+    env.close(play, 1);
+    env.enterLevel();
+    EXPECT_EQ(env.mode->getCurrentLevel(), play->getLevel());
+    EXPECT_TRUE(env.commandsRegistered(false)) << "the commands go with the map";
+}
+
+TEST(MainModeMapFlowTest, BackAfterAWinTheAvatarWalksTheAwardsLandAndTheNextLevelOpens)
+{
+    MapFlow env;
+    env.start();
+    env.enterMap();
+    env.clickLevel(0);
+    env.close(env.playWindow(), 1);
+    env.enterLevel();
+    const int starsBefore = env.profile().getStars();
+    env.score(2500); // all three default thresholds
+    env.destroyGoalWall();
+    env.moves()->consume();
+    WinLevelWindow* win = env.mode->getWinWindow();
+    env.close(win, 1);
+    ASSERT_TRUE(env.runUntil([&] { return env.f.manager().getCurrentState() == env.map(); }, 600));
+    env.f.waitForJobs();
+    ASSERT_TRUE(env.map()->isLoaded());
+    MainModeMapState* map = env.map();
+    const MapTopPanel& panel = map->getTopPanel();
+    const int stars = env.profile().getStars();
+    const int silver = env.profile().getSilver();
+    ASSERT_EQ(stars, starsBefore + 3);
+    ASSERT_GT(env.mode->getReward(), 0);
+
+    // The panel counts every landing: the stars one by one, then the silver.
+    std::vector<std::string> starTexts{env.panelText(panel.stars)};
+    std::vector<std::string> silverTexts{env.panelText(panel.silver)};
+    bool walked = false;
+    ASSERT_TRUE(env.runUntil(
+        [&] {
+            walked = walked || map->getAvatarState() == 3;
+            if (starTexts.back() != env.panelText(panel.stars))
+                starTexts.push_back(env.panelText(panel.stars));
+            if (silverTexts.back() != env.panelText(panel.silver))
+                silverTexts.push_back(env.panelText(panel.silver));
+            return !map->isAwardPending() && map->getAvatarState() == 0 && !map->isBackFromLevel();
+        },
+        600));
+    EXPECT_TRUE(walked);
+    std::vector<std::string> wantStars;
+    for (int n = 3; n >= 0; --n)
+        wantStars.push_back(std::to_string(stars - n));
+    EXPECT_EQ(starTexts, wantStars);
+    EXPECT_EQ(silverTexts,
+              (std::vector<std::string>{std::to_string(silver - env.mode->getReward()), std::to_string(silver)}));
+
+    // The avatar stands at the next level, whose play dialog opens.
+    AE::ISceneNode* next = map->getRecords().at(0).buttons.at(1);
+    ASSERT_NE(map->getAvatar(), nullptr);
+    EXPECT_EQ(map->getAvatar()->getWorldPosition(), next->findChild("#user")->getWorldPosition());
+    EXPECT_EQ(map->getCameraPosition(), map->getCameraTargetFor(next));
+    ASSERT_TRUE(env.runUntil([&] { return env.playWindow()->getState() == DialogWindow::kShown; }, 600));
+    EXPECT_EQ(env.playWindow()->getLevel(), env.mode->getEpisode(0)->getPart(0)->getLevel(1));
+}
+
+TEST(MainModeMapFlowTest, TheMapReopensWhereItWasLeftAndUnloadingTwiceIsHarmless)
+{
+    MapFlow env;
+    env.start();
+    env.enterMap();
+    MainModeMapState* map = env.map();
+    // A drag up the map: the camera follows against the pointer.
+    const ZK::Vector2 opened = map->getCameraPosition();
+    env.f.input({ZKTest::mouseMotion(500, 300), ZKTest::mouseButton(true, SDL_BUTTON_LEFT, 500, 300)});
+    env.frames();
+    env.f.input({ZKTest::mouseMotion(500, 500)});
+    env.frames();
+    env.f.input({ZKTest::mouseButton(false, SDL_BUTTON_LEFT, 500, 500)});
+    env.frames(120);
+    const ZK::Vector2 left = map->getCameraPosition();
+    ASSERT_LT(left.y, opened.y);
+
+    env.mode->selectLevel(0, 0, 0);
+    env.enterLevel();
+    EXPECT_FALSE(map->isLoaded());
+    EXPECT_EQ(map->getInterface(), nullptr);
+    env.enterMap();
+    EXPECT_EQ(map->getEpisodeIndex(), 0);
+    EXPECT_EQ(map->getCameraPosition(), left);
+    EXPECT_TRUE(env.commandsRegistered(true));
+
+    map->unload();
+    map->unload();
+    map->onDeactivate();
+    EXPECT_FALSE(map->isLoaded());
+    EXPECT_TRUE(env.commandsRegistered(false));
+    env.frames(2);
+}
+
+// The shipped maps as the map state reads them on the fixture's 1024 x 768
+// design: in both orientations the camera's range brings every level's
+// button onto the screen.
+class ShippedMapCameraTest : public ZKTest::ShippedScenesTest
+{
+};
+
+TEST_F(ShippedMapCameraTest, TheCameraRangeReachesEveryLevelOfEveryMap)
+{
+    for (const char* id : {"map_1_scene_xml"}) { // the episodes' maps
+        AE::ISceneNode* scene = load(id);
+        ASSERT_NE(scene, nullptr) << id;
+        scene->update(0.0f);
+        std::vector<AE::ISceneNode*> levels;
+        for (int i = 0; i < scene->getChildrenCount(); ++i) {
+            AE::ISceneNode* area = scene->getChild(i);
+            if (area->getName().rfind("part_", 0) == 0)
+                for (int j = 0; j < area->getChildrenCount(); ++j)
+                    levels.push_back(area->getChild(j));
+        }
+        ASSERT_FALSE(levels.empty()) << id;
+        MainModeMapState map;
+        map.setCamera(scene->findChild("#camera"));
+        for (int orientation = 0; orientation < 2; ++orientation) {
+            map.onOrientationChanged(orientation);
+            const MapCameraRect& range = map.getCurrentBounds();
+            const ZK::Vector2 screen = manager->getDesignSize();
+            for (AE::ISceneNode* level : levels) {
+                const ZK::Vector2& at = level->getWorldPosition();
+                EXPECT_TRUE(at.y >= range.top && at.y <= range.bottom + screen.y)
+                    << id << " " << level->getName() << " at y " << at.y << ", camera " << range.top << ".."
+                    << range.bottom << ", orientation " << orientation;
+                EXPECT_TRUE(at.x >= range.left && at.x <= range.right + screen.x)
+                    << id << " " << level->getName() << " at x " << at.x << ", orientation " << orientation;
+            }
+        }
+    }
+}
+
+} // namespace
