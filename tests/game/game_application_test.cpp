@@ -749,10 +749,31 @@ TEST_F(RecordedGameTest, TheGamesBuildHasNoDeveloperKeys)
     EXPECT_FALSE(ZK::RenderSystem::getInstance()->isWireframe());
 }
 
+// The number of profile files in a save folder.
+int profileFilesIn(const std::filesystem::path& saves)
+{
+    int n = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(saves, error))
+        n += entry.path().filename().string().rfind("profile_", 0) == 0 ? 1 : 0;
+    return n;
+}
+
+// Whether the profile file was on the disk when the game-state manager (and
+// with it the map state) went.
+std::filesystem::path sWatchedSaves;
+int sProfilesWhenStatesWent = -1;
+void noteProfileWhenStatesGo(const std::type_info& type, bool created)
+{
+    if (!created && type == typeid(GameStateManager))
+        sProfilesWhenStatesWent = profileFilesIn(sWatchedSaves);
+}
+
 // The shutdown with the main mode on its episode map saves the progress and
-// the profile while the map state still exists, then tears the game down
-// without touching what it deleted (the sanitizer build checks that).
-TEST_F(RecordedGameTest, ShutdownOnTheMapWritesTheProfile)
+// the profile before the map state goes (the save reads it), then tears the
+// game down without touching what it deleted (the sanitizer build checks
+// that).
+TEST_F(RecordedGameTest, ShutdownOnTheMapWritesTheProfileBeforeTheStatesGo)
 {
     start(1024, 768);
     auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
@@ -773,21 +794,19 @@ TEST_F(RecordedGameTest, ShutdownOnTheMapWritesTheProfile)
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     ASSERT_NE(dataHome, nullptr);
     const std::filesystem::path saves = std::filesystem::path(dataHome) / "Nimbrook" / "Quillmora";
-    auto profileFiles = [&] {
-        int n = 0;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(saves, error))
-            n += entry.path().filename().string().rfind("profile_", 0) == 0 ? 1 : 0;
-        return n;
-    };
     std::filesystem::remove_all(saves);
+    sWatchedSaves = saves;
+    sProfilesWhenStatesWent = -1;
+    ZK::setSingletonLifetimeHook(noteProfileWhenStatesGo);
     testing::internal::CaptureStdout();
     app->shutdown();
     testing::internal::GetCapturedStdout();
+    ZK::setSingletonLifetimeHook(nullptr);
     delete app;
     app = nullptr;
     gApplication = nullptr;
-    EXPECT_EQ(profileFiles(), 1);
+    EXPECT_EQ(sProfilesWhenStatesWent, 1) << "saved while the map state was there";
+    EXPECT_EQ(profileFilesIn(saves), 1);
 }
 
 } // namespace
