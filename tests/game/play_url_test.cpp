@@ -1,6 +1,8 @@
 #include "play_url.h"
 
+#include "game_application.h"
 #include "platform/single_instance.h"
+#include "support/media_root.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -145,6 +147,37 @@ TEST_F(PlayUrlOpenTest, ANewStartWhileTheBrowserRunsIsNotRefused)
     std::filesystem::remove(dir.path() / "hold");
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
+}
+
+// The game's shutdown ends by opening the working folder's "play.url".
+TEST_F(PlayUrlOpenTest, TheShutdownOpensTheWorkingFoldersShortcut)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    auto* application = new GameApplication();
+    application->create();
+    dir.write("play.url", "[InternetShortcut]\r\nURL=https://example.org/more-games\r\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    testing::internal::CaptureStdout();
+    application->shutdown();
+    testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(before);
+    delete application;
+    gApplication = nullptr;
+
+    // The stand-in is not waited for by the game: look for its record.
+    std::filesystem::path record;
+    for (int i = 0; i < 500 && record.empty(); ++i) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "calls"))
+            if (entry.path().extension() != ".tmp")
+                record = entry.path();
+        if (record.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(record.empty()) << "xdg-open was started";
+    EXPECT_EQ(ZKTest::readWholeFile(record), "1\nhttps://example.org/more-games\nfds:\n");
+    const pid_t child = static_cast<pid_t>(std::stol(record.filename().string()));
+    waitpid(child, nullptr, 0);
 }
 
 } // namespace
