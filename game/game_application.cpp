@@ -37,7 +37,9 @@
 #include "sprite_manager.h"
 #include "string_utils.h"
 #include "timer_manager.h"
+#include "tutorial/tutorial_lesson_factory.h"
 #include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_sequence.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 
@@ -95,6 +97,8 @@ GameApplication::~GameApplication() = default;
 
 void GameApplication::create()
 {
+    // 2. Before the profile is read, so that its saved state finds them.
+    addTutorialSequences(createTutorialLesson);
     // 3.
     ZK_NEW GameProperties(createMode);
     // 4.
