@@ -123,6 +123,8 @@ void GameApplication::create()
     FacebookDataSaver::createInstance();
     ProgressSaver::createInstance();
     RemoteStorage::createInstance();
+    // 12.
+    RemoteStorage::getInstance()->addListener(ProgressSaver::getInstance());
     // A save that waits for the disk must not hold up a frame.
     startSaveWriter();
     // 15. The options and the shared currency store.
@@ -212,6 +214,8 @@ void GameApplication::onUpdate()
     applyProfileOptions();
     // 4.
     const float step = cappedFrameTime();
+    // The remote store's own frame.
+    RemoteStorage::getInstance()->update(step);
     // 5.
     DialogWindowManager::getInstance()->update(step);
     mGameStateManager->update(step);
