@@ -769,13 +769,26 @@ void noteProfileWhenStatesGo(const std::type_info& type, bool created)
         sProfilesWhenStatesWent = profileFilesIn(sWatchedSaves);
 }
 
-// The shutdown with the main mode on its episode map saves the progress and
-// the profile before the map state goes (the save reads it), then tears the
-// game down without touching what it deleted (the sanitizer build checks
-// that).
+// A remote store connected for a known player that keeps nothing: the save
+// merges with it, and the merge's last step refreshes the loaded map.
+class ConnectedEmptyStore : public RemoteStorage
+{
+public:
+    bool isConnected() const override { return true; }
+    UserId getUserId() const override { return UserId(7, 0); }
+};
+
+// The shutdown with a connected remote store and the main mode on its
+// episode map saves the progress and the profile before the map state goes
+// (the save's merge reads it), then tears the game down without touching
+// what it deleted (the sanitizer build checks that).
 TEST_F(RecordedGameTest, ShutdownOnTheMapWritesTheProfileBeforeTheStatesGo)
 {
     start(1024, 768);
+    RemoteStorage::destroyInstance();
+    ZK_NEW ConnectedEmptyStore();
+    RemoteStorage::getInstance()->addListener(ProgressSaver::getInstance());
+    GameProperties::getInstance()->getProfile()->getUserId() = UserId(7, 0);
     auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
     ASSERT_NE(mode, nullptr);
     mode->activate();
