@@ -496,6 +496,39 @@ TEST(GameApplicationTest, LongFrameReachesTheStateAndTheTutorialAsAThirtiethOfAS
     ZK::setClockSource(nullptr, 0);
 }
 
+// A remote store that counts its frames.
+class CountingRemoteStorage : public RemoteStorage
+{
+public:
+    void update(float dt) override { steps.push_back(dt); }
+    std::vector<float> steps;
+};
+
+// The create step makes the progress saver the remote store's listener, and
+// every frame gives the store the game's step.
+TEST(GameApplicationTest, TheRemoteStoreHearsTheSaverAndMovesEveryFrame)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    ZK::setClockSource(steppingTicks, 1000);
+    auto* application = new GameApplication();
+    // In place before the create step, which then keeps it.
+    auto* remote = new CountingRemoteStorage();
+    application->create();
+    ASSERT_EQ(RemoteStorage::getInstance(), remote);
+    EXPECT_EQ(remote->getListeners(), std::vector<RemoteStorageListener*>{ProgressSaver::getInstance()});
+    installRecorders();
+    sTickStep = 20;
+    for (int i = 0; i < 3; ++i)
+        application->update();
+    EXPECT_EQ(remote->steps.size(), 3u);
+    EXPECT_FLOAT_EQ(remote->steps.empty() ? -1.0f : remote->steps.back(), 0.02f);
+    application->shutdown();
+    EXPECT_FALSE(RemoteStorage::hasInstance());
+    delete application;
+    gApplication = nullptr;
+    ZK::setClockSource(nullptr, 0);
+}
+
 // Turning the platform tells the state, the current mode and the tutorial
 // once, and lays the loading scene out once; frames without a turn do
 // nothing of it.
