@@ -8,6 +8,7 @@
 // render on a device that only takes the vertices) in main-thread CPU.
 #include "bench_engine.h"
 #include "dialogs/dialog_window_manager.h"
+#include "engine_allocators.h"
 #include "fast_sprite.h"
 #include "file_system.h"
 #include "game_properties.h"
@@ -94,6 +95,9 @@ struct MapBench : ZKBench::BenchEngine
         }
 
         startRendering(&device);
+        // The state manager starts on the logo state, which reads through the stack block.
+        allocators = std::make_unique<ZK::EngineAllocators>();
+        allocators->initialize();
         timers = std::make_unique<ZK::TimerManager>();
         fastSprites = std::make_unique<ZK::SpriteManager<ZK::FastSprite>>();
         fonts = std::make_unique<ZK::UIFontManager>();
@@ -130,6 +134,7 @@ struct MapBench : ZKBench::BenchEngine
         fonts.reset();
         fastSprites.reset();
         timers.reset();
+        allocators.reset();
         stopRendering();
     }
 
@@ -161,6 +166,7 @@ struct MapBench : ZKBench::BenchEngine
     }
 
     NullRenderDevice device{1024, 768};
+    std::unique_ptr<ZK::EngineAllocators> allocators;
     std::unique_ptr<ZK::TimerManager> timers;
     std::unique_ptr<ZK::SpriteManager<ZK::FastSprite>> fastSprites;
     std::unique_ptr<ZK::UIFontManager> fonts;

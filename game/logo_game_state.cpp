@@ -1,5 +1,6 @@
 #include "logo_game_state.h"
 
+#include "alloc_operators.h"
 #include "config_manager.h"
 #include "engine_allocators.h"
 #include "file_system.h"
@@ -160,7 +161,7 @@ void LogoGameState::makeSprite(const LogoEntry& entry, LogoItem& item)
         item.skippable = 1;
         return;
     }
-    auto* image = new ZK::PngImage();
+    auto* image = ZK_NEW ZK::PngImage();
     image->load(entry.file, "default");
     const int width = image->getWidth();
     const int height = image->getHeight();

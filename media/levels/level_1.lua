@@ -1,4 +1,5 @@
--- 20 moves: break the walls and the tiles under the middle rows.
+-- 20 moves: break the walls and the tiles under the middle rows. The three
+-- red chips on the bottom row are the group the first lesson asks for.
 GameField = {
   stars = { 600, 1200, 2400 },
   LevelLimit = 20,
@@ -15,5 +16,7 @@ GameField = {
   Chips = {
     { Type = "Wall", PosX = 2, PosY = 10 }, { Type = "Wall", PosX = 5, PosY = 10 },
     { Type = "Wall", PosX = 6, PosY = 10 }, { Type = "Wall", PosX = 9, PosY = 10 },
+    { Type = "Simple_R", PosX = 4, PosY = 12 }, { Type = "Simple_R", PosX = 5, PosY = 12 },
+    { Type = "Simple_R", PosX = 6, PosY = 12 },
   },
 }

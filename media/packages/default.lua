@@ -14,4 +14,8 @@ filelist = {
   { name = "level_6_lua", filename = "/levels/level_6.lua" },
   { name = "level_7_lua", filename = "/levels/level_7.lua" },
   { name = "level_8_lua", filename = "/levels/level_8.lua" },
+  { name = "tutorial_lua", filename = "/tutorial/tutorial.lua" },
+  { name = "tutorial_basics_lua", filename = "/tutorial/basics.lua" },
+  { name = "tutorial_boosters_lua", filename = "/tutorial/boosters.lua" },
+  { name = "tutorial_passive_lua", filename = "/tutorial/passive.lua" },
 }

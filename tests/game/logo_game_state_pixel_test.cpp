@@ -3,6 +3,9 @@
 #include "logo_game_state.h"
 
 #include "engine_allocators.h"
+#include "game_application.h"
+#include "platform/gl_device.h"
+#include "timer_manager.h"
 #include "file_system.h"
 #include "lex_binder.h"
 #include "support/gl_render_fixture.h"
@@ -109,6 +112,72 @@ TEST_F(LogoPixelTest, TheLogoCoversTheDesignCentredAndFadesIn)
         expectNear(at(2, 24), {0, 0, 0}, 0, "the left bar");
         expectNear(at(kWindowW - 3, 24), {0, 0, 0}, 0, "the right bar");
     }
+}
+
+} // namespace
+
+namespace {
+
+// The frame clock of the whole game: 33 ms a frame.
+int64_t sTicks = 0;
+int64_t steppedTicks()
+{
+    return sTicks += 33;
+}
+
+// The whole game over the shipped media on a 1024 x 768 window: once the
+// studio's sign has faded in it is as wide as the design and centred on it,
+// black above and below, the green chip at the middle.
+TEST(ShippedLogoPixelTest, TheStudioSignFillsTheWidthCentred)
+{
+    static bool loaded = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    ASSERT_TRUE(loaded) << SDL_GetError();
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    ZK::setClockSource(steppedTicks, 1000);
+    auto* app = new GameApplication();
+    SDL_Window* window = SDL_CreateWindow("game", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    WindowInfo* info = app->getWindowInfo();
+    info->window = window;
+    info->width = 1024;
+    info->height = 768;
+    app->createDevices();
+    app->create();
+    ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
+    std::vector<unsigned char> pixels;
+    // 1.5 s: past the fade-in of the 3 s sign.
+    for (int i = 0; i < 46; ++i) {
+        app->update();
+        ASSERT_TRUE(renderer->beginFrame());
+        GameStateManager::getInstance()->render();
+        renderer->endFrame();
+        pixels = renderer->getGLDevice()->readPixels(0, 0, 1024, 768);
+        renderer->present();
+    }
+    auto at = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * 1024 + x) * 4;
+        return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
+    };
+    auto expectNear = [](const Rgb& got, const Rgb& want, int tolerance, const char* what) {
+        EXPECT_NEAR(got.r, want.r, tolerance) << what;
+        EXPECT_NEAR(got.g, want.g, tolerance) << what;
+        EXPECT_NEAR(got.b, want.b, tolerance) << what;
+    };
+    // 480 x 270 drawn 1024 x 576 from y 96 down to 672.
+    for (int x : {0, 511, 1023}) {
+        SCOPED_TRACE(x);
+        expectNear(at(x, 94), {0, 0, 0}, 0, "above");
+        expectNear(at(x, 98), {18, 16, 34}, 2, "the top row");
+        expectNear(at(x, 670), {44, 30, 70}, 2, "the bottom row");
+        expectNear(at(x, 674), {0, 0, 0}, 0, "below");
+    }
+    const Rgb chip = at(512, 400);
+    EXPECT_TRUE(chip.g > chip.r + 50 && chip.g > chip.b + 50) << chip.r << "," << chip.g << "," << chip.b;
+    app->shutdown();
+    delete app;
+    gApplication = nullptr;
+    SDL_DestroyWindow(window);
+    ZK::setClockSource(nullptr, 0);
 }
 
 } // namespace

@@ -233,29 +233,39 @@ TEST_F(LogoStateTest, NoLogosGoToTheMainMenuTheFrameAfterTheFirstUpdate)
 }
 
 // A logo is as wide as the design area's longer side, centred on it: 1726
-// units in landscape (1726 x 970) and in portrait (970 x 1726).
+// units in landscape (1726 x 970) and in portrait (970 x 1726), whichever
+// way its picture came (an image, a sprite table, a loose PNG), and as
+// tall as its shape makes it.
 TEST_F(LogoStateTest, ALogoIsAsWideAsTheLongerSideAndCentred)
 {
     root.write("pic.png", solidPng(64, 36, 200, 200, 200));
+    root.write("logo_ch/loose.png", solidPng(64, 36, 200, 200, 200));
+    root.write("pics.lua", "s_pic = { Image0 = \"pic_image\", SrcRect0 = { 0, 0, 64, 36 } }\n");
     files->setFileLocation("pic_image", "/pic.png", "default");
+    files->setFileLocation("pic_sprites", "/pics.lua", "default");
     struct Case
     {
         int w, h;
     } cases[] = {{1726, 970}, {970, 1726}};
+    const char* logos[] = {"<logo file=\"pic_image\" duration=\"3\"/>\n",
+                           "<logo file=\"s_pic\" table=\"pic_sprites\" duration=\"3\"/>\n",
+                           "<logo file=\"loose.png\" duration=\"3\"/>\n"};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.h);
-        setScreen(c.w, c.h, c.w, c.h, 0);
-        writeLogos("<logo file=\"pic_image\" duration=\"3\"/>\n");
-        LogoGameState& logo = start();
-        frame();
-        const ZK::Sprite* sprite = logo.getItems().at(0).sprite;
-        ASSERT_NE(sprite, nullptr);
-        const ZK::Vector2 topLeft = sprite->getWorldVertex(0);
-        const ZK::Vector2 bottomRight = sprite->getWorldVertex(3);
-        EXPECT_NEAR(bottomRight.x - topLeft.x, 1726.0f, 0.01f);
-        EXPECT_NEAR(bottomRight.y - topLeft.y, 1726.0f * 36.0f / 64.0f, 0.01f);
-        EXPECT_NEAR((topLeft.x + bottomRight.x) / 2.0f, c.w / 2.0f, 0.01f);
-        EXPECT_NEAR((topLeft.y + bottomRight.y) / 2.0f, c.h / 2.0f, 0.01f);
+        for (const char* list : logos) {
+            SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ": " + list);
+            setScreen(c.w, c.h, c.w, c.h, 0);
+            writeLogos(list);
+            LogoGameState& logo = start();
+            frame();
+            const ZK::Sprite* sprite = logo.getItems().at(0).sprite;
+            ASSERT_NE(sprite, nullptr);
+            const ZK::Vector2 topLeft = sprite->getWorldVertex(0);
+            const ZK::Vector2 bottomRight = sprite->getWorldVertex(3);
+            EXPECT_NEAR(bottomRight.x - topLeft.x, 1726.0f, 0.01f);
+            EXPECT_NEAR(bottomRight.y - topLeft.y, 1726.0f * 36.0f / 64.0f, 0.01f);
+            EXPECT_NEAR((topLeft.x + bottomRight.x) / 2.0f, c.w / 2.0f, 0.01f);
+            EXPECT_NEAR((topLeft.y + bottomRight.y) / 2.0f, c.h / 2.0f, 0.01f);
+        }
     }
 }
 

@@ -312,8 +312,9 @@ TEST(MainMenuGameTest, PlayInTheShippedGameActivatesTheMainMode)
     for (int i = 0; i < 200; ++i)
         game.frame();
     // Wherever the mode has led, a menu that is no longer current is torn down.
-    if (GameStateManager::getInstance()->getCurrentState() != game.menu)
+    if (GameStateManager::getInstance()->getCurrentState() != game.menu) {
         EXPECT_FALSE(game.menu->isLoaded());
+    }
 }
 
 } // namespace

@@ -98,7 +98,7 @@ const std::vector<Picture>& bonusPanelPictures();
 const std::vector<Picture>& mapPictures();
 // The menus' pictures (menu_art.cpp), after the map's.
 const std::vector<Picture>& menuPictures();
-// The logos' pictures from a table (logo_art.cpp), after the map's.
+// The logos' pictures from a table (logo_art.cpp), after the menus'.
 const std::vector<Picture>& logoPictures();
 
 // A picture listed by no package: the logo state finds it as a loose file

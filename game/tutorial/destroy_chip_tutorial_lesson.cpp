@@ -1,0 +1,162 @@
+#include "tutorial/destroy_chip_tutorial_lesson.h"
+
+#include "alloc_operators.h"
+#include "game_level/game_level.h"
+#include "lua_script_2.h"
+#include "modes/game_event.h"
+#include "tutorial/lesson_context.h"
+
+#include <algorithm>
+
+DestroyChipTutorialLesson::DestroyChipTutorialLesson(TutorialLessonListener* listener, ZK::LuaScript& data)
+    : TutorialLesson(listener)
+{
+    mLevel = tutorial::readString(data, "level");
+    mText = tutorial::readString(data, "text");
+    if (data.openTable("chips")) {
+        for (ZK::LuaScript::Iterator it = data.begin(); it != data.end(); ++it) {
+            if (!data.openIteratedTable())
+                continue;
+            Point cell;
+            data.getInt("x", &cell.x);
+            data.getInt("y", &cell.y);
+            mChips.push_back(cell);
+            data.closeTable();
+        }
+        data.closeTable();
+    }
+    mArrowMarkers[0] = tutorial::readString(data, "hor", tutorial::kDefaultArrowMarker);
+    mArrowMarkers[1] = tutorial::readString(data, "ver", tutorial::kDefaultArrowMarker);
+    mMaskFile = tutorial::readString(data, "maskFile");
+    mMaskTable = tutorial::readString(data, "maskTable");
+    mPadding = tutorial::readVector(data, "padding");
+    mOffset = tutorial::readVector(data, "offset");
+}
+
+DestroyChipTutorialLesson::~DestroyChipTutorialLesson() = default;
+
+void DestroyChipTutorialLesson::setState(int state)
+{
+    if (state == Waiting)
+        mArmed = false;
+    TutorialLesson::setState(state);
+}
+
+void DestroyChipTutorialLesson::start()
+{
+    GameLevel* level = tutorial::getLevel();
+    if (level != nullptr && level->isLoaded() && tutorial::matchesLevel(mLevel, tutorial::getCurrentLevelId()))
+        mArmed = true;
+}
+
+void DestroyChipTutorialLesson::onGameEvent(GameEvent& event)
+{
+    switch (event.getType()) {
+    case GameEvent::BeginLevel:
+        if (getState() == Waiting && !mLevel.empty() &&
+            static_cast<BeginLevelGameEvent&>(event).getLevelId() == mLevel) {
+            mArmed = true;
+            update(0.0f);
+        }
+        break;
+    case GameEvent::DestroyChip:
+        if (getState() == Shown) {
+            if (mWindow)
+                mWindow->hide();
+            if (GameLevel* level = tutorial::getLevel())
+                level->setInterfaceEnabled(true);
+        }
+        break;
+    case GameEvent::OrientationChanged:
+        if (mWindow) {
+            mWindow->setTarget(getTarget());
+            if (mWindow->getBlackout() != nullptr)
+                placeHole();
+        }
+        break;
+    case GameEvent::LevelFinished:
+        if (getState() == Waiting &&
+            tutorial::matchesLevel(mLevel, static_cast<LevelFinishedEvent&>(event).getLevelId()))
+            setState(Done);
+        break;
+    default:
+        break;
+    }
+}
+
+void DestroyChipTutorialLesson::update(float /*dt*/)
+{
+    if (!mArmed || getState() != Waiting)
+        return;
+    GameLevel* level = tutorial::getLevel();
+    if (level == nullptr || level->isLocked())
+        return;
+    // Without a chip to point at there is nothing to teach; showing the
+    // window would point at nothing and refuse every click.
+    if (tutorial::isCurrentLevelPassed() || mChips.empty()) {
+        setState(Done);
+        return;
+    }
+    setState(Shown);
+    level->setInterfaceEnabled(false);
+    show();
+}
+
+void DestroyChipTutorialLesson::show()
+{
+    mWindow = std::make_unique<TutorialWindow>(true, false, this);
+    mWindow->setArrowMarkers(mArrowMarkers[0], mArrowMarkers[1]);
+    mWindow->setText(mText);
+    if (mMaskFile.empty()) {
+        // Without a mask the window still shows, undimmed: a shown lesson
+        // restricts the clicks, and the player must see what it asks.
+        mWindow->show(getTarget());
+        return;
+    }
+    auto* blackout = ZK_NEW MaskBlackout(mMaskFile, mMaskTable);
+    mWindow->setBlackout(blackout);
+    blackout->setPadding(mPadding);
+    blackout->setMaskOffsets(mOffset, mOffset);
+    mWindow->show(getTarget());
+    placeHole();
+}
+
+void DestroyChipTutorialLesson::placeHole()
+{
+    if (Blackout* blackout = mWindow->getBlackout())
+        blackout->setTarget(getCorner());
+}
+
+bool DestroyChipTutorialLesson::isClickAllowed(int column, int row)
+{
+    if (getState() != Shown)
+        return true;
+    return std::find(mChips.begin(), mChips.end(), Point(column, row)) != mChips.end();
+}
+
+void DestroyChipTutorialLesson::onWindowClosed()
+{
+    mWindow.reset();
+    setState(Done);
+}
+
+ZK::Vector2 DestroyChipTutorialLesson::getTarget() const
+{
+    if (mChips.empty())
+        return {};
+    const Point& first = mChips.front();
+    return tutorial::cellToScreen(ZK::Vector2(static_cast<float>(first.x) + 0.5f, static_cast<float>(first.y) + 0.5f));
+}
+
+ZK::Vector2 DestroyChipTutorialLesson::getCorner() const
+{
+    if (mChips.empty())
+        return {};
+    int column = mChips.front().x;
+    int row = mChips.front().y;
+    for (const Point& chip : mChips) {
+        column = std::min(column, chip.x);
+        row = std::min(row, chip.y);
+    }
+    return tutorial::cellToScreen(ZK::Vector2(static_cast<float>(column), static_cast<float>(row)));
+}
