@@ -18,12 +18,16 @@
 #include "game_properties.h"
 #include "game_state_manager.h"
 #include "input_manager_sdl.h"
+#include "key_release.h"
+#include "memory_manager.h"
 #include "mesh_anim/marketing_tools.h"
 #include "modes/game_event.h"
 #include "modes/mode.h"
 #include "mouse_device_sdl.h"
 #include "orientation_layout.h"
 #include "particle_system.h"
+#include "platform/key_codes.h"
+#include "play_url.h"
 #include "progress_saver.h"
 #include "remote_storage.h"
 #include "render_system.h"
@@ -33,13 +37,17 @@
 #include "sprite_manager.h"
 #include "string_utils.h"
 #include "timer_manager.h"
+#include "tutorial/tutorial_lesson_factory.h"
 #include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_sequence.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -69,6 +77,9 @@ GameApplication::GameApplication()
     // 5.
     mBenchmarker->registerCounter("total update", &mTotalUpdateCounterId);
     mBenchmarker->registerCounter("total render", &mTotalRenderCounterId);
+    // 6.
+    for (AverageTimer* timer : {&mFrameTimer, &mUpdateTimer, &mRenderTimer})
+        timer->setPeriod(0.33f);
     // 7. Sprite nodes read the XML twins and looped play windows loop; every
     // draw counts the pixels it covers.
     AE::setSpriteXmlCacheMode(1);
@@ -86,6 +97,8 @@ GameApplication::~GameApplication() = default;
 
 void GameApplication::create()
 {
+    // 2. Before the profile is read, so that its saved state finds them.
+    addTutorialSequences(createTutorialLesson);
     // 3.
     ZK_NEW GameProperties(createMode);
     // 4.
@@ -130,6 +143,11 @@ void GameApplication::destroy()
     // 1.
     ZK::SpriteManagerS::getInstance()->destroy(mCursorSprite);
     mCursorSprite = nullptr;
+    // 3. before 2: the save's merge reads the map state, which goes with the
+    // state manager; saved after it, the merge would read a deleted state.
+    if (ProgressSaver::hasInstance())
+        ProgressSaver::getInstance()->save();
+    stopSaveWriter();
     // 2.
     delete mLoadingScene;
     mLoadingScene = nullptr;
@@ -137,10 +155,6 @@ void GameApplication::destroy()
     mGameStateManager = nullptr;
     delete mStatisticsFont;
     mStatisticsFont = nullptr;
-    // 3.
-    if (ProgressSaver::hasInstance())
-        ProgressSaver::getInstance()->save();
-    stopSaveWriter();
     // 4. (An application shut down before its create step has no properties.)
     if (GameProperties::hasInstance()) {
         if (Mode* mode = GameProperties::getInstance()->getCurrentMode())
@@ -170,6 +184,13 @@ void GameApplication::destroy()
     MarketingTools::destroyInstance();
     // The platform configuration is main's: it was made before the window and
     // the save-file tag reads it until the process ends.
+    // 8.
+    openPlayUrl();
+}
+
+pid_t GameApplication::openPlayUrl()
+{
+    return openPlayUrlFile("play.url");
 }
 
 void GameApplication::applyProfileOptions()
@@ -185,6 +206,10 @@ void GameApplication::applyProfileOptions()
 
 void GameApplication::onUpdate()
 {
+    // 1.
+    mUpdateTimer.start();
+    // 2.
+    mBenchmarker->beginCounter(mTotalUpdateCounterId);
     // 3.
     applyProfileOptions();
     // 4.
@@ -194,6 +219,8 @@ void GameApplication::onUpdate()
     // 5.
     DialogWindowManager::getInstance()->update(step);
     mGameStateManager->update(step);
+    // 6.
+    applyDeveloperKeys();
     // 7.
     const int orientation = platformOrientation();
     if (orientation != mGameStateManager->getOrientation()) {
@@ -205,22 +232,96 @@ void GameApplication::onUpdate()
         mLoadingOrientation = orientation;
         applyOrientationLayout(mLoadingScene);
     }
+    // 9.
+    mBenchmarker->endCounter(mTotalUpdateCounterId);
+    mUpdateTimer.sample();
+}
+
+void GameApplication::applyDeveloperKeys()
+{
+#ifdef ZK_CHEATS
+    if (isKeyReleasedThisFrame(ZK::Platform::VK_F11))
+        mDrawStatistics = !mDrawStatistics;
+    if (isKeyReleasedThisFrame(ZK::Platform::VK_F10))
+        mSlowUpdates = !mSlowUpdates;
+    if (mSlowUpdates)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (isKeyReleasedThisFrame(ZK::Platform::VK_F3))
+        mRenderSystem->setWireframe(!mRenderSystem->isWireframe());
+#endif
+}
+
+void GameApplication::drawStatistics()
+{
+    // 1.
+    mFrameTimer.sample();
+    // 2. From the window's left edge, whatever bar the fit leaves there: the
+    // frame is composed at the design size and copied into the window, so
+    // the overlay is drawn afterwards, in the window's own pixels.
+    const float x = 0.0f;
+    Point mouse{0, 0};
+    if (ZK::InputManager::hasInstance() && ZK::InputManager::getInstance()->getMouseDevice() != nullptr)
+        mouse = ZK::InputManager::getInstance()->getMouseDevice()->getPosition();
+    std::size_t ram = 0;
+    std::size_t video = 0;
+    std::size_t total = 0;
+    unsigned allocations = 0;
+    if (ZK::MemoryManager::hasInstance()) {
+        const ZK::MemoryManager* memory = ZK::MemoryManager::getInstance();
+        ram = memory->getRamBytes();
+        video = memory->getVideoMemory();
+        total = memory->getTotalMemory();
+        allocations = memory->getAllocationCount();
+    }
+    const std::string lines[] = {
+        ZK::formatString("Cursor pos = [%i, %i]", mouse.x, mouse.y),
+        ZK::formatString("Frame time: %.2f msec", static_cast<double>(mFrameTimer.getAverage()) * 1000.0),
+        ZK::formatString("Update time: %.2f msec", static_cast<double>(mUpdateTimer.getAverage()) * 1000.0),
+        ZK::formatString("Render time: %.2f msec", static_cast<double>(mRenderTimer.getAverage()) * 1000.0),
+        ZK::formatString("Rasterized pixels num: %.2fM", static_cast<double>(mRenderSystem->getRasterizedPixels()) / 1e6),
+        ZK::formatString("Rasterized screens num: %.2f", static_cast<double>(mRenderSystem->getOverdraw())),
+        ZK::formatString("Tries Count: %i", mRenderSystem->getTriesCount()),
+        ZK::formatString("Dip Count: %i", mRenderSystem->getDipCount()),
+        ZK::formatString("Screen MIP-level: %.2f", static_cast<double>(mRenderSystem->getFitScale())),
+        ZK::formatString("RAM Used: %i KB", static_cast<int>(ram / 1024)),
+        ZK::formatString("RAM Used: %i B", static_cast<int>(ram)),
+        ZK::formatString("VRAM Used: %i KB", static_cast<int>(video / 1024)),
+        ZK::formatString("Total Memory Used: %i KB", static_cast<int>(total / 1024)),
+        ZK::formatString("Alloc Count: %i", static_cast<int>(allocations)),
+    };
+    // 3.
+    float y = 0.0f;
+    for (const std::string& line : lines) {
+        y += 20.0f;
+        if (mStatisticsFont != nullptr)
+            mStatisticsFont->drawText(ZK::Vector2(x, y), line, 1.0f, ZK::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    }
+    // 4.
+    mFrameTimer.start();
 }
 
 void GameApplication::onRender()
 {
+    // 1.
+    mRenderTimer.start();
     // 2.
     if (!mRenderSystem->beginFrame())
         return;
     // 3.
     mGameStateManager->render();
+    // 4. The statistics overlay is drawn over the finished frame, with the
+    // cursor. (The benchmarker keeps no counters: it has no lines to add.)
     // 6. (The frame's end draws the cursor.)
     mRenderSystem->endFrame();
     mRenderSystem->present();
+    // 7.
+    mRenderTimer.sample();
 }
 
 void GameApplication::onRenderCursor(float scale)
 {
+    if (mDrawStatistics)
+        drawStatistics();
     if (mCursorSprite == nullptr || !GameProperties::hasInstance() ||
         !GameProperties::getInstance()->getProfile()->isGameCursor())
         return;

@@ -1,5 +1,8 @@
 #pragma once
 #include "application.h"
+#include "average_timer.h"
+
+#include <sys/types.h>
 
 namespace AE {
 class ISceneNode;
@@ -40,6 +43,17 @@ public:
     // At the end of each frame, in window pixels, with the screen fit's scale.
     void onRenderCursor(float scale) override;
 
+    // Opens "play.url" of the working folder in the user's browser when it
+    // holds an http or https address (see openPlayUrlFile); the last step of
+    // the shutdown. Returns the browser starter's process id, or -1.
+    static pid_t openPlayUrl();
+
+    // The statistics overlay, switched by the cheats build's F11: fourteen
+    // white lines of timings, draw counts and memory down the window's left
+    // edge, one every 20 pixels from 20, over the frame and its bars.
+    void setStatisticsShown(bool shown) { mDrawStatistics = shown; }
+    bool isStatisticsShown() const { return mDrawStatistics; }
+
     // The loading scene and the cursor sprite (owned; null before create).
     AE::ISceneNode* getLoadingScene() const { return mLoadingScene; }
     ZK::Sprite* getCursorSprite() const { return mCursorSprite; }
@@ -47,6 +61,10 @@ public:
 private:
     // The profile's options that act on the whole application.
     void applyProfileOptions();
+    // The developer keys of the cheats build (nothing in the game's build).
+    void applyDeveloperKeys();
+    // The statistics overlay, in window pixels.
+    void drawStatistics();
 
     GameStateManager* mGameStateManager = nullptr;
     ZK::Font* mStatisticsFont = nullptr;
@@ -54,6 +72,13 @@ private:
     ZK::Sprite* mCursorSprite = nullptr;
     ZK::UIFont* mFont = nullptr;
     ZK::UIFont* mSmallFont = nullptr;
+    // The cheats build's switches: the statistics overlay and a slow update.
+    bool mDrawStatistics = false;
+    bool mSlowUpdates = false;
+    // Whole frames (while the overlay shows), updates and renders.
+    AverageTimer mFrameTimer;
+    AverageTimer mUpdateTimer;
+    AverageTimer mRenderTimer;
     int mTotalUpdateCounterId = 0;
     int mTotalRenderCounterId = 0;
     // The orientation the loading scene was last laid out for (1 portrait).

@@ -7,6 +7,7 @@
 #include "application.h"
 #include "dialogs/confirm_window.h"
 #include "dialogs/dialog_nodes.h"
+#include "dialogs/options_window.h"
 #include "function.h"
 #include "game_properties.h"
 #include "job_manager.h"
@@ -217,7 +218,10 @@ void MainMenu::onActivateMode(const std::string& modeName)
 
 void MainMenu::onShowOptions()
 {
-    // The options window opens here once the game has one.
+    // The application makes the options; a menu without them (a test of the
+    // menu alone) has nothing to open.
+    if (OptionsWindow::hasInstance())
+        OptionsWindow::getInstance()->open(true, false);
 }
 
 void MainMenu::onConnectFacebook()

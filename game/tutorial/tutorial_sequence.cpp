@@ -1,12 +1,40 @@
 #include "tutorial/tutorial_sequence.h"
 
+#include "alloc_operators.h"
 #include "animationeditor/vector_stream.h"
+#include "log_system.h"
+#include "lua_script_2.h"
+#include "report_assert.h"
+#include "string_utils.h"
+#include "tutorial/tutorial_manager.h"
 
 #include <algorithm>
 #include <utility>
 
 TutorialSequence::TutorialSequence(std::string name) : mName(std::move(name))
 {
+}
+
+TutorialSequence::TutorialSequence(std::string name, TutorialLessonFactory factory) : mName(std::move(name))
+{
+    ZK::LuaScript script;
+    if (!script.load(mName, "default"))
+        ZK_FATAL(ZK::formatString("%s file not found!", mName.c_str()));
+    if (!script.openTable("lessons"))
+        return;
+    for (ZK::LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        if (!script.openIteratedTable())
+            continue;
+        std::string className;
+        script.getString("class", &className);
+        if (script.openTable("data")) {
+            if (TutorialLesson* lesson = factory != nullptr ? factory(className, this, script) : nullptr)
+                appendLesson(lesson);
+            script.closeTable();
+        }
+        script.closeTable();
+    }
+    script.closeTable();
 }
 
 TutorialSequence::~TutorialSequence() = default;
@@ -85,4 +113,22 @@ void TutorialSequence::load(AE::DataStream& stream)
     // A negative index (never written) starts the sequence over.
     mIndex = std::max(index, 0);
     mCurrent = mIndex < getLessonCount() ? mLessons[static_cast<size_t>(mIndex)].get() : nullptr;
+}
+
+void addTutorialSequences(TutorialLessonFactory factory)
+{
+    ZK::LuaScript script;
+    if (!script.load("tutorial_lua", "default") || !script.openTable("load")) {
+        ZK::logMessage("ERROR: no tutorial sequences: tutorial_lua lists none");
+        return;
+    }
+    std::vector<std::string> names;
+    for (ZK::LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
+        std::string name;
+        if (script.toString(&name))
+            names.push_back(name);
+    }
+    script.closeTable();
+    for (const std::string& name : names)
+        TutorialManager::getInstance()->addSequence(ZK_NEW TutorialSequence(name, factory));
 }

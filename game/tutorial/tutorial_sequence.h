@@ -8,6 +8,16 @@
 namespace AE {
 class DataStream;
 }
+namespace ZK {
+class LuaScript;
+}
+
+// Makes the lesson of a class that a sequence file names, reading its keys
+// from `data` (positioned in the entry's "data" table) and reporting to
+// `listener`; null, with nothing made, for a class no lesson kind has. The
+// caller owns the lesson.
+using TutorialLessonFactory = TutorialLesson* (*)(const std::string& className, TutorialLessonListener* listener,
+                                                  ZK::LuaScript& data);
 
 // Lessons that run strictly one after the other. The current lesson receives
 // the events, clicks and updates; the sequence is finished when there is none.
@@ -18,6 +28,14 @@ public:
     // An empty (finished) sequence; `name` is the resource id of its file and
     // its key in the saved state.
     explicit TutorialSequence(std::string name);
+    // The sequence of the file `name` (package "default"): each entry of its
+    // table "lessons", in iteration order, is a table with the string "class"
+    // and the table "data", from which `factory` makes the lesson. Entries
+    // that are no table, have no "data" table or name a class the factory
+    // does not make are skipped. The first lesson is current, not started. A
+    // file that cannot be opened (missing, or not Lua) is the fatal error
+    // "<name> file not found!".
+    TutorialSequence(std::string name, TutorialLessonFactory factory);
     ~TutorialSequence() override;
     TutorialSequence(const TutorialSequence&) = delete;
     TutorialSequence& operator=(const TutorialSequence&) = delete;
@@ -62,3 +80,8 @@ private:
     TutorialLesson* mCurrent = nullptr;
     int mIndex = 0;
 };
+
+// Adds one sequence per resource id listed, in table order, in the table
+// "load" of "tutorial_lua" (package "default") to the TutorialManager, each
+// read with `factory`. Without that file or table nothing is added.
+void addTutorialSequences(TutorialLessonFactory factory);

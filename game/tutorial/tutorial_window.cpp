@@ -40,7 +40,10 @@ void TutorialWindow::BlackoutRenderer::setTarget(const ZK::Vector2& point)
 
 void TutorialWindow::BlackoutRenderer::draw()
 {
-    if (mBlackout != nullptr && isVisible())
+    // A hidden window stays in the UI's drawing order (its widgets go clear):
+    // without this the dimming would outlive the window's closing.
+    const bool windowShown = getParent() == nullptr || getParent()->isShown();
+    if (mBlackout != nullptr && isVisible() && windowShown)
         mBlackout->render();
 }
 
@@ -84,13 +87,12 @@ TutorialWindow::~TutorialWindow()
     if (!ZK::UIManager::hasInstance())
         return;
     // The tree lives on until the UI manager's next update: its markers must
-    // not report, nor its button call, into a deleted window.
+    // not report into a deleted window, and a frame drawn meanwhile must not
+    // show it and its dimming again.
     if (mShowMarker != nullptr)
         mShowMarker->removeListener(this);
     if (mHideMarker != nullptr)
         mHideMarker->removeListener(this);
-    if (ZK::UIWidget* button = mRoot->findChild("btnClose"))
-        button->setEnabled(false);
     mRoot->hideForcibly();
     mRoot->release();
 }

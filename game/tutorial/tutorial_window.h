@@ -56,7 +56,7 @@ public:
         // Forwarded to the blackout, when there is one.
         void setTarget(const ZK::Vector2& point);
 
-        // The blackout, while this widget is visible.
+        // The blackout, while this widget is visible and its window shown.
         void draw() override;
         void update(float dt) override;
 

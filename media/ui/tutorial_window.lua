@@ -1,4 +1,4 @@
--- The tutorial window: the scene "tutorial_window_scene_xml" and its close button
+-- The dialog "TutorialWindow": the scene "tutorial_window_scene_xml" and its buttons
 -- (made by tools/scene_maker).
 TutorialWindow = {
   id = "TutorialWindow",
@@ -11,7 +11,7 @@ TutorialWindow = {
         { target = "gui", property = "transparency", duration = 0, value = 1 } } } },
       childs = {
         { id = "btnClose", class = "UIButton", childs = {
-          { id = "btnCloseLook", class = "UISceneNode", scene = "@parenttutorial_window_scene_xml/#window/#panel/#button",
+          { id = "btnCloseLook", class = "UISceneNode", scene = "@parenttutorial_window_scene_xml/#dialog/btnClose_place",
             states = { { id = "onIdle", propertyChanges = {
               { target = "btnCloseLook", property = "transparency", duration = 0, value = 1 } } } },
           },

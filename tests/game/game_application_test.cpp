@@ -12,6 +12,7 @@
 #include "dialogs/dialog_window.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window_manager.h"
+#include "dialogs/options_window.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
 #include "game_properties.h"
@@ -25,6 +26,9 @@
 #include "support/recording_mode.h"
 #include "support/scene_writer.h"
 #include "function.h"
+#include "game/recorded_game_fixture.h"
+#include "map/main_mode_map_state.h"
+#include "modes/main_mode.h"
 #include "job_manager.h"
 #include "timer_manager.h"
 #include "tutorial/tutorial_manager.h"
@@ -41,8 +45,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <typeinfo>
 
 #include <string>
@@ -97,12 +104,13 @@ Recorders installRecorders()
     return r;
 }
 
-// The frame clock (in milliseconds) advances by sTickStep between two reads.
+// The frame clock (in milliseconds) stands still between the test's steps:
+// the game's own stopwatches read it too, and a frame lasts what the test
+// says however often it is read.
 int64_t sTicks = 0;
-int64_t sTickStep = 0;
 int64_t steppingTicks()
 {
-    return sTicks += sTickStep;
+    return sTicks;
 }
 
 // The shipped content with two platforms over its folders: "land", a
@@ -424,6 +432,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
         {&typeid(FacebookDataSaver), "FacebookDataSaver"},   {&typeid(ChipManager), "ChipManager"},
         {&typeid(ProgressSaver), "ProgressSaver"},           {&typeid(RemoteStorage), "RemoteStorage"},
         {&typeid(BuyValutaWindowSingleton), "BuyValutaWindowSingleton"},
+        {&typeid(OptionsWindow), "OptionsWindow"},
     };
     auto name = [&](const std::type_info* type) -> const char* {
         for (const auto& [t, n] : game)
@@ -449,7 +458,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     take();
     EXPECT_EQ(order, (std::vector<std::string>{"+GameProperties", "+GameStateManager", "+ChipManager",
                                                "+FacebookDataSaver", "+ProgressSaver", "+RemoteStorage",
-                                               "+BuyValutaWindowSingleton"}))
+                                               "+OptionsWindow", "+BuyValutaWindowSingleton"}))
         << "the create step";
     EXPECT_TRUE(hasBehaviorPrototype(1)) << "the chip kinds fill the behaviour prototype registry";
     order.clear();
@@ -457,7 +466,7 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     take();
     ZK::setSingletonLifetimeHook(nullptr);
     EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-RemoteStorage",
-                                               "-ChipManager", "-Store", "-FacebookDataSaver",
+                                               "-ChipManager", "-Store", "-FacebookDataSaver", "-OptionsWindow",
                                                "-BuyValutaWindowSingleton", "-DialogWindowManager",
                                                "-UserDataSerializer", "-MarketingTools"}))
         << "the destroy step";
@@ -483,9 +492,10 @@ TEST(GameApplicationTest, LongFrameReachesTheStateAndTheTutorialAsAThirtiethOfAS
     } cases[] = {{250, 0.033f}, {100, 0.033f}, {40, 0.033f}, {20, 0.02f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frameMs);
-        sTickStep = c.frameMs;
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 2; ++i) {
+            sTicks += c.frameMs;
             application->update();
+        }
         EXPECT_FLOAT_EQ(r.state->steps.empty() ? -1.0f : r.state->steps.back(), c.step);
         EXPECT_FLOAT_EQ(r.lesson->steps.empty() ? -1.0f : r.lesson->steps.back(), c.step);
     }
@@ -723,6 +733,113 @@ TEST_F(GameOnGLTest, WhileAJobRunsOnlyTheLoadingSceneMovesAndIsDrawn)
     app->render();
     EXPECT_EQ(r.state->steps.size(), 1u);
     EXPECT_EQ(r.state->renders, 1);
+}
+
+// The statistics overlay of a 1024x768 design in a 1024x384 window (shown
+// at half size between bars of 256 pixels) is white text from the window's
+// left edge, over the bar; nothing else draws there.
+TEST_F(GameOnGLTest, StatisticsOverlayIsWhiteTextFromTheWindowsLeftEdge)
+{
+    start(ZK_MEDIA_DIR, 1024, 384);
+    GameProperties::getInstance()->getProfile()->setGameCursor(false);
+    auto brightInLeftBar = [&] {
+        int count = 0;
+        int leftmost = 256;
+        int lowest = 0;
+        for (int y = 0; y < 384; ++y)
+            for (int x = 0; x < 256; ++x)
+                if (bright(at(x, y))) {
+                    ++count;
+                    leftmost = std::min(leftmost, x);
+                    lowest = std::max(lowest, y);
+                }
+        return std::make_tuple(count, leftmost, lowest);
+    };
+    frame();
+    EXPECT_EQ(std::get<0>(brightInLeftBar()), 0);
+    app->setStatisticsShown(true);
+    frame();
+    const auto [count, leftmost, lowest] = brightInLeftBar();
+    EXPECT_GT(count, 500) << "fourteen lines of text";
+    EXPECT_LT(leftmost, 6) << "the lines start at the window's edge";
+    EXPECT_GT(lowest, 280) << "the last line is at 280";
+    EXPECT_LT(lowest, 320);
+    app->setStatisticsShown(false);
+    frame();
+    EXPECT_EQ(std::get<0>(brightInLeftBar()), 0);
+}
+
+using ZKTest::RecordedGameTest;
+
+// The game's own build has no developer keys: F11, F10 and F3 change nothing.
+TEST_F(RecordedGameTest, TheGamesBuildHasNoDeveloperKeys)
+{
+    start(1600, 768);
+    for (SDL_Scancode key : {SDL_SCANCODE_F11, SDL_SCANCODE_F10, SDL_SCANCODE_F3})
+        tap(key);
+    EXPECT_TRUE(quadTopsAt(render(), device.stride, 0.0f, 19.0f).empty()) << "no statistics overlay";
+    EXPECT_FALSE(app->isStatisticsShown());
+    EXPECT_FALSE(ZK::RenderSystem::getInstance()->isWireframe());
+}
+
+// The number of profile files in a save folder.
+int profileFilesIn(const std::filesystem::path& saves)
+{
+    int n = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(saves, error))
+        n += entry.path().filename().string().rfind("profile_", 0) == 0 ? 1 : 0;
+    return n;
+}
+
+// Whether the profile file was on the disk when the game-state manager (and
+// with it the map state) went.
+std::filesystem::path sWatchedSaves;
+int sProfilesWhenStatesWent = -1;
+void noteProfileWhenStatesGo(const std::type_info& type, bool created)
+{
+    if (!created && type == typeid(GameStateManager))
+        sProfilesWhenStatesWent = profileFilesIn(sWatchedSaves);
+}
+
+// The shutdown with the main mode on its episode map saves the progress and
+// the profile before the map state goes (the save reads it), then tears the
+// game down without touching what it deleted (the sanitizer build checks
+// that).
+TEST_F(RecordedGameTest, ShutdownOnTheMapWritesTheProfileBeforeTheStatesGo)
+{
+    start(1024, 768);
+    auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+    ASSERT_NE(mode, nullptr);
+    mode->activate();
+    mode->goToMap();
+    GameStateManager* states = GameStateManager::getInstance();
+    for (int i = 0; i < 3000 && !(mode->getMapState() != nullptr && states->getCurrentState() == mode->getMapState() &&
+                                  mode->getMapState()->isLoaded());
+         ++i) {
+        ZK::JobManager::getInstance()->update();
+        app->onUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(states->getCurrentState(), mode->getMapState());
+    ASSERT_TRUE(mode->getMapState()->isLoaded());
+
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    const std::filesystem::path saves = std::filesystem::path(dataHome) / "Nimbrook" / "Quillmora";
+    std::filesystem::remove_all(saves);
+    sWatchedSaves = saves;
+    sProfilesWhenStatesWent = -1;
+    ZK::setSingletonLifetimeHook(noteProfileWhenStatesGo);
+    testing::internal::CaptureStdout();
+    app->shutdown();
+    testing::internal::GetCapturedStdout();
+    ZK::setSingletonLifetimeHook(nullptr);
+    delete app;
+    app = nullptr;
+    gApplication = nullptr;
+    EXPECT_EQ(sProfilesWhenStatesWent, 1) << "saved while the map state was there";
+    EXPECT_EQ(profileFilesIn(saves), 1);
 }
 
 } // namespace

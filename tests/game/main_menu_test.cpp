@@ -1,7 +1,9 @@
 #include "main_menu.h"
 
+#include "animationeditor/markers/marker.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_nodes.h"
+#include "dialogs/options_window.h"
 
 #include "app_window.h"
 #include "game_application.h"
@@ -120,8 +122,8 @@ TEST_F(MenuTest, PlayActivatesTheMainModeAndAnUnknownModeNameDoesNothing)
     EXPECT_EQ(properties->getCurrentMode(), ZKTest::sMainMode);
 }
 
-// Options and the social connection lead nowhere yet; their buttons are
-// harmless.
+// Without the options the application makes, and without a social layer,
+// their buttons are harmless.
 TEST_F(MenuTest, OptionsAndSocialButtonsLeaveTheMenuAsItIs)
 {
     enterMenu();
@@ -131,6 +133,32 @@ TEST_F(MenuTest, OptionsAndSocialButtonsLeaveTheMenuAsItIs)
     EXPECT_EQ(f.manager().getCurrentState(), menu);
     EXPECT_TRUE(menu->getRoot()->isShown());
     EXPECT_FALSE(socialButtonShown());
+}
+
+// The options open over the menu, as the main menu's ("main_menu" plays),
+// and the menu stays the current state beneath them.
+TEST_F(MenuTest, OptionsOpenOverTheMenuAsTheMainMenus)
+{
+    auto options = std::make_unique<OptionsWindow>();
+    struct Played : AE::MarkerListener
+    {
+        void onMarkerFinished(AE::Marker* marker) override { names.push_back(marker->getName()); }
+        std::vector<std::string> names;
+    } played;
+    for (const char* name : {"main_menu", "ingame_menu"}) {
+        AE::Marker* marker = options->getRoot()->findMarker(name);
+        ASSERT_NE(marker, nullptr) << name;
+        marker->addListener(&played);
+    }
+    enterMenu();
+    click("btnOptions");
+    ASSERT_TRUE(runUntil([&] { return options->getState() == DialogWindow::kShown; }));
+    EXPECT_TRUE(options->isTopWindow());
+    EXPECT_EQ(played.names, std::vector<std::string>{"main_menu"});
+    EXPECT_EQ(f.manager().getCurrentState(), menu);
+    EXPECT_TRUE(menu->getRoot()->isShown());
+    for (const char* name : {"main_menu", "ingame_menu"})
+        options->getRoot()->findMarker(name)->removeListener(&played);
 }
 
 TEST_F(MenuTest, DecliningTheExitQuestionKeepsTheMenu)

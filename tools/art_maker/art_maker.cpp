@@ -100,6 +100,16 @@ void Canvas::fillCircle(Point centre, float radius, const Shader& colour)
     fillRing(centre, -1.0f, radius, colour);
 }
 
+void Canvas::fillRoundedRect(float left, float top, float right, float bottom, float radius, const Shader& colour)
+{
+    fillRect(left + radius, top, right - radius, bottom, colour);
+    fillRect(left, top + radius, left + radius, bottom - radius, colour);
+    fillRect(right - radius, top + radius, right, bottom - radius, colour);
+    for (Point p : {Point{left + radius, top + radius}, Point{right - radius, top + radius},
+                    Point{left + radius, bottom - radius}, Point{right - radius, bottom - radius}})
+        fillCircle(p, radius, colour);
+}
+
 void Canvas::fillRing(Point centre, float inner, float outer, const Shader& colour)
 {
     paint([&](float x, float y) {

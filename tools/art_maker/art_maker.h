@@ -48,6 +48,9 @@ public:
     // Shapes.
     void fillRect(float left, float top, float right, float bottom, const Shader& colour);
     void fillCircle(Point centre, float radius, const Shader& colour);
+    // A rectangle from (left, top) to (right, bottom) with its corners
+    // rounded by `radius`.
+    void fillRoundedRect(float left, float top, float right, float bottom, float radius, const Shader& colour);
     // A ring between the two radii.
     void fillRing(Point centre, float inner, float outer, const Shader& colour);
     // A simple polygon (even-odd rule) with an outline of `outlineWidth`

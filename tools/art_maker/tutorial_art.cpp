@@ -58,22 +58,11 @@ void drawRoundMask(Canvas& c)
     c.paint([=](float x, float y) { return maskAt(radius - std::hypot(x - centre, y - centre)); });
 }
 
-void drawRounded(Canvas& c, float w, float h, float radius, const Canvas::Shader& shader, float inset = 0.0f)
-{
-    const float l = inset, t = inset, r = w - inset, b = h - inset;
-    c.fillRect(l + radius, t, r - radius, b, shader);
-    c.fillRect(l, t + radius, l + radius, b - radius, shader);
-    c.fillRect(r - radius, t + radius, r, b - radius, shader);
-    for (Point p : {Point{l + radius, t + radius}, Point{r - radius, t + radius}, Point{l + radius, b - radius},
-                    Point{r - radius, b - radius}})
-        c.fillCircle(p, radius, shader);
-}
-
 void drawPanel(Canvas& c)
 {
     const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
-    drawRounded(c, w, h, 18, solid(rgba(250, 230, 170)));
-    drawRounded(c, w, h, 15, verticalGradient(0.0f, rgba(70, 92, 150), h, rgba(38, 46, 96)), 4.0f);
+    c.fillRoundedRect(0, 0, w, h, 18, solid(rgba(250, 230, 170)));
+    c.fillRoundedRect(4, 4, w - 4, h - 4, 15, verticalGradient(0.0f, rgba(70, 92, 150), h, rgba(38, 46, 96)));
 }
 
 void drawClose(Canvas& c)

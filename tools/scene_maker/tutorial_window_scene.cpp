@@ -50,6 +50,35 @@ SceneObject toggled(SceneObject o, float x, float y, bool shownFirst)
     return o;
 }
 
+// The close button's look, its place following the panel: the place's key
+// frames are the panel's poses moved to the panel's top-right corner.
+SceneObject closeButtonPlace()
+{
+    SceneObject look = toggled(tableSpriteObject("btnClose", "tutorial", "s_tutorial_close", {}), 0, 0, true);
+    const float x = kPanelW - 46, y = 6;
+    SceneObject place = nodeObject(dialogPlaceName("btnClose"), placedAt(-kPanelW / 2 + x, -kPanelH / 2 + y, 2), {look});
+    place.frames = {{0, place.parameters}};
+    for (const Direction& d : directions())
+        place.frames.push_back({static_cast<int>(place.frames.size()), placedAt(d.panelX + x, d.panelY + y, 2)});
+    return place;
+}
+
+// The scene's tracks that put the panel and the button's place in pose `frame`.
+std::vector<MarkerPlay> panelPose(int frame)
+{
+    return {{"#panel", frame, frame}, {dialogPlaceName("btnClose"), frame, frame}};
+}
+
+const DialogScene& buttons()
+{
+    static const DialogScene scene = [] {
+        DialogScene s;
+        s.buttons = {{closeButtonPlace().children[0], "", ""}};
+        return s;
+    }();
+    return scene;
+}
+
 } // namespace
 
 std::string tutorialWindowScene()
@@ -73,33 +102,28 @@ std::string tutorialWindowScene()
     look.frames = {{0, look.parameters}};
     SceneObject text = boxedTextObject("#text", "font2_fnt", "", 24, 20, kPanelW - 72, kPanelH - 40, false, true);
     text.frames = {{0, text.parameters}};
-    SceneObject button = toggled(tableSpriteObject("#button", "tutorial", "s_tutorial_close", {}), kPanelW - 46, 6,
-                                 true);
-    button.parameters = withAttribute(button.parameters, "Z", "2");
-    for (auto& frame : button.frames)
-        frame.attributes = withAttribute(frame.attributes, "Z", "2");
-    SceneObject panel = nodeObject("#panel", placedAt(-kPanelW / 2, -kPanelH / 2), {look, text, button});
+    SceneObject panel = nodeObject("#panel", placedAt(-kPanelW / 2, -kPanelH / 2), {look, text});
     panel.frames = {{0, panel.parameters}};
     for (const Direction& d : directions())
         panel.frames.push_back({static_cast<int>(panel.frames.size()), placedAt(d.panelX, d.panelY)});
 
-    SceneObject window = nodeObject("#window", clear, {aura, arrows, panel});
+    SceneObject window = nodeObject(kDialogGroup, clear, {aura, arrows, panel, closeButtonPlace()});
     // In: frames 0..kFade, out: kFade + 2..2 * kFade + 2, each marker ending
     // one frame later on a key of its own (only on a key is the group exactly
     // opaque or clear).
     window.frames = {{0, clear},         {kFade, opaque},         {kFade + 1, opaque},
                      {kFade + 2, opaque}, {2 * kFade + 2, clear}, {2 * kFade + 3, clear}};
 
-    std::string markers = markerElement("init", {{"#window", 0, 0}});
-    markers += markerElement("show", {{"#window", 0, kFade + 1}});
-    markers += markerElement("hide", {{"#window", kFade + 2, 2 * kFade + 3}});
-    markers += markerElement("center", {{"#panel", 0, 0}});
+    std::string markers = markerElement("init", {{kDialogGroup, 0, 0}});
+    markers += markerElement("show", {{kDialogGroup, 0, kFade + 1}});
+    markers += markerElement("hide", {{kDialogGroup, kFade + 2, 2 * kFade + 3}});
+    markers += markerElement("center", panelPose(0));
     markers += markerElement("show_arrow", {{"#arrows", 0, 0}});
     markers += markerElement("hide_arrow", {{"#arrows", 1, 1}});
-    markers += markerElement("show_button", {{"#button", 0, 0}});
-    markers += markerElement("hide_button", {{"#button", 1, 1}});
+    markers += markerElement("show_button", {{"btnClose", 0, 0}});
+    markers += markerElement("hide_button", {{"btnClose", 1, 1}});
     for (size_t i = 0; i < directions().size(); ++i) {
-        std::vector<MarkerPlay> plays = {{"#panel", static_cast<int>(i + 1), static_cast<int>(i + 1)}};
+        std::vector<MarkerPlay> plays = panelPose(static_cast<int>(i + 1));
         for (const Direction& d : directions()) {
             const int shown = d.degrees == directions()[i].degrees ? 1 : 0;
             plays.push_back({"#arrow_" + std::to_string(d.degrees), shown, shown});
@@ -112,26 +136,7 @@ std::string tutorialWindowScene()
 
 std::string tutorialWindowLayout()
 {
-    std::string out = "-- The tutorial window: the scene \"" + std::string(kSceneId) + "\" and its close button\n";
-    out += "-- (made by tools/scene_maker).\n";
-    out += "TutorialWindow = {\n";
-    out += "  id = \"TutorialWindow\",\n";
-    out += "  class = \"UIWidget\",\n";
-    out += layoutIdleState("TutorialWindow", "  ");
-    out += "  childs = {\n";
-    out += "    { id = \"gui\", class = \"UISceneNode\", scene = \"" + std::string(kSceneId) + "\",\n";
-    out += layoutIdleState("gui", "      ");
-    out += "      childs = {\n";
-    out += "        { id = \"btnClose\", class = \"UIButton\", childs = {\n";
-    out += "          { id = \"btnCloseLook\", class = \"UISceneNode\", scene = \"@parent" + std::string(kSceneId) +
-           "/#window/#panel/#button\",\n";
-    out += layoutIdleState("btnCloseLook", "            ");
-    out += "          },\n";
-    out += "        } },\n";
-    out += "      } },\n";
-    out += "  },\n";
-    out += "}\n";
-    return out;
+    return dialogLayoutLua("TutorialWindow", kSceneId, buttons());
 }
 
 } // namespace ZKScene

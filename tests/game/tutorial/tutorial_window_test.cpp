@@ -164,7 +164,7 @@ TEST_F(TutorialWindowTest, WithAnArrowTheOrientationPicksTheArrowMarkerAndTheMas
         EXPECT_EQ(corner(), c.hole);
     }
     // Without a close button the button is hidden and takes no click.
-    EXPECT_TRUE(clear(window, "#button"));
+    EXPECT_TRUE(clear(window, "btnClose"));
     f.click(target + ZK::Vector2(-180.0f, -204.0f) + kButtonInPanel);
     f.frames(40);
     EXPECT_TRUE(window.isShown());
@@ -174,13 +174,15 @@ TEST_F(TutorialWindowTest, WithAnArrowTheOrientationPicksTheArrowMarkerAndTheMas
 TEST_F(TutorialWindowTest, TheCloseButtonClosesOnceAndOnlyAfterTheShowAnimation)
 {
     TutorialWindow window(false, true, &listener);
+    auto* blackout = new CountingBlackout(&deleted);
+    window.setBlackout(blackout);
     const ZK::Vector2 button = kCentre + kPanelCentred + kButtonInPanel;
     window.show({10.0f, 10.0f});
     f.frames();
     f.click(button);
     EXPECT_FALSE(f.framesUntil([&] { return listener.closed > 0; }, 60)) << "a press during \"show\" is ignored";
     ASSERT_EQ(listener.shown, 1);
-    EXPECT_TRUE(opaque(window, "#button"));
+    EXPECT_TRUE(opaque(window, "btnClose"));
 
     f.click(button);
     f.frames();
@@ -189,6 +191,9 @@ TEST_F(TutorialWindowTest, TheCloseButtonClosesOnceAndOnlyAfterTheShowAnimation)
     f.frames(60);
     EXPECT_EQ(listener.closed, 1) << "two quick presses close the window once";
     EXPECT_FALSE(window.isShown());
+    // The dimming stays through the hide animation and goes with the window.
+    f.ui().render();
+    EXPECT_EQ(blackout->renders, 0) << "a closed window dims nothing";
 }
 
 TEST_F(TutorialWindowTest, HideTakesTheDimmingAwayAtOnceAndTheWindowAtTheEndOfItsAnimation)
@@ -247,16 +252,21 @@ TEST_F(TutorialWindowTest, AListenerMayDeleteTheWindowWhenItReportsItClosed)
     EXPECT_EQ(deleted, 1) << "the UI manager deletes the tree with the blackout";
 }
 
-TEST_F(TutorialWindowTest, ADeletedWindowsTreeNeitherReportsNorTakesClicksBeforeItGoes)
+TEST_F(TutorialWindowTest, AWindowDeletedBetweenTheUpdateAndTheDrawIsNotDrawnAgain)
 {
     auto* window = new TutorialWindow(false, true, &listener);
+    auto* blackout = new CountingBlackout(&deleted);
+    window->setBlackout(blackout);
     ASSERT_TRUE(showUntilShown(*window, {0.0f, 0.0f}));
-    window->onCloseClicked();
+    f.ui().render();
+    ASSERT_EQ(blackout->renders, 1);
+    // As a lesson ending in the state's update: the tree goes at the UI
+    // manager's next update, after this frame's draw.
     delete window;
-    // The press reaches the tree before the UI manager's next update deletes it.
-    f.click(kCentre + kPanelCentred + kButtonInPanel);
-    f.frames(40);
-    EXPECT_EQ(listener.closed, 0);
+    f.ui().render();
+    EXPECT_EQ(blackout->renders, 1);
+    f.frames();
+    EXPECT_EQ(deleted, 1);
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+-- The first levels teach themselves: which chips to click, what the goals
+-- are, and how a timed level with falling stars plays.
+--   class  "DestroyChipLesson", "InfoLesson", "MultiLesson", "BonusLesson" or
+--          "PassiveBonusLesson"; data: that lesson's keys
+--   level  the level's resource id (file .. "_lua"); a passed level skips it
+--   chips  the cells {x = column, y = row} that take the clicks; the window
+--          points at the first, the hole's corner is the smallest cell
+--   slot   a layout anchor of the level scene to point at
+--   hor, ver               the arrow's marker in landscape and in portrait:
+--                          the direction it points in ("0" right, "90" down,
+--                          "180" left, "270" up)
+--   maskFile, maskTable    the sprite file and sprite of the hole
+--   padding                taken from the hole's corner (the mask's border)
+--   maskOffset             added to the hole's corner
+lessons = {
+  {
+    class = "DestroyChipLesson",
+    data = {
+      level = "level_1_lua",
+      text = "TUTORIAL_CLICK_GROUP",
+      chips = { { x = 4, y = 12 }, { x = 5, y = 12 }, { x = 6, y = 12 } },
+      hor = "90",
+      ver = "90",
+      maskFile = "tutorial_sprites",
+      maskTable = "s_mask_3x1",
+      padding = { 16, 16 },
+    },
+  },
+  {
+    class = "InfoLesson",
+    data = {
+      level = "level_1_lua",
+      text = "TUTORIAL_GOALS",
+      slot = "goals",
+      hor = "180",
+      ver = "90",
+      maskFile = "tutorial_sprites",
+      maskTable = "s_mask_2x2",
+      maskOffset = { -24, -24 },
+    },
+  },
+  {
+    class = "MultiLesson",
+    data = {
+      { class = "InfoLesson", data = { level = "level_2_lua", text = "TUTORIAL_FALLING_STARS" } },
+      {
+        class = "InfoLesson",
+        data = {
+          level = "level_2_lua",
+          text = "TUTORIAL_TIME_LIMIT",
+          slot = "moves",
+          hor = "180",
+          ver = "90",
+          maskFile = "tutorial_sprites",
+          maskTable = "s_mask_round",
+          maskOffset = { -40, -40 },
+        },
+      },
+    },
+  },
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The whole game over the shipped content, drawn on the recording device in
+// a window of the test's size, with its keys pressed through SDL events.
+#include "game_application.h"
+
+#include "input_manager_sdl.h"
+#include "platform_config.h"
+#include "render_system.h"
+#include "support/media_root.h"
+#include "support/recording_render_device.h"
+#include "support/sdl_events.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace ZKTest {
+
+class RecordedGameTest : public ::testing::Test
+{
+protected:
+    void start(int windowWidth, int windowHeight)
+    {
+        media = std::make_unique<MediaRootOverride>(ZK_MEDIA_DIR);
+        app = new GameApplication();
+        app->getWindowInfo()->width = windowWidth;
+        app->getWindowInfo()->height = windowHeight;
+        device.windowWidth = windowWidth;
+        device.windowHeight = windowHeight;
+        ZK::RenderSystem::getInstance()->initialize(&device);
+        ZK::InputManager::getInstance()->initialize();
+        // Made as main makes it: the modes come from it.
+        platformConfig = std::make_unique<PlatformConfig>();
+        app->create();
+    }
+    void TearDown() override
+    {
+        if (app != nullptr) {
+            app->shutdown();
+            delete app;
+            gApplication = nullptr;
+        }
+        platformConfig.reset();
+        media.reset();
+    }
+
+    // The key goes down in one input sample and up in the next; the game's
+    // update of that second sample sees it let go.
+    void tap(SDL_Scancode key)
+    {
+        ZK::InputManager* input = ZK::InputManager::getInstance();
+        input->handleEvent(ZKTest::key(true, key));
+        input->update();
+        app->onUpdate();
+        input->handleEvent(ZKTest::key(false, key));
+        input->update();
+        app->onUpdate();
+        // A sample without events: the key is no longer let go.
+        input->update();
+    }
+
+    // One rendered frame's draws.
+    std::vector<RecordingRenderDevice::Draw> render()
+    {
+        device.draws.clear();
+        app->onRender();
+        return device.draws;
+    }
+
+    // The top edge of every quad of `height` drawn with its left edge at
+    // `left` (the coordinates the device was given), in drawing order.
+    static std::vector<float> quadTopsAt(const std::vector<RecordingRenderDevice::Draw>& draws, unsigned stride,
+                                         float left, float height)
+    {
+        std::vector<float> tops;
+        for (const RecordingRenderDevice::Draw& d : draws) {
+            if (d.lines)
+                continue;
+            for (unsigned q = 0; q + 4 <= d.vertexCount; q += 4) {
+                float minX = 1e9f;
+                float minY = 1e9f;
+                float maxY = -1e9f;
+                for (unsigned v = q; v < q + 4; ++v) {
+                    float xy[2];
+                    std::memcpy(xy, d.vertices.data() + static_cast<std::size_t>(v) * stride, sizeof xy);
+                    minX = std::min(minX, xy[0]);
+                    minY = std::min(minY, xy[1]);
+                    maxY = std::max(maxY, xy[1]);
+                }
+                if (std::abs(minX - left) < 0.01f && std::abs(maxY - minY - height) < 0.01f)
+                    tops.push_back(minY);
+            }
+        }
+        return tops;
+    }
+
+    std::unique_ptr<MediaRootOverride> media;
+    std::unique_ptr<PlatformConfig> platformConfig;
+    RecordingRenderDevice device;
+    GameApplication* app = nullptr;
+};
+
+} // namespace ZKTest
