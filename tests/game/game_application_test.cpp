@@ -527,9 +527,10 @@ TEST(GameApplicationTest, TheRemoteStoreHearsTheSaverAndMovesEveryFrame)
     ASSERT_EQ(RemoteStorage::getInstance(), remote);
     EXPECT_EQ(remote->getListeners(), std::vector<RemoteStorageListener*>{ProgressSaver::getInstance()});
     installRecorders();
-    sTickStep = 20;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        sTicks += 20;
         application->update();
+    }
     EXPECT_EQ(remote->steps.size(), 3u);
     EXPECT_FLOAT_EQ(remote->steps.empty() ? -1.0f : remote->steps.back(), 0.02f);
     application->shutdown();
