@@ -843,4 +843,70 @@ TEST_F(RecordedGameTest, ShutdownOnTheMapWritesTheProfileBeforeTheStatesGo)
     EXPECT_EQ(profileFilesIn(saves), 1);
 }
 
+// What a connected store was asked; it outlives the store, which the
+// shutdown deletes.
+struct RemoteLog
+{
+    int merges = 0;
+    std::vector<int32_t> uploadedLevels;
+};
+
+// A store that is connected and knows one result: level 0 passed with 900.
+class ConnectedRemoteStorage : public RemoteStorage
+{
+public:
+    explicit ConnectedRemoteStorage(RemoteLog& log) : mLog(log) {}
+    bool isConnected() const override { return true; }
+    std::vector<RemoteLevelResult> getUserResults(const UserId&) const override
+    {
+        ++mLog.merges;
+        return {{0, 900}};
+    }
+    void submitLevelResult(const LevelUpload& upload) override { mLog.uploadedLevels.push_back(upload.levelId); }
+
+private:
+    RemoteLog& mLog;
+};
+
+// With a connected store the shutdown's save merges while the map is loaded
+// (the merge lays the map's buttons out again), writes the profile, and
+// tears the game down without touching what it deleted (the sanitizer build
+// checks that).
+TEST_F(RecordedGameTest, ShutdownOnTheMapMergesAConnectedStoreAndWritesTheProfile)
+{
+    RemoteLog log;
+    new ConnectedRemoteStorage(log);
+    start(1024, 768);
+    GameProperties::getInstance()->getProfile()->getUserId() = UserId(5, 0);
+    auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+    ASSERT_NE(mode, nullptr);
+    mode->activate();
+    mode->goToMap();
+    GameStateManager* states = GameStateManager::getInstance();
+    for (int i = 0; i < 3000 && !(mode->getMapState() != nullptr && states->getCurrentState() == mode->getMapState() &&
+                                  mode->getMapState()->isLoaded());
+         ++i) {
+        ZK::JobManager::getInstance()->update();
+        app->onUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(mode->getMapState() != nullptr && mode->getMapState()->isLoaded());
+    mode->findLevelById(1)->restore(true, 700);
+
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    const std::filesystem::path saves = std::filesystem::path(dataHome) / "Nimbrook" / "Quillmora";
+    std::filesystem::remove_all(saves);
+    log = RemoteLog();
+    testing::internal::CaptureStdout();
+    app->shutdown();
+    testing::internal::GetCapturedStdout();
+    delete app;
+    app = nullptr;
+    gApplication = nullptr;
+    EXPECT_EQ(log.merges, 1);
+    EXPECT_EQ(log.uploadedLevels, std::vector<int32_t>{1}) << "the level the store lacks";
+    EXPECT_TRUE(std::filesystem::exists(saves / "profile_5.dat"));
+}
+
 } // namespace
