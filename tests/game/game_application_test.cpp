@@ -823,18 +823,9 @@ TEST_F(RecordedGameTest, ShutdownOnTheMapWritesTheProfileBeforeTheStatesGo)
     ZK_NEW ConnectedEmptyStore();
     RemoteStorage::getInstance()->addListener(ProgressSaver::getInstance());
     GameProperties::getInstance()->getProfile()->getUserId() = UserId(7, 0);
-    auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+    MainMode* mode = enterMap();
     ASSERT_NE(mode, nullptr);
-    mode->activate();
-    mode->goToMap();
     GameStateManager* states = GameStateManager::getInstance();
-    for (int i = 0; i < 3000 && !(mode->getMapState() != nullptr && states->getCurrentState() == mode->getMapState() &&
-                                  mode->getMapState()->isLoaded());
-         ++i) {
-        ZK::JobManager::getInstance()->update();
-        app->onUpdate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     ASSERT_EQ(states->getCurrentState(), mode->getMapState());
     ASSERT_TRUE(mode->getMapState()->isLoaded());
 
@@ -891,18 +882,8 @@ TEST_F(RecordedGameTest, ShutdownOnTheMapMergesAConnectedStoreAndWritesTheProfil
     new ConnectedRemoteStorage(log);
     start(1024, 768);
     GameProperties::getInstance()->getProfile()->getUserId() = UserId(5, 0);
-    auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+    MainMode* mode = enterMap();
     ASSERT_NE(mode, nullptr);
-    mode->activate();
-    mode->goToMap();
-    GameStateManager* states = GameStateManager::getInstance();
-    for (int i = 0; i < 3000 && !(mode->getMapState() != nullptr && states->getCurrentState() == mode->getMapState() &&
-                                  mode->getMapState()->isLoaded());
-         ++i) {
-        ZK::JobManager::getInstance()->update();
-        app->onUpdate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     ASSERT_TRUE(mode->getMapState() != nullptr && mode->getMapState()->isLoaded());
     mode->findLevelById(1)->restore(true, 700);
 
