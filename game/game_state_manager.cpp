@@ -6,6 +6,7 @@
 #include "logo_game_state.h"
 #include "main_menu.h"
 #include "modes/mode.h"
+#include "movies/movie_state.h"
 #include "render_system.h"
 #include "tutorial/tutorial_manager.h"
 
@@ -40,12 +41,13 @@ GameStateManager::GameStateManager()
     // 3. The game's own states are created (level, main menu, movie state,
     // logo state, in this order; the first three are kept) and 4. added as
     // logo state, movie state, main menu, level, so that the logo state
-    // becomes current. Of these the level, the main menu and the logo state
-    // are written yet.
+    // becomes current.
     mLevel = ZK_NEW GameLevel();
     mMainMenu = ZK_NEW MainMenu();
+    mMovieState = ZK_NEW MovieState();
     IGameState* logo = ZK_NEW LogoGameState();
     addState(logo);
+    addState(mMovieState);
     addState(mMainMenu);
     addState(mLevel);
 
@@ -96,6 +98,8 @@ void GameStateManager::removeState(IGameState* state)
         mLevel = nullptr;
     if (mMainMenu != nullptr && static_cast<IGameState*>(mMainMenu) == state)
         mMainMenu = nullptr;
+    if (mMovieState != nullptr && static_cast<IGameState*>(mMovieState) == state)
+        mMovieState = nullptr;
 }
 
 IGameState* GameStateManager::findState(const std::string& name) const

@@ -1,6 +1,6 @@
 #pragma once
 #include "lex_binder.h"
-#include "movies/movie_state.h"
+#include "movies/movie_state_listener.h"
 #include "singleton.h"
 #include "vector2.h"
 

@@ -18,7 +18,7 @@ episodes = {
           { file = "level_1", title = "Walls and Tiles",
             back1 = "level_back_1_scene_xml", back2 = "level_field_1_scene_xml" },
           { file = "level_2", title = "Falling Stars" },
-          { file = "level_3", title = "Stone and Sprouts" },
+          { file = "level_3", title = "Stone and Sprouts", movieScene = "dialog_2_xml" },
         },
       },
       {

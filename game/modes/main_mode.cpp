@@ -25,6 +25,7 @@
 #include "game_properties.h"
 #include "game_state_manager.h"
 #include "modes/game_event.h"
+#include "movies/movie_state.h"
 #include "tutorial/tutorial_manager.h"
 #include "dialogs/buy_heart_window.h"
 #include "dialogs/cutscenes_window.h"
@@ -286,6 +287,12 @@ MainMode::~MainMode()
         if (GameStateManager::hasInstance() && GameStateManager::getInstance()->findState(map->getName()) == map)
             delete map;
     }
+    // Nor may the movie state tell a mode that has gone.
+    if (GameStateManager::hasInstance()) {
+        MovieState* movie = GameStateManager::getInstance()->getMovieState();
+        if (movie != nullptr && movie->getListener() == this)
+            movie->setListener(nullptr);
+    }
     for (Episode* episode : mEpisodes)
         delete episode;
 }
@@ -480,14 +487,24 @@ void MainMode::activate()
     layoutInterface(currentOrientation());
     Mode::activate();
 
-    // 5. (The movie state's listener comes with the movie state.)
+    // 5. The mode hears the end of every movie it starts.
+    MovieState* movie = GameStateManager::hasInstance() ? GameStateManager::getInstance()->getMovieState() : nullptr;
+    if (movie != nullptr)
+        movie->setListener(this);
     mCutscenesWindow = ZK_NEW CutscenesWindow();
 
     if (mProgressed) {
         goToMap();
     } else if (GameStateManager::hasInstance()) {
-        // The intro: the request switches nothing while the game has no
-        // movie state.
+        // The intro: the video, then the intro dialogue, whose first part
+        // the click that ends the video must not skip. The request switches
+        // nothing while the game has no movie state.
+        if (movie != nullptr) {
+            movie->setSkipNextClick(true);
+            movie->setScene("dialog_1_xml");
+        }
+        if (ZK::VideoPlayer::hasInstance())
+            ZK::VideoPlayer::getInstance()->play("movie_intro_xml");
         GameStateManager::getInstance()->setState("MovieState");
     }
 }
@@ -1524,8 +1541,13 @@ void MainMode::onWinWindowHidden(int result)
         ProgressSaver::getInstance()->save();
     if (firstWin && mLevel != nullptr && mLevel->hasMovie()) {
         // The level's cut-scene; the movie state sends the player on to the map.
-        if (GameStateManager::hasInstance())
+        if (GameStateManager::hasInstance()) {
+            if (MovieState* movie = GameStateManager::getInstance()->getMovieState()) {
+                movie->setListener(this);
+                movie->setScene(mLevel->getMovieScene());
+            }
             GameStateManager::getInstance()->setState("MovieState");
+        }
         return;
     }
     if (firstWin && mLevel != nullptr && mLevel->getId() == getLevelCount() - 1) {

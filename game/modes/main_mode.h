@@ -4,7 +4,7 @@
 #include "game_helpers/limit_helper.h"
 #include "lex_binder.h"
 #include "modes/mode.h"
-#include "movies/movie_state.h"
+#include "movies/movie_state_listener.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,109 @@
 #pragma once
+#include "animationeditor/markers/marker.h"
+#include "game_state_manager.h"
+#include "movies/movie_state_listener.h"
 
-// Told when the movie state has shown the last part of its cut-scene. The
-// movie state keeps one listener, not owned.
-class MovieStateListener
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace AE {
+class ISceneNode;
+}
+
+// The state "MovieState": plays an animated cut-scene, an animation-editor
+// scene cut into parts by its markers "#part:1", "#part:2", ... (numbered
+// without gaps). A part waits for a left click when its marker has ended; a
+// part whose marker is named with the suffix "a" ("#part:2a") runs on into
+// the next by itself. The click (or run-on) after the last part tells the
+// listener, which then switches states; the state stays on its last part
+// until then. The marker "init", when the scene has one, is played with the
+// first part.
+//
+// A full-window video still playing when the scene has loaded (the intro)
+// holds the scene back until the video ends.
+//
+// The scene loads on a loading job of its own (loadMovie) while the main
+// thread draws only the loading scene; the loaded flag is set last, and
+// everything else runs on the main thread.
+class MovieState : public IGameState, public AE::MarkerListener
 {
 public:
-    virtual ~MovieStateListener() = default;
-    virtual void onMovieFinished() = 0;
+    struct Part
+    {
+        // Of the scene's root; not owned.
+        AE::Marker* marker = nullptr;
+        bool autoAdvance = false;
+    };
+
+    MovieState() = default;
+    // Unloads first.
+    ~MovieState() override;
+    MovieState(const MovieState&) = delete;
+    MovieState& operator=(const MovieState&) = delete;
+
+    // The scene resource id played at the next load.
+    void setScene(const std::string& scene) { mScene = scene; }
+    const std::string& getScene() const { return mScene; }
+    // Not owned; null: nobody is told.
+    void setListener(MovieStateListener* listener) { mListener = listener; }
+    MovieStateListener* getListener() const { return mListener; }
+    // The next left click is swallowed (the one that ends the intro video
+    // would otherwise also skip the first part).
+    void setSkipNextClick(bool skip) { mSkipNextClick = skip; }
+    bool getSkipNextClick() const { return mSkipNextClick; }
+
+    // Runs initializeAsync.
+    void load() override;
+    // Unloads a scene loaded while the state was not current, then runs
+    // initializeAsync.
+    void onActivate() override;
+    // The state's own unload.
+    void onDeactivate() override;
+    // Only while loaded: deletes the scene and forgets the parts.
+    void unload() override;
+    // Only while loaded: starts the scene once the video has ended, advances
+    // the scene, and goes to the next part on a left click. The cheats build
+    // restarts the movie from its first part on a release of 'R'.
+    void update(float dt) override;
+    // Only while loaded: the scene, then the UI manager's widgets on top.
+    void render() override;
+    std::string getName() const override { return "MovieState"; }
+    // Only while loaded: lays the scene out from its "#hor:"/"#ver:" markers.
+    void onOrientationChanged(int orientation) override;
+
+    // A part's marker has ended: a run-on part goes to the next one.
+    void onMarkerFinished(AE::Marker* marker) override;
+
+    // Runs loadMovie on a new loading job (at once without a job manager);
+    // nothing while a load is running.
+    void initializeAsync();
+    // The loading body: loads the scene, finds its parts, starts the first
+    // one unless a video plays, and sets the loaded flag last. Nothing when
+    // already loaded.
+    void loadMovie();
+    // To the next part, or, after the last one, tells the listener.
+    void nextPart();
+
+    AE::ISceneNode* getRoot() const { return mRoot; }
+    int getCurrentPart() const { return mCurrentPart; }
+    const std::vector<Part>& getParts() const { return mParts; }
+    bool isWaitingForVideo() const { return mWaitingForVideo; }
+
+private:
+    // "init" when the scene has it, then the current part's marker, listened to.
+    void startScene();
+    void playPart(AE::Marker* marker);
+
+    std::string mScene;
+    AE::ISceneNode* mRoot = nullptr;
+    int mCurrentPart = 0;
+    std::vector<Part> mParts;
+    bool mSkipNextClick = false;
+    MovieStateListener* mListener = nullptr;
+    bool mWaitingForVideo = false;
+    // A scene with no parts has been reported to the listener.
+    bool mEmptyReported = false;
+    // A load job runs (set on the main thread, cleared by the job).
+    std::atomic<bool> mLoading{false};
 };

@@ -51,6 +51,8 @@ filelist = {
   { name = "buy_heart_window_scene_xml", filename = "/scenes/buy_heart_window_scene.xml" },
   { name = "blocker_message_window_scene_xml", filename = "/scenes/blocker_message_window_scene.xml" },
   { name = "tutorial_window_scene_xml", filename = "/scenes/tutorial_window_scene.xml" },
+  { name = "dialog_1_xml", filename = "/scenes/dialog_1.xml" },
+  { name = "dialog_2_xml", filename = "/scenes/dialog_2.xml" },
   { name = "confirm_exit_level_window_ui", filename = "/ui/confirm_exit_level_window.lua" },
   { name = "exit_question_window_ui", filename = "/ui/exit_question_window.lua" },
   { name = "help_window_ui", filename = "/ui/help_window.lua" },

@@ -6,6 +6,7 @@
 #include "game_state_manager.h"
 #include "lex_binder.h"
 #include "main_menu.h"
+#include "movies/movie_state.h"
 #include "render_system.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
@@ -135,6 +136,7 @@ protected:
         if (!withOwnStates) {
             delete manager->getLevel();
             delete manager->getMainMenu();
+            delete manager->getMovieState();
             delete manager->findState("LogoGameState");
         }
         return *manager;

@@ -4,6 +4,7 @@
 #include "game_properties.h"
 #include "game_state_fixture.h"
 #include "modes/game_event.h"
+#include "movies/movie_state.h"
 #include "support/recording_mode.h"
 #include "tutorial/tutorial_lesson.h"
 #include "tutorial/tutorial_manager.h"
@@ -400,19 +401,24 @@ TEST_F(GameStateManagerTest, ScreenOriginIsTheVisibleTopLeftCornerOfTheDesign)
     }
 }
 
-// The manager makes the level, the main menu and the logo state itself; the
-// logo state is current and loaded at once. The level and the menu are
-// registered as "GameLevel" and "MainMenu" and handed out until they go; a
-// state deleted early is no longer handed out.
+// The manager makes the level, the main menu, the movie state and the logo
+// state itself; the logo state is current and loaded at once. The level, the
+// menu and the movie state are registered as "GameLevel", "MainMenu" and
+// "MovieState" and handed out until they go; a state deleted early is no
+// longer handed out.
 TEST_F(GameStateManagerTest, TheManagerMakesItsStatesAndForgetsThemWhenTheyGo)
 {
     makeManager(true);
     GameLevel* level = manager->getLevel();
     MainMenu* menu = manager->getMainMenu();
+    MovieState* movie = manager->getMovieState();
     ASSERT_NE(level, nullptr);
     ASSERT_NE(menu, nullptr);
+    ASSERT_NE(movie, nullptr);
     EXPECT_EQ(manager->findState("GameLevel"), level);
     EXPECT_EQ(manager->findState("MainMenu"), menu);
+    EXPECT_EQ(manager->findState("MovieState"), movie);
+    EXPECT_FALSE(movie->isLoaded());
     IGameState* logo = manager->findState("LogoGameState");
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(manager->getCurrentState(), logo) << "the first state added, loaded by the manager's request";
@@ -436,6 +442,10 @@ TEST_F(GameStateManagerTest, TheManagerMakesItsStatesAndForgetsThemWhenTheyGo)
     delete level;
     EXPECT_EQ(manager->getLevel(), nullptr);
     EXPECT_EQ(manager->findState("GameLevel"), nullptr);
+
+    delete movie;
+    EXPECT_EQ(manager->getMovieState(), nullptr);
+    EXPECT_EQ(manager->findState("MovieState"), nullptr);
 }
 
 TEST(IGameStateTest, AStateWithoutAManagerGoesQuietly)

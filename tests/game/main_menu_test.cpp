@@ -9,7 +9,9 @@
 #include "game_application.h"
 #include "game_state_manager.h"
 #include "mesh_anim/mesh_scene_node.h"
+#include "movies/movie_state.h"
 #include "render_system.h"
+#include "video_player.h"
 #include "support/media_root.h"
 #include "support/scoped_env.h"
 
@@ -343,6 +345,50 @@ TEST(MainMenuGameTest, PlayInTheShippedGameActivatesTheMainMode)
     if (GameStateManager::getInstance()->getCurrentState() != game.menu) {
         EXPECT_FALSE(game.menu->isLoaded());
     }
+}
+
+// A new player's "Play" in the shipped game reaches the map through the
+// intro: the intro video, then the intro dialogue part by part.
+TEST(MainMenuGameTest, PlayForANewPlayerReachesTheMapThroughTheIntro)
+{
+    ZKTest::ScopedSaveFolder saves;
+    ZKTest::ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
+    ShippedGame game;
+    ASSERT_TRUE(game.started());
+    GameStateManager* states = GameStateManager::getInstance();
+    MovieState* movie = states->getMovieState();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(game.click("btnPlay"));
+    for (int i = 0; i < 200 && states->getCurrentState() != movie; ++i)
+        game.frame();
+    ASSERT_EQ(states->getCurrentState(), movie);
+    EXPECT_EQ(movie->getScene(), "dialog_1_xml");
+    ASSERT_TRUE(ZK::VideoPlayer::getInstance()->isPlaying()) << "the intro video";
+    // The player skips the video.
+    for (int i = 0; i < 2000 && !movie->isLoaded(); ++i)
+        game.frame();
+    ASSERT_TRUE(movie->isLoaded());
+    ZK::VideoPlayer::getInstance()->skip();
+    for (int i = 0; i < 200 && movie->isWaitingForVideo(); ++i)
+        game.frame();
+    ASSERT_FALSE(movie->isWaitingForVideo());
+    ASSERT_EQ(movie->getParts().size(), 3u);
+
+    // Each click's turn: the next part, a run-on part by itself; the click
+    // after the last part sends the player to the map.
+    for (int i = 0; i < 10 && states->getCurrentState() == movie; ++i) {
+        movie->nextPart();
+        for (int j = 0; j < 600 && movie->isLoaded() && movie->getParts()[movie->getCurrentPart()].autoAdvance; ++j)
+            game.frame();
+        game.frame();
+    }
+    IGameState* map = states->findState("MainModeMap");
+    ASSERT_NE(map, nullptr);
+    for (int i = 0; i < 2000 && !(states->getCurrentState() == map && map->isLoaded()); ++i)
+        game.frame();
+    EXPECT_EQ(states->getCurrentState(), map);
+    EXPECT_TRUE(map->isLoaded());
+    EXPECT_FALSE(movie->isLoaded());
 }
 
 } // namespace

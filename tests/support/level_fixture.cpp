@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "main_menu.h"
+#include "movies/movie_state.h"
 #include "ogg_writer.h"
 #include "support/image_writers.h"
 #include "support/scene_writer.h"
@@ -166,6 +167,8 @@ LevelFixture::LevelFixture(const Options& options)
     // The level under test takes the place of the manager's own.
     delete mManager->getLevel();
     delete mManager->getMainMenu();
+    if (!options.withMovieState)
+        delete mManager->getMovieState();
     mLevel = new LevelUnderTest();
     mManager->addState(mLevel);
     mMode.level = mLevel;

@@ -145,6 +145,9 @@ public:
         int effectWithoutInit = -1;
         // The chip prototypes of the field.
         std::string prototypes = kFieldPrototypes;
+        // The manager keeps its own movie state (the mode's intro and
+        // cut-scenes then play in it); otherwise it has none.
+        bool withMovieState = false;
     };
 
     LevelFixture();

@@ -78,15 +78,18 @@ inline void settleDialogs(LevelFixture& f)
 class MainModeLevel
 {
 public:
-    static LevelFixture::Options options(const char* prototypes = kLevelEndPrototypes)
+    static LevelFixture::Options options(const char* prototypes = kLevelEndPrototypes, bool withMovieState = false)
     {
         LevelFixture::Options o;
         o.prototypes = prototypes;
+        o.withMovieState = withMovieState;
         return o;
     }
 
-    // The field's chips: `prototypes` in place of the fixture's own.
-    explicit MainModeLevel(const char* prototypes = kLevelEndPrototypes) : f(options(prototypes))
+    // The field's chips: `prototypes` in place of the fixture's own. With
+    // `withMovieState` the manager keeps its movie state for the mode's movies.
+    explicit MainModeLevel(const char* prototypes = kLevelEndPrototypes, bool withMovieState = false)
+        : f(options(prototypes, withMovieState))
     {
         std::vector<SceneObject> extra;
         for (const char* name : {"score", "moves", "bonusPanel"})

@@ -153,4 +153,17 @@ std::string dialogLayoutLua(const std::string& table, const std::string& sceneId
     return out;
 }
 
+std::string layoutMarkers(const std::string& landscape, const std::string& portrait)
+{
+    return markerElement("#hor:" + landscape) + markerElement("#ver:" + portrait);
+}
+
+SceneObject placedGroup(const std::string& name, int z, const std::string& landscape, const std::string& portrait,
+                        std::vector<SceneObject> children)
+{
+    SceneObject node = nodeObject(name, placedAt(0, 0, static_cast<float>(z)), std::move(children));
+    node.markers = layoutMarkers(landscape, portrait);
+    return node;
+}
+
 } // namespace ZKScene

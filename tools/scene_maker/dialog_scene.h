@@ -81,4 +81,10 @@ struct MarkerPlay
 };
 std::string markerElement(const std::string& name, const std::vector<MarkerPlay>& tracks = {});
 
+// The markers "#hor:" and "#ver:" with their layout letters.
+std::string layoutMarkers(const std::string& landscape, const std::string& portrait);
+// A node at depth z placed by its layout letters, holding `children`.
+SceneObject placedGroup(const std::string& name, int z, const std::string& landscape, const std::string& portrait,
+                        std::vector<SceneObject> children);
+
 } // namespace ZKScene

@@ -39,20 +39,6 @@ SceneObject menuSprite(const std::string& name, const std::string& sprite, XmlAt
     return tableSpriteObject(name, "main_menu", sprite, std::move(parameters));
 }
 
-std::string layoutMarkers(const std::string& landscape, const std::string& portrait)
-{
-    return markerElement("#hor:" + landscape) + markerElement("#ver:" + portrait);
-}
-
-// A node at depth z placed by its layout letters, holding `children`.
-SceneObject place(const std::string& name, int z, const std::string& landscape, const std::string& portrait,
-                  std::vector<SceneObject> children)
-{
-    SceneObject node = nodeObject(name, placedAt(0, 0, static_cast<float>(z)), std::move(children));
-    node.markers = layoutMarkers(landscape, portrait);
-    return node;
-}
-
 } // namespace
 
 std::string mainMenuScene()
@@ -67,18 +53,18 @@ std::string mainMenuScene()
     SceneObject flag = menuSprite("#mesh:flag", "s_main_menu_flag", placedAt(-4, 8, 1));
     flag.markers = markerElement("#transformer:Wind") + markerElement("#segments:16,4") + markerElement("#speed:1.25") +
                    markerElement("#stiffness:1");
-    objects.push_back(place("hill_place", 1, "l-40b-200", "l-40b-400",
-                            {menuSprite("hill", "s_main_menu_hill", placedAt(0, 0, 0)), flag}));
+    objects.push_back(placedGroup("hill_place", 1, "l-40b-200", "l-40b-400",
+                                  {menuSprite("hill", "s_main_menu_hill", placedAt(0, 0, 0)), flag}));
 
     SceneObject water = menuSprite("#mesh:water", "s_main_menu_water", scaledBy(placedAt(0, 0, 0), 4.25f, 1.5f));
     water.markers = markerElement("#transformer:Water") + markerElement("#location:0") + markerElement("#segments:32,1");
-    objects.push_back(place("water_place", 2, "l!--32b!-48", "l!--32b!-48", {water}));
+    objects.push_back(placedGroup("water_place", 2, "l!--32b!-48", "l!--32b!-48", {water}));
 
-    objects.push_back(place("title_place", 3, "ch--300t-60", "ch--300t-160",
-                            {boxedTextObject("title", "font2_fnt", "MENU_TITLE", 0, 0, 600, 64, true)}));
+    objects.push_back(placedGroup("title_place", 3, "ch--300t-60", "ch--300t-160",
+                                  {boxedTextObject("title", "font2_fnt", "MENU_TITLE", 0, 0, 600, 64, true)}));
     // The game writes its version here.
-    objects.push_back(place("version_place", 3, "r-140b-40", "r-140b-40",
-                            {boxedTextObject("#version", "font2_fnt", "", 0, 0, 120, 32, false)}));
+    objects.push_back(placedGroup("version_place", 3, "r-140b-40", "r-140b-40",
+                                  {boxedTextObject("#version", "font2_fnt", "", 0, 0, 120, 32, false)}));
 
     // The plate behind the social button goes with it.
     SceneObject plate = menuSprite("s_bt_f_pdloja_bkg_psd", "s_main_menu_social_plate", placedAt(0, 0, 4));
@@ -89,7 +75,7 @@ std::string mainMenuScene()
         SceneObject look = menuSprite(b.name, b.sprite, placedAt(0, 0, 0));
         if (b.caption != nullptr)
             look.children = {boxedTextObject(std::string(b.name) + "Caption", "font2_fnt", b.caption, 0, 0, 256, 60, true)};
-        objects.push_back(place(dialogPlaceName(b.name), 5, b.landscape, b.portrait, {look}));
+        objects.push_back(placedGroup(dialogPlaceName(b.name), 5, b.landscape, b.portrait, {look}));
     }
     return commentedScene("The main menu: sky, hill and flag, water, title, version, buttons and the social button",
                           writeScene(objects));

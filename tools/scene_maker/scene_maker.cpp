@@ -8,6 +8,7 @@
 #include "main_menu_scene.h"
 #include "map_dialogs.h"
 #include "map_scenes.h"
+#include "movie_scenes.h"
 #include "purchase_dialogs.h"
 #include "tutorial_window_scene.h"
 #include "scene_document.h"
@@ -418,6 +419,9 @@ const std::vector<MadeScene>& madeScenes()
         {"blocker_message_window_scene_xml", "blocker_message_window_scene.xml", blockerMessageWindowScene},
         // The tutorial window.
         {"tutorial_window_scene_xml", "tutorial_window_scene.xml", tutorialWindowScene},
+        // The cut-scenes: the intro dialogue and the levels' own.
+        {"dialog_1_xml", "dialog_1.xml", introDialogueScene},
+        {"dialog_2_xml", "dialog_2.xml", firstPartEndScene},
     };
     return list;
 }

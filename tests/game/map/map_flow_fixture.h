@@ -33,7 +33,9 @@ inline const char* const kOneMoveWin =
 class MapFlow : public ZKTest::MainModeLevel
 {
 public:
-    MapFlow()
+    // With `withMovieState` the mode's intro and cut-scenes play in the
+    // manager's own movie state.
+    explicit MapFlow(bool withMovieState = false) : MainModeLevel(kLevelEndPrototypes, withMovieState)
     {
         shipDialogs();
         std::vector<ZKScene::MapEpisode> episodes(1);

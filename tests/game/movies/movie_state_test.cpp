@@ -1,0 +1,237 @@
+#include "movie_fixture.h"
+
+#include "engine_allocators.h"
+#include "support/sdl_events.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZKTest::CountingMovieListener;
+using ZKTest::cutSceneFixture;
+using ZKTest::kThreeParts;
+using ZKTest::MovieFixture;
+using ZKTest::PartMarker;
+
+std::vector<std::string> partNames(const MovieState& movie)
+{
+    std::vector<std::string> names;
+    for (const MovieState::Part& part : movie.getParts())
+        names.push_back(part.marker->getName() + (part.autoAdvance ? " runs on" : ""));
+    return names;
+}
+
+TEST(MovieStateTest, PartsAreNumberedFromOneWithoutGapsAndTheSuffixRunsOn)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<PartMarker> markers;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"1, 2a, 3", kThreeParts, {"#part:1", "#part:2a runs on", "#part:3"}},
+        {"1 and 3: the gap ends the parts", {{"#part:1", 0, 12}, {"#part:3", 24, 36}}, {"#part:1"}},
+        {"1a alone", {{"#part:1a", 0, 12}}, {"#part:1a runs on"}},
+        {"no 1", {{"#part:2", 0, 12}, {"#part:3", 12, 24}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovieFixture env;
+        env.start(cutSceneFixture(c.markers));
+        EXPECT_EQ(partNames(*env.movie), c.parts);
+        EXPECT_EQ(env.movie->getCurrentPart(), 0);
+    }
+}
+
+// Part 1 waits for a click, part 2 runs into part 3 when its marker ends,
+// part 3 waits, and the click after it tells the listener once; the state
+// stays on its last part.
+TEST(MovieStateTest, ClicksAndRunOnsWalkThePartsAndTheLastClickTellsTheListenerOnce)
+{
+    MovieFixture env;
+    CountingMovieListener listener;
+    env.start(cutSceneFixture(kThreeParts), &listener);
+    EXPECT_FALSE(env.movie->isWaitingForVideo());
+    EXPECT_TRUE(env.movie->getParts()[0].marker->isPlaying());
+
+    env.frames(20);
+    EXPECT_FLOAT_EQ(env.x(), 12.0f);
+    EXPECT_FLOAT_EQ(env.node("#i")->getPosition().y, 12.0f) << "\"init\" plays with the first part";
+    EXPECT_EQ(env.movie->getCurrentPart(), 0) << "a part without the suffix waits for a click";
+
+    env.click();
+    EXPECT_EQ(env.movie->getCurrentPart(), 1);
+    env.frames(20);
+    EXPECT_EQ(env.movie->getCurrentPart(), 2) << "the run-on part goes on at its marker's end";
+    env.frames(20);
+    EXPECT_EQ(env.movie->getCurrentPart(), 2);
+    EXPECT_FLOAT_EQ(env.x(), 36.0f);
+    EXPECT_EQ(listener.finished, 0);
+
+    env.click();
+    EXPECT_EQ(listener.finished, 1);
+    env.frames(10);
+    EXPECT_EQ(listener.finished, 1) << "only a click tells it";
+    EXPECT_EQ(env.movie->getCurrentPart(), 2);
+    EXPECT_TRUE(env.movie->isLoaded());
+
+    // Another click past the end tells it again, the state unchanged.
+    env.click();
+    EXPECT_EQ(listener.finished, 2);
+    EXPECT_EQ(env.movie->getCurrentPart(), 2);
+}
+
+// A click in the middle of a part puts it at its last pose and plays the
+// next from there; the old part's marker no longer reports.
+TEST(MovieStateTest, AClickMidPartEndsItInItsLastPoseAndStartsTheNext)
+{
+    MovieFixture env;
+    CountingMovieListener listener;
+    env.start(cutSceneFixture({{"#part:1", 0, 12}, {"#part:2", 12, 24}}), &listener);
+    env.frames(4);
+    ASSERT_LT(env.x(), 12.0f);
+    env.click();
+    EXPECT_EQ(env.movie->getCurrentPart(), 1);
+    AE::Marker* first = env.movie->getParts()[0].marker;
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_TRUE(env.movie->getParts()[1].marker->isPlaying());
+    env.frames(1);
+    EXPECT_GE(env.x(), 12.0f);
+    EXPECT_LT(env.x(), 14.0f) << "the next part starts from the old part's end";
+    env.frames(20);
+    EXPECT_FLOAT_EQ(env.x(), 24.0f);
+    EXPECT_EQ(listener.finished, 0);
+}
+
+// A scene that does not load, or has no first part, would leave the player
+// before an empty screen: the listener hears of it at the first update, on
+// the main thread, once.
+TEST(MovieStateTest, AMovieWithoutPartsTellsTheListenerOnceAtTheFirstUpdate)
+{
+    struct Case
+    {
+        const char* what;
+        bool written;
+        std::vector<PartMarker> markers;
+    } cases[] = {
+        {"no scene", false, {}},
+        {"no part 1", true, {{"#part:2", 0, 12}}},
+        {"no markers at all", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovieFixture env;
+        CountingMovieListener listener;
+        if (c.written) {
+            env.start(cutSceneFixture(c.markers, false), &listener);
+        } else {
+            env.movie->setScene("missing_xml");
+            env.movie->setListener(&listener);
+            env.f.manager().setState("MovieState");
+            env.f.waitForJobs();
+            ASSERT_TRUE(env.movie->isLoaded());
+        }
+        EXPECT_TRUE(env.movie->getParts().empty());
+        EXPECT_EQ(listener.finished, 0) << "not from the loading job";
+        env.frames(1);
+        EXPECT_EQ(listener.finished, 1);
+        env.click();
+        env.frames(5);
+        EXPECT_EQ(listener.finished, 1);
+    }
+}
+
+TEST(MovieStateTest, WithoutAListenerClicksPastTheEndDoNothing)
+{
+    MovieFixture env;
+    env.start(cutSceneFixture({{"#part:1", 0, 12}}));
+    for (int i = 0; i < 3; ++i)
+        env.click();
+    EXPECT_EQ(env.movie->getCurrentPart(), 0);
+    EXPECT_TRUE(env.movie->isLoaded());
+    EXPECT_EQ(env.f.manager().getCurrentState(), env.movie);
+}
+
+// While a full-window video plays the scene waits; it starts in the frame
+// that sees the video over, and the click that ended the video is swallowed
+// when the state was told to skip it.
+TEST(MovieStateTest, TheSceneWaitsForTheVideoAndMaySkipTheClickThatEndedIt)
+{
+    struct Case
+    {
+        bool skipNextClick;
+        int partAfterTheClick;
+    } cases[] = {{true, 0}, {false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skipNextClick);
+        MovieFixture env;
+        // The description is read through the engine's allocators.
+        ZK::EngineAllocators allocators;
+        allocators.initialize();
+        ZK::VideoPlayer player;
+        env.f.addFile("clip_xml", "movies/clip.xml", R"(<root><Movie><VideoFilename v="clip.ogv"/></Movie></root>)");
+        ASSERT_EQ(player.play("clip_xml"), 0);
+        env.movie->setSkipNextClick(c.skipNextClick);
+        env.start(cutSceneFixture(kThreeParts));
+        EXPECT_TRUE(env.movie->isWaitingForVideo());
+        env.frames(30);
+        EXPECT_FALSE(env.movie->getParts()[0].marker->isPlaying());
+        EXPECT_FLOAT_EQ(env.x(), 0.0f);
+        EXPECT_FLOAT_EQ(env.node("#i")->getPosition().y, 0.0f);
+
+        // The video ends (there is no streamer to show it) in the frame of the click.
+        player.update();
+        ASSERT_FALSE(player.isPlaying());
+        env.click();
+        EXPECT_FALSE(env.movie->isWaitingForVideo());
+        EXPECT_FALSE(env.movie->getSkipNextClick());
+        EXPECT_EQ(env.movie->getCurrentPart(), c.partAfterTheClick);
+        env.frames(20);
+        EXPECT_FLOAT_EQ(env.node("#i")->getPosition().y, 12.0f);
+        // The next click counts.
+        env.click();
+        EXPECT_EQ(env.movie->getCurrentPart(), c.partAfterTheClick + 1);
+    }
+}
+
+// The state loads whenever it is asked for and goes when left; a scene set
+// while an earlier load was left behind is the one that plays.
+TEST(MovieStateTest, LeavingUnloadsAndComingBackPlaysTheSceneSetSince)
+{
+    MovieFixture env;
+    env.start(cutSceneFixture(kThreeParts));
+    env.frames(2);
+    env.f.manager().setState("GameLevel");
+    EXPECT_FALSE(env.movie->isLoaded());
+    EXPECT_EQ(env.movie->getRoot(), nullptr);
+    env.f.waitForJobs();
+
+    // A load whose job ends after the state was left stays loaded behind it.
+    env.f.addFile("other_xml", "scenes/other.xml", cutSceneFixture({{"#part:1", 0, 6}}));
+    env.movie->setScene("cut_xml");
+    env.movie->loadMovie();
+    ASSERT_TRUE(env.movie->isLoaded());
+    env.movie->setScene("other_xml");
+    env.f.manager().setState("MovieState");
+    env.f.waitForJobs();
+    ASSERT_TRUE(env.movie->isLoaded());
+    EXPECT_EQ(partNames(*env.movie), std::vector<std::string>{"#part:1"});
+}
+
+TEST(MovieStateTest, TheReloadKeyIsOnlyInTheCheatsBuild)
+{
+    MovieFixture env;
+    env.start(cutSceneFixture(kThreeParts));
+    env.click();
+    ASSERT_EQ(env.movie->getCurrentPart(), 1);
+    env.f.input({ZKTest::key(true, SDL_SCANCODE_R, SDLK_r)});
+    env.f.frames();
+    env.f.input({ZKTest::key(false, SDL_SCANCODE_R, SDLK_r)});
+    env.f.frames();
+    EXPECT_EQ(env.movie->getCurrentPart(), 1);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "movie_scenes.h"
+
+#include "dialog_scene.h"
+#include "scene_document.h"
+
+namespace ZKScene {
+
+namespace {
+
+// Frames (24 a second) of a line's fade, and how long a line that runs on
+// stays before the next one comes.
+constexpr int kFadeFrames = 12;
+constexpr int kRunOnFrames = 60;
+
+std::string lineName(size_t index) { return "#line" + std::to_string(index + 1); }
+
+// Where a line's fade out begins: a line that runs on stays a while first.
+int fadeOutStart(const CutSceneLine& line) { return line.runsOn ? kRunOnFrames : kFadeFrames; }
+
+} // namespace
+
+std::string cutSceneXml(const std::vector<CutSceneLine>& lines, const std::string& comment)
+{
+    std::vector<SceneObject> objects;
+    SceneObject sky = tableSpriteObject("sky", "main_menu", "s_main_menu_sky", scaledBy(placedAt(0, 0, 0), 8.0f, 6.0f));
+    sky.markers = layoutMarkers("l!-0t!-0sh-8sv-6", "l!-0t!-0sh-8sv-14");
+    objects.push_back(sky);
+    objects.push_back(placedGroup("hill_place", 1, "l-40b-200", "l-40b-400",
+                                  {tableSpriteObject("hill", "main_menu", "s_main_menu_hill", placedAt(0, 0, 0))}));
+
+    // The panel, with every line in the same place over it: one shows at a time.
+    std::vector<SceneObject> panel = {tableSpriteObject("panel", "ui", "s_dialog_panel", placedAt(0, 0, 0))};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SceneObject text = boxedTextObject("text" + std::to_string(i + 1), "font2_fnt", lines[i].textKey, 40, 60, 400,
+                                           240, true, true);
+        const XmlAttributes shown = placedAt(0, 0, 1);
+        SceneObject line = nodeObject(lineName(i), shown, {text});
+        const int out = fadeOutStart(lines[i]);
+        line.frames = {{0, scaledAndFaded(shown, 1.0f, 0.0f)},
+                       {kFadeFrames, shown},
+                       {out, shown},
+                       {out + kFadeFrames, scaledAndFaded(shown, 1.0f, 0.0f)}};
+        panel.push_back(line);
+    }
+    objects.push_back(placedGroup("panel_place", 2, "ch--240b-400", "ch--240b-600", panel));
+
+    // "init" rests every line faded out; part n fades line n-1 out and line n in.
+    std::vector<MarkerPlay> rest;
+    for (size_t i = 0; i < lines.size(); ++i)
+        rest.push_back({lineName(i), 0, 0});
+    std::string markers = markerElement("init", rest);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::vector<MarkerPlay> tracks;
+        if (i > 0) {
+            const int out = fadeOutStart(lines[i - 1]);
+            tracks.push_back({lineName(i - 1), out, out + kFadeFrames});
+        }
+        tracks.push_back({lineName(i), 0, fadeOutStart(lines[i])});
+        markers += markerElement("#part:" + std::to_string(i + 1) + (lines[i].runsOn ? "a" : ""), tracks);
+    }
+    return commentedScene(comment, writeScene(objects, markers));
+}
+
+std::string introDialogueScene()
+{
+    return cutSceneXml({{"DIALOG_1_LINE_1"}, {"DIALOG_1_LINE_2", true}, {"DIALOG_1_LINE_3"}},
+                       "The intro dialogue after the intro video, in three parts (the second runs on)");
+}
+
+std::string firstPartEndScene()
+{
+    return cutSceneXml({{"DIALOG_2_LINE_1"}, {"DIALOG_2_LINE_2"}},
+                       "The cut-scene after the first win of the first part's last level");
+}
+
+} // namespace ZKScene
