@@ -40,8 +40,9 @@ TEST(AverageTimerTest, PublishesWhenTheSumPassesThePeriodOrTheCountTheLimit)
             timer.start();
             sMicroseconds += c.sampleMicroseconds;
             timer.sample();
-            if (n < c.publishedAt)
+            if (n < c.publishedAt) {
                 ASSERT_EQ(timer.getAverage(), 0.0f) << "sample " << n;
+            }
         }
         EXPECT_NEAR(timer.getAverage(), c.average, c.average * 1e-3f);
         // The sum starts again: the next publication needs as many samples.

@@ -506,6 +506,40 @@ TEST(GameApplicationTest, LongFrameReachesTheStateAndTheTutorialAsAThirtiethOfAS
     ZK::setClockSource(nullptr, 0);
 }
 
+// A remote store that counts its frames.
+class CountingRemoteStorage : public RemoteStorage
+{
+public:
+    void update(float dt) override { steps.push_back(dt); }
+    std::vector<float> steps;
+};
+
+// The create step makes the progress saver the remote store's listener, and
+// every frame gives the store the game's step.
+TEST(GameApplicationTest, TheRemoteStoreHearsTheSaverAndMovesEveryFrame)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    ZK::setClockSource(steppingTicks, 1000);
+    auto* application = new GameApplication();
+    // In place before the create step, which then keeps it.
+    auto* remote = new CountingRemoteStorage();
+    application->create();
+    ASSERT_EQ(RemoteStorage::getInstance(), remote);
+    EXPECT_EQ(remote->getListeners(), std::vector<RemoteStorageListener*>{ProgressSaver::getInstance()});
+    installRecorders();
+    for (int i = 0; i < 3; ++i) {
+        sTicks += 20;
+        application->update();
+    }
+    EXPECT_EQ(remote->steps.size(), 3u);
+    EXPECT_FLOAT_EQ(remote->steps.empty() ? -1.0f : remote->steps.back(), 0.02f);
+    application->shutdown();
+    EXPECT_FALSE(RemoteStorage::hasInstance());
+    delete application;
+    gApplication = nullptr;
+    ZK::setClockSource(nullptr, 0);
+}
+
 // Turning the platform tells the state, the current mode and the tutorial
 // once, and lays the loading scene out once; frames without a turn do
 // nothing of it.
@@ -769,25 +803,29 @@ void noteProfileWhenStatesGo(const std::type_info& type, bool created)
         sProfilesWhenStatesWent = profileFilesIn(sWatchedSaves);
 }
 
-// The shutdown with the main mode on its episode map saves the progress and
-// the profile before the map state goes (the save reads it), then tears the
-// game down without touching what it deleted (the sanitizer build checks
-// that).
+// A remote store connected for a known player that keeps nothing: the save
+// merges with it, and the merge's last step refreshes the loaded map.
+class ConnectedEmptyStore : public RemoteStorage
+{
+public:
+    bool isConnected() const override { return true; }
+    UserId getUserId() const override { return UserId(7, 0); }
+};
+
+// The shutdown with a connected remote store and the main mode on its
+// episode map saves the progress and the profile before the map state goes
+// (the save's merge reads it), then tears the game down without touching
+// what it deleted (the sanitizer build checks that).
 TEST_F(RecordedGameTest, ShutdownOnTheMapWritesTheProfileBeforeTheStatesGo)
 {
     start(1024, 768);
-    auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+    RemoteStorage::destroyInstance();
+    ZK_NEW ConnectedEmptyStore();
+    RemoteStorage::getInstance()->addListener(ProgressSaver::getInstance());
+    GameProperties::getInstance()->getProfile()->getUserId() = UserId(7, 0);
+    MainMode* mode = enterMap();
     ASSERT_NE(mode, nullptr);
-    mode->activate();
-    mode->goToMap();
     GameStateManager* states = GameStateManager::getInstance();
-    for (int i = 0; i < 3000 && !(mode->getMapState() != nullptr && states->getCurrentState() == mode->getMapState() &&
-                                  mode->getMapState()->isLoaded());
-         ++i) {
-        ZK::JobManager::getInstance()->update();
-        app->onUpdate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     ASSERT_EQ(states->getCurrentState(), mode->getMapState());
     ASSERT_TRUE(mode->getMapState()->isLoaded());
 
@@ -807,6 +845,62 @@ TEST_F(RecordedGameTest, ShutdownOnTheMapWritesTheProfileBeforeTheStatesGo)
     gApplication = nullptr;
     EXPECT_EQ(sProfilesWhenStatesWent, 1) << "saved while the map state was there";
     EXPECT_EQ(profileFilesIn(saves), 1);
+}
+
+// What a connected store was asked; it outlives the store, which the
+// shutdown deletes.
+struct RemoteLog
+{
+    int merges = 0;
+    std::vector<int32_t> uploadedLevels;
+};
+
+// A store that is connected and knows one result: level 0 passed with 900.
+class ConnectedRemoteStorage : public RemoteStorage
+{
+public:
+    explicit ConnectedRemoteStorage(RemoteLog& log) : mLog(log) {}
+    bool isConnected() const override { return true; }
+    std::vector<RemoteLevelResult> getUserResults(const UserId&) const override
+    {
+        ++mLog.merges;
+        return {{0, 900}};
+    }
+    void submitLevelResult(const LevelUpload& upload) override { mLog.uploadedLevels.push_back(upload.levelId); }
+
+private:
+    RemoteLog& mLog;
+};
+
+// With a connected store the shutdown's save merges while the map is loaded
+// (the merge lays the map's buttons out again), writes the profile, and
+// tears the game down without touching what it deleted (the sanitizer build
+// checks that).
+TEST_F(RecordedGameTest, ShutdownOnTheMapMergesAConnectedStoreAndWritesTheProfile)
+{
+    RemoteLog log;
+    new ConnectedRemoteStorage(log);
+    start(1024, 768);
+    GameProperties::getInstance()->getProfile()->getUserId() = UserId(5, 0);
+    MainMode* mode = enterMap();
+    ASSERT_NE(mode, nullptr);
+    ASSERT_TRUE(mode->getMapState() != nullptr && mode->getMapState()->isLoaded());
+    mode->findLevelById(1)->restore(true, 700);
+
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    const std::filesystem::path saves = std::filesystem::path(dataHome) / "Nimbrook" / "Quillmora";
+    std::filesystem::remove_all(saves);
+    log = RemoteLog();
+    testing::internal::CaptureStdout();
+    app->shutdown();
+    testing::internal::GetCapturedStdout();
+    delete app;
+    app = nullptr;
+    gApplication = nullptr;
+    EXPECT_EQ(log.merges, 1);
+    EXPECT_EQ(log.uploadedLevels, std::vector<int32_t>{1}) << "the level the store lacks";
+    EXPECT_TRUE(std::filesystem::exists(saves / "profile_5.dat"));
 }
 
 } // namespace

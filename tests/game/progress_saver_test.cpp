@@ -81,6 +81,16 @@ private:
     std::vector<std::string>& mHeard;
 };
 
+// The profile's and the main mode's saved bytes.
+std::vector<char> progressBytes(const Profile& profile, MainMode& mode)
+{
+    std::vector<char> bytes;
+    AE::VectorStream stream(bytes);
+    profile.save(stream);
+    mode.save(stream);
+    return bytes;
+}
+
 Mode* realModes(const std::string& className, std::map<std::string, std::string>& params)
 {
     return createMode(className, params);
@@ -109,15 +119,6 @@ public:
     }
 
     LevelInfo* level(int id) const { return mode->findLevelById(id); }
-    // The profile's and the mode's saved bytes.
-    std::vector<char> progressBytes() const
-    {
-        std::vector<char> bytes;
-        AE::VectorStream stream(bytes);
-        profile->save(stream);
-        mode->save(stream);
-        return bytes;
-    }
     bool profileFileWritten(const UserId& id) const
     {
         return std::filesystem::exists(folder.file("profile_" + id.toString() + ".dat"));
@@ -278,12 +279,12 @@ TEST_F(ProgressSaverTest, WithoutAConnectionOrAUserIdSavingOnlyWritesTheFile)
         remote.results = {{2, 1500}};
         remote.transactions = {{300, 10}};
         remote.askedResultsOf.clear();
-        const std::vector<char> before = progressBytes();
+        const std::vector<char> before = progressBytes(*profile, *mode);
         std::filesystem::remove(folder.file("profile_" + profile->getUserId().toString() + ".dat"));
 
         ASSERT_TRUE(saver.save());
 
-        EXPECT_EQ(progressBytes(), before);
+        EXPECT_EQ(progressBytes(*profile, *mode), before);
         EXPECT_TRUE(remote.askedResultsOf.empty());
         EXPECT_TRUE(remote.levelUploads.empty());
         EXPECT_TRUE(remote.grantUploads.empty());
@@ -370,18 +371,11 @@ TEST(ProgressSaverImitationTest, SavingWritesTheProfileFileAndChangesNothingElse
         profile->addStars(60, 0);
         profile->addStars(5, 100);
         profile->resetProgress();
-        auto bytes = [&] {
-            std::vector<char> b;
-            AE::VectorStream stream(b);
-            profile->save(stream);
-            mode->save(stream);
-            return b;
-        };
-        const std::vector<char> before = bytes();
+        const std::vector<char> before = progressBytes(*profile, *mode);
         std::filesystem::remove(folder.file("profile_" + profile->getUserId().toString() + ".dat"));
 
         ASSERT_TRUE(saver.save());
-        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(progressBytes(*profile, *mode), before);
         EXPECT_TRUE(profile->isProgressReset());
         EXPECT_TRUE(mode->getEpisode(0)->getPart(1)->isLocked());
         EXPECT_TRUE(std::filesystem::exists(folder.file("profile_" + profile->getUserId().toString() + ".dat")));

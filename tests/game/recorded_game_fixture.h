@@ -3,6 +3,12 @@
 // a window of the test's size, with its keys pressed through SDL events.
 #include "game_application.h"
 
+#include "game_properties.h"
+#include "game_state_manager.h"
+#include "job_manager.h"
+#include "map/main_mode_map_state.h"
+#include "modes/main_mode.h"
+
 #include "input_manager_sdl.h"
 #include "platform_config.h"
 #include "render_system.h"
@@ -13,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace ZKTest {
@@ -61,6 +69,28 @@ protected:
         app->onUpdate();
         // A sample without events: the key is no longer let go.
         input->update();
+    }
+
+    // Activates the main mode and sends it to its episode map; frames run
+    // (with the loading job's completions) until the map is current and
+    // loaded, or a long while has passed. Null without a main mode.
+    MainMode* enterMap()
+    {
+        auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+        if (mode == nullptr)
+            return nullptr;
+        mode->activate();
+        mode->goToMap();
+        GameStateManager* states = GameStateManager::getInstance();
+        for (int i = 0; i < 3000 && !(mode->getMapState() != nullptr &&
+                                      states->getCurrentState() == mode->getMapState() &&
+                                      mode->getMapState()->isLoaded());
+             ++i) {
+            ZK::JobManager::getInstance()->update();
+            app->onUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return mode;
     }
 
     // One rendered frame's draws.

@@ -7,7 +7,6 @@
 #include "animationeditor/scenenode.h"
 #include "game_field.h"
 #include "game_level/game_level.h"
-#include "lua_script_2.h"
 #include "modes/game_event.h"
 #include "support/main_mode_level.h"
 #include "task_manager.h"
@@ -42,28 +41,12 @@ public:
     ~LessonLevel() { TutorialManager::destroyInstance(); }
 
     // A sequence named `name` whose lessons are the entries of the Lua list
-    // `lessons`, as a sequence file lists them; added to the manager.
+    // `lessons`, read from its file as the game reads sequence files; added
+    // to the manager.
     TutorialSequence* addSequence(const std::string& lessons, const std::string& name = "lessons_lua")
     {
         f.addFile(name, "tutorial/" + name + ".lua", "lessons = " + lessons + "\n");
-        ZK::LuaScript script;
-        EXPECT_TRUE(script.load(name, "default"));
-        auto* sequence = new TutorialSequence(name);
-        if (script.openTable("lessons")) {
-            for (ZK::LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
-                if (!script.openIteratedTable())
-                    continue;
-                std::string className;
-                script.getString("class", &className);
-                if (script.openTable("data")) {
-                    if (TutorialLesson* lesson = createTutorialLesson(className, sequence, script))
-                        sequence->appendLesson(lesson);
-                    script.closeTable();
-                }
-                script.closeTable();
-            }
-            script.closeTable();
-        }
+        auto* sequence = new TutorialSequence(name, createTutorialLesson);
         TutorialManager::getInstance()->addSequence(sequence);
         return sequence;
     }
