@@ -11,6 +11,7 @@
 #include "ui/ui_manager.h"
 #include "video_player.h"
 
+#include <mutex>
 #include <string>
 
 namespace {
@@ -49,11 +50,6 @@ void MovieState::onDeactivate()
 void MovieState::initializeAsync()
 {
     ZK::logMessage("void MovieState::initializeAsync() -begin");
-    // One load at a time: a second job would write the scene beside the first.
-    if (mLoading.exchange(true)) {
-        ZK::logMessage("void MovieState::initializeAsync() -end");
-        return;
-    }
     // Without a job manager (a tool, a test) the movie loads at once.
     if (ZK::JobManager::hasInstance())
         ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<MovieState>(this, &MovieState::loadMovie))->start();
@@ -64,10 +60,11 @@ void MovieState::initializeAsync()
 
 void MovieState::loadMovie()
 {
-    if (isLoaded()) {
-        mLoading.store(false);
+    // One load at a time: a second job would write the scene beside the
+    // first; it finds the movie loaded and leaves it.
+    std::lock_guard<std::mutex> lock(mLoadMutex);
+    if (isLoaded())
         return;
-    }
     mCurrentPart = 0;
     mParts.clear();
     mEmptyReported = false;
@@ -93,7 +90,6 @@ void MovieState::loadMovie()
     applyOrientationLayout(mRoot);
     // Last: the main thread touches nothing of the movie before it sees it.
     setLoaded(true);
-    mLoading.store(false);
 }
 
 void MovieState::startScene()
@@ -115,6 +111,9 @@ void MovieState::unload()
 {
     if (!isLoaded())
         return;
+    // A load job still queued would otherwise start on the scene while it
+    // is being deleted here.
+    std::lock_guard<std::mutex> lock(mLoadMutex);
     setLoaded(false);
     delete mRoot;
     mRoot = nullptr;

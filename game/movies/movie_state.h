@@ -3,7 +3,7 @@
 #include "game_state_manager.h"
 #include "movies/movie_state_listener.h"
 
-#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,8 +75,7 @@ public:
     // A part's marker has ended: a run-on part goes to the next one.
     void onMarkerFinished(AE::Marker* marker) override;
 
-    // Runs loadMovie on a new loading job (at once without a job manager);
-    // nothing while a load is running.
+    // Runs loadMovie on a new loading job (at once without a job manager).
     void initializeAsync();
     // The loading body: loads the scene, finds its parts, starts the first
     // one unless a video plays, and sets the loaded flag last. Nothing when
@@ -104,6 +103,7 @@ private:
     bool mWaitingForVideo = false;
     // A scene with no parts has been reported to the listener.
     bool mEmptyReported = false;
-    // A load job runs (set on the main thread, cleared by the job).
-    std::atomic<bool> mLoading{false};
+    // Held by a load for its whole body and by unload: loads run one at a
+    // time, and never beside an unload.
+    std::mutex mLoadMutex;
 };

@@ -13,6 +13,7 @@
 #include "render_system.h"
 #include "video_player.h"
 #include "support/media_root.h"
+#include "ui/ui_manager.h"
 #include "support/scoped_env.h"
 
 #include "game/main_menu_fixture.h"
@@ -264,13 +265,18 @@ public:
         mApplication->update();
         mApplication->render();
     }
-    // Runs the "clicked" handlers of the menu's button `name`; false without it.
+    // Runs the "clicked" handlers of the menu's button `name` as the UI's
+    // event drain does, which keeps a layout unloaded by a handler (the menu
+    // left for the intro or the map) until the handlers are done; false
+    // without the button.
     bool click(const std::string& name)
     {
         auto* button = dynamic_cast<ZK::UIButton*>(menu->getRoot()->findChild(name));
         if (button == nullptr)
             return false;
+        ZK::UIManager::getInstance()->beginEventDrain();
         button->getClickedHandlers()->run();
+        ZK::UIManager::getInstance()->endEventDrain();
         return true;
     }
 

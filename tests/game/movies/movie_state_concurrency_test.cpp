@@ -16,8 +16,9 @@ namespace {
 // The shipped intro dialogue loads on its job while the main thread updates
 // and draws the shipped loading scene and runs the state manager's frame, as
 // the application does: the manager takes the movie up in the first frame
-// that sees it loaded. Nothing on the job reached the render device. Again
-// after each time the movie was left.
+// that sees it loaded. A second request during the load adds a job that
+// neither loads beside the first nor leaks a scene. Nothing on the job
+// reached the render device. Again after each time the movie was left.
 TEST(MovieStateConcurrencyTest, TheMovieLoadsOnItsJobWhileTheLoopDrawsTheLoadingScene)
 {
     ZKTest::MovieFixture env;
@@ -35,6 +36,9 @@ TEST(MovieStateConcurrencyTest, TheMovieLoadsOnItsJobWhileTheLoopDrawsTheLoading
     env.movie->setScene("dialog_1_xml");
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        f.manager().setState("MovieState");
+        // A second request while the first load runs: its job waits for the
+        // first and leaves the movie it loaded.
         f.manager().setState("MovieState");
         int loadingFrames = 0;
         while (f.jobs().update() != 0 || !env.movie->isLoaded()) {
