@@ -14,6 +14,7 @@
 #include "dialogs/options_window.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
+#include "facebook/facebook_data_streamer.h"
 #include "font.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
@@ -165,6 +166,9 @@ void GameApplication::destroy()
     ProgressSaver::destroyInstance();
     RemoteStorage::destroyInstance();
     ChipManager::destroyInstance();
+    // Its destructor stops and joins the photo thread, which reads the social
+    // integration's records: it goes before the integration.
+    FacebookDataStreamer::destroyInstance();
     // 6.
     clearBehaviorPrototypes();
     ChipSelector::clearRegistry();
