@@ -1,6 +1,6 @@
 #include "facebook/facebook_data_streamer.h"
 
-#include "facebook/facebook_integration_base.h"
+#include "facebook/facebook_integration.h"
 #include "mutex.h"
 #include "sprite_manager.h"
 
@@ -54,6 +54,16 @@ void FacebookDataStreamer::start()
 {
     if (mStarted.load() || mStopRequested.load())
         return;
+    // Without a source of its own the worker walks the social integration's
+    // records, taken once here; with no integration it only idles.
+    if (mRecords == nullptr) {
+        if (FacebookIntegration* integration = FacebookIntegration::getInstanceUnchecked()) {
+            mRecords = integration;
+            mRequest = [integration](uint64_t id, ZK::Sprite** out, int width, int height) {
+                return integration->getUserPhoto(id, out, width, height);
+            };
+        }
+    }
     mStarted = true;
     if (mThread.start(&FacebookDataStreamer::runEntry, this))
         mStarted = false;
@@ -129,13 +139,12 @@ int FacebookDataStreamer::processPhotos(int kind)
 
     if (kind != kLoad) {
         ZK::ScopedLock userLock(&current.mutex);
-        ZK::ScopedLock friendsLock(&mRecords->getFriendsMutex());
+        ZK::ScopedLock friendsLock(mRecords->getFriendsMutex());
         collectUsers(candidates, kind);
         for (FacebookUser* user : candidates) {
             ZK::ScopedLock lock(&user->mutex);
-            sprites->destroy(user->photo);
-            user->photo = nullptr;
-            user->photoLoaded = false;
+            user->releasePhoto();
+            user->photoLoaded = 0;
         }
         return 0;
     }
@@ -143,7 +152,7 @@ int FacebookDataStreamer::processPhotos(int kind)
     uint64_t id = 0;
     {
         ZK::ScopedLock userLock(&current.mutex);
-        ZK::ScopedLock friendsLock(&mRecords->getFriendsMutex());
+        ZK::ScopedLock friendsLock(mRecords->getFriendsMutex());
         collectUsers(candidates, kind);
         if (!candidates.empty()) {
             id = candidates.back()->id;
@@ -153,9 +162,10 @@ int FacebookDataStreamer::processPhotos(int kind)
     if (id != 0 && mRequest) {
         // No lock is held while the back end works on the picture.
         ZK::Sprite* photo = nullptr;
-        if (mRequest(id, &photo, mRecords->getPhotoWidth(), mRecords->getPhotoHeight()) == 0 && photo != nullptr) {
+        const FacebookPhotoSize& size = mRecords->getPhotoSize();
+        if (mRequest(id, &photo, size.width, size.height) == 0 && photo != nullptr) {
             ZK::ScopedLock userLock(&current.mutex);
-            ZK::ScopedLock friendsLock(&mRecords->getFriendsMutex());
+            ZK::ScopedLock friendsLock(mRecords->getFriendsMutex());
             FacebookUser* user = mRecords->findUser(id);
             bool kept = false;
             if (user != nullptr) {
@@ -164,7 +174,7 @@ int FacebookDataStreamer::processPhotos(int kind)
                 // same id was fetched) keeps it: overwriting would lose it.
                 if (user->photo == nullptr) {
                     user->photo = photo;
-                    user->photoLoaded = true;
+                    user->photoLoaded = 1;
                     kept = true;
                 }
             }

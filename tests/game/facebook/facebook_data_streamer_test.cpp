@@ -110,7 +110,7 @@ TEST_F(FacebookDataStreamerTest, FetchesFromTheEndOfTheListAndRetriesAFailedUser
         for (FacebookUser* record : records.getFriends()) {
             const bool failed = c.failing.count(record->id) != 0;
             const bool reached = std::count(c.requested.begin(), c.requested.end(), record->id) != 0;
-            EXPECT_EQ(record->photoLoaded, reached && !failed) << record->id;
+            EXPECT_EQ(record->photoLoaded != 0, reached && !failed) << record->id;
             EXPECT_EQ(record->photo != nullptr, reached && !failed) << record->id;
         }
         for (const auto& size : records.sizes)

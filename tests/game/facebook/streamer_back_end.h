@@ -20,8 +20,6 @@ namespace ZKTest {
 class StreamerBackEnd : public FacebookIntegrationBase
 {
 public:
-    ~StreamerBackEnd() override { close(); }
-
     // Fills the current user and one friend per id, all wanting a picture, and
     // marks both ready, as a session's opening does.
     void open(uint64_t userId, const std::vector<uint64_t>& friendIds)
@@ -31,7 +29,7 @@ public:
             getUser().id = userId;
         }
         {
-            ZK::ScopedLock lock(&getFriendsMutex());
+            ZK::ScopedLock lock(getFriendsMutex());
             for (uint64_t id : friendIds) {
                 auto* record = new FacebookUser();
                 record->id = id;
@@ -44,23 +42,8 @@ public:
     // Empties the records, giving every picture back, as a session's close does.
     void close()
     {
-        setReady(false);
-        FacebookUser& user = getUser();
-        ZK::ScopedLock userLock(&user.mutex);
-        auto* sprites = ZK::SpriteManagerS::getInstance();
-        sprites->destroy(user.photo);
-        user.photo = nullptr;
-        user.photoLoaded = false;
-        user.id = 0;
-        ZK::ScopedLock friendsLock(&getFriendsMutex());
-        for (FacebookUser* record : getFriends()) {
-            {
-                ZK::ScopedLock lock(&record->mutex);
-                sprites->destroy(record->photo);
-            }
-            delete record;
-        }
-        getFriends().clear();
+        clearUser();
+        clearFriends();
     }
 
     void setReady(bool ready)
@@ -72,13 +55,9 @@ public:
     // Removes the friend at an index (main thread's work, under the friends' lock).
     void removeFriend(size_t index)
     {
-        ZK::ScopedLock friendsLock(&getFriendsMutex());
+        ZK::ScopedLock friendsLock(getFriendsMutex());
         FacebookUser* record = getFriends()[index];
         getFriends().erase(getFriends().begin() + static_cast<long>(index));
-        {
-            ZK::ScopedLock lock(&record->mutex);
-            ZK::SpriteManagerS::getInstance()->destroy(record->photo);
-        }
         delete record;
     }
 
