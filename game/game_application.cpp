@@ -15,6 +15,7 @@
 #include "facebook/facebook_integration.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
+#include "facebook/facebook_message.h"
 #include "font.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
@@ -130,6 +131,8 @@ void GameApplication::create()
     RemoteStorage::getInstance()->addListener(ProgressSaver::getInstance());
     // A save that waits for the disk must not hold up a frame.
     startSaveWriter();
+    // 13.
+    GameProperties::getInstance()->registerSocialListener();
     // 15. The options and the shared currency store.
     OptionsWindow::createInstance();
     BuyValutaWindowSingleton::createInstance();
@@ -179,6 +182,8 @@ void GameApplication::destroy()
     BuyValutaWindowSingleton::destroyInstance();
     DialogWindowManager::destroyInstance();
     UserDataSerializer::destroyInstance();
+    // After every listener: their destructors leave it.
+    FacebookMessageDispatcher::destroyInstance();
     TutorialManager::destroyInstance();
     // Parsed sprite descriptions nobody holds any more; the XML twins were
     // this application's choice and go with it (the cache's entries come

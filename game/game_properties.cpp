@@ -1,6 +1,8 @@
 #include "game_properties.h"
+#include "log_system.h"
 
 #include "animationeditor/vector_stream.h"
+#include "facebook/facebook_message.h"
 #include "modes/mode.h"
 #include "platform_config.h"
 #include "save_file.h"
@@ -63,6 +65,18 @@ void GameProperties::createModeStates()
 {
     for (const auto& [name, mode] : mModes)
         mode->createStates();
+}
+
+void GameProperties::registerSocialListener()
+{
+    auto* listener = dynamic_cast<FacebookMessageListener*>(getMode("MainMode"));
+    if (listener == nullptr)
+        return;
+    if (!FacebookMessageDispatcher::hasInstance()) {
+        ZK::logMessage("GameProperties: no social message dispatcher for the main mode");
+        return;
+    }
+    FacebookMessageDispatcher::getInstance()->addListener(listener);
 }
 
 void GameProperties::refuseFile(const std::string& name, const std::string& reason)

@@ -41,6 +41,10 @@ public:
 
     // Every mode adds its game states, in name order; once, in the create step.
     void createModeStates();
+    // The mode registered as "MainMode" hears the social messages from now
+    // on; once, in the create step. Nothing without such a mode, when it is
+    // no social listener, or while no dispatcher exists (logged).
+    void registerSocialListener();
 
     // Writes "last_profile.dat" and the profile file "profile_<id>.dat" (the
     // profile, every mode's blob and the tutorial's state); true when the

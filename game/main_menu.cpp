@@ -191,11 +191,11 @@ void MainMenu::setFacebookButtonVisible(bool visible)
     setNodeVisible(scene, "s_bt_f_pdloja_bkg_psd", visible);
 }
 
-void MainMenu::onFacebookMessage(int type)
+void MainMenu::onFacebookMessage(const FacebookMessage& message)
 {
-    if (type == 1)
+    if (message.type == 1)
         setFacebookButtonVisible(false);
-    else if (type == 2 || type == 3)
+    else if (message.type == 2 || message.type == 3)
         setFacebookButtonVisible(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "dialogs/dialog_window.h"
+#include "facebook/facebook_message.h"
 #include "game_state_manager.h"
 #include "lex_binder.h"
 
@@ -24,10 +25,11 @@ class ConfirmWindow;
 // thread draws only the loading scene, and torn down whenever the game
 // leaves it, so it is built anew each time the game comes back. Everything
 // but initialize runs on the main thread.
-class MainMenu : public IGameState, public DialogWindowListener
+class MainMenu : public IGameState, public FacebookMessageListener, public DialogWindowListener
 {
 public:
-    MainMenu() = default;
+    // Subscribes to the social messages for the menu's whole life.
+    MainMenu() : FacebookMessageListener(true) {}
     // Unloads first.
     ~MainMenu() override;
     MainMenu(const MainMenu&) = delete;
@@ -65,7 +67,7 @@ public:
     void setFacebookButtonVisible(bool visible);
     // The social layer's news: 1 (session opened) hides the social button,
     // 2 (session closed) and 3 (login failed) show it; others are ignored.
-    void onFacebookMessage(int type);
+    void onFacebookMessage(const FacebookMessage& message) override;
 
     // Every "#mesh:" node below `node` (not those below a "#mesh:" node)
     // becomes a playing mesh node in its place. Null does nothing.

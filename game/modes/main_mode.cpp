@@ -267,7 +267,7 @@ bool Episode::isCompleted() const
 
 // ----------------------------------------------------------------- MainMode
 
-MainMode::MainMode(const std::string& suffix) : mSuffix(suffix)
+MainMode::MainMode(const std::string& suffix) : FacebookMessageListener(false), mSuffix(suffix)
 {
     sNextLevelId = 0;
     sNextPartId = 0;

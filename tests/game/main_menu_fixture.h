@@ -7,6 +7,7 @@
 
 #include "animationeditor/scenenode.h"
 #include "dialogs/confirm_window.h"
+#include "facebook/facebook_message.h"
 #include "game_properties.h"
 #include "platform_config.h"
 #include "timer_manager.h"
@@ -133,6 +134,9 @@ protected:
         }));
     }
 
+    // The social messages' dispatcher, made before the menu subscribes and
+    // gone after it.
+    std::unique_ptr<FacebookMessageDispatcher> socialMessages = std::make_unique<FacebookMessageDispatcher>();
     ZKTest::LevelFixture f;
     int64_t ticks = 1000;
     std::unique_ptr<ZK::TimerManager> timers = [this] {

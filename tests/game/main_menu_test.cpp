@@ -84,10 +84,13 @@ TEST_F(MenuTest, TheMenuPicturesMarkedAsMeshesAreMeshNodesThatMove)
     }
 }
 
-// Session closed (2) and login failed (3) show the social button; session
-// opened (1) hides it; any other news leaves it as it is.
+// The menu hears the social messages from its construction: session closed
+// (2) and login failed (3) show the social button; session opened (1) hides
+// it; any other news leaves it as it is.
 TEST_F(MenuTest, SocialNewsShowsAndHidesTheSocialButton)
 {
+    EXPECT_TRUE(socialMessages->hasListener(menu));
+    socialMessages->setSessionQuery([] { return true; });
     enterMenu();
     struct Case
     {
@@ -95,7 +98,7 @@ TEST_F(MenuTest, SocialNewsShowsAndHidesTheSocialButton)
         bool shown;
     } cases[] = {{2, true}, {1, false}, {3, true}, {7, true}, {0, true}, {1, false}, {8, false}};
     for (const Case& c : cases) {
-        menu->onFacebookMessage(c.type);
+        socialMessages->dispatch(FacebookMessage(c.type));
         EXPECT_EQ(socialButtonShown(), c.shown) << "after message " << c.type;
     }
 }
@@ -104,7 +107,7 @@ TEST_F(MenuTest, SocialNewsShowsAndHidesTheSocialButton)
 TEST(MainMenuTest, SocialNewsWithoutALayoutChangesNothing)
 {
     MainMenu menu;
-    menu.onFacebookMessage(2);
+    menu.onFacebookMessage(FacebookMessage(2));
     menu.setFacebookButtonVisible(true);
     EXPECT_EQ(menu.getRoot(), nullptr);
     menu.unload();

@@ -1,4 +1,5 @@
 #include "animationeditor/vector_stream.h"
+#include "facebook/facebook_message.h"
 #include "file_system.h"
 #include "game/game_state_fixture.h"
 #include "game_properties.h"
@@ -466,6 +467,45 @@ TEST(MainModeSaveTest, SocialMessagesLeaveTheModesStateAlone)
 Mode* realModes(const std::string& className, std::map<std::string, std::string>& params)
 {
     return createMode(className, params);
+}
+
+// The game's main mode, noting the social messages it hears.
+class HearingMainMode : public MainMode
+{
+public:
+    using MainMode::MainMode;
+    void onFacebookMessage(const FacebookMessage& message) override
+    {
+        heard.push_back(message.type);
+        MainMode::onFacebookMessage(message);
+    }
+    std::vector<int32_t> heard;
+};
+
+// The mode registered as "MainMode" hears the session-closed message once
+// the properties register it, once however often they do, and leaves the
+// dispatcher when the properties delete it.
+TEST(MainModeSaveTest, ASessionClosedMessageReachesTheMainModeOnceItIsRegistered)
+{
+    ZKTest::PlatformConfigFixture platform{"platformCode = 1\nmodes = { { class = \"MainMode\" } }"};
+    platform.addFile("main_mode_lua", "main_mode.lua", kTree);
+    FacebookMessageDispatcher dispatcher;
+    auto properties = std::make_unique<GameProperties>(
+        [](const std::string& className, std::map<std::string, std::string>&) -> Mode* {
+            return className == "MainMode" ? new HearingMainMode("") : nullptr;
+        });
+    auto* mode = dynamic_cast<HearingMainMode*>(properties->getMode("MainMode"));
+    ASSERT_NE(mode, nullptr);
+    dispatcher.dispatch(FacebookMessage(2));
+    EXPECT_TRUE(mode->heard.empty()) << "the mode does not subscribe by itself";
+    properties->registerSocialListener();
+    properties->registerSocialListener();
+    dispatcher.dispatch(FacebookMessage(2));
+    EXPECT_EQ(mode->heard, (std::vector<int32_t>{2}));
+    properties.reset();
+    // Would reach the deleted mode if it had stayed subscribed.
+    dispatcher.dispatch(FacebookMessage(2));
+    TutorialManager::destroyInstance();
 }
 
 // The mode's blob inside the profile file: progress survives a save and a
