@@ -1,5 +1,6 @@
 #include "facebook/facebook_data_streamer.h"
 
+#include "social_fixture.h"
 #include "streamer_back_end.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,35 @@ TEST(FacebookDataStreamerConcurrencyTest, AHundredSessionsOpenAndCloseWhileTheWo
     EXPECT_FALSE(records.requestedIds().empty());
     // Every picture fetched went to a record and back, or straight back.
     EXPECT_EQ(sprites.count(), before);
+}
+
+
+// The game's own integration over its local back end: the streamer walks its
+// records while a hundred sessions open (user and 29 friends made) and close
+// (all deleted) on the main thread.
+class FacebookDataStreamerSessionConcurrencyTest : public ZKTest::SocialFixture
+{
+};
+
+TEST_F(FacebookDataStreamerSessionConcurrencyTest, AHundredLocalSessionsOpenAndCloseWhileTheWorkerRuns)
+{
+    PauseRecorder pauses;
+    FacebookDataStreamer::createInstance();
+    FacebookDataStreamer* worker = FacebookDataStreamer::getInstance();
+    worker->setPause(pauses.pause());
+    worker->start();
+    for (int session = 0; session < 100; ++session) {
+        integration->openSession();
+        ASSERT_EQ(integration->getFriends().size(), 29u);
+        ASSERT_TRUE(pauses.waitFor(pauses.pauses().size() + 2));
+        integration->closeSession();
+    }
+    FacebookDataStreamer::destroyInstance();
+    // The local back end gives no picture and the current user's id 0 is never
+    // asked for: every cycle idles.
+    for (int pause : pauses.pauses())
+        EXPECT_EQ(pause, 250);
+    EXPECT_EQ(pauses.threadCount(), 1u);
 }
 
 } // namespace
