@@ -1,7 +1,10 @@
 #include "facebook/facebook_message.h"
 
+#include "facebook/facebook_integration.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,11 +75,23 @@ TEST_F(DispatcherTest, WhileTheSessionIsClosedOnlySessionClosedArrives)
     EXPECT_EQ(take(), (Log{"a:6"})) << "the type 1 posted while closed stays lost";
 
     // With no query set the dispatcher asks the social integration: closed
-    // while there is none.
+    // while there is none, then its session flag.
     dispatcher->setSessionQuery(nullptr);
     post(1);
     post(2);
     EXPECT_EQ(take(), (Log{"a:2"}));
+    {
+        FacebookIntegration social;
+        post(1);
+        EXPECT_EQ(take(), (Log{})) << "closed";
+        social.openSession();
+        post(8);
+        social.closeSession();
+        post(8);
+        const Log got = take();
+        EXPECT_EQ(std::count(got.begin(), got.end(), "a:8"), 1) << "only while open";
+        EXPECT_EQ(std::count(got.begin(), got.end(), "a:2"), 1);
+    }
 }
 
 // Subscribing twice keeps one entry; removing one that is not subscribed
