@@ -37,6 +37,7 @@
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
+#include "support/game_window.h"
 #include "support/field_fixture.h"
 #include "support/media_root.h"
 #include "texture_manager.h"
@@ -82,13 +83,9 @@ struct Game
         app = new GameApplication();
         // As the entry point reads it: the main mode comes from it.
         config = std::make_unique<PlatformConfig>();
-        window = SDL_CreateWindow("bench", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+        window = ZKTest::giveWindow(app, "bench", 1024, 768);
         if (window == nullptr)
             std::abort();
-        WindowInfo* info = app->getWindowInfo();
-        info->window = window;
-        info->width = 1024;
-        info->height = 768;
         app->createDevices();
         app->create();
         level = GameStateManager::getInstance()->getLevel();

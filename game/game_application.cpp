@@ -12,6 +12,7 @@
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window_manager.h"
 #include "dialogs/options_window.h"
+#include "facebook/facebook_integration.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
 #include "facebook/facebook_message.h"
@@ -98,6 +99,8 @@ GameApplication::~GameApplication() = default;
 
 void GameApplication::create()
 {
+    // 1. The social layer, with its message dispatcher.
+    FacebookIntegration::createInstance();
     // 2. Before the profile is read, so that its saved state finds them.
     addTutorialSequences(createTutorialLesson);
     // 3.
@@ -168,6 +171,7 @@ void GameApplication::destroy()
     ProgressSaver::destroyInstance();
     RemoteStorage::destroyInstance();
     ChipManager::destroyInstance();
+    FacebookIntegration::destroyInstance();
     // 6.
     clearBehaviorPrototypes();
     ChipSelector::clearRegistry();

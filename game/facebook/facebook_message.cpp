@@ -1,5 +1,7 @@
 #include "facebook/facebook_message.h"
 
+#include "facebook/facebook_integration.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,7 +9,8 @@ namespace {
 // The social integration's session flag; closed while no integration exists.
 bool integrationSessionOpen()
 {
-    return false;
+    const FacebookIntegration* integration = FacebookIntegration::getInstanceUnchecked();
+    return integration != nullptr && integration->isSessionOpen();
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "game_state_manager.h"
 #include "mesh_anim/marketing_tools.h"
 #include "modes/game_event.h"
+#include "support/game_window.h"
 #include "support/image_writers.h"
 #include "support/recording_mode.h"
 #include "support/scene_writer.h"
@@ -326,12 +327,8 @@ protected:
     {
         media = std::make_unique<ZKTest::MediaRootOverride>(mediaFolder);
         app = new GameApplication();
-        window = SDL_CreateWindow("game", 0, 0, width, height, SDL_WINDOW_OPENGL);
+        window = ZKTest::giveWindow(app, "game", width, height);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        WindowInfo* info = app->getWindowInfo();
-        info->window = window;
-        info->width = width;
-        info->height = height;
         app->createDevices();
         app->create();
         // Textures made before the first frame are uploaded at its end.

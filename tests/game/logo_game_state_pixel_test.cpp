@@ -8,6 +8,7 @@
 #include "timer_manager.h"
 #include "file_system.h"
 #include "lex_binder.h"
+#include "support/game_window.h"
 #include "support/gl_render_fixture.h"
 #include "support/image_writers.h"
 #include "support/media_root.h"
@@ -135,12 +136,8 @@ TEST(ShippedLogoPixelTest, TheStudioSignFillsTheWidthCentred)
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     ZK::setClockSource(steppedTicks, 1000);
     auto* app = new GameApplication();
-    SDL_Window* window = SDL_CreateWindow("game", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+    SDL_Window* window = ZKTest::giveWindow(app, "game", 1024, 768);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    WindowInfo* info = app->getWindowInfo();
-    info->window = window;
-    info->width = 1024;
-    info->height = 768;
     app->createDevices();
     app->create();
     ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();

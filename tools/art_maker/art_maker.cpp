@@ -304,6 +304,7 @@ const std::vector<Picture>& pictures()
         pictures.insert(pictures.end(), logoPictures().begin(), logoPictures().end());
         pictures.insert(pictures.end(), tutorialPictures().begin(), tutorialPictures().end());
         pictures.insert(pictures.end(), mainMenuPictures().begin(), mainMenuPictures().end());
+        pictures.insert(pictures.end(), socialPictures().begin(), socialPictures().end());
         return pictures;
     }();
     return all;

@@ -119,6 +119,8 @@ const std::vector<LoosePicture>& looseLogos();
 const std::vector<Picture>& tutorialPictures();
 // The main menu's pictures (main_menu_art.cpp), after the tutorial's.
 const std::vector<Picture>& mainMenuPictures();
+// The social layer's stock portrait (social_art.cpp), after the main menu's.
+const std::vector<Picture>& socialPictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more

@@ -10,6 +10,7 @@
 #include "game_state_manager.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
+#include "support/game_window.h"
 #include "support/media_root.h"
 #include "support/recording_mode.h"
 #include "ui/ui_widget.h"
@@ -73,12 +74,8 @@ TEST(GameLevelShippedTest, OurLevelLoadsOnItsJobWhileTheGameDrawsLoadingFramesAn
     ASSERT_TRUE(loaded) << SDL_GetError();
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     auto* app = new CountingApplication();
-    SDL_Window* window = SDL_CreateWindow("level", 0, 0, 512, 384, SDL_WINDOW_OPENGL);
+    SDL_Window* window = ZKTest::giveWindow(app, "level", 512, 384);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    WindowInfo* info = app->getWindowInfo();
-    info->window = window;
-    info->width = 512;
-    info->height = 384;
     app->createDevices();
     app->create();
 
