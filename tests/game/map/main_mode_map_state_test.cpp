@@ -15,6 +15,7 @@
 #include "platform_config.h"
 #include "progress_saver.h"
 #include "store/store.h"
+#include "texture_manager.h"
 #include "support/fatal_answer.h"
 #include "support/media_root.h"
 #include "support/save_folder.h"
@@ -1570,6 +1571,11 @@ TEST_F(MapSocialTest, GoingToTheMapWhileLoggedInHandsItTheFriendsRequests)
     mode->createStates();
     MainModeMapState* state = mode->getMapState();
     ASSERT_NE(state, nullptr);
+    // The friends' stock portrait, made in memory.
+    ZK::TextureManager::getInstance()
+        ->createTexture(ZK::Platform::PixelFormat::RGBA8, 64, 64, std::vector<unsigned char>(64 * 64 * 4, 200),
+                        "face1_image", "default")
+        ->addRef();
     {
         FacebookIntegration social;
         FacebookMessageDispatcher::getInstance()->addListener(mode.get());
