@@ -1,10 +1,9 @@
 #include "facebook/facebook_message.h"
 
-#include "facebook/facebook_integration.h"
+#include "game/facebook/social_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,23 +74,30 @@ TEST_F(DispatcherTest, WhileTheSessionIsClosedOnlySessionClosedArrives)
     EXPECT_EQ(take(), (Log{"a:6"})) << "the type 1 posted while closed stays lost";
 
     // With no query set the dispatcher asks the social integration: closed
-    // while there is none, then its session flag.
+    // while there is none.
     dispatcher->setSessionQuery(nullptr);
     post(1);
     post(2);
     EXPECT_EQ(take(), (Log{"a:2"}));
-    {
-        FacebookIntegration social;
-        post(1);
-        EXPECT_EQ(take(), (Log{})) << "closed";
-        social.openSession();
-        post(8);
-        social.closeSession();
-        post(8);
-        const Log got = take();
-        EXPECT_EQ(std::count(got.begin(), got.end(), "a:8"), 1) << "only while open";
-        EXPECT_EQ(std::count(got.begin(), got.end(), "a:2"), 1);
-    }
+}
+
+// Without a query of its own the dispatcher follows the integration's
+// session flag: a message posted before the flag is on is lost.
+class DispatcherSessionTest : public ZKTest::SocialFixture
+{
+};
+
+TEST_F(DispatcherSessionTest, TheIntegrationsSessionFlagDecides)
+{
+    FacebookMessageDispatcher* dispatcher = FacebookMessageDispatcher::getInstance();
+    dispatcher->dispatch(FacebookMessage(6));
+    EXPECT_TRUE(listener->types().empty()) << "closed";
+    integration->openSession();
+    listener->heard.clear();
+    dispatcher->dispatch(FacebookMessage(8));
+    integration->closeSession();
+    dispatcher->dispatch(FacebookMessage(8));
+    EXPECT_EQ(listener->types(), (std::vector<int>{8, 2}));
 }
 
 // Subscribing twice keeps one entry; removing one that is not subscribed
