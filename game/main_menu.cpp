@@ -8,6 +8,7 @@
 #include "dialogs/confirm_window.h"
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/options_window.h"
+#include "facebook/facebook_integration.h"
 #include "function.h"
 #include "game_properties.h"
 #include "job_manager.h"
@@ -226,6 +227,11 @@ void MainMenu::onShowOptions()
 
 void MainMenu::onConnectFacebook()
 {
-    // The social layer opens its session here once the game has one; until
-    // then the social button stays hidden and cannot be clicked.
+    if (!FacebookIntegration::hasInstance() || FacebookIntegration::getInstance()->isSessionOpen())
+        return;
+    setFacebookButtonVisible(false);
+    // The waiting message, which the session's news replaces.
+    if (OptionsWindow::hasInstance())
+        OptionsWindow::getInstance()->showFacebookMessage(0);
+    FacebookIntegration::getInstance()->openSession();
 }

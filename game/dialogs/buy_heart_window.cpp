@@ -5,10 +5,13 @@
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_format.h"
 #include "dialogs/dialog_nodes.h"
+#include "facebook/facebook_integration.h"
 #include "game_properties.h"
 #include "modes/main_mode.h"
 #include "profile.h"
 #include "store/store.h"
+#include "string_utils.h"
+#include "ui/text_manager.h"
 
 BuyHeartWindow::BuyHeartWindow(MainMode* mode)
     : DialogWindow("buy_heart_window_ui", "BuyHeartWindow", "gui"), mMode(mode)
@@ -73,4 +76,15 @@ void BuyHeartWindow::onCloseClicked()
 
 void BuyHeartWindow::onAskFriends()
 {
+    if (mState != kShown || !FacebookIntegration::hasInstance())
+        return;
+    std::string data;
+    makeRequestParams(data, "giveLife");
+    if (data.empty())
+        return;
+    const std::string text =
+        ZK::TextManager::hasInstance()
+            ? ZK::wstringToString(ZK::TextManager::getInstance()->getText("ASK_FOR_LIFES_REQUEST_TEXT"))
+            : std::string();
+    FacebookIntegration::getInstance()->sendRequest(text.c_str(), "", "", data.c_str());
 }

@@ -34,8 +34,9 @@ private:
     // window closes; otherwise the shared currency store opens for gold over
     // this window, which stays open.
     void onBuy();
-    // Asking friends for lives goes through the social layer, which this
-    // build does not have: nothing happens and the window stays open.
+    // Only while shown: asks every friend for a life through the social
+    // layer (a "giveLife" request to no one in particular); the window stays
+    // open. Nothing without the social layer.
     void onAskFriends();
     void onCloseClicked();
 

@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "animationeditor/vector_stream.h"
+#include "facebook/facebook_integration.h"
 #include "file_system.h"
 #include "behavior.h"
 #include "chip.h"
@@ -544,6 +545,10 @@ void MainMode::releaseDialogs()
 
 void MainMode::goToMap()
 {
+    // The map is handed the friends' requests on every visit while the
+    // player is logged in.
+    if (FacebookIntegration::hasInstance() && FacebookIntegration::getInstance()->isSessionOpen())
+        FacebookIntegration::getInstance()->requestIncomingRequests();
     if (GameStateManager::hasInstance())
         GameStateManager::getInstance()->setState("MainModeMap");
 }

@@ -4,6 +4,7 @@
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/options_window.h"
+#include "facebook/facebook_integration.h"
 
 #include "app_window.h"
 #include "game_application.h"
@@ -21,6 +22,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -101,6 +103,36 @@ TEST_F(MenuTest, SocialNewsShowsAndHidesTheSocialButton)
         socialMessages->dispatch(FacebookMessage(c.type));
         EXPECT_EQ(socialButtonShown(), c.shown) << "after message " << c.type;
     }
+}
+
+// Notes the type of every social message it hears.
+class SocialNews : public FacebookMessageListener
+{
+public:
+    SocialNews() : FacebookMessageListener(true) {}
+    void onFacebookMessage(const FacebookMessage& message) override { types.push_back(message.type); }
+    std::vector<int> types;
+};
+
+// "connectFacebook" opens the social session, hiding the social button at
+// once; with the session open it does nothing. Closing the session shows the
+// button again.
+TEST_F(MenuTest, ConnectOpensTheSocialSessionOnce)
+{
+    FacebookIntegration social;
+    SocialNews news;
+    enterMenu();
+    social.closeSession();
+    ASSERT_TRUE(socialButtonShown());
+    click("btnFacebook");
+    EXPECT_TRUE(social.isSessionOpen());
+    EXPECT_FALSE(socialButtonShown());
+    EXPECT_EQ(social.getFriends().size(), 29u) << "the session's news reached the integration";
+    runCommand("connectFacebook");
+    EXPECT_EQ(std::count(news.types.begin(), news.types.end(), 1), 1) << "one session opened";
+    social.closeSession();
+    EXPECT_FALSE(social.isSessionOpen());
+    EXPECT_TRUE(socialButtonShown());
 }
 
 // Without the layout there is nothing to show or hide, and no crash.

@@ -1,5 +1,6 @@
 #include "dialogs/buy_heart_window.h"
 
+#include "facebook/facebook_integration.h"
 #include "game/dialogs/map_window_fixture.h"
 #include "modes/main_mode.h"
 
@@ -143,6 +144,49 @@ TEST_F(BuyHeartWindowTest, ButtonsDoNothingWhileOpeningAndAskingFriendsKeepsTheW
     ASSERT_TRUE(w.until(*window, DialogWindow::kHidden));
     EXPECT_EQ(mode->getLives(), 0) << "closing buys nothing";
     EXPECT_EQ(window->getResult(), 0);
+}
+
+// The social layer, noting the requests the game sends instead of sending
+// nothing.
+class RecordingSocial : public FacebookIntegration
+{
+public:
+    struct Sent
+    {
+        std::string message, receivers, extra, data;
+    };
+    int32_t sendRequest(const char* message, const char* receivers, const char* extra, const char* data) override
+    {
+        sent.push_back({message, receivers, extra, data});
+        return 0;
+    }
+    std::vector<Sent> sent;
+};
+
+// Asking friends sends one life request to no one in particular, only while
+// the window is shown, and the window stays open.
+TEST_F(BuyHeartWindowTest, AskingFriendsSendsOneLifeRequest)
+{
+    w.texts->setText("ASK_FOR_LIFES_REQUEST_TEXT", u"Une vie, s'il te pla\u00eet");
+    auto social = std::make_unique<RecordingSocial>();
+    setLives(0, static_cast<int64_t>(std::time(nullptr)));
+    window->show(true);
+    w.f.frames(1);
+    ASSERT_EQ(window->getState(), DialogWindow::kShowing);
+    w.clickNode(*window, "btnAskFriends");
+    EXPECT_TRUE(social->sent.empty()) << "nothing while the window opens";
+    ASSERT_TRUE(w.until(*window, DialogWindow::kShown));
+    w.clickNode(*window, "btnAskFriends");
+    ASSERT_EQ(social->sent.size(), 1u);
+    const RecordingSocial::Sent& sent = social->sent[0];
+    EXPECT_EQ(sent.message, "Une vie, s'il te pla\xc3\xaet");
+    EXPECT_EQ(sent.receivers, "");
+    EXPECT_EQ(sent.extra, "");
+    EXPECT_EQ(sent.data, "<?xml version=\"1.0\"?>\n<params type=\"giveLife\" value=\"1\" />\n");
+    w.f.frames(10);
+    EXPECT_EQ(window->getState(), DialogWindow::kShown);
+    social.reset();
+    FacebookMessageDispatcher::destroyInstance();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "facebook/facebook_message.h"
 
+#include "game/facebook/social_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -77,6 +79,25 @@ TEST_F(DispatcherTest, WhileTheSessionIsClosedOnlySessionClosedArrives)
     post(1);
     post(2);
     EXPECT_EQ(take(), (Log{"a:2"}));
+}
+
+// Without a query of its own the dispatcher follows the integration's
+// session flag: a message posted before the flag is on is lost.
+class DispatcherSessionTest : public ZKTest::SocialFixture
+{
+};
+
+TEST_F(DispatcherSessionTest, TheIntegrationsSessionFlagDecides)
+{
+    FacebookMessageDispatcher* dispatcher = FacebookMessageDispatcher::getInstance();
+    dispatcher->dispatch(FacebookMessage(6));
+    EXPECT_TRUE(listener->types().empty()) << "closed";
+    integration->openSession();
+    listener->heard.clear();
+    dispatcher->dispatch(FacebookMessage(8));
+    integration->closeSession();
+    dispatcher->dispatch(FacebookMessage(8));
+    EXPECT_EQ(listener->types(), (std::vector<int>{8, 2}));
 }
 
 // Subscribing twice keeps one entry; removing one that is not subscribed

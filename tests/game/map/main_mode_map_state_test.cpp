@@ -3,6 +3,7 @@
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "dialogs/dialog_window_manager.h"
+#include "facebook/facebook_integration.h"
 #include "game/game_state_fixture.h"
 #include "game/map/map_camera.h"
 #include "game/map/map_keys_fixture.h"
@@ -14,6 +15,7 @@
 #include "platform_config.h"
 #include "progress_saver.h"
 #include "store/store.h"
+#include "texture_manager.h"
 #include "support/fatal_answer.h"
 #include "support/media_root.h"
 #include "support/save_folder.h"
@@ -1560,6 +1562,41 @@ TEST_F(MapSocialTest, TheMainModeHandsIncomingRequestsToItsMap)
         mode->onFacebookMessage(message);
         EXPECT_EQ(state->getRequests().size(), c.kept) << c.type;
     }
+}
+
+// On every way to the map a logged-in player's requests are asked for and
+// reach the map through the mode; a logged-out player's never.
+TEST_F(MapSocialTest, GoingToTheMapWhileLoggedInHandsItTheFriendsRequests)
+{
+    mode->createStates();
+    MainModeMapState* state = mode->getMapState();
+    ASSERT_NE(state, nullptr);
+    // The friends' stock portrait, made in memory.
+    ZK::TextureManager::getInstance()
+        ->createTexture(ZK::Platform::PixelFormat::RGBA8, 64, 64, std::vector<unsigned char>(64 * 64 * 4, 200),
+                        "face1_image", "default")
+        ->addRef();
+    {
+        FacebookIntegration social;
+        FacebookMessageDispatcher::getInstance()->addListener(mode.get());
+        mode->goToMap();
+        EXPECT_TRUE(state->getRequests().empty()) << "logged out";
+        social.openSession();
+        for (int visit = 0; visit < 2; ++visit) {
+            state->onSocialRequests({});
+            mode->goToMap();
+            std::vector<std::pair<uint64_t, std::string>> got;
+            for (const FacebookRequest& r : state->getRequests())
+                got.emplace_back(r.senderId, r.data.substr(r.data.find("type=")));
+            EXPECT_EQ(got, (std::vector<std::pair<uint64_t, std::string>>{
+                               {1, "type=\"takeLife\" value=\"1\" />\n"},
+                               {2, "type=\"takeSteps\" value=\"1\" />\n"},
+                               {3, "type=\"giveLife\" value=\"1\" />\n"}}))
+                << "visit " << visit;
+        }
+        social.closeSession();
+    }
+    FacebookMessageDispatcher::destroyInstance();
 }
 
 TEST_F(MapSocialTest, TheMailScrollTurnsWithTheRequestsAndPlaysOnlyOnAChange)
