@@ -15,6 +15,7 @@
 #include "facebook/facebook_integration.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
+#include "facebook/facebook_data_streamer.h"
 #include "facebook/facebook_message.h"
 #include "font.h"
 #include "game_properties.h"
@@ -171,6 +172,9 @@ void GameApplication::destroy()
     ProgressSaver::destroyInstance();
     RemoteStorage::destroyInstance();
     ChipManager::destroyInstance();
+    // Its destructor stops and joins the photo thread, which reads the social
+    // integration's records: it goes before the integration.
+    FacebookDataStreamer::destroyInstance();
     FacebookIntegration::destroyInstance();
     // 6.
     clearBehaviorPrototypes();
