@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -300,6 +301,16 @@ public:
         mApplication->update();
         mApplication->render();
     }
+    // Frames until `done` holds or half a minute of wall time has passed (the
+    // loading jobs take what the machine gives them); whether it holds.
+    template <class Done>
+    bool framesUntil(Done done)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < giveUp)
+            frame();
+        return done();
+    }
     // Runs the "clicked" handlers of the menu's button `name` as the UI's
     // event drain does, which keeps a layout unloaded by a handler (the menu
     // left for the intro or the map) until the handlers are done; false
@@ -400,33 +411,27 @@ TEST(MainMenuGameTest, PlayForANewPlayerReachesTheMapThroughTheIntro)
     MovieState* movie = states->getMovieState();
     ASSERT_NE(movie, nullptr);
     ASSERT_TRUE(game.click("btnPlay"));
-    for (int i = 0; i < 200 && states->getCurrentState() != movie; ++i)
-        game.frame();
-    ASSERT_EQ(states->getCurrentState(), movie);
+    ASSERT_TRUE(game.framesUntil([&] { return states->getCurrentState() == movie; }));
     EXPECT_EQ(movie->getScene(), "dialog_1_xml");
     ASSERT_TRUE(ZK::VideoPlayer::getInstance()->isPlaying()) << "the intro video";
     // The player skips the video.
-    for (int i = 0; i < 2000 && !movie->isLoaded(); ++i)
-        game.frame();
-    ASSERT_TRUE(movie->isLoaded());
+    ASSERT_TRUE(game.framesUntil([&] { return movie->isLoaded(); }));
     ZK::VideoPlayer::getInstance()->skip();
-    for (int i = 0; i < 200 && movie->isWaitingForVideo(); ++i)
-        game.frame();
-    ASSERT_FALSE(movie->isWaitingForVideo());
+    ASSERT_TRUE(game.framesUntil([&] { return !movie->isWaitingForVideo(); }));
     ASSERT_EQ(movie->getParts().size(), 3u);
 
     // Each click's turn: the next part, a run-on part by itself; the click
     // after the last part sends the player to the map.
     for (int i = 0; i < 10 && states->getCurrentState() == movie; ++i) {
         movie->nextPart();
-        for (int j = 0; j < 600 && movie->isLoaded() && movie->getParts()[movie->getCurrentPart()].autoAdvance; ++j)
-            game.frame();
+        game.framesUntil([&] {
+            return !movie->isLoaded() || !movie->getParts()[movie->getCurrentPart()].autoAdvance;
+        });
         game.frame();
     }
     IGameState* map = states->findState("MainModeMap");
     ASSERT_NE(map, nullptr);
-    for (int i = 0; i < 2000 && !(states->getCurrentState() == map && map->isLoaded()); ++i)
-        game.frame();
+    game.framesUntil([&] { return states->getCurrentState() == map && map->isLoaded(); });
     EXPECT_EQ(states->getCurrentState(), map);
     EXPECT_TRUE(map->isLoaded());
     EXPECT_FALSE(movie->isLoaded());
