@@ -1,12 +1,17 @@
 #include "facebook/facebook_integration.h"
 
+#include "facebook/facebook_data_streamer.h"
 #include "sprite_manager.h"
 
 #include <algorithm>
 
 FacebookIntegration::FacebookIntegration() : FacebookMessageListener(false)
 {
-    FacebookMessageDispatcher::createInstance();
+    if (!FacebookMessageDispatcher::hasInstance())
+        FacebookMessageDispatcher::createInstance();
+    // Idle until the first session opens; the application deletes it.
+    if (!FacebookDataStreamer::hasInstance())
+        FacebookDataStreamer::createInstance();
     FacebookMessageDispatcher::getInstance()->addListener(this);
 }
 
@@ -23,6 +28,8 @@ void FacebookIntegration::onFacebookMessage(const FacebookMessage& message)
     case 1:
         requestUser();
         requestFriends();
+        if (FacebookDataStreamer::hasInstance())
+            FacebookDataStreamer::getInstance()->start();
         break;
     case 2:
         clearUser();

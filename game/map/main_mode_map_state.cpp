@@ -14,6 +14,9 @@
 #include "dialogs/holiday_purchase_window.h"
 #include "dialogs/map_menu_window.h"
 #include "dialogs/play_level_window.h"
+#include "facebook/facebook_integration.h"
+#include "facebook/facebook_photo.h"
+#include "facebook/facebook_user.h"
 #include "progress_saver.h"
 #include "tutorial/tutorial_manager.h"
 #include "store/store.h"
@@ -1396,9 +1399,21 @@ void MainModeMapState::refreshSocial(bool force)
 {
     if (!isLoaded())
         return;
-    // Without the social layer there is no user and so no photo: it counts
-    // as not applied, and the avatar keeps its own picture.
-    mPhotoApplied = false;
+    if (!mPhotoApplied || force) {
+        // Without the social layer or a picture of the player the avatar
+        // keeps its own, and the next refresh tries again.
+        FacebookIntegration* social = FacebookIntegration::getInstanceUnchecked();
+        FacebookUser* user = social != nullptr ? &social->getUser() : nullptr;
+        bool hasPhoto = false;
+        if (user != nullptr) {
+            ZK::ScopedLock lock(&user->mutex);
+            hasPhoto = user->photo != nullptr;
+        }
+        if (!hasPhoto)
+            mPhotoApplied = false;
+        else if (!mPhotoApplied && mAvatar != nullptr)
+            mPhotoApplied = showUserPhoto(mAvatar->findChild("portret"), user);
+    }
     if (mPortraitsApplied && !force)
         return;
     for (const MapPartRecord& record : mRecords) {

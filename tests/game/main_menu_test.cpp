@@ -5,6 +5,7 @@
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/options_window.h"
 #include "facebook/facebook_integration.h"
+#include "support/photo_worker_scope.h"
 
 #include "app_window.h"
 #include "game_application.h"
@@ -121,6 +122,7 @@ public:
 TEST_F(MenuTest, ConnectOpensTheSocialSessionOnce)
 {
     FacebookIntegration social;
+    ZKTest::PhotoWorkerScope worker;
     SocialNews news;
     enterMenu();
     social.closeSession();

@@ -1,5 +1,6 @@
 #include "dialogs/buy_heart_window.h"
 
+#include "facebook/facebook_data_streamer.h"
 #include "facebook/facebook_integration.h"
 #include "game/dialogs/map_window_fixture.h"
 #include "modes/main_mode.h"
@@ -185,6 +186,7 @@ TEST_F(BuyHeartWindowTest, AskingFriendsSendsOneLifeRequest)
     EXPECT_EQ(sent.data, "<?xml version=\"1.0\"?>\n<params type=\"giveLife\" value=\"1\" />\n");
     w.f.frames(10);
     EXPECT_EQ(window->getState(), DialogWindow::kShown);
+    FacebookDataStreamer::destroyInstance();
     social.reset();
     FacebookMessageDispatcher::destroyInstance();
 }

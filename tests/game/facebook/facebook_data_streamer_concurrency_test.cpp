@@ -57,10 +57,10 @@ class FacebookDataStreamerSessionConcurrencyTest : public ZKTest::SocialFixture
 TEST_F(FacebookDataStreamerSessionConcurrencyTest, AHundredLocalSessionsOpenAndCloseWhileTheWorkerRuns)
 {
     PauseRecorder pauses;
-    FacebookDataStreamer::createInstance();
+    // The integration made the streamer idle; the first session starts it.
     FacebookDataStreamer* worker = FacebookDataStreamer::getInstance();
+    ASSERT_FALSE(worker->isStarted());
     worker->setPause(pauses.pause());
-    worker->start();
     for (int session = 0; session < 100; ++session) {
         integration->openSession();
         ASSERT_EQ(integration->getFriends().size(), 29u);

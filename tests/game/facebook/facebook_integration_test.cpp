@@ -1,3 +1,4 @@
+#include "facebook/facebook_data_streamer.h"
 #include "facebook/facebook_integration.h"
 #include "social_fixture.h"
 
@@ -60,6 +61,23 @@ TEST_F(FacebookIntegrationTest, StartsLoggedOutWithTheDefaultPhotoSize)
     EXPECT_EQ(user.photoWanted, 1);
     EXPECT_EQ(user.photoLoaded, 0);
     EXPECT_EQ(user.photo, nullptr);
+}
+
+// The photo worker exists idle from the integration's construction, runs
+// from the first opened session and keeps running, idle, once it closes.
+TEST_F(FacebookIntegrationTest, TheFirstOpenedSessionStartsThePhotoWorker)
+{
+    ASSERT_TRUE(FacebookDataStreamer::hasInstance());
+    FacebookDataStreamer* worker = FacebookDataStreamer::getInstance();
+    EXPECT_FALSE(worker->isStarted());
+    integration->closeSession();
+    EXPECT_FALSE(worker->isStarted());
+    integration->openSession();
+    EXPECT_TRUE(worker->isStarted());
+    integration->closeSession();
+    EXPECT_TRUE(worker->isStarted());
+    integration->openSession();
+    EXPECT_TRUE(worker->isStarted());
 }
 
 TEST_F(FacebookIntegrationTest, ReadyMessagesSetTheFlagsAndAClosedSessionClearsEverything)

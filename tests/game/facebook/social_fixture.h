@@ -4,6 +4,7 @@
 // "face1_image" is a texture made in memory, so no content or device is
 // needed. A recording listener subscribes after the integration.
 #include "engine_allocators.h"
+#include "facebook/facebook_data_streamer.h"
 #include "facebook/facebook_integration.h"
 #include "facebook/facebook_message.h"
 #include "sprite_manager.h"
@@ -55,6 +56,8 @@ protected:
     void TearDown() override
     {
         listener.reset();
+        // The photo worker reads the integration's records: it goes first.
+        FacebookDataStreamer::destroyInstance();
         FacebookIntegration::destroyInstance();
         FacebookMessageDispatcher::destroyInstance();
         sprites.reset();

@@ -2,8 +2,11 @@
 
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
+#include "animationeditor/spritescenenode.h"
 #include "dialogs/dialog_window_manager.h"
 #include "facebook/facebook_integration.h"
+#include "facebook/facebook_user.h"
+#include "support/photo_worker_scope.h"
 #include "game/game_state_fixture.h"
 #include "game/map/map_camera.h"
 #include "game/map/map_keys_fixture.h"
@@ -14,6 +17,8 @@
 #include "modes/main_mode.h"
 #include "platform_config.h"
 #include "progress_saver.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "store/store.h"
 #include "texture_manager.h"
 #include "support/fatal_answer.h"
@@ -1541,6 +1546,56 @@ TEST_F(MapSocialTest, TheFirstFrameOfALoadedMapSetsEveryButtonsPortraits)
         }
 }
 
+// The avatar's "portret" takes a copy of the player's social picture, at the
+// size the node had, once; without a picture it keeps its own and the next
+// refresh tries again.
+TEST_F(MapSocialTest, TheAvatarShowsACopyOfThePlayersPictureOnceThereIsOne)
+{
+    build();
+    map->initialize();
+    build();
+    auto* portrait = new AE::SpriteSceneNode(nullptr);
+    portrait->setName("portret");
+    ZK::Sprite* own = ZK::SpriteManagerS::getInstance()->createFromTexture(nullptr);
+    own->setSize(ZK::Vector2(20.0f, 24.0f));
+    portrait->setSprite(own);
+    avatar->addChild(portrait, true);
+    {
+        FacebookIntegration social;
+        ZKTest::PhotoWorkerScope worker;
+        FacebookUser& player = social.getUser();
+        map->refreshSocial(false);
+        EXPECT_EQ(portrait->getSprite(), own) << "no picture yet";
+
+        ZK::Sprite* picture = ZK::SpriteManagerS::getInstance()->createFromTexture(nullptr);
+        {
+            ZK::ScopedLock lock(&player.mutex);
+            player.photo = picture;
+            player.photoLoaded = 1;
+        }
+        map->refreshSocial(false);
+        ZK::Sprite* shown = portrait->getSprite();
+        ASSERT_NE(shown, own);
+        ASSERT_NE(shown, picture) << "a copy: the player's record keeps its own";
+        EXPECT_EQ(shown->getSize(), ZK::Vector2(20.0f, 24.0f));
+        map->refreshSocial(false);
+        map->refreshSocial(true);
+        EXPECT_EQ(portrait->getSprite(), shown) << "applied once";
+
+        // The picture goes (a closed session): the next one is copied anew.
+        player.releasePhoto();
+        map->refreshSocial(true);
+        EXPECT_EQ(portrait->getSprite(), shown);
+        {
+            ZK::ScopedLock lock(&player.mutex);
+            player.photo = ZK::SpriteManagerS::getInstance()->createFromTexture(nullptr);
+        }
+        map->refreshSocial(false);
+        EXPECT_NE(portrait->getSprite(), shown);
+    }
+    FacebookMessageDispatcher::destroyInstance();
+}
+
 TEST_F(MapSocialTest, TheMainModeHandsIncomingRequestsToItsMap)
 {
     mode->createStates();
@@ -1578,6 +1633,7 @@ TEST_F(MapSocialTest, GoingToTheMapWhileLoggedInHandsItTheFriendsRequests)
         ->addRef();
     {
         FacebookIntegration social;
+        ZKTest::PhotoWorkerScope worker;
         FacebookMessageDispatcher::getInstance()->addListener(mode.get());
         mode->goToMap();
         EXPECT_TRUE(state->getRequests().empty()) << "logged out";
