@@ -53,6 +53,11 @@ filelist = {
   { name = "tutorial_window_scene_xml", filename = "/scenes/tutorial_window_scene.xml" },
   { name = "dialog_1_xml", filename = "/scenes/dialog_1.xml" },
   { name = "dialog_2_xml", filename = "/scenes/dialog_2.xml" },
+  { name = "facebook_message_wnd_scene_xml", filename = "/scenes/facebook_message_wnd_scene.xml" },
+  { name = "loading_fb_xml", filename = "/scenes/loading_fb.xml" },
+  { name = "user_item_left_xml", filename = "/scenes/user_item_left.xml" },
+  { name = "user_item_bottom_xml", filename = "/scenes/user_item_bottom.xml" },
+  { name = "friend_passed_wnd_scene_xml", filename = "/scenes/friend_passed_wnd_scene.xml" },
   { name = "confirm_exit_level_window_ui", filename = "/ui/confirm_exit_level_window.lua" },
   { name = "exit_question_window_ui", filename = "/ui/exit_question_window.lua" },
   { name = "help_window_ui", filename = "/ui/help_window.lua" },
@@ -75,4 +80,6 @@ filelist = {
   { name = "buy_heart_window_ui", filename = "/ui/buy_heart_window.lua" },
   { name = "blocker_message_window_ui", filename = "/ui/blocker_message_window.lua" },
   { name = "tutorial_window_ui", filename = "/ui/tutorial_window.lua" },
+  { name = "facebook_message_wnd_ui", filename = "/ui/facebook_message_wnd.lua" },
+  { name = "friend_passed_wnd_ui", filename = "/ui/friend_passed_wnd.lua" },
 }

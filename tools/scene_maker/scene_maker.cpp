@@ -10,6 +10,7 @@
 #include "map_scenes.h"
 #include "movie_scenes.h"
 #include "purchase_dialogs.h"
+#include "social_rows.h"
 #include "tutorial_window_scene.h"
 #include "scene_document.h"
 
@@ -422,6 +423,12 @@ const std::vector<MadeScene>& madeScenes()
         // The cut-scenes: the intro dialogue and the levels' own.
         {"dialog_1_xml", "dialog_1.xml", introDialogueScene},
         {"dialog_2_xml", "dialog_2.xml", firstPartEndScene},
+        // The social layer's status dialog, status icon, friends' rows and friend passed.
+        {"facebook_message_wnd_scene_xml", "facebook_message_wnd_scene.xml", facebookMessageWndScene},
+        {"loading_fb_xml", "loading_fb.xml", loadingFbScene},
+        {"user_item_left_xml", "user_item_left.xml", userItemLeftScene},
+        {"user_item_bottom_xml", "user_item_bottom.xml", userItemBottomScene},
+        {"friend_passed_wnd_scene_xml", "friend_passed_wnd_scene.xml", friendPassedWndScene},
     };
     return list;
 }
@@ -451,6 +458,9 @@ const std::vector<MadeLayout>& madeLayouts()
         {"buy_heart_window_ui", "buy_heart_window.lua", buyHeartWindowLayout},
         {"blocker_message_window_ui", "blocker_message_window.lua", blockerMessageWindowLayout},
         {"tutorial_window_ui", "tutorial_window.lua", tutorialWindowLayout},
+        // The social layer's status dialog and friend passed.
+        {"facebook_message_wnd_ui", "facebook_message_wnd.lua", facebookMessageWndLayout},
+        {"friend_passed_wnd_ui", "friend_passed_wnd.lua", friendPassedWndLayout},
     };
     return list;
 }
