@@ -273,6 +273,7 @@ TEST(OptionsWindowLayoutTest, WithoutCheckBoxesItOpensAndAcceptingSaves)
                   ZKTest::DialogFixture::simpleScene({{"btnReject", "l-600t-500", "l-600t-500"}}));
     m.f.addDialog("authors_window_ui", "AuthorsWindow",
                   ZKTest::DialogFixture::simpleScene({{"btnClose", "l-700t-600", "l-700t-600"}}));
+    m.f.addDialog("facebook_message_wnd_ui", "FacebookMessageWnd", ZKTest::DialogFixture::simpleScene({}));
     m.profile().setFullScreen(true);
     {
         OptionsWindow options;
