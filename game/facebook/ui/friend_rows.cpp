@@ -79,6 +79,7 @@ bool FriendRows::fill(const LevelInfo* level)
 
 void FriendRows::onFacebookMessage(const FacebookMessage& message)
 {
+    // The session's close frees the rows' users: no later click may reach a row.
     if (message.type == 2)
         clear();
 }
