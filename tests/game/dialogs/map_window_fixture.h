@@ -67,8 +67,9 @@ inline void addMapWindowFiles(LevelFixture& level)
                      {"help_random_friends_wnd_ui", "ui/help_friends.lua", ZKScene::helpRandomFriendsWindowLayout},
                      {"request_item_xml", "scenes/request_item.xml", ZKScene::requestItemScene},
                  });
-    // The rows' stock photo.
-    addShippedArt(level, {"social"});
+    // The lists' window ("#mask") is a picture of the dialogs' table, and
+    // the rows' placeholder photo the social layer's stock portrait.
+    addShippedArt(level, {"ui", "social"});
 }
 
 class MapWindowFixture : public PurchaseWindowFixture

@@ -5,13 +5,14 @@
 
 #include "animationeditor/scenenode.h"
 #include "dialogs/dialog_window.h"
-#include "dialogs/dialog_window_manager.h"
 #include "facebook/facebook_integration.h"
 #include "facebook/ui/facebook_request_wnd.h"
 #include "facebook/ui/request_item.h"
 #include "lex_binder.h"
 #include "ui/ui_button.h"
+#include "timer_manager.h"
 #include "ui/ui_function_list.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_scene_list.h"
 #include "ui/ui_scene_node.h"
 
@@ -25,12 +26,15 @@ namespace {
 class MapRequestsGameTest : public ZKTest::RecordedGameTest
 {
 protected:
-    // Frames until `done` holds, at most a few seconds.
+    // Whole engine frames (the clock, the UI manager that plays the dialogs'
+    // scenes, then the game's frame) until `done` holds, at most a few seconds.
     template <class Done>
     bool framesUntil(Done done)
     {
         for (int i = 0; i < 3000 && !done(); ++i) {
             ZK::JobManager::getInstance()->update();
+            ZK::TimerManager::getInstance()->update();
+            ZK::UIManager::getInstance()->update();
             app->onUpdate();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

@@ -11,6 +11,7 @@
 #include "game/facebook/social_fixture.h"
 #include "game/map/map_dialogs_fixture.h"
 #include "support/photo_worker_scope.h"
+#include "ui/ui_scene_list.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,8 @@ protected:
         std::memcpy(before.data(), head, sizeof head);
         auto at = std::search(blob.begin(), blob.end(), before.begin(), before.end());
         ASSERT_NE(at, blob.end());
-        const uint64_t created = profile.getCreationTime() - static_cast<uint64_t>(days) * 86400u;
+        const int64_t shift = static_cast<int64_t>(days - profile.getDaysSinceCreation()) * 86400;
+        const uint64_t created = profile.getCreationTime() - static_cast<uint64_t>(shift);
         std::memcpy(&*at, &created, sizeof created);
         AE::VectorStream in(blob);
         ASSERT_TRUE(profile.load(in));
@@ -113,6 +115,7 @@ TEST_F(MapSocialWindowsTest, TheMailOpensTheRequestsAndTheScrollFollowsWhatIsLef
     // The last one accepted: the scroll rolls up.
     showMail();
     ASSERT_TRUE(w.until(*requests(), DialogWindow::kShown));
+    dynamic_cast<RequestItem*>(requests()->getList()->getItem(0))->setChecked(true);
     w.clickNode(*requests(), "btnOk");
     ASSERT_TRUE(w.until(*requests(), DialogWindow::kHidden));
     EXPECT_EQ(requests()->getRequestCount(), 0);
