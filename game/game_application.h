@@ -53,6 +53,8 @@ public:
     // edge, one every 20 pixels from 20, over the frame and its bars.
     void setStatisticsShown(bool shown) { mDrawStatistics = shown; }
     bool isStatisticsShown() const { return mDrawStatistics; }
+    // Whether every update is held to at least 50 ms (the cheats build's F10).
+    bool areUpdatesSlowed() const { return mSlowUpdates; }
 
     // The loading scene and the cursor sprite (owned; null before create).
     AE::ISceneNode* getLoadingScene() const { return mLoadingScene; }

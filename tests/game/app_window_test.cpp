@@ -1,5 +1,7 @@
 #include "app_window.h"
 #include "facebook/facebook_data_saver.h"
+#include "facebook/facebook_data_streamer.h"
+#include "facebook/facebook_integration.h"
 #include "game_application.h"
 #include "game_properties.h"
 #include "platform/message_box.h"
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -293,14 +296,20 @@ TEST_F(WindowProcTest, FrameLoopRunsFramesUntilClosedThenSavesAndStops)
     app->setRunning(true);
     ZK::Platform::installQuitSignalHandlers();
 
-    // Closing the window: the social data is saved once and the loop ends.
+    // After a social session (its photo worker running), closing the window
+    // saves the social data once and the loop ends.
+    FacebookIntegration::getInstance()->openSession();
+    ASSERT_TRUE(FacebookDataStreamer::getInstance()->isStarted());
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_EQ(runFrameLoop(nullptr), 0);
     EXPECT_FALSE(app->isRunning());
     EXPECT_EQ(FacebookDataSaver::getInstance()->getSaveCount(), 1);
-    EXPECT_EQ(getSaveFileSize("facebook_data.dat"), 4);
+    ASSERT_EQ(getSaveFileSize("facebook_data.dat"), 4);
+    unsigned char payload[4] = {1, 1, 1, 1};
+    ASSERT_EQ(readSaveFile("facebook_data.dat", payload, 4), 4);
+    EXPECT_EQ(std::vector<unsigned char>(payload, payload + 4), std::vector<unsigned char>(4, 0)) << "no entries";
 
     // SIGTERM ends it the same way, after frames ran; the full-screen option
     // is applied on the next pass.

@@ -125,6 +125,20 @@ TEST_F(PlayUrlOpenTest, TheAddressIsTheOneArgumentAndNoDescriptorIsInherited)
     EXPECT_EQ(std::distance(begin(calls), end(calls)), 1) << "only the https address started it";
 }
 
+// Without an opener to start the address is dropped: nothing runs and the
+// caller is told so, never a crash or a wait.
+TEST_F(PlayUrlOpenTest, WithoutAnOpenerOnThePathNothingStarts)
+{
+    const std::string empty = (dir.path() / "empty").string();
+    std::filesystem::create_directories(empty);
+    path.reset();
+    path.emplace("PATH", empty.c_str());
+    const std::string file = dir.write("play.url", "[InternetShortcut]\r\nURL=https://example.org/\r\n").string();
+    EXPECT_EQ(openPlayUrlFile(file), -1);
+    const auto calls = std::filesystem::directory_iterator(dir.path() / "calls");
+    EXPECT_EQ(std::distance(begin(calls), end(calls)), 0);
+}
+
 // A browser that stays open after the game has ended does not stop the next
 // start: the game gave up its single-instance hold before starting it.
 TEST_F(PlayUrlOpenTest, ANewStartWhileTheBrowserRunsIsNotRefused)

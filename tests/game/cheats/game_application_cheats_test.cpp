@@ -42,13 +42,16 @@ TEST_F(RecordedGameTest, F11ShowsTheFourteenStatisticsLinesFromTheWindowsLeftEdg
 TEST_F(RecordedGameTest, F10SlowsEveryUpdateUntilPressedAgainAndF3SwitchesWireframe)
 {
     start(1024, 768);
+    ASSERT_FALSE(app->areUpdatesSlowed());
     tap(SDL_SCANCODE_F10);
+    EXPECT_TRUE(app->areUpdatesSlowed());
     for (int frame = 0; frame < 3; ++frame) {
         const auto before = std::chrono::steady_clock::now();
         app->onUpdate();
         EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50)) << "update " << frame;
     }
     tap(SDL_SCANCODE_F10);
+    EXPECT_FALSE(app->areUpdatesSlowed()) << "F10 again lets updates run at once";
 
     ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
     ASSERT_FALSE(renderer->isWireframe());

@@ -3,6 +3,7 @@
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
+#include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_window_manager.h"
 #include "facebook/facebook_integration.h"
 #include "facebook/facebook_user.h"
@@ -654,7 +655,7 @@ protected:
         makeManager();
         mRoot.write("main_mode.lua", R"(episodes = {
   { mapScene = "m1", parts = {
-      { openMarker = "o1", levels = { { file = "a", title = "One" }, { file = "b" }, { file = "c" } } },
+      { openMarker = "o1", levels = { { file = "a", title = "One" }, { file = "b", title = "#TITLE_B" }, { file = "c" } } },
       { openMarker = "o2", levels = { { file = "d" }, { file = "e" } } } } },
   { mapScene = "m2", parts = { { levels = { { file = "f" } } } } },
 })");
@@ -1296,6 +1297,31 @@ TEST_F(MapBlockerTest, AMetNeedGlidesToTheBlockerOpensItAndWalksInFromThePreviou
     EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1305.0f, 30.0f));
     map->checkBlocker();
     EXPECT_EQ(map->getBlockerState(), 0) << "an open part needs nothing";
+}
+
+// A button's "text" shows its level's title (a "#" title as a key looked up
+// when drawn) and a blocker's "#stars" its part's need.
+TEST_F(MapBlockerTest, ButtonsShowTheirTitlesAndBlockersTheirPartsNeed)
+{
+    auto addText = [](AE::ISceneNode* parent, const char* name) {
+        auto* text = new AE::TextSceneNode("", u"");
+        text->setName(name);
+        parent->addChild(text, true);
+    };
+    addText(levelScene.findChild("level"), "text");
+    addText(&blockerScene, "#stars");
+    build();
+    auto* plain = dynamic_cast<AE::TextSceneNode*>(button(0, 0)->findChild("text"));
+    auto* keyed = dynamic_cast<AE::TextSceneNode*>(button(0, 1)->findChild("text"));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_EQ(plain->getText(), u"One");
+    EXPECT_FALSE(plain->getLocaleEnabled());
+    EXPECT_EQ(keyed->getText(), u"TITLE_B");
+    EXPECT_TRUE(keyed->getLocaleEnabled());
+    auto* stars = dynamic_cast<AE::TextSceneNode*>(map->getRecords()[1].blocker->findChild("#stars"));
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->getText(), u"40");
 }
 
 TEST_F(MapBlockerTest, APartStaysClosedUntilItsNeedIsMet)

@@ -15,6 +15,7 @@
 #include "lex_binder.h"
 #include "log_system.h"
 #include "sound_system/sound_manager.h"
+#include "string_utils.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
 #include "ui/text_manager.h"
@@ -53,6 +54,8 @@ struct ListedEpisode
     std::string mapScene;
     std::vector<std::string> openMarkers;
     std::vector<std::vector<std::string>> parts;
+    // The cut-scenes its levels name, in level order.
+    std::vector<std::string> movieScenes;
 };
 
 std::vector<ListedEpisode> listedEpisodes(const std::filesystem::path& file)
@@ -80,6 +83,10 @@ std::vector<ListedEpisode> listedEpisodes(const std::filesystem::path& file)
             for (int l = 1; lua_rawgeti(L, -1, l), lua_istable(L, -1); ++l) {
                 lua_getfield(L, -1, "file");
                 files.push_back(lua_tostring(L, -1));
+                lua_pop(L, 1);
+                lua_getfield(L, -1, "movieScene");
+                if (lua_isstring(L, -1))
+                    episode.movieScenes.push_back(lua_tostring(L, -1));
                 lua_pop(L, 2);
             }
             lua_pop(L, 3); // the nil, levels, the part
@@ -129,6 +136,50 @@ TEST_F(ShippedMapContentTest, EveryListedLevelHasItsPlaceholderInItsEpisodesMap)
         }
         EXPECT_EQ(map->findChild("@prevEpisode") != nullptr, e > 0);
         EXPECT_EQ(map->findChild("@nextEpisode") != nullptr, hasNext);
+    }
+}
+
+// Every cut-scene a level names loads and has its first part's marker.
+TEST_F(ShippedMapContentTest, EveryNamedCutSceneLoadsWithItsFirstPart)
+{
+    int named = 0;
+    for (const ListedEpisode& episode : listedEpisodes(kMedia / "main_mode.lua"))
+        for (const std::string& id : episode.movieScenes) {
+            ++named;
+            AE::ISceneNode* scene = load(id);
+            ASSERT_NE(scene, nullptr) << id;
+            EXPECT_NE(scene->findMarker("#part:1"), nullptr) << id;
+        }
+    EXPECT_GT(named, 0);
+}
+
+// Collects the text nodes of a tree.
+void collectTexts(AE::ISceneNode* node, std::vector<AE::TextSceneNode*>& out)
+{
+    if (auto* text = dynamic_cast<AE::TextSceneNode*>(node))
+        out.push_back(text);
+    for (int i = 0; i < node->getChildrenCount(); ++i)
+        collectTexts(node->getChild(i), out);
+}
+
+// The main menu's and the cut-scenes' words come from the shipped strings:
+// no text node shows the missing-key text.
+TEST_F(ShippedMapContentTest, MenuAndCutSceneTextsHaveTheirStrings)
+{
+    for (const char* id : {"main_menu_scene_xml", "dialog_1_xml", "dialog_2_xml"}) {
+        AE::ISceneNode* scene = load(id);
+        ASSERT_NE(scene, nullptr) << id;
+        std::vector<AE::TextSceneNode*> nodes;
+        collectTexts(scene, nodes);
+        int keyed = 0;
+        for (AE::TextSceneNode* node : nodes) {
+            if (!node->getLocaleEnabled())
+                continue;
+            ++keyed;
+            const std::string key = ZK::wstringToString(node->getText());
+            EXPECT_NE(texts->getText(key), ZK::TextManager::getErrorText()) << id << ": " << key;
+        }
+        EXPECT_GT(keyed, 0) << id;
     }
 }
 
