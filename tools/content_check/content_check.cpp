@@ -524,16 +524,38 @@ private:
         return out;
     }
 
+    // Whether the objects under `objects` hold the path `segments[at..]`; a
+    // segment matches a node whose name begins with it, as the UI's lookup
+    // of "@parent" paths matches.
+    static bool holdsPath(pugi::xml_node objects, const std::vector<std::string>& segments, size_t at)
+    {
+        if (at == segments.size())
+            return true;
+        for (pugi::xml_node object : objects.children("Object")) {
+            const std::string name = object.attribute("name").value();
+            if (name.rfind(segments[at], 0) == 0 && holdsPath(object.child("Childs"), segments, at + 1))
+                return true;
+        }
+        return false;
+    }
+
     void walkLayout(const LuaValue& value, const std::string& where)
     {
         const std::string scene = value.string("scene");
-        if (!scene.empty()) {
-            static const std::string parent = "@parent";
-            std::string id = scene;
-            if (id.rfind(parent, 0) == 0)
-                id = id.substr(parent.size(), id.find('/') == std::string::npos ? std::string::npos
-                                                                                  : id.find('/') - parent.size());
-            requireId(id, where);
+        static const std::string parent = "@parent";
+        if (scene.rfind(parent, 0) == 0) {
+            // "@parent<scene id>/<node>/...": a node of an ancestor's scene.
+            std::vector<std::string> segments;
+            std::stringstream path(scene.substr(parent.size()));
+            for (std::string segment; std::getline(path, segment, '/');)
+                segments.push_back(segment);
+            if (!segments.empty() && requireId(segments.front(), where)) {
+                const pugi::xml_document* document = xmlOf(segments.front());
+                if (document != nullptr && !holdsPath(document->document_element(), segments, 1))
+                    report(where + ": names the node " + quoted(scene) + ", which its scene does not hold");
+            }
+        } else if (!scene.empty()) {
+            requireId(scene, where);
         }
         for (const auto& [key, child] : value.fields)
             if (child.isTable())

@@ -89,6 +89,11 @@ TEST(ContentCheckTest, ACopyThatLosesOneResourceIsReportedByItsName)
         {"a scene a layout names",
          [](const fs::path& m) { removeLines(m / "packages/made_scenes.lua", "\"play_level_window_scene_xml\""); },
          "\"play_level_window_scene_xml\"", "ui/play_level_window.lua"},
+        {"a node of its scene a layout names",
+         [](const fs::path& m) {
+             replaceIn(m / "scenes/play_level_window_scene.xml", "name=\"btnPlay_place\"", "name=\"play_place\"");
+         },
+         "\"@parentplay_level_window_scene_xml/#dialog/btnPlay_place\"", "ui/play_level_window.lua"},
         {"a sprite table a scene names",
          [](const fs::path& m) { removeLines(m / "art/ui_sprites.lua", "s_level_dialog_panel ="); },
          "\"s_level_dialog_panel\"", "scenes/play_level_window_scene.xml"},
