@@ -252,8 +252,10 @@ public:
         checkLayouts();
         checkScenes();
         checkLogos();
+        checkXmlTables();
         checkMainMode();
         checkChipPrototypes();
+        checkFusionRules();
         checkTutorial();
         checkSpritePairs();
         for (const CodeReference& reference : code) {
@@ -456,20 +458,27 @@ private:
         return it == mXml.end() ? nullptr : it->second.get();
     }
 
+    // A table of a Lua file; false when the file is not there to read.
+    bool requireTable(const std::string& file, const std::string& table, const std::string& what,
+                      const std::string& where)
+    {
+        if (file.empty() || !requireId(file, where))
+            return false;
+        const LuaValue* globals = luaOf(file);
+        if (globals == nullptr || table.empty())
+            return false; // a file that does not load is reported as such
+        const LuaValue* value = globals->field(table);
+        if (value == nullptr || !value->isTable())
+            report(where + ": names the " + what + " " + quoted(table) + " of " + quoted(file) +
+                   ", which it does not hold");
+        return true;
+    }
+
     // A sprite table of a sprite file, in the file and in its XML twin.
     void requireSprite(const std::string& file, const std::string& table, const std::string& where)
     {
-        if (file.empty() || !requireId(file, where))
+        if (!requireTable(file, table, "sprite table", where))
             return;
-        const LuaValue* globals = luaOf(file);
-        if (globals == nullptr)
-            return; // the file itself is reported
-        if (table.empty())
-            return;
-        const LuaValue* sprite = globals->field(table);
-        if (sprite == nullptr || !sprite->isTable())
-            report(where + ": names the sprite table " + quoted(table) + " of " + quoted(file) +
-                   ", which it does not hold");
         const size_t at = file.rfind("_sprites");
         const std::string twin = (at == std::string::npos ? file : file.substr(0, at)) + "_sxml";
         if (mIds.count(twin) == 0)
@@ -591,6 +600,27 @@ private:
                 const std::string text = node.node().attribute("Text").value();
                 if (!text.empty())
                     requireKey(text, place(path));
+            }
+        }
+    }
+
+    // Other XML content: movies' subtitle keys, and Lua tables named by a
+    // pair of elements "<x>File" and "<x>Table" (the movies' font presets).
+    void checkXmlTables()
+    {
+        for (const auto& [path, document] : mXml) {
+            for (pugi::xpath_node node : document->select_nodes("//Subtitles//text[@v]"))
+                requireKey(node.node().attribute("v").value(), place(path));
+            for (pugi::xpath_node node : document->select_nodes("//*[@v]")) {
+                const std::string name = node.node().name();
+                static const std::string file = "File";
+                if (name.size() <= file.size() || name.compare(name.size() - file.size(), file.size(), file) != 0)
+                    continue;
+                const std::string tableName = name.substr(0, name.size() - file.size()) + "Table";
+                const pugi::xml_node table = node.node().parent().child(tableName.c_str());
+                if (table)
+                    requireTable(node.node().attribute("v").value(), table.attribute("v").value(), "table",
+                                 place(path));
             }
         }
     }
@@ -727,6 +757,9 @@ private:
         if (list == nullptr)
             return;
         const std::string path = pathOf("chip_prototypes_lua");
+        std::set<std::string> layerNames;
+        std::set<std::string> kinds;
+        chipNames(&layerNames, &kinds);
         static const char* const kLists[] = {"OnIdleDrawables",  "OnSelectDrawables", "OnDestroyDrawables",
                                              "HotspotDrawables", "InGroupDrawables",  "OnDetonateDrawables"};
         for (const auto& [n, entry] : list->items) {
@@ -736,6 +769,7 @@ private:
             if (behaviours == nullptr)
                 continue;
             for (const auto& [b, behaviour] : behaviours->items) {
+                checkActions(behaviour, layerNames, where);
                 const bool suffixed = colours && behaviour.flag("MultipleColors", true);
                 for (const char* key : kLists) {
                     const LuaValue* drawables = behaviour.field(key);
@@ -762,6 +796,73 @@ private:
                     }
                 }
             }
+        }
+    }
+
+    // The behaviour names and the kinds' base names of "chip_prototypes_lua".
+    void chipNames(std::set<std::string>* behaviours, std::set<std::string>* kinds) const
+    {
+        const LuaValue* globals = luaOf("chip_prototypes_lua");
+        const LuaValue* list = globals != nullptr ? globals->field("ChipPrototypes") : nullptr;
+        if (list == nullptr)
+            return;
+        for (const auto& [n, entry] : list->items) {
+            kinds->insert(entry.string("Name"));
+            if (const LuaValue* layers = entry.field("Behavior"))
+                for (const auto& [b, behaviour] : layers->items)
+                    behaviours->insert(behaviour.string("Name"));
+        }
+    }
+
+    // "ShowEffect:<scene>[,...]" plays a scene; "AddBehavior:<name>" adds a
+    // layer that some kind defines.
+    void checkActions(const LuaValue& behaviour, const std::set<std::string>& behaviours, const std::string& where)
+    {
+        for (const char* list : {"OnDestroyActions", "OnIdleActions"}) {
+            const LuaValue* actions = behaviour.field(list);
+            if (actions == nullptr)
+                continue;
+            for (const auto& [n, action] : actions->items) {
+                if (!action.isString())
+                    continue;
+                static const std::string effect = "ShowEffect:";
+                static const std::string layer = "AddBehavior:";
+                if (action.text.rfind(effect, 0) == 0)
+                    requireId(action.text.substr(effect.size(), action.text.find(',') - effect.size()), where);
+                else if (action.text.rfind(layer, 0) == 0 && behaviours.count(action.text.substr(layer.size())) == 0)
+                    report(where + ": adds the layer " + quoted(action.text.substr(layer.size())) +
+                           ", which no kind of " + quoted("chip_prototypes_lua") + " defines");
+            }
+        }
+    }
+
+    // "main_mode_bonus_lua": the behaviours a rule counts and the kinds it
+    // makes.
+    void checkFusionRules()
+    {
+        const LuaValue* globals = luaOf("main_mode_bonus_lua");
+        const LuaValue* rules = globals != nullptr ? globals->field("bonuses") : nullptr;
+        if (rules == nullptr)
+            return;
+        std::set<std::string> behaviours;
+        std::set<std::string> kinds;
+        chipNames(&behaviours, &kinds);
+        const std::string where = place(pathOf("main_mode_bonus_lua"));
+        for (const auto& [n, rule] : rules->items) {
+            if (const LuaValue* needs = rule.field("needChips"))
+                for (const auto& [i, need] : needs->items) {
+                    const std::string type = need.string("type");
+                    if (!type.empty() && behaviours.count(type) == 0)
+                        report(where + ": counts the behaviour " + quoted(type) + ", which no kind of " +
+                               quoted("chip_prototypes_lua") + " has");
+                }
+            if (const LuaValue* made = rule.field("chipTypes"))
+                for (const auto& [i, kind] : made->items) {
+                    const std::string name = kind.isString() ? kind.text : kind.string("type");
+                    if (!name.empty() && kinds.count(name) == 0)
+                        report(where + ": makes the chip kind " + quoted(name) + ", which " +
+                               quoted("chip_prototypes_lua") + " does not define");
+                }
         }
     }
 

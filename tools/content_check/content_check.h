@@ -5,14 +5,17 @@
 //
 // Names followed: every resource id that a Lua table or an XML attribute of
 // the content holds (a lower-case name with a kind suffix such as "_xml",
-// "_lua", "_ui", "_sprites", "_image"), the scenes of the layouts (also
-// through "@parent<id>/..."), the sprite tables that scenes, layouts, chip
-// drawables, lessons' masks, cell lists and logos name (in the sprite file
-// and in its XML twin when it has one), the chip kinds the levels place, the
+// "_lua", "_ui", "_sprites", "_image"); the scenes of the layouts and the
+// nodes of their "@parent<scene>/<node>/..." paths; the sprite tables that
+// scenes, layouts, chip drawables (with their colour suffixes), lessons'
+// masks, cell lists and logos name (in the sprite file and in its XML twin
+// when it has one); the chip kinds the levels place and the fusion rules
+// make, the layers the chips' actions add and the scenes they show; the
 // levels of the main mode's list with their placeholders "#<file>" in their
-// episode's map, the text keys of scenes' localised texts, of the lessons and
-// of the levels' "#KEY" titles, and the ids and text keys the game's code
-// names (given by the caller, see `codeReferences`).
+// episode's map; the movies' font preset tables; the text keys of scenes'
+// localised texts, movies' subtitles, lessons and levels' "#KEY" titles; and
+// the ids and text keys the game's code names (given by the caller, see
+// `codeReferences`).
 //
 // Files checked: every Lua file runs in Lua 5.1 with the base, table, string
 // and math libraries alone; every XML file passes `xmllint --noout`, every

@@ -123,6 +123,25 @@ TEST(ContentCheckTest, ACopyThatLosesOneResourceIsReportedByItsName)
         {"a layout the code opens",
          [](const fs::path& m) { removeLines(m / "packages/ui.lua", "\"limit_helper_ui\""); },
          "\"limit_helper_ui\"", "game/"},
+        {"a movie's subtitle key",
+         [](const fs::path& m) { removeLines(m / "text/en/strings.xml", "<text>MOVIE_INTRO_LINE_0</text>"); },
+         "\"MOVIE_INTRO_LINE_0\"", "movies/movie_intro.xml"},
+        {"a movie's font preset",
+         [](const fs::path& m) { replaceIn(m / "fonts/font_presets.lua", "\nsubtitles = {", "\nlines = {"); },
+         "\"subtitles\"", "movies/movie_intro.xml"},
+        {"a kind a fusion rule makes",
+         [](const fs::path& m) {
+             replaceIn(m / "chips/chip_prototypes.lua", "{ Name = \"SuperStar\",", "{ Name = \"Nova\",");
+         },
+         "\"SuperStar\"", "main_mode_bonus.lua"},
+        {"a scene a chip's action shows",
+         [](const fs::path& m) { removeLines(m / "packages/scenes.lua", "\"storm_scene_xml\""); },
+         "\"storm_scene_xml\"", "chips/chip_prototypes.lua"},
+        {"a layer a chip's action adds",
+         [](const fs::path& m) {
+             replaceIn(m / "chips/chip_prototypes.lua", "with({ Name = \"IceChip1\",", "with({ Name = \"Frost\",");
+         },
+         "\"IceChip1\"", "chips/chip_prototypes.lua"},
         {"a level file the main mode lists",
          [](const fs::path& m) { removeLines(m / "packages/default.lua", "\"level_4_lua\""); },
          "\"level_4_lua\"", "main_mode.lua"},
@@ -159,7 +178,8 @@ TEST(ContentCheckTest, ACopyThatLosesOneResourceIsReportedByItsName)
         const std::vector<std::string> problems = ZKContent::checkContent(copy, gameReferences());
         bool found = false;
         for (const std::string& problem : problems)
-            found = found || (problem.find(c.lost) != std::string::npos && problem.find(c.namedBy) != std::string::npos);
+            found = found ||
+                    (problem.find(c.lost) != std::string::npos && problem.find(c.namedBy) != std::string::npos);
         EXPECT_TRUE(found) << "no problem names " << c.lost << " with " << c.namedBy << "; the problems:\n"
                            << allProblems(problems);
     }
