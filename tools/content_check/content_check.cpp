@@ -104,6 +104,15 @@ LuaValue readValue(lua_State* L, int index, int depth)
     return value;
 }
 
+// Content is data: a file still running after this many instructions is
+// stopped (and reported) instead of holding the check up for ever.
+constexpr int kInstructionLimit = 50000000;
+
+void stopLongRun(lua_State* L, lua_Debug*)
+{
+    luaL_error(L, "still running after %d instructions", kInstructionLimit);
+}
+
 // Runs a Lua file in a state with the four base libraries; its new globals
 // as the fields of a table, or the interpreter's message in `error`.
 LuaValue runLuaFile(const fs::path& file, const std::string& chunkName, std::string* error)
@@ -138,6 +147,7 @@ LuaValue runLuaFile(const fs::path& file, const std::string& chunkName, std::str
         lua_insert(L, -2);
         lua_rawset(L, before);
     }
+    lua_sethook(L, stopLongRun, LUA_MASKCOUNT, kInstructionLimit);
     const std::string name = "@" + chunkName;
     if (luaL_loadbuffer(L, text.data(), text.size(), name.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
         const char* message = lua_tostring(L, -1);
