@@ -983,6 +983,23 @@ const char* const kNotTextKeys[] = {
     "XDG_DATA_HOME", // the environment variable of the data folder
 };
 
+// A source line without its "//" comment (names in comments are examples).
+std::string withoutComment(const std::string& line)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && quoted)
+            ++i;
+        else if (line[i] == '\'' && !quoted)
+            i += line.compare(i, 2, "'\\") == 0 ? 3 : 2; // a character literal: '"' or '\"'
+        else if (line[i] == '"')
+            quoted = !quoted;
+        else if (!quoted && line.compare(i, 2, "//") == 0)
+            return line.substr(0, i);
+    }
+    return line;
+}
+
 } // namespace
 
 std::vector<CodeReference> codeReferences(const fs::path& sources)
@@ -1001,6 +1018,7 @@ std::vector<CodeReference> codeReferences(const fs::path& sources)
         std::ifstream in(file);
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
+            line = withoutComment(line);
             const std::string where =
                 (sources.filename() / fs::relative(file, sources)).generic_string() + ":" + std::to_string(number);
             for (auto it = std::sregex_iterator(line.begin(), line.end(), literal); it != std::sregex_iterator();

@@ -155,7 +155,9 @@ TEST(ContentCheckTest, ACopyThatLosesOneResourceIsReportedByItsName)
          [](const fs::path& m) { replaceIn(m / "gamefield.lua", "Parameters = {", "io.write('x')\nParameters = {"); },
          "gamefield.lua (gamefield_lua)", "Lua 5.1"},
         {"a Lua file that never ends",
-         [](const fs::path& m) { replaceIn(m / "gamefield.lua", "Parameters = {", "while true do end\nParameters = {"); },
+         [](const fs::path& m) {
+             replaceIn(m / "gamefield.lua", "Parameters = {", "while true do end\nParameters = {");
+         },
          "gamefield.lua (gamefield_lua)", "still running"},
         {"a broken XML file",
          [](const fs::path& m) { replaceIn(m / "scenes/blocker_scene.xml", "</Scene>", "</Scen>"); },
@@ -208,10 +210,11 @@ TEST(ContentCheckTest, CodeReferencesAreIdAndKeyLiteralsWithTheirPlace)
     ZKTest::TempDir temp;
     const fs::path sources = temp.path() / "game";
     fs::create_directories(sources / "map");
-    writeFile(sources / "map/map.cpp", "// opens the map\n"
+    writeFile(sources / "map/map.cpp", "// opens \"map_1_scene_xml\" and \"MAP_KEY\"\n"
                                        "load(\"map_interface_ui\", \"default\");\n"
                                        "text(\"MAP_TITLE\"); getenv(\"XDG_DATA_HOME\");\n"
-                                       "format(\"combo%i_sound\", n); find(\"#camera\"); mode(\"MainMode\");\n");
+                                       "format(\"combo%i_sound\", n); find(\"#camera\"); // \"old_ui\"\n"
+                                       "url(\"http://x\"); quote(\"\\\"\", '\"'); // \"OLD_KEY\"\n");
     const std::vector<ZKContent::CodeReference> references = ZKContent::codeReferences(sources);
     ASSERT_EQ(references.size(), 2u);
     EXPECT_EQ(references[0].name, "map_interface_ui");
