@@ -50,6 +50,9 @@ filelist = {
   { name = "holiday_purchase_window_scene_xml", filename = "/scenes/holiday_purchase_window_scene.xml" },
   { name = "buy_heart_window_scene_xml", filename = "/scenes/buy_heart_window_scene.xml" },
   { name = "blocker_message_window_scene_xml", filename = "/scenes/blocker_message_window_scene.xml" },
+  { name = "requests_wnd_scene_xml", filename = "/scenes/requests_wnd_scene.xml" },
+  { name = "help_random_friends_wnd_scene_xml", filename = "/scenes/help_random_friends_wnd_scene.xml" },
+  { name = "request_item_xml", filename = "/scenes/request_item.xml" },
   { name = "tutorial_window_scene_xml", filename = "/scenes/tutorial_window_scene.xml" },
   { name = "dialog_1_xml", filename = "/scenes/dialog_1.xml" },
   { name = "dialog_2_xml", filename = "/scenes/dialog_2.xml" },
@@ -74,5 +77,7 @@ filelist = {
   { name = "holiday_purchase_window_ui", filename = "/ui/holiday_purchase_window.lua" },
   { name = "buy_heart_window_ui", filename = "/ui/buy_heart_window.lua" },
   { name = "blocker_message_window_ui", filename = "/ui/blocker_message_window.lua" },
+  { name = "requests_wnd_ui", filename = "/ui/requests_wnd.lua" },
+  { name = "help_random_friends_wnd_ui", filename = "/ui/help_random_friends_wnd.lua" },
   { name = "tutorial_window_ui", filename = "/ui/tutorial_window.lua" },
 }
