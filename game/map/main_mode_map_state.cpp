@@ -17,6 +17,8 @@
 #include "facebook/facebook_integration.h"
 #include "facebook/facebook_photo.h"
 #include "facebook/facebook_user.h"
+#include "facebook/ui/facebook_request_wnd.h"
+#include "facebook/ui/help_random_friends_wnd.h"
 #include "progress_saver.h"
 #include "tutorial/tutorial_manager.h"
 #include "store/store.h"
@@ -152,6 +154,9 @@ MainModeMapState::MainModeMapState(MainMode* mode) : mMode(mode)
     mBuyHeartWindow = ZK_NEW BuyHeartWindow(mMode);
     mEverydayWindow = ZK_NEW EverydayBonusWindow();
     mEverydayWindow->addListener(this);
+    mRequestsWindow = ZK_NEW FacebookRequestWnd();
+    mRequestsWindow->addListener(this);
+    mHelpFriendsWindow = ZK_NEW HelpRandomFriendsWnd();
 }
 
 MainModeMapState::~MainModeMapState()
@@ -163,7 +168,8 @@ MainModeMapState::~MainModeMapState()
         mMode->onMapStateDeleted(this);
     // Released, never deleted: the dialog manager frees them at its next update.
     if (DialogWindowManager::hasInstance()) {
-        for (DialogWindow* window : std::initializer_list<DialogWindow*>{mBuyHeartWindow, mEverydayWindow}) {
+        for (DialogWindow* window : std::initializer_list<DialogWindow*>{mBuyHeartWindow, mEverydayWindow,
+                                                                         mRequestsWindow, mHelpFriendsWindow}) {
             if (window != nullptr) {
                 window->removeListener(this);
                 window->release();
@@ -172,6 +178,8 @@ MainModeMapState::~MainModeMapState()
     }
     mBuyHeartWindow = nullptr;
     mEverydayWindow = nullptr;
+    mRequestsWindow = nullptr;
+    mHelpFriendsWindow = nullptr;
 }
 
 void MainModeMapState::load()
@@ -225,7 +233,7 @@ void MainModeMapState::initialize()
     updateScroll(0.0f);
     writePanelCounters();
     // Requests that came while the map was away open the mail scroll.
-    if (!mRequests.empty())
+    if (hasMail())
         pointScrollOpen(true, true);
     mSaleMultiplier = 1;
     mSaleStamp = 0;
@@ -419,8 +427,8 @@ void MainModeMapState::releaseMapMenu()
 
 void MainModeMapState::onShowMail()
 {
-    // The requests window comes with the social layer; until then there is
-    // no mail to show.
+    if (mRequestsWindow != nullptr && mRequestsWindow->hasRequests())
+        mRequestsWindow->show(true);
 }
 
 namespace {
@@ -475,12 +483,14 @@ void MainModeMapState::update(float dt)
         startAvatarMove();
     checkBlocker();
     updateAwards(dt);
-    // The help-friends window is filled once for a player of more than a
-    // day; the window, its list and the connected check come with the
-    // social layer, and until then there is no window.
-    if (mHelpFriendsWindow != nullptr && !mHelpFriendsShown && GameProperties::hasInstance() &&
-        GameProperties::getInstance()->getProfile()->getDaysSinceCreation() > 1)
+    // The help-friends window is filled once, for a connected player of
+    // more than a day.
+    FacebookIntegration* social = FacebookIntegration::getInstanceUnchecked();
+    if (mHelpFriendsWindow != nullptr && !mHelpFriendsShown && social != nullptr && social->isSessionOpen() &&
+        GameProperties::hasInstance() && GameProperties::getInstance()->getProfile()->getDaysSinceCreation() > 1) {
+        mHelpFriendsWindow->fillList();
         mHelpFriendsShown = true;
+    }
     if (!DialogWindowManager::hasInstance() || !DialogWindowManager::getInstance()->hasShownWindows()) {
         updateAvatarMove(dt);
         updateBlockerOpening(dt);
@@ -989,6 +999,10 @@ void MainModeMapState::onHidden(DialogWindow* window)
         openLevel(mSelectedPart, mSelectedLevel);
         return;
     }
+    if (window == mRequestsWindow) {
+        pointScrollOpen(mRequestsWindow->hasRequests(), false);
+        return;
+    }
     if (window != mMode->getPlayLevelWindow())
         return;
     // The map listens to the main mode's window only while it opened it.
@@ -1388,9 +1402,16 @@ void MainModeMapState::pointScrollOpen(bool forward, bool always)
     scroll->play(true);
 }
 
+bool MainModeMapState::hasMail() const
+{
+    return mRequestsWindow != nullptr ? mRequestsWindow->hasRequests() : !mRequests.empty();
+}
+
 void MainModeMapState::onSocialRequests(const std::vector<FacebookRequest>& requests)
 {
     mRequests = requests;
+    if (mRequestsWindow != nullptr)
+        mRequestsWindow->setRequests(requests);
     if (isLoaded())
         pointScrollOpen(!mRequests.empty(), false);
 }
@@ -1399,6 +1420,10 @@ void MainModeMapState::refreshSocial(bool force)
 {
     if (!isLoaded())
         return;
+    if (mRequestsWindow != nullptr)
+        mRequestsWindow->updatePhotos();
+    if (mHelpFriendsWindow != nullptr)
+        mHelpFriendsWindow->updatePhotos();
     if (!mPhotoApplied || force) {
         // Without the social layer or a picture of the player the avatar
         // keeps its own, and the next refresh tries again.

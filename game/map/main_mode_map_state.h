@@ -24,6 +24,7 @@ class BlockerMessageWindow;
 class BuyHeartWindow;
 class Episode;
 class EverydayBonusWindow;
+class FacebookRequestWnd;
 class HelpRandomFriendsWnd;
 class LevelInfo;
 class MainMode;
@@ -193,13 +194,16 @@ public:
     // saves; a closed buy-heart window opens the selected level's play
     // window again.
     void onHidden(DialogWindow* window) override;
-    // The map's own dialogs: the buy-heart window and the calendar live as
-    // long as the map (the map listens to the calendar), the blocker's
+    // The map's own dialogs: the buy-heart window, the calendar, the
+    // friends' requests and the help-friends window live as long as the map
+    // (the map listens to the calendar and the requests), the blocker's
     // message and the holiday offer from each load to its unload. A map
     // made without the game's dialog manager (a tool, a camera test) has
     // none.
     BuyHeartWindow* getBuyHeartWindow() const { return mBuyHeartWindow; }
     EverydayBonusWindow* getEverydayBonusWindow() const { return mEverydayWindow; }
+    FacebookRequestWnd* getRequestsWindow() const { return mRequestsWindow; }
+    HelpRandomFriendsWnd* getHelpFriendsWindow() const { return mHelpFriendsWindow; }
     BlockerMessageWindow* getBlockerMessageWindow() const { return mBlockerWindow; }
     DialogWindow* getHolidayWindow() const { return mHolidayWindow; }
     // Back from a level: the avatar walks from the level it left to the
@@ -231,7 +235,9 @@ public:
     // 0 idle, 1 camera to the blocker, 2 playing "open", 3 finished.
     int getBlockerState() const { return mBlockerState; }
 
-    // The social views: nothing unless loaded. The player's photo goes on
+    // The social views: nothing unless loaded. The requests and help-friends
+    // windows renew their rows' photos (or drop the rows once the session
+    // has closed). The player's photo goes on
     // the avatar's "portret" once there is a social user with a photo (none
     // without the social layer: the photo counts as not applied); every
     // level button's friends' portraits are set again. `force` redoes what
@@ -243,10 +249,12 @@ public:
     // three), the others hide, and "#roller" shows for more than one.
     // Nothing for a button without all three portraits.
     void setFriendPortraits(const LevelInfo* level, AE::ISceneNode* button);
-    // The friends' requests that came in: kept for the requests window, and
-    // while the map is loaded the interface's "scroll_open" turns forwards
-    // for a non-empty list and backwards for an empty one, playing only
-    // when its direction changes.
+    // The friends' requests that came in: kept, and listed by the requests
+    // window; while the map is loaded the interface's "scroll_open" turns
+    // forwards for a non-empty list and backwards for an empty one, playing
+    // only when its direction changes. The mail button ("showMail") opens
+    // the requests window while it lists requests, and its close turns the
+    // scroll to what is left.
     void onSocialRequests(const std::vector<FacebookRequest>& requests);
     const std::vector<FacebookRequest>& getRequests() const { return mRequests; }
     // The factor of gold packs (1 without a sale) and the time stamp of a
@@ -345,6 +353,9 @@ private:
     // Turns the interface's "scroll_open" to run forwards or backwards and
     // plays it, unless it points that way already and `always` is false.
     void pointScrollOpen(bool forward, bool always);
+    // Requests wait in the mail: the requests window lists some (the kept
+    // list where the map has no window).
+    bool hasMail() const;
     // The scene of the interface's "gui" widget; null without one.
     AE::ISceneNode* guiScene() const;
     // The developer keys of the cheats build, acting on release; true when
@@ -473,9 +484,10 @@ private:
     int mSaleMultiplier = 1;
     uint64_t mSaleStamp = 0;
     // The social views applied: the player's photo, the friends' portraits;
-    // the help-friends window (the social layer's, none yet) shown once.
+    // the help-friends window shown once.
     bool mPhotoApplied = false;
     bool mPortraitsApplied = false;
+    FacebookRequestWnd* mRequestsWindow = nullptr;
     HelpRandomFriendsWnd* mHelpFriendsWindow = nullptr;
     bool mHelpFriendsShown = false;
     std::vector<FacebookRequest> mRequests;

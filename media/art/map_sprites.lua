@@ -41,3 +41,6 @@ s_map_menu_button = { Image0 = "map_menu_button_image", SrcRect0 = { 0, 0, 48, 4
 s_map_mail_scroll = { Image0 = "map_mail_scroll_image", SrcRect0 = { 0, 0, 48, 48 } }
 s_map_award_star = { Image0 = "map_award_star_image", SrcRect0 = { 0, 0, 48, 48 } }
 s_map_award_silver = { Image0 = "map_award_silver_image", SrcRect0 = { 0, 0, 48, 48 } }
+s_present_heart_window_pochta_psd = { Image0 = "present_heart_image", SrcRect0 = { 0, 0, 48, 48 } }
+s_present_steps_window_pochta_psd = { Image0 = "present_steps_image", SrcRect0 = { 0, 0, 48, 48 } }
+s_request_icon_slot = { Image0 = "request_icon_slot_image", SrcRect0 = { 0, 0, 48, 48 } }

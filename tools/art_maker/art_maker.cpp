@@ -305,6 +305,7 @@ const std::vector<Picture>& pictures()
         pictures.insert(pictures.end(), tutorialPictures().begin(), tutorialPictures().end());
         pictures.insert(pictures.end(), mainMenuPictures().begin(), mainMenuPictures().end());
         pictures.insert(pictures.end(), socialPictures().begin(), socialPictures().end());
+        pictures.insert(pictures.end(), requestPictures().begin(), requestPictures().end());
         return pictures;
     }();
     return all;

@@ -121,6 +121,8 @@ const std::vector<Picture>& tutorialPictures();
 const std::vector<Picture>& mainMenuPictures();
 // The social layer's stock portrait (social_art.cpp), after the main menu's.
 const std::vector<Picture>& socialPictures();
+// The friends' requests' pictures (request_art.cpp), after the social layer's.
+const std::vector<Picture>& requestPictures();
 
 // One sprite of a sheet: `frames` cells side by side, drawn one by one
 // (`draw` gets a canvas of one cell and the frame index). A sprite of more

@@ -10,6 +10,7 @@
 #include "map_scenes.h"
 #include "movie_scenes.h"
 #include "purchase_dialogs.h"
+#include "request_windows.h"
 #include "social_rows.h"
 #include "tutorial_window_scene.h"
 #include "scene_document.h"
@@ -418,6 +419,10 @@ const std::vector<MadeScene>& madeScenes()
         {"holiday_purchase_window_scene_xml", "holiday_purchase_window_scene.xml", holidayPurchaseWindowScene},
         {"buy_heart_window_scene_xml", "buy_heart_window_scene.xml", buyHeartWindowScene},
         {"blocker_message_window_scene_xml", "blocker_message_window_scene.xml", blockerMessageWindowScene},
+        // The friends' requests and the help-friends window, with their row.
+        {"requests_wnd_scene_xml", "requests_wnd_scene.xml", requestsWindowScene},
+        {"help_random_friends_wnd_scene_xml", "help_random_friends_wnd_scene.xml", helpRandomFriendsWindowScene},
+        {"request_item_xml", "request_item.xml", requestItemScene},
         // The tutorial window.
         {"tutorial_window_scene_xml", "tutorial_window_scene.xml", tutorialWindowScene},
         // The cut-scenes: the intro dialogue and the levels' own.
@@ -457,6 +462,8 @@ const std::vector<MadeLayout>& madeLayouts()
         {"holiday_purchase_window_ui", "holiday_purchase_window.lua", holidayPurchaseWindowLayout},
         {"buy_heart_window_ui", "buy_heart_window.lua", buyHeartWindowLayout},
         {"blocker_message_window_ui", "blocker_message_window.lua", blockerMessageWindowLayout},
+        {"requests_wnd_ui", "requests_wnd.lua", requestsWindowLayout},
+        {"help_random_friends_wnd_ui", "help_random_friends_wnd.lua", helpRandomFriendsWindowLayout},
         {"tutorial_window_ui", "tutorial_window.lua", tutorialWindowLayout},
         // The social layer's status dialog and friend passed.
         {"facebook_message_wnd_ui", "facebook_message_wnd.lua", facebookMessageWndLayout},

@@ -6,6 +6,7 @@
 #include "animationeditor/vector_stream.h"
 #include "game/dialogs/purchase_window_fixture.h"
 #include "map_dialogs.h"
+#include "request_windows.h"
 #include "profile.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,9 @@ inline void setDailyRewardDay(Profile& profile, int32_t day)
 }
 
 // The scenes and layouts of the map's small dialogs, as the game ships them:
-// every map with a main mode makes all four.
+// every map with a main mode makes all six (the calendar, the holiday offer,
+// the life purchase, the closed part's message, the friends' requests and
+// the help-friends window, with their row).
 inline void addMapWindowFiles(LevelFixture& level)
 {
     addMadeFiles(level,
@@ -57,7 +60,16 @@ inline void addMapWindowFiles(LevelFixture& level)
                      {"blocker_message_window_scene_xml", "scenes/blocker.xml",
                       ZKScene::blockerMessageWindowScene},
                      {"blocker_message_window_ui", "ui/blocker.lua", ZKScene::blockerMessageWindowLayout},
+                     {"requests_wnd_scene_xml", "scenes/requests.xml", ZKScene::requestsWindowScene},
+                     {"requests_wnd_ui", "ui/requests.lua", ZKScene::requestsWindowLayout},
+                     {"help_random_friends_wnd_scene_xml", "scenes/help_friends.xml",
+                      ZKScene::helpRandomFriendsWindowScene},
+                     {"help_random_friends_wnd_ui", "ui/help_friends.lua", ZKScene::helpRandomFriendsWindowLayout},
+                     {"request_item_xml", "scenes/request_item.xml", ZKScene::requestItemScene},
                  });
+    // The lists' window ("#mask") is a picture of the dialogs' table, and
+    // the rows' placeholder photo the social layer's stock portrait.
+    addShippedArt(level, {"ui", "social"});
 }
 
 class MapWindowFixture : public PurchaseWindowFixture
