@@ -441,14 +441,29 @@ TEST_F(SaveFileTest, KilledSaverLeavesTheOldOrTheNewFile)
     int whole = 0;
     for (int round = 0; round < 300; ++round) {
         const uint32_t first = next;
+        // The saver tells of each save it finished, so that every tenth round
+        // can wait for one: a loaded machine may kill every other round
+        // before its first save is through.
+        int finished[2];
+        ASSERT_EQ(pipe(finished), 0);
         const pid_t pid = fork();
         if (pid == 0) {
-            for (uint32_t g = first;; ++g)
+            close(finished[0]);
+            for (uint32_t g = first;; ++g) {
                 write("kill.dat", generation(g));
+                const char done = 1;
+                (void)!::write(finished[1], &done, 1);
+            }
         }
         ASSERT_GT(pid, 0);
+        close(finished[1]);
+        if (round % 10 == 0) {
+            char done = 0;
+            ASSERT_EQ(::read(finished[0], &done, 1), 1) << "round " << round;
+        }
         usleep(std::uniform_int_distribution<int>(0, 3000)(random));
         kill(pid, SIGKILL);
+        close(finished[0]);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
 
@@ -466,8 +481,8 @@ TEST_F(SaveFileTest, KilledSaverLeavesTheOldOrTheNewFile)
             ++whole;
         next = std::max(next, g + 1) + 1;
     }
-    // Most rounds got at least one save through.
-    EXPECT_GT(whole, 0);
+    // At least the rounds that waited for one got a save through.
+    EXPECT_GE(whole, 30);
 }
 
 } // namespace
