@@ -2,7 +2,7 @@
 -- down, two at a time. Double chains hold two chips; a star chip clears
 -- lines through its cell.
 GameField = {
-  stars = { 1200, 2400, 4000 },
+  stars = { 700, 1300, 2000 },
   LevelLimit = 90,
   LevelLimitType = 1,
   LevelGoals = { 3 },

@@ -1,6 +1,6 @@
 -- 25 moves and only the score: three super chips wait to be set off.
 GameField = {
-  stars = { 1500, 3000, 5000 },
+  stars = { 700, 1300, 1950 },
   LevelLimit = 25,
   AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y", "Simple_O" },
   Grid = {},

@@ -1,6 +1,6 @@
 -- 30 moves: lift the blue and orange tiles; the storms carry them off.
 GameField = {
-  stars = { 1500, 3000, 4500 },
+  stars = { 500, 900, 1300 },
   LevelLimit = 30,
   LevelGoals = { 1 },
   AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y" },

@@ -1,7 +1,7 @@
 -- 35 moves: crack the strong walls and break the walls beside them; the
 -- super cross, the super star and the super diagonal wave help.
 GameField = {
-  stars = { 2000, 4000, 6000 },
+  stars = { 700, 1200, 1800 },
   LevelLimit = 35,
   LevelGoals = { 5, 1 },
   AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y" },

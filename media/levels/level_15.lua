@@ -1,7 +1,7 @@
 -- 30 moves: lift the sprouts out; a chain bomb chains chips every five moves
 -- and the full super wave clears whole columns.
 GameField = {
-  stars = { 1500, 3000, 4500 },
+  stars = { 500, 900, 1350 },
   LevelLimit = 30,
   LevelGoals = { 6 },
   AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y" },

@@ -1,7 +1,7 @@
 -- A hundred seconds: clear the tiles while the freezer's ice spreads two
 -- cells a step and the generator turns chips into stuff.
 GameField = {
-  stars = { 1500, 3000, 4500 },
+  stars = { 1500, 3000, 4300 },
   LevelTime = 100,
   LevelLimitType = 1,
   LevelGoals = { 2 },

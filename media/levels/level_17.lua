@@ -1,7 +1,7 @@
 -- 35 moves: break the walls and clear the tiles around the holes in the
 -- middle.
 GameField = {
-  stars = { 2000, 4000, 6000 },
+  stars = { 1500, 3000, 4400 },
   LevelLimit = 35,
   LevelGoals = { 1, 2 },
   AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y", "Simple_O" },

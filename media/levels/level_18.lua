@@ -1,7 +1,7 @@
 -- Two minutes: bring four falling stars down and crack the strong walls
 -- while the chain bomb throws every twelve seconds.
 GameField = {
-  stars = { 2000, 4000, 6000 },
+  stars = { 700, 1200, 1800 },
   LevelTime = 120,
   LevelLimitType = 1,
   LevelGoals = { 3, 5 },

@@ -2,7 +2,7 @@
 -- first and the crossed ones, on a field with its corners cut away. A bomb
 -- and a horizontal wave wait under them.
 GameField = {
-  stars = { 1200, 2400, 4000 },
+  stars = { 500, 900, 1350 },
   LevelLimit = 30,
   LevelLimitType = 0,
   LevelGoals = { 1 },
