@@ -17,6 +17,7 @@
 #include "facebook/facebook_data_saver.h"
 #include "facebook/facebook_data_streamer.h"
 #include "facebook/facebook_message.h"
+#include "facebook/ui/ff_icon.h"
 #include "font.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
@@ -134,6 +135,8 @@ void GameApplication::create()
     startSaveWriter();
     // 13.
     GameProperties::getInstance()->registerSocialListener();
+    // 14.
+    mStatusIcon = ZK_NEW FFIcon();
     // 15. The options and the shared currency store.
     OptionsWindow::createInstance();
     BuyValutaWindowSingleton::createInstance();
@@ -160,6 +163,8 @@ void GameApplication::destroy()
     mLoadingScene = nullptr;
     delete mGameStateManager;
     mGameStateManager = nullptr;
+    delete mStatusIcon;
+    mStatusIcon = nullptr;
     delete mStatisticsFont;
     mStatisticsFont = nullptr;
     // 4. (An application shut down before its create step has no properties.)
@@ -245,6 +250,9 @@ void GameApplication::onUpdate()
         mLoadingOrientation = orientation;
         applyOrientationLayout(mLoadingScene);
     }
+    // 8.
+    if (mStatusIcon != nullptr)
+        mStatusIcon->update(step);
     // 9.
     mBenchmarker->endCounter(mTotalUpdateCounterId);
     mUpdateTimer.sample();
@@ -324,6 +332,9 @@ void GameApplication::onRender()
     mGameStateManager->render();
     // 4. The statistics overlay is drawn over the finished frame, with the
     // cursor. (The benchmarker keeps no counters: it has no lines to add.)
+    // 5.
+    if (mStatusIcon != nullptr)
+        mStatusIcon->render();
     // 6. (The frame's end draws the cursor.)
     mRenderSystem->endFrame();
     mRenderSystem->present();

@@ -12,6 +12,7 @@ class Font;
 class Sprite;
 class UIFont;
 } // namespace ZK
+class FFIcon;
 class GameStateManager;
 
 // The game's application object. The engine's Application runs the window,
@@ -58,6 +59,8 @@ public:
 
     // The loading scene and the cursor sprite (owned; null before create).
     AE::ISceneNode* getLoadingScene() const { return mLoadingScene; }
+    // The social status icon (owned; null before create and after destroy).
+    FFIcon* getStatusIcon() const { return mStatusIcon; }
     ZK::Sprite* getCursorSprite() const { return mCursorSprite; }
 
 private:
@@ -71,6 +74,7 @@ private:
     GameStateManager* mGameStateManager = nullptr;
     ZK::Font* mStatisticsFont = nullptr;
     AE::ISceneNode* mLoadingScene = nullptr;
+    FFIcon* mStatusIcon = nullptr;
     ZK::Sprite* mCursorSprite = nullptr;
     ZK::UIFont* mFont = nullptr;
     ZK::UIFont* mSmallFont = nullptr;

@@ -266,6 +266,16 @@ FriendRecord* Profile::findFriend(uint64_t id)
     return nullptr;
 }
 
+FriendRecord* Profile::addFriend(uint64_t id)
+{
+    if (FriendRecord* record = findFriend(id))
+        return record;
+    auto record = std::make_unique<FriendRecord>();
+    record->id = id;
+    mFriends.push_back(std::move(record));
+    return mFriends.back().get();
+}
+
 void Profile::clearFriends()
 {
     mFriends.clear();

@@ -128,6 +128,9 @@ public:
     void setSoundVolume(float volume);
 
     FriendRecord* findFriend(uint64_t id);
+    // The record of `id`, made (unstamped) when there is none. Nothing in the
+    // game keeps records of its own yet; the friends' rows stamp those there are.
+    FriendRecord* addFriend(uint64_t id);
     void clearFriends();
 
     uint64_t getCreationTime() const { return mCreationTime; }

@@ -2,6 +2,7 @@
 
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
+#include "facebook/facebook_integration.h"
 #include "ui/ui_widget.h"
 
 void setKey(AE::TextSceneNode* node, const char* key)
@@ -34,5 +35,6 @@ void setNodeVisible(AE::ISceneNode* root, const char* name, bool visible)
 
 bool isLoggedIn()
 {
-    return false;
+    const FacebookIntegration* social = FacebookIntegration::getInstanceUnchecked();
+    return social != nullptr && social->isSessionOpen();
 }

@@ -32,6 +32,6 @@ void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible);
 // Shows or hides the scene node `name` under `root`.
 void setNodeVisible(AE::ISceneNode* root, const char* name, bool visible);
 
-// Being logged in to the social layer means its session is open; this build
-// has no social back end, so the player is always logged out.
+// Being logged in to the social layer means its session is open (logged out
+// while no social integration exists).
 bool isLoggedIn();

@@ -4,6 +4,9 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_format.h"
+#include "dialogs/dialog_nodes.h"
+#include "facebook/ui/facebook_message_wnd.h"
+#include "facebook/ui/friend_rows.h"
 #include "function.h"
 #include "modes/main_mode.h"
 #include "ui/ui_widget.h"
@@ -16,13 +19,6 @@ AE::TextSceneNode* findText(AE::ISceneNode* root, const char* name)
 {
     AE::ISceneNode* node = root != nullptr ? root->findChild(name) : nullptr;
     return node != nullptr && node->getType() == kTextNodeType ? static_cast<AE::TextSceneNode*>(node) : nullptr;
-}
-
-// No social back end runs in this game, so the player is never logged in:
-// the social buttons show and no friend rows are built.
-bool loggedInToSocial()
-{
-    return false;
 }
 
 } // namespace
@@ -40,6 +36,8 @@ FailLevelWindow::FailLevelWindow() : DialogWindow("fail_level_window_ui", "FailL
         mScoreText->setLocaleEnabled(false);
     mLeftList = getWidget()->findChild("leftListFriends");
     mBottomList = getWidget()->findChild("bottomListFriends");
+    mFriendRows = std::make_unique<FriendRows>(mLeftList, mBottomList);
+    mMessageWnd = new FacebookMessageWnd();
     bindButton("btnReplay", this, &FailLevelWindow::onReplay);
     bindButton("btnClose", this, &FailLevelWindow::onClose);
 }
@@ -51,6 +49,8 @@ FailLevelWindow::~FailLevelWindow()
     for (AE::Marker* marker : {mLeftPanelMarker, mBottomPanelMarker})
         if (marker != nullptr)
             marker->removeListener(this);
+    mFriendRows.reset();
+    mMessageWnd->release();
 }
 
 void FailLevelWindow::setResult(const std::string& scoreText, const LevelInfo* level)
@@ -64,8 +64,21 @@ void FailLevelWindow::setResult(const std::string& scoreText, const LevelInfo* l
         title->setLocaleEnabled(false);
         title->setText(level != nullptr ? level->getTitle() : std::string());
     }
-    showSocialPanels(loggedInToSocial());
+    showSocialPanels(isLoggedIn());
+    fillFriends();
     show(true);
+}
+
+void FailLevelWindow::fillFriends()
+{
+    // Friend rows are built only for a logged-in player; the old ones go
+    // either way.
+    if (mMode == nullptr) {
+        mFriendRows->clear();
+        return;
+    }
+    if (mFriendRows->fill(mLevel))
+        showSocialPanels(true);
 }
 
 void FailLevelWindow::showSocialPanels(bool loggedIn)

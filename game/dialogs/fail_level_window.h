@@ -1,6 +1,7 @@
 #pragma once
 #include "dialogs/dialog_window.h"
 
+#include <memory>
 #include <string>
 
 namespace AE {
@@ -11,6 +12,8 @@ class TextSceneNode;
 namespace ZK {
 class UIWidget;
 }
+class FacebookMessageWnd;
+class FriendRows;
 class LevelInfo;
 class MainMode;
 
@@ -37,6 +40,8 @@ public:
 
     void setMode(MainMode* mode) { mMode = mode; }
     const LevelInfo* getLevel() const { return mLevel; }
+    // The friends' rows of the last fill (emptied when the session closes).
+    const FriendRows& getFriendRows() const { return *mFriendRows; }
 
 private:
     void onReplay();
@@ -44,6 +49,7 @@ private:
     // The social buttons while the player is logged out, the friends' list
     // titles while logged in.
     void showSocialPanels(bool loggedIn);
+    void fillFriends();
 
     AE::Marker* mLeftPanelMarker = nullptr;
     AE::Marker* mBottomPanelMarker = nullptr;
@@ -52,4 +58,7 @@ private:
     ZK::UIWidget* mBottomList = nullptr;
     const LevelInfo* mLevel = nullptr;
     MainMode* mMode = nullptr;
+    std::unique_ptr<FriendRows> mFriendRows;
+    // A connection status dialog of its own, never shown.
+    FacebookMessageWnd* mMessageWnd = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "dialogs/authors_window.h"
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/reset_question_window.h"
+#include "facebook/ui/facebook_message_wnd.h"
 #include "function.h"
 #include "game_properties.h"
 #include "profile.h"
@@ -28,6 +29,7 @@ ZK::UICheckBox* checkBox(ZK::UIWidget* widget, const char* name)
 OptionsWindow::OptionsWindow() : DialogWindow("options_window_ui", "OptionsWindow", "gui")
 {
     mVolumes = std::make_unique<VolumeBars>(getRoot(), this);
+    mSocialMessage = new FacebookMessageWnd();
     mAuthorsWindow = new AuthorsWindow();
     mSocialButtonText = findNode<AE::TextSceneNode>(getRoot(), "#facebook_btn_text");
     setKey(mSocialButtonText, "FACEBOOK_BTN_TEXT_CONNECT");
@@ -46,6 +48,7 @@ OptionsWindow::~OptionsWindow()
     mResetWindow->removeListener(this);
     mResetWindow->release();
     mAuthorsWindow->release();
+    mSocialMessage->release();
 }
 
 void OptionsWindow::open(bool exclusive, bool inGame)
@@ -64,7 +67,10 @@ void OptionsWindow::open(bool exclusive, bool inGame)
 
 void OptionsWindow::showFacebookMessage(int mode)
 {
-    (void)mode;
+    if (mSocialMessage == nullptr)
+        return;
+    mSocialMessage->setMode(mode);
+    mSocialMessage->show(false);
 }
 
 void OptionsWindow::update(float dt)

@@ -10,6 +10,7 @@ class TextSceneNode;
 }
 
 class AuthorsWindow;
+class FacebookMessageWnd;
 class ResetQuestionWindow;
 
 // The options of the main menu ("options_window_ui", "OptionsWindow"): the
@@ -35,9 +36,8 @@ public:
     // "ingame_menu" (inGame) or "main_menu" plays, the volumes of this moment
     // are kept and shown by the bars, then the show.
     void open(bool exclusive, bool inGame);
-    // The social layer's message in `mode` (0 wait, 1 success, 2 failed,
-    // 3 close question, 4 closed) over the options. This build has no social
-    // message dialog, so nothing shows.
+    // The social connection's status dialog in `mode` (0 wait, 1 success,
+    // 2 failed, 3 close question, 4 closed), shown over what is on screen.
     void showFacebookMessage(int mode);
 
     // The bars follow the pointer while the options are the top dialog.
@@ -49,6 +49,7 @@ public:
 
     ResetQuestionWindow* getResetWindow() const { return mResetWindow; }
     AuthorsWindow* getAuthorsWindow() const { return mAuthorsWindow; }
+    FacebookMessageWnd* getSocialMessage() const { return mSocialMessage; }
     ScrollBar* getSoundBar() const { return mVolumes->getSoundBar(); }
     ScrollBar* getMusicBar() const { return mVolumes->getMusicBar(); }
 
@@ -58,6 +59,7 @@ private:
     void onClose();
 
     std::unique_ptr<VolumeBars> mVolumes;
+    FacebookMessageWnd* mSocialMessage = nullptr;
     AuthorsWindow* mAuthorsWindow = nullptr;
     AE::TextSceneNode* mSocialButtonText = nullptr;
     ResetQuestionWindow* mResetWindow = nullptr;

@@ -8,6 +8,8 @@
 #include "dialogs/dialog_format.h"
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/info_passive_bonus_window.h"
+#include "facebook/ui/facebook_message_wnd.h"
+#include "facebook/ui/friend_rows.h"
 #include "game_application.h"
 #include "game_properties.h"
 #include "lua_script_2.h"
@@ -114,6 +116,8 @@ PlayLevelWindow::PlayLevelWindow() : DialogWindow("play_level_window_ui", "PlayL
         mLeftList = mWidget->findChild("leftListFriends");
         mBottomList = mWidget->findChild("bottomListFriends");
     }
+    mFriendRows = std::make_unique<FriendRows>(mLeftList, mBottomList);
+    mMessageWnd = new FacebookMessageWnd();
     bindButton("btnPlay", this, &PlayLevelWindow::onPlayClicked);
     bindButton("btnClose", this, &PlayLevelWindow::onCloseClicked);
     bindButton("btnBonusBuy1", this, &PlayLevelWindow::onBonus1Clicked);
@@ -131,6 +135,8 @@ PlayLevelWindow::~PlayLevelWindow()
         mBottomPanelMarker->removeListener(this);
     mInfoWindow->removeListener(this);
     mInfoWindow->release();
+    mFriendRows.reset();
+    mMessageWnd->release();
 }
 
 void PlayLevelWindow::setLevel(LevelInfo* level, bool showCurrencyPanel)
@@ -393,9 +399,16 @@ void PlayLevelWindow::update(float /*dt*/)
 
 void PlayLevelWindow::fillFriends()
 {
-    // Friend rows are built only for a logged-in player.
-    if (mMode == nullptr || mLevel == nullptr || !isLoggedIn())
+    // Friend rows are built only for a logged-in player; the old ones go
+    // either way.
+    if (mMode == nullptr) {
+        mFriendRows->clear();
         return;
+    }
+    if (mFriendRows->fill(mLevel)) {
+        setNodeVisible(mRoot, "#left_list_title", true);
+        setNodeVisible(mRoot, "#bottom_list_title", true);
+    }
 }
 
 void PlayLevelWindow::onPlayClicked()

@@ -2,6 +2,7 @@
 #include "dialogs/dialog_window.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace AE {
 class ISceneNode;
@@ -11,6 +12,8 @@ class TextSceneNode;
 namespace ZK {
 class UIWidget;
 }
+class FacebookMessageWnd;
+class FriendRows;
 class InfoPassiveBonusWindow;
 class LevelInfo;
 class MainMode;
@@ -68,6 +71,8 @@ public:
     int getSlotBonus(int slot) const { return mSlotBonus[slot]; }
     int getStars() const { return mStars; }
     InfoPassiveBonusWindow* getInfoWindow() const { return mInfoWindow; }
+    // The friends' rows of the last fill (emptied when the session closes).
+    const FriendRows& getFriendRows() const { return *mFriendRows; }
 
 private:
     void onPlayClicked();
@@ -94,4 +99,7 @@ private:
     LevelInfo* mLevel = nullptr;
     bool mShowCurrencyPanel = false;
     AE::TextSceneNode* mSilverText = nullptr;
+    std::unique_ptr<FriendRows> mFriendRows;
+    // A connection status dialog of its own, never shown.
+    FacebookMessageWnd* mMessageWnd = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_nodes.h"
+#include "facebook/ui/facebook_message_wnd.h"
+#include "facebook/ui/friend_rows.h"
 #include "modes/main_mode.h"
 #include "orientation_layout.h"
 #include "string_utils.h"
@@ -42,6 +44,8 @@ WinLevelWindow::WinLevelWindow() : DialogWindow("win_level_window_ui", "WinLevel
         mLeftList = mWidget->findChild("leftListFriends");
         mBottomList = mWidget->findChild("bottomListFriends");
     }
+    mFriendRows = std::make_unique<FriendRows>(mLeftList, mBottomList);
+    mMessageWnd = new FacebookMessageWnd();
     mSilverEffectCount = 0;
     if (mRoot != nullptr) {
         for (int i = 0; i < mRoot->getMarkersCount(); ++i) {
@@ -71,6 +75,8 @@ WinLevelWindow::~WinLevelWindow()
                                mStarsMarkers[2], mStarsMarkers[3]})
         if (marker != nullptr)
             marker->removeListener(this);
+    mFriendRows.reset();
+    mMessageWnd->release();
 }
 
 void WinLevelWindow::setNumber(AE::TextSceneNode* node, int value)
@@ -109,9 +115,16 @@ void WinLevelWindow::setResult(LevelInfo* level, int score, int money, int /*unu
 
 void WinLevelWindow::fillFriends()
 {
-    // Friend rows are built only for a logged-in player.
-    if (mMode == nullptr || mLevel == nullptr || !isLoggedIn())
+    // Friend rows are built only for a logged-in player; the old ones go
+    // either way.
+    if (mMode == nullptr) {
+        mFriendRows->clear();
         return;
+    }
+    if (mFriendRows->fill(mLevel)) {
+        setNodeVisible(mRoot, "#left_list_title", true);
+        setNodeVisible(mRoot, "#bottom_list_title", true);
+    }
 }
 
 void WinLevelWindow::onMarkerFinished(AE::Marker* marker)

@@ -2,6 +2,7 @@
 #include "dialogs/dialog_window.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace AE {
 class Marker;
@@ -10,6 +11,8 @@ class TextSceneNode;
 namespace ZK {
 class UIWidget;
 }
+class FacebookMessageWnd;
+class FriendRows;
 class LevelInfo;
 class MainMode;
 
@@ -53,6 +56,8 @@ public:
     // 0 waiting for the stars, 1 counting, 2 done.
     int getPhase() const { return mPhase; }
     int getSilverEffectCount() const { return mSilverEffectCount; }
+    // The friends' rows of the last fill (emptied when the session closes).
+    const FriendRows& getFriendRows() const { return *mFriendRows; }
 
 private:
     void onCloseClicked();
@@ -77,4 +82,7 @@ private:
     int32_t mPhase = 0;
     AE::TextSceneNode* mScoreText = nullptr;
     AE::TextSceneNode* mMoneyText = nullptr;
+    // A connection status dialog of its own, never shown.
+    FacebookMessageWnd* mMessageWnd = nullptr;
+    std::unique_ptr<FriendRows> mFriendRows;
 };

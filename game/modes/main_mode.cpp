@@ -30,12 +30,14 @@
 #include "tutorial/tutorial_manager.h"
 #include "dialogs/buy_heart_window.h"
 #include "dialogs/cutscenes_window.h"
+#include "dialogs/dialog_nodes.h"
 #include "dialogs/dialog_window_manager.h"
 #include "dialogs/fail_level_window.h"
 #include "dialogs/ingame_menu_window.h"
 #include "dialogs/nomoves_level_window.h"
 #include "dialogs/play_level_window.h"
 #include "dialogs/win_level_window.h"
+#include "facebook/ui/friend_passed_wnd.h"
 #include "hint_finder.h"
 #include "progress_saver.h"
 #include "video_player.h"
@@ -473,10 +475,12 @@ void MainMode::activate()
     mIngameMenu = ZK_NEW IngameMenuWindow();
     mFailWindow = ZK_NEW FailLevelWindow();
     mNomovesWindow = ZK_NEW NomovesLevelWindow();
+    mFriendPassedWindow = ZK_NEW FriendPassedWnd();
     mBuyHeartWindow = ZK_NEW BuyHeartWindow(this);
     mPlayLevelWindow = ZK_NEW PlayLevelWindow();
     for (DialogWindow* dialog : std::initializer_list<DialogWindow*>{mWinWindow, mIngameMenu, mFailWindow,
-                                                                      mNomovesWindow, mPlayLevelWindow})
+                                                                      mNomovesWindow, mFriendPassedWindow,
+                                                                      mPlayLevelWindow})
         dialog->addListener(this);
     mWinWindow->setMode(this);
     mFailWindow->setMode(this);
@@ -537,6 +541,7 @@ void MainMode::releaseDialogs()
     releaseDialog(mWinWindow, this);
     releaseDialog(mFailWindow, this);
     releaseDialog(mNomovesWindow, this);
+    releaseDialog(mFriendPassedWindow, this);
     releaseDialog(mIngameMenu, this);
     releaseDialog(mPlayLevelWindow, this);
     releaseDialog(mCutscenesWindow, this);
@@ -1447,6 +1452,7 @@ void MainMode::bookWin()
     mStarted = false;
     const int32_t score = mProgress != nullptr ? mProgress->getScore() : 0;
     const int starsBefore = mLevel != nullptr ? mLevel->getStars() : 0;
+    const int32_t bestBefore = mLevel != nullptr ? mLevel->getScore() : 0;
     // 3.
     if (mLevel != nullptr)
         mLevel->setPassed(score);
@@ -1476,7 +1482,18 @@ void MainMode::bookWin()
     addLife();
     if (mBonusPanel != nullptr)
         mBonusPanel->setEnabled(false);
-    // 10. (Without a social session the friend-passed dialog never shows.)
+    // 10.
+    if (isLoggedIn() && mFriendPassedWindow != nullptr && mLevel != nullptr && bestBefore < score) {
+        const std::vector<LevelInfo::Result> scores = mLevel->getFriendScores();
+        auto candidate = std::find_if(scores.begin(), scores.end(),
+                                      [&](const LevelInfo::Result& r) { return r.second > 0 && r.second < score; });
+        auto neighbour = std::find_if(scores.begin(), scores.end(),
+                                      [&](const LevelInfo::Result& r) { return r.second < bestBefore; });
+        if (candidate != scores.end() && (neighbour == scores.end() || neighbour->first != candidate->first)) {
+            mFriendPassedWindow->setFriend(mLevel, score, *candidate);
+            return;
+        }
+    }
     if (mWinWindow != nullptr)
         mWinWindow->setResult(mLevel, score, mReward, 20);
 }
@@ -1511,6 +1528,10 @@ void MainMode::onHidden(DialogWindow* dialog)
             goToMap();
     } else if (dialog == mNomovesWindow) {
         onNomovesWindowHidden(dialog->getResult());
+    } else if (dialog == mFriendPassedWindow) {
+        // The win dialog follows.
+        if (mWinWindow != nullptr)
+            mWinWindow->setResult(mLevel, mFriendPassedWindow->getScore(), mReward, 20);
     } else if (dialog == mIngameMenu) {
         if (dialog->getResult() == IngameMenuWindow::kGoToMap) {
             reportMarketing(kMarketingLevelLeft);

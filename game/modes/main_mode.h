@@ -23,6 +23,7 @@ class ChipGeneratorHelper;
 class ChipUpHelper;
 class CutscenesWindow;
 class FailLevelWindow;
+class FriendPassedWnd;
 class GameField;
 class GameLevel;
 class IngameMenuWindow;
@@ -341,6 +342,7 @@ public:
     // The level dialogs, from the activation to the deactivation (null
     // outside it).
     WinLevelWindow* getWinWindow() const { return mWinWindow; }
+    FriendPassedWnd* getFriendPassedWindow() const { return mFriendPassedWindow; }
     FailLevelWindow* getFailWindow() const { return mFailWindow; }
     NomovesLevelWindow* getNomovesWindow() const { return mNomovesWindow; }
     IngameMenuWindow* getIngameMenu() const { return mIngameMenu; }
@@ -423,6 +425,7 @@ private:
     WinLevelWindow* mWinWindow = nullptr;
     FailLevelWindow* mFailWindow = nullptr;
     NomovesLevelWindow* mNomovesWindow = nullptr;
+    FriendPassedWnd* mFriendPassedWindow = nullptr;
     IngameMenuWindow* mIngameMenu = nullptr;
     PlayLevelWindow* mPlayLevelWindow = nullptr;
     CutscenesWindow* mCutscenesWindow = nullptr;

@@ -56,6 +56,11 @@ filelist = {
   { name = "tutorial_window_scene_xml", filename = "/scenes/tutorial_window_scene.xml" },
   { name = "dialog_1_xml", filename = "/scenes/dialog_1.xml" },
   { name = "dialog_2_xml", filename = "/scenes/dialog_2.xml" },
+  { name = "facebook_message_wnd_scene_xml", filename = "/scenes/facebook_message_wnd_scene.xml" },
+  { name = "loading_fb_xml", filename = "/scenes/loading_fb.xml" },
+  { name = "user_item_left_xml", filename = "/scenes/user_item_left.xml" },
+  { name = "user_item_bottom_xml", filename = "/scenes/user_item_bottom.xml" },
+  { name = "friend_passed_wnd_scene_xml", filename = "/scenes/friend_passed_wnd_scene.xml" },
   { name = "confirm_exit_level_window_ui", filename = "/ui/confirm_exit_level_window.lua" },
   { name = "exit_question_window_ui", filename = "/ui/exit_question_window.lua" },
   { name = "help_window_ui", filename = "/ui/help_window.lua" },
@@ -80,4 +85,6 @@ filelist = {
   { name = "requests_wnd_ui", filename = "/ui/requests_wnd.lua" },
   { name = "help_random_friends_wnd_ui", filename = "/ui/help_random_friends_wnd.lua" },
   { name = "tutorial_window_ui", filename = "/ui/tutorial_window.lua" },
+  { name = "facebook_message_wnd_ui", filename = "/ui/facebook_message_wnd.lua" },
+  { name = "friend_passed_wnd_ui", filename = "/ui/friend_passed_wnd.lua" },
 }

@@ -52,8 +52,14 @@ PlayLevelWindow = {
               { target = "btnCloseLook", property = "transparency", duration = 0, value = 1 } } } },
           },
         } },
-        { id = "leftListFriends", class = "UISceneList", scene = "@parentplay_level_window_scene_xml/#dialog/leftList_place" },
-        { id = "bottomListFriends", class = "UISceneList", scene = "@parentplay_level_window_scene_xml/#dialog/bottomList_place" },
+        { id = "leftListFriends", class = "UISceneList", scene = "@parentplay_level_window_scene_xml/#dialog/leftList_place",
+          states = { { id = "onIdle", propertyChanges = {
+            { target = "leftListFriends", property = "transparency", duration = 0, value = 1 } } } },
+        },
+        { id = "bottomListFriends", class = "UISceneList", scene = "@parentplay_level_window_scene_xml/#dialog/bottomList_place",
+          states = { { id = "onIdle", propertyChanges = {
+            { target = "bottomListFriends", property = "transparency", duration = 0, value = 1 } } } },
+        },
       } },
   },
 }

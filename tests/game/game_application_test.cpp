@@ -15,6 +15,7 @@
 #include "dialogs/options_window.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
+#include "facebook/ui/ff_icon.h"
 #include "game_properties.h"
 #include "progress_saver.h"
 #include "remote_storage.h"
@@ -458,8 +459,11 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
                                                "+OptionsWindow", "+BuyValutaWindowSingleton"}))
         << "the create step";
     EXPECT_TRUE(hasBehaviorPrototype(1)) << "the chip kinds fill the behaviour prototype registry";
+    ASSERT_NE(application->getStatusIcon(), nullptr) << "the social status icon";
+    EXPECT_NE(application->getStatusIcon()->getScene(), nullptr) << "its shipped scene";
     order.clear();
     application->shutdown();
+    EXPECT_EQ(application->getStatusIcon(), nullptr) << "deleted by the destroy step";
     take();
     ZK::setSingletonLifetimeHook(nullptr);
     EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-RemoteStorage",

@@ -114,9 +114,11 @@ std::string dialogDocument(const DialogScene& scene, const std::string& markers,
 std::string withLists(std::string lua, const std::string& sceneId)
 {
     std::string lists;
+    // A list draws its rows and takes clicks only while opaque.
     for (const char* list : {"leftList", "bottomList"})
         lists += std::string("        { id = \"") + list + "Friends\", class = \"UISceneList\", scene = \"@parent" +
-                 sceneId + "/" + kDialogGroup + "/" + dialogPlaceName(list) + "\" },\n";
+                 sceneId + "/" + kDialogGroup + "/" + dialogPlaceName(list) + "\",\n" +
+                 layoutIdleState(std::string(list) + "Friends", "          ") + "        },\n";
     const std::string end = "      } },\n  },\n}\n";
     const size_t at = lua.rfind(end);
     if (at != std::string::npos)

@@ -276,8 +276,10 @@ std::string withWidgets(std::string lua, const std::string& widgets)
 
 std::string friendsList(const std::string& id, const std::string& sceneId, const std::string& node)
 {
+    // A list draws its rows and takes clicks only while opaque.
     return "        { id = \"" + id + "\", class = \"UISceneList\", scene = \"@parent" + sceneId + "/" + kDialogGroup +
-           "/" + dialogPlaceName(node) + "/" + node + "\", type = \"strip\", orient = \"ver\" },\n";
+           "/" + dialogPlaceName(node) + "/" + node + "\", type = \"strip\", orient = \"ver\",\n" +
+           layoutIdleState(id, "          ") + "        },\n";
 }
 
 // A check box per name of kCheckBoxes, hit on its frame's place; its mark

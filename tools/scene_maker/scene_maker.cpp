@@ -11,6 +11,7 @@
 #include "movie_scenes.h"
 #include "purchase_dialogs.h"
 #include "request_windows.h"
+#include "social_rows.h"
 #include "tutorial_window_scene.h"
 #include "scene_document.h"
 
@@ -427,6 +428,12 @@ const std::vector<MadeScene>& madeScenes()
         // The cut-scenes: the intro dialogue and the levels' own.
         {"dialog_1_xml", "dialog_1.xml", introDialogueScene},
         {"dialog_2_xml", "dialog_2.xml", firstPartEndScene},
+        // The social layer's status dialog, status icon, friends' rows and friend passed.
+        {"facebook_message_wnd_scene_xml", "facebook_message_wnd_scene.xml", facebookMessageWndScene},
+        {"loading_fb_xml", "loading_fb.xml", loadingFbScene},
+        {"user_item_left_xml", "user_item_left.xml", userItemLeftScene},
+        {"user_item_bottom_xml", "user_item_bottom.xml", userItemBottomScene},
+        {"friend_passed_wnd_scene_xml", "friend_passed_wnd_scene.xml", friendPassedWndScene},
     };
     return list;
 }
@@ -458,6 +465,9 @@ const std::vector<MadeLayout>& madeLayouts()
         {"requests_wnd_ui", "requests_wnd.lua", requestsWindowLayout},
         {"help_random_friends_wnd_ui", "help_random_friends_wnd.lua", helpRandomFriendsWindowLayout},
         {"tutorial_window_ui", "tutorial_window.lua", tutorialWindowLayout},
+        // The social layer's status dialog and friend passed.
+        {"facebook_message_wnd_ui", "facebook_message_wnd.lua", facebookMessageWndLayout},
+        {"friend_passed_wnd_ui", "friend_passed_wnd.lua", friendPassedWndLayout},
     };
     return list;
 }

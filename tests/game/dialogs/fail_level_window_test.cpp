@@ -2,6 +2,7 @@
 
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
+#include "game/facebook/ui/social_ui_content.h"
 #include "level_end_dialog_scenes.h"
 #include "lua_script.h"
 #include "modes/main_mode.h"
@@ -34,6 +35,7 @@ protected:
     void SetUp() override
     {
         texts.setText("FAIL_SCORE", u"Score: %s");
+        ZKTest::addSocialUiFiles(f.level());
         f.addDialog("fail_level_window_ui", "FailLevelWindow",
                     ZKTest::withParts(DialogFixture::simpleScene({{"btnReplay", "l-300t-500", "l-300t-500"},
                                                                   {"btnClose", "l-600t-500", "l-600t-500"},

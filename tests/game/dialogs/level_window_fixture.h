@@ -8,6 +8,7 @@
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_window.h"
 #include "game/dialogs/shipped_dialog_content.h"
+#include "game/facebook/ui/social_ui_content.h"
 #include "game_properties.h"
 #include "level_dialog_scenes.h"
 #include "lua_script_2.h"
@@ -41,6 +42,8 @@ public:
                          {"info_passive_bonus_window_scene_xml", "scenes/info.xml", ZKScene::infoPassiveBonusWindowScene},
                          {"info_passive_bonus_window_ui", "ui/info.lua", ZKScene::infoPassiveBonusWindowLayout},
                      });
+        // The dialogs' friends' rows and their own status dialogs.
+        addSocialUiFiles(f.level());
 
         texts = std::make_unique<ZK::TextManager>();
         texts->setText("SCORE_TARGET", u"Reach %d points");

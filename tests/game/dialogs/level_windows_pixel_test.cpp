@@ -67,6 +67,8 @@ protected:
         f.addFile("pixel_fnt", "pixel_font.lua", "Image = \"pixel_font\"\nCharList = " + chars + " }\n");
         // The passive bonus's description the start dialog owns.
         addDialog("info_passive_bonus_window_ui", "InfoPassiveBonusWindow", {}, "");
+        // The status dialog each level dialog owns.
+        addDialog("facebook_message_wnd_ui", "FacebookMessageWnd", {}, "");
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "dialogs/dialog_window.h"
 #include "game/dialogs/menu_fixture.h"
 #include "game/dialogs/shipped_dialog_content.h"
+#include "game/facebook/ui/social_ui_content.h"
 #include "level_end_dialogs.h"
 
 namespace ZKTest {
@@ -23,6 +24,8 @@ inline void addMadeMenus(MenuFixture& m)
                      {"authors_window_scene_xml", "scenes/authors.xml", ZKScene::authorsWindowScene},
                      {"authors_window_ui", "ui/authors.lua", ZKScene::authorsWindowLayout},
                  });
+    // The options own the social connection's status dialog.
+    addSocialUiFiles(m.f.level());
 }
 
 // The middle of the picture of the node `name` of the dialog.

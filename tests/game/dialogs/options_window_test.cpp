@@ -4,6 +4,7 @@
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/authors_window.h"
 #include "dialogs/reset_question_window.h"
+#include "facebook/ui/facebook_message_wnd.h"
 #include "game/dialogs/made_menu_fixture.h"
 #include "mesh_anim/marketing_tools.h"
 #include "sound_system/sound_manager.h"
@@ -155,8 +156,8 @@ TEST_F(OptionsWindowTest, VolumeBarsAreHeardAtOnceAndCloseGivesBackTheOpeningVol
     EXPECT_FLOAT_EQ(profile.getMusicVolume(), 0.8f);
 }
 
-// The made layout's social button is hidden (this build has no social
-// layer) and its caption is the connect text.
+// The made layout's social button is hidden and its caption is the connect
+// text; the status dialog opens over the options in the mode asked for.
 TEST_F(OptionsWindowTest, TheSocialButtonIsHiddenWithItsConnectCaption)
 {
     AE::ISceneNode* button = options->getRoot()->findChild("facebook_btn");
@@ -168,7 +169,12 @@ TEST_F(OptionsWindowTest, TheSocialButtonIsHiddenWithItsConnectCaption)
     EXPECT_TRUE(caption->getLocaleEnabled());
     EXPECT_EQ(caption->getText(), u"FACEBOOK_BTN_TEXT_CONNECT");
     options->showFacebookMessage(0);
-    EXPECT_TRUE(options->isTopWindow()) << "no message dialog opens";
+    FacebookMessageWnd* message = options->getSocialMessage();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getMode(), FacebookMessageWnd::kWaiting);
+    EXPECT_TRUE(message->getCurrentNode() != nullptr && message->getCurrentNode()->isVisible());
+    EXPECT_EQ(message->getState(), DialogWindow::kShowing) << "opened at once, over the options";
+    EXPECT_FALSE(options->isTopWindow());
 }
 
 TEST_F(OptionsWindowTest, AuthorsOpenOverTheOptionsAndReportOpeningAndClosing)
@@ -267,6 +273,7 @@ TEST(OptionsWindowLayoutTest, WithoutCheckBoxesItOpensAndAcceptingSaves)
                   ZKTest::DialogFixture::simpleScene({{"btnReject", "l-600t-500", "l-600t-500"}}));
     m.f.addDialog("authors_window_ui", "AuthorsWindow",
                   ZKTest::DialogFixture::simpleScene({{"btnClose", "l-700t-600", "l-700t-600"}}));
+    m.f.addDialog("facebook_message_wnd_ui", "FacebookMessageWnd", ZKTest::DialogFixture::simpleScene({}));
     m.profile().setFullScreen(true);
     {
         OptionsWindow options;
