@@ -1,6 +1,6 @@
 -- One minute: bring five falling stars to the floor, two on the field at a time.
 GameField = {
-  stars = { 800, 1600, 3000 },
+  stars = { 600, 1000, 1500 },
   LevelTime = 60,
   LevelLimitType = 1,
   LevelGoals = { 3, 0 },

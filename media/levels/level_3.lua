@@ -1,6 +1,6 @@
 -- 25 moves: crack the strong walls and lift the sprouts out.
 GameField = {
-  stars = { 1000, 2000, 3500 },
+  stars = { 450, 800, 1150 },
   LevelLimit = 25,
   LevelGoals = { 5, 6 },
   AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y", "Simple_O" },

@@ -1,7 +1,7 @@
 -- 30 moves: lift the sprouts out while the chain bombs chain the chips
 -- around them every four moves.
 GameField = {
-  stars = { 1200, 2500, 4000 },
+  stars = { 500, 800, 1150 },
   LevelLimit = 30,
   LevelGoals = { 6 },
   AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y" },

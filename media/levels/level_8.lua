@@ -1,7 +1,7 @@
 -- Two minutes: clear the tiles while the chain bombs throw every ten
 -- seconds, the ice holds its chips and a sprout climbs a row a move.
 GameField = {
-  stars = { 1500, 3000, 5000 },
+  stars = { 1500, 3000, 4500 },
   LevelTime = 120,
   LevelLimitType = 1,
   LevelGoals = { 2 },

@@ -1,11 +1,14 @@
 -- The first levels teach themselves: which chips to click, what the goals
--- are, and how a timed level with falling stars plays.
+-- are, how a timed level with falling stars plays, and what a strong wall
+-- takes.
 --   class  "DestroyChipLesson", "InfoLesson", "MultiLesson", "BonusLesson" or
 --          "PassiveBonusLesson"; data: that lesson's keys
 --   level  the level's resource id (file .. "_lua"); a passed level skips it
 --   chips  the cells {x = column, y = row} that take the clicks; the window
 --          points at the first, the hole's corner is the smallest cell
 --   slot   a layout anchor of the level scene to point at
+--   isCell, target  (instead of a slot) 1 and the cell {column, row} to
+--                   point at
 --   hor, ver               the arrow's marker in landscape and in portrait:
 --                          the direction it points in ("0" right, "90" down,
 --                          "180" left, "270" up)
@@ -56,6 +59,20 @@ lessons = {
           maskOffset = { -40, -40 },
         },
       },
+    },
+  },
+  {
+    class = "InfoLesson",
+    data = {
+      level = "level_3_lua",
+      text = "TUTORIAL_STRONG_WALL",
+      isCell = 1,
+      target = { 3, 8 },
+      hor = "90",
+      ver = "90",
+      maskFile = "tutorial_sprites",
+      maskTable = "s_mask_round",
+      maskOffset = { -40, -40 },
     },
   },
 }

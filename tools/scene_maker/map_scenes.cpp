@@ -518,8 +518,16 @@ std::string mapScene(const std::vector<MapEpisode>& episodes, std::size_t index)
     int row = 0;
     Spot last{kDesignWidth / 2, rowY(kMargin - kLevelStep / 2)};
     bool haveLast = false;
+    // Soft-mesh decorations the map state animates: a flag in the wind beside
+    // every blocker and a pond at the foot of the map whose surface waves.
+    SceneObject decor = node("decor", at(0, 0, 0.5f));
     const auto blockerAt = [&](std::size_t record, float y) {
         blockers.children.push_back(node("#blocker:" + std::to_string(record), at(kDesignWidth / 2, y, 0)));
+        SceneObject flag = tableSpriteObject("#mesh:flag_" + std::to_string(record), "main_menu", "s_main_menu_flag",
+                                             scaled(at(kDesignWidth / 2 + 100, y - 70, 0), 0.75f, 0.75f));
+        flag.markers = markerElement("#transformer:Wind") + markerElement("#segments:16,4") +
+                       markerElement("#speed:1.25") + markerElement("#stiffness:1");
+        decor.children.push_back(flag);
     };
     for (std::size_t p = 0; p < episode.parts.size(); ++p) {
         const MapPart& part = episode.parts[p];
@@ -556,6 +564,12 @@ std::string mapScene(const std::vector<MapEpisode>& episodes, std::size_t index)
     if (hasNext)
         blockerAt(episode.parts.size(), rowY(climbed + kGap / 2));
     objects.push_back(blockers);
+
+    SceneObject pond = tableSpriteObject("#mesh:pond", "main_menu", "s_main_menu_water",
+                                         scaled(at(40, height - 80, 0), 1.5f, 1.5f));
+    pond.markers = markerElement("#transformer:Water") + markerElement("#location:0") + markerElement("#segments:16,1");
+    decor.children.push_back(pond);
+    objects.push_back(decor);
 
     // The camera's position is the map point at the top-left corner of the
     // screen: landscape sees the whole width, portrait scrolls across it.

@@ -69,8 +69,9 @@ std::string introDialogueScene()
 
 std::string firstPartEndScene()
 {
-    return cutSceneXml({{"DIALOG_2_LINE_1"}, {"DIALOG_2_LINE_2"}},
-                       "The cut-scene after the first win of the first part's last level");
+    return cutSceneXml({{"DIALOG_2_LINE_1"}, {"DIALOG_2_LINE_2", true}, {"DIALOG_2_LINE_3"}},
+                       "The cut-scene after the first win of the first part's last level, in three parts (the "
+                       "second runs on)");
 }
 
 } // namespace ZKScene

@@ -29,10 +29,12 @@
 #include "texture_manager.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +170,58 @@ TEST_F(ShippedChipHelperLevelsTest, ATimedLevelHoldsBombsAndARisingChip)
     EXPECT_TRUE(plays(up, "up"));
     for (Chip* bomb : chainBombs.getBombs())
         EXPECT_EQ(count(bomb), "10");
+}
+
+// Every level of the episode loads, settles, and starts with something to do
+// for each of its chip goals: walls (1), tiles (2), falling targets to come
+// (3), strong walls (5), rising chips (6).
+TEST_F(ShippedChipHelperLevelsTest, EveryEpisodeLevelLoadsWithItsGoalsOnTheField)
+{
+    for (int n = 1; n <= 18; ++n) {
+        SCOPED_TRACE("level_" + std::to_string(n));
+        const std::string file = std::string(ZK_MEDIA_DIR) + "/levels/level_" + std::to_string(n) + ".lua";
+        // The goals and targets as the file gives them.
+        lua_State* L = luaL_newstate();
+        const bool ran = luaL_loadfile(L, file.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0;
+        if (!ran)
+            lua_close(L);
+        ASSERT_TRUE(ran) << file;
+        lua_getglobal(L, "GameField");
+        lua_getfield(L, -1, "TargetChips");
+        const int targets = static_cast<int>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+        std::vector<int> goals;
+        lua_getfield(L, -1, "LevelGoals");
+        for (int i = 1; lua_istable(L, -1); ++i) {
+            lua_rawgeti(L, -1, i);
+            const bool more = lua_isnumber(L, -1) != 0;
+            if (more && lua_tonumber(L, -1) != 0)
+                goals.push_back(static_cast<int>(lua_tonumber(L, -1)));
+            lua_pop(L, 1);
+            if (!more)
+                break;
+        }
+        lua_close(L);
+
+        ZK::srand(7);
+        load("level_" + std::to_string(n) + "_lua");
+        int counts[7] = {};
+        for (int y = 1; y <= field->getHeight(); ++y)
+            for (int x = 0; x < field->getWidth(); ++x)
+                if (const Cell* cell = field->getCell(x, y); cell != nullptr && cell->mSolidity > 1)
+                    ++counts[2];
+        for (Chip* chip : ChipManager::getInstance()->getChips()) {
+            if (chip->mDead || chip->mBehaviors.countLevelGoals() <= 0)
+                continue;
+            const int kind = chip->hasBehavior(8) ? 3 : chip->hasBehavior(7) ? 5 : chip->hasBehavior(9) ? 6 : 1;
+            ++counts[kind];
+        }
+        counts[3] += targets;
+        for (int goal : goals) {
+            ASSERT_TRUE(goal >= 1 && goal <= 6 && goal != 4) << "goal " << goal;
+            EXPECT_GT(counts[goal], 0) << "goal " << goal << " has nothing to count";
+        }
+    }
 }
 
 // The new levels and scenes parse with the reference compiler and are well

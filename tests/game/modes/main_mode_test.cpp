@@ -393,7 +393,7 @@ TEST(MainModeTest, TheShippedTreeReadsAsThePlainInterpreterReadsIt)
         EXPECT_TRUE(files.hasFile("default", level->getResourceId())) << level->getFile();
         EXPECT_FALSE(level->getBack1().empty()) << level->getFile();
         EXPECT_FALSE(level->getBack2().empty()) << level->getFile();
-        expected += std::to_string(level->getId()) + "\t" + level->getTitle();
+        expected += std::to_string(level->getId()) + "\t" + (level->isTitleKey() ? "#" : "") + level->getTitle();
         for (int i = 0; i < 3; ++i)
             expected += "\t" + std::to_string(level->getStarScore(i));
         expected += "\n";

@@ -115,7 +115,10 @@ TEST(MovieFlowTest, TheFirstWinOfALevelWithACutScenePlaysItThenTheMap)
     EXPECT_EQ(env.movie->getListener(), env.mode.get());
     env.f.waitForJobs();
     ASSERT_TRUE(env.movie->isLoaded());
-    ASSERT_EQ(env.movie->getParts().size(), 2u);
+    // The shipped cut-scene's three parts, the second running on.
+    ASSERT_EQ(env.movie->getParts().size(), 3u);
+    EXPECT_TRUE(env.movie->getParts()[1].autoAdvance);
+    EXPECT_FALSE(env.movie->getParts()[2].autoAdvance);
     env.clickToTheMap();
     EXPECT_TRUE(env.mode->findLevelById(0)->isPassed());
 }

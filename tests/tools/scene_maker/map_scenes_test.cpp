@@ -136,6 +136,18 @@ TEST_F(ShippedMapContentTest, EveryListedLevelHasItsPlaceholderInItsEpisodesMap)
         }
         EXPECT_EQ(map->findChild("@prevEpisode") != nullptr, e > 0);
         EXPECT_EQ(map->findChild("@nextEpisode") != nullptr, hasNext);
+        // A flag in the wind by every blocker, and water somewhere on the map.
+        const auto hasMarker = [](AE::ISceneNode* node, const std::string& name) {
+            for (int i = 0; node != nullptr && i < node->getMarkersCount(); ++i)
+                if (node->getMarkerAt(i)->getName() == name)
+                    return true;
+            return false;
+        };
+        for (std::size_t p = 1; p < episode.parts.size(); ++p) {
+            const std::string flag = "#mesh:flag_" + std::to_string(p);
+            EXPECT_TRUE(hasMarker(map->findChild(flag.c_str()), "#transformer:Wind")) << episode.mapScene << ": " << flag;
+        }
+        EXPECT_TRUE(hasMarker(map->findChild("#mesh:pond"), "#transformer:Water")) << episode.mapScene;
     }
 }
 
@@ -151,6 +163,14 @@ TEST_F(ShippedMapContentTest, EveryNamedCutSceneLoadsWithItsFirstPart)
             EXPECT_NE(scene->findMarker("#part:1"), nullptr) << id;
         }
     EXPECT_GT(named, 0);
+    // The intro's and the first part's cut-scenes run in three parts, the
+    // second running on.
+    for (const char* id : {"dialog_1_xml", "dialog_2_xml"}) {
+        AE::ISceneNode* scene = load(id);
+        ASSERT_NE(scene, nullptr) << id;
+        for (const char* part : {"#part:1", "#part:2a", "#part:3"})
+            EXPECT_NE(scene->findMarker(part), nullptr) << id << ": " << part;
+    }
 }
 
 // Collects the text nodes of a tree.
@@ -240,9 +260,10 @@ TEST_F(ShippedMapContentTest, MapScenesHoldTheNodesAndMarkersTheMapLooksUp)
     EXPECT_GT(copy->findChild("star3")->getEffectiveColor().getAlphaByte(), 230);
     EXPECT_LT(level->findChild("star3")->getEffectiveColor().getAlphaByte(), 25) << "the template is left alone";
     // The level titles have their texts.
-    for (const char* key : {"LEVEL_TITLE_1", "LEVEL_TITLE_2", "LEVEL_TITLE_3", "LEVEL_TITLE_4", "LEVEL_TITLE_5",
-                            "LEVEL_TITLE_6", "LEVEL_TITLE_7", "LEVEL_TITLE_8"})
+    for (int n = 1; n <= 18; ++n) {
+        const std::string key = "LEVEL_TITLE_" + std::to_string(n);
         EXPECT_NE(texts->getText(key), ZK::TextManager::getErrorText()) << key;
+    }
 }
 
 // Counts its calls.
