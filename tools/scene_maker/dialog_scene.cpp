@@ -166,4 +166,28 @@ SceneObject placedGroup(const std::string& name, int z, const std::string& lands
     return node;
 }
 
+SceneObject keyed(SceneObject o)
+{
+    if (o.frames.empty())
+        o.frames = {{0, o.parameters}};
+    return o;
+}
+
+SceneObject keyedNode(const std::string& name, XmlAttributes parameters, std::vector<SceneObject> children)
+{
+    return keyed(nodeObject(name, std::move(parameters), std::move(children)));
+}
+
+SceneObject keyedSprite(const std::string& name, const std::string& table, const std::string& sprite,
+                        XmlAttributes parameters, std::vector<SceneObject> children)
+{
+    return keyed(tableSpriteObject(name, table, sprite, std::move(parameters), std::move(children)));
+}
+
+SceneObject keyedText(const std::string& name, const std::string& content, float x, float y, float w, float h,
+                      bool localised, bool wrap)
+{
+    return keyed(boxedTextObject(name, "font2_fnt", content, x, y, w, h, localised, wrap));
+}
+
 } // namespace ZKScene

@@ -40,6 +40,17 @@ struct DialogScene
     bool withInit = true;
 };
 
+// Objects that keep their own parameters as their key at frame 0: the pose a
+// stopped scene takes (an object with keys of its own keeps them).
+SceneObject keyed(SceneObject o);
+SceneObject keyedNode(const std::string& name, XmlAttributes parameters, std::vector<SceneObject> children = {});
+SceneObject keyedSprite(const std::string& name, const std::string& table, const std::string& sprite,
+                        XmlAttributes parameters, std::vector<SceneObject> children = {});
+// A text of "font2_fnt" centred in a box of w x h whose top-left corner is at
+// (x, y); a localised text is a key of the strings, the game fills the others.
+SceneObject keyedText(const std::string& name, const std::string& content, float x, float y, float w, float h,
+                      bool localised, bool wrap = false);
+
 // The name of the group the markers fade.
 inline constexpr const char* kDialogGroup = "#dialog";
 // The name of the node that places the part named `part`.

@@ -14,34 +14,6 @@ namespace {
 // Frames (24 a second) of the fade in and out.
 constexpr int kFade = 8;
 
-// Every object keeps its own parameters as its key at frame 0: the pose a
-// stopped scene takes.
-SceneObject keyed(SceneObject o)
-{
-    if (o.frames.empty())
-        o.frames = {{0, o.parameters}};
-    return o;
-}
-
-SceneObject node(const std::string& name, XmlAttributes parameters, std::vector<SceneObject> children = {})
-{
-    return keyed(nodeObject(name, std::move(parameters), std::move(children)));
-}
-
-SceneObject sprite(const std::string& name, const std::string& table, const std::string& sprite,
-                   XmlAttributes parameters, std::vector<SceneObject> children = {})
-{
-    return keyed(tableSpriteObject(name, table, sprite, std::move(parameters), std::move(children)));
-}
-
-// A text centred in a box of w x h whose top-left corner is at (x, y); a
-// localised text is a key of the strings, the game fills the others.
-SceneObject text(const std::string& name, const std::string& content, float x, float y, float w, float h,
-                 bool localised, bool wrap = false)
-{
-    return keyed(boxedTextObject(name, "font2_fnt", content, x, y, w, h, localised, wrap));
-}
-
 // A dialog's layout: the scene widget "gui" showing `sceneId`, a button per
 // name, hit on the scene node at `path` + name, and further widgets.
 std::string dialogLayout(const std::string& table, const std::string& sceneId, const std::string& path,
@@ -86,23 +58,23 @@ DialogScene valutaScene()
 {
     DialogScene scene;
     scene.fadeFrames = kFade;
-    scene.panel = fromMiddle(sprite("panel", "ui", "s_level_dialog_panel", placedAt(0, 0)), -220, -170);
+    scene.panel = fromMiddle(keyedSprite("panel", "ui", "s_level_dialog_panel", placedAt(0, 0)), -220, -170);
     // "#mask" (an unseen picture) is the window the rows scroll in.
-    SceneObject mask = sprite(
+    SceneObject mask = keyedSprite(
         "#mask", "ui", "s_level_dialog_panel",
         withAttribute(scaledBy(placedAt(0, 0), kListWidth / 440.0f, kListHeight / 340.0f), "A", "0"));
-    SceneObject rows = node("#list", placedAt(0, 0));
+    SceneObject rows = keyedNode("#list", placedAt(0, 0));
     rows.markers = markerElement("#indent:4");
     scene.texts = {
-        fromMiddle(text("#title", "WINDOW_SHOPPING_STARS_TITLE", 0, 0, 400, 36, true), -200, -162),
-        fromMiddle(node("list", placedAt(0, 0), {mask, rows}), -200, -120),
-        fromMiddle(sprite("#action_strip", "ui", "s_action_strip", placedAt(0, 0),
-                          {text("#action_title", "x1", 8, 0, 80, 36, false)}),
+        fromMiddle(keyedText("#title", "WINDOW_SHOPPING_STARS_TITLE", 0, 0, 400, 36, true), -200, -162),
+        fromMiddle(keyedNode("list", placedAt(0, 0), {mask, rows}), -200, -120),
+        fromMiddle(keyedSprite("#action_strip", "ui", "s_action_strip", placedAt(0, 0),
+                          {keyedText("#action_title", "x1", 8, 0, 80, 36, false)}),
                    -200, 122),
-        fromMiddle(node("#action_time", placedAt(0, 0), {text("#action_time_text", "", 0, 0, 300, 36, false)}), -100,
+        fromMiddle(keyedNode("#action_time", placedAt(0, 0), {keyedText("#action_time_text", "", 0, 0, 300, 36, false)}), -100,
                    122),
     };
-    scene.buttons = {fromMiddle(sprite("btnClose", "ui", "s_level_dialog_close", placedAt(0, 0)), 180, -166)};
+    scene.buttons = {fromMiddle(keyedSprite("btnClose", "ui", "s_level_dialog_close", placedAt(0, 0)), 180, -166)};
     return scene;
 }
 
@@ -119,18 +91,18 @@ constexpr int kBodyHeight = 250;
 
 SceneObject bonusBody()
 {
-    SceneObject buy = sprite("btnBuy", "ui", "s_level_dialog_button", scaledBy(placedAt(150, 192, 2.0f), 0.8f, 0.8f),
-                             {text("btnBuyCaption", "INFO_BUY", 0, 0, 140, 44, true)});
-    SceneObject body = node(
+    SceneObject buy = keyedSprite("btnBuy", "ui", "s_level_dialog_button", scaledBy(placedAt(150, 192, 2.0f), 0.8f, 0.8f),
+                             {keyedText("btnBuyCaption", "INFO_BUY", 0, 0, 140, 44, true)});
+    SceneObject body = keyedNode(
         "bonus_body", placedAt(0, 0),
-        {sprite("bonus_panel", "ui", "s_level_dialog_small_panel", scaledBy(placedAt(0, 0), 1.25f, 1.25f)),
-         sprite("#icon", "ui", "s_buster_gefest_busters_psd", placedAt(18, 18, 1.0f)),
-         text("#title", "", 92, 18, 190, 44, true, true), text("#desc", "", 18, 88, 264, 60, true, true),
-         sprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaledBy(placedAt(18, 154, 1.0f), 0.75f, 0.75f)),
-         text("#silver", "0", 44, 152, 80, 28, false), text("#gold", "", 180, 152, 80, 28, false),
-         sprite("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(24, 198, 1.0f)),
-         text("#price", "0", 58, 200, 70, 28, false), buy,
-         sprite("btnClose", "ui", "s_level_dialog_close", placedAt(kBodyWidth - 42, 6, 2.0f))});
+        {keyedSprite("bonus_panel", "ui", "s_level_dialog_small_panel", scaledBy(placedAt(0, 0), 1.25f, 1.25f)),
+         keyedSprite("#icon", "ui", "s_buster_gefest_busters_psd", placedAt(18, 18, 1.0f)),
+         keyedText("#title", "", 92, 18, 190, 44, true, true), keyedText("#desc", "", 18, 88, 264, 60, true, true),
+         keyedSprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaledBy(placedAt(18, 154, 1.0f), 0.75f, 0.75f)),
+         keyedText("#silver", "0", 44, 152, 80, 28, false), keyedText("#gold", "", 180, 152, 80, 28, false),
+         keyedSprite("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(24, 198, 1.0f)),
+         keyedText("#price", "0", 58, 200, 70, 28, false), buy,
+         keyedSprite("btnClose", "ui", "s_level_dialog_close", placedAt(kBodyWidth - 42, 6, 2.0f))});
     body.frames.clear();
     for (int slot = 0; slot < 5; ++slot) {
         const float nudge = static_cast<float>(2 - slot) * 60.0f;
@@ -167,21 +139,21 @@ std::string buyValutaWindowLayout()
 
 std::string valutaPurchaseItemScene()
 {
-    SceneObject button = sprite("#btn:purchaseItem", "ui", "s_valuta_buy_button", placedAt(250, 6, 1.0f),
-                                {sprite("#btnIcon", "targets", "s_Layer_4_panel_valuta_psd", placedAt(8, 8, 1.0f)),
-                                 text("#price", "0", 38, 0, 78, 44, false)});
+    SceneObject button = keyedSprite("#btn:purchaseItem", "ui", "s_valuta_buy_button", placedAt(250, 6, 1.0f),
+                                {keyedSprite("#btnIcon", "targets", "s_Layer_4_panel_valuta_psd", placedAt(8, 8, 1.0f)),
+                                 keyedText("#price", "0", 38, 0, 78, 44, false)});
     // The button's states: nothing moves, but the row takes clicks only on
     // an element with them.
     for (const char* state : {"regular", "regular>select", "select>regular", "select>pressed", "pressed>select",
                               "pressed>regular"})
         button.markers += markerElement(state);
-    SceneObject badge = sprite("profit_mark", "ui", "s_profit_mark", placedAt(180, 8, 1.0f));
+    SceneObject badge = keyedSprite("profit_mark", "ui", "s_profit_mark", placedAt(180, 8, 1.0f));
     badge.frames = {{0, withAttribute(badge.parameters, "A", "0")}, {1, badge.parameters}};
     badge.parameters = badge.frames.front().attributes;
-    const std::vector<SceneObject> objects = {sprite("row_back", "ui", "s_valuta_row", placedAt(0, 0)),
-                                              sprite("#icon", "map", "s_star_valuta_sale_1", placedAt(8, 0, 1.0f)),
-                                              text("#amount", "0", 70, 4, 100, 28, false),
-                                              text("#old_amount", "", 70, 30, 100, 22, false),
+    const std::vector<SceneObject> objects = {keyedSprite("row_back", "ui", "s_valuta_row", placedAt(0, 0)),
+                                              keyedSprite("#icon", "map", "s_star_valuta_sale_1", placedAt(8, 0, 1.0f)),
+                                              keyedText("#amount", "0", 70, 4, 100, 28, false),
+                                              keyedText("#old_amount", "", 70, 30, 100, 22, false),
                                               badge,
                                               button};
     const std::string markers = markerElement("#size:380/56") + markerElement("default", {{"profit_mark", 0, 0}}) +
@@ -195,9 +167,9 @@ std::string buyBonusWindowScene()
     const XmlAttributes clear = withAttribute(opaque, "A", "0");
     // "root_group" has no keys: a key would put it back at every update,
     // and the window moves it.
-    SceneObject rootGroup = node("root_group", placedAt(0, 0), {bonusBody()});
+    SceneObject rootGroup = keyedNode("root_group", placedAt(0, 0), {bonusBody()});
     rootGroup.frames.clear();
-    SceneObject group = node(kDialogGroup, clear, {rootGroup});
+    SceneObject group = keyedNode(kDialogGroup, clear, {rootGroup});
     group.frames = {{0, clear}, {kFade, opaque}, {kFade + 1, opaque}, {kFade + 2, opaque},
                     {2 * kFade + 2, clear}, {2 * kFade + 3, clear}};
     std::string markers = markerElement("init", {{kDialogGroup, 0, 0}}) +

@@ -19,27 +19,6 @@ constexpr int kListHeight = 236;
 const char* const kRequestsScene = "requests_wnd_scene_xml";
 const char* const kHelpScene = "help_random_friends_wnd_scene_xml";
 
-// Every object keeps its own parameters as its key at frame 0: the pose a
-// stopped scene takes.
-SceneObject keyed(SceneObject o)
-{
-    if (o.frames.empty())
-        o.frames = {{0, o.parameters}};
-    return o;
-}
-
-SceneObject sprite(const std::string& name, const std::string& table, const std::string& picture,
-                   XmlAttributes parameters, std::vector<SceneObject> children = {})
-{
-    return keyed(tableSpriteObject(name, table, picture, std::move(parameters), std::move(children)));
-}
-
-SceneObject text(const std::string& name, const std::string& content, float x, float y, float w, float h,
-                 bool localised)
-{
-    return keyed(boxedTextObject(name, "font2_fnt", content, x, y, w, h, localised));
-}
-
 // Parts are placed by their top-left corner's offset from the screen's middle.
 DialogPart fromMiddle(SceneObject look, int dx, int dy)
 {
@@ -50,32 +29,32 @@ DialogPart fromMiddle(SceneObject look, int dx, int dy)
 // A wide button (140 x 44) with a localised caption and further children.
 SceneObject wideButton(const std::string& name, const std::string& caption, std::vector<SceneObject> extra = {})
 {
-    std::vector<SceneObject> children = {text(name + "Caption", caption, 0, 0, 140, 44, true)};
+    std::vector<SceneObject> children = {keyedText(name + "Caption", caption, 0, 0, 140, 44, true)};
     children.insert(children.end(), extra.begin(), extra.end());
-    return sprite(name, "ui", "s_level_dialog_button", placedAt(0, 0), std::move(children));
+    return keyedSprite(name, "ui", "s_level_dialog_button", placedAt(0, 0), std::move(children));
 }
 
 DialogScene listScene(const std::string& titleKey)
 {
     DialogScene scene;
     scene.fadeFrames = kFade;
-    scene.panel = fromMiddle(sprite("panel", "ui", "s_level_dialog_panel", placedAt(0, 0)), -220, -170);
+    scene.panel = fromMiddle(keyedSprite("panel", "ui", "s_level_dialog_panel", placedAt(0, 0)), -220, -170);
     // "#mask" (an unseen picture) is the window the rows scroll in.
-    SceneObject mask = sprite(
+    SceneObject mask = keyedSprite(
         "#mask", "ui", "s_level_dialog_panel",
         withAttribute(scaledBy(placedAt(0, 0), kListWidth / 440.0f, kListHeight / 340.0f), "A", "0"));
     SceneObject rows = keyed(nodeObject("#list", placedAt(0, 0)));
     rows.markers = markerElement("#indent:4");
     scene.texts = {
-        fromMiddle(text("#title", titleKey, 0, 0, 400, 36, true), -200, -162),
+        fromMiddle(keyedText("#title", titleKey, 0, 0, 400, 36, true), -200, -162),
         fromMiddle(keyed(nodeObject("requests_list", placedAt(0, 0), {mask, rows})), -200, -124),
     };
     // The mark sits on the select-all button's left end.
-    SceneObject thumb = sprite("#thumb", "ui", "s_goal_check_ui", placedAt(6, 6, 1.0f));
+    SceneObject thumb = keyedSprite("#thumb", "ui", "s_goal_check_ui", placedAt(6, 6, 1.0f));
     scene.buttons = {
         fromMiddle(wideButton("btnSelectAll", "SOCIAL_SELECT_ALL", {thumb}), -180, 118),
         fromMiddle(wideButton("btnOk", "SOCIAL_OK"), 40, 118),
-        fromMiddle(sprite("btnClose", "ui", "s_level_dialog_close", placedAt(0, 0)), 180, -166),
+        fromMiddle(keyedSprite("btnClose", "ui", "s_level_dialog_close", placedAt(0, 0)), 180, -166),
     };
     return scene;
 }
@@ -121,12 +100,12 @@ std::string helpRandomFriendsWindowLayout()
 
 std::string requestItemScene()
 {
-    SceneObject row = sprite("#btn:row", "ui", "s_valuta_row", placedAt(0, 0),
-                             {sprite("#photo", "social", "s_face1", scaledBy(placedAt(4, 4, 1.0f), 0.75f, 0.75f)),
-                              text("#text:title", "", 58, 2, 220, 24, false),
-                              text("#text:text", "", 58, 28, 220, 24, false),
-                              sprite("#icon:icon", "map", "s_request_icon_slot", placedAt(284, 4, 1.0f)),
-                              sprite("#check", "ui", "s_goal_check_ui", placedAt(340, 12, 2.0f))});
+    SceneObject row = keyedSprite("#btn:row", "ui", "s_valuta_row", placedAt(0, 0),
+                             {keyedSprite("#photo", "social", "s_face1", scaledBy(placedAt(4, 4, 1.0f), 0.75f, 0.75f)),
+                              keyedText("#text:title", "", 58, 2, 220, 24, false),
+                              keyedText("#text:text", "", 58, 28, 220, 24, false),
+                              keyedSprite("#icon:icon", "map", "s_request_icon_slot", placedAt(284, 4, 1.0f)),
+                              keyedSprite("#check", "ui", "s_goal_check_ui", placedAt(340, 12, 2.0f))});
     // The row's states: nothing moves, but the row takes clicks only on an
     // element with them.
     for (const char* state : {"regular", "regular>select", "select>regular", "select>pressed", "pressed>select",

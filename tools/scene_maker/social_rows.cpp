@@ -14,29 +14,6 @@ constexpr int kFade = 8;
 constexpr int kPanelLeft = -220;
 constexpr int kPanelTop = -170;
 
-SceneObject keyed(SceneObject o)
-{
-    o.frames = {{0, o.parameters}};
-    return o;
-}
-
-SceneObject node(const std::string& name, XmlAttributes parameters, std::vector<SceneObject> children = {})
-{
-    return keyed(nodeObject(name, std::move(parameters), std::move(children)));
-}
-
-SceneObject sprite(const std::string& name, const std::string& table, const std::string& sprite,
-                   XmlAttributes parameters, std::vector<SceneObject> children = {})
-{
-    return keyed(tableSpriteObject(name, table, sprite, std::move(parameters), std::move(children)));
-}
-
-SceneObject text(const std::string& name, const std::string& content, float x, float y, float w, float h,
-                 bool localised, bool wrap = false)
-{
-    return keyed(boxedTextObject(name, "font2_fnt", content, x, y, w, h, localised, wrap));
-}
-
 DialogPart fromMiddle(SceneObject look, int dx, int dy)
 {
     const std::string anchor = "ch" + layoutDash(dx) + "cv" + layoutDash(dy);
@@ -45,16 +22,16 @@ DialogPart fromMiddle(SceneObject look, int dx, int dy)
 
 SceneObject wideButton(const std::string& name, const std::string& caption, float x = 0.0f, float y = 0.0f)
 {
-    return sprite(name, "ui", "s_level_dialog_button", placedAt(x, y, 1.0f),
-                  {text(name + "Caption", caption, 0, 0, 140, 44, true)});
+    return keyedSprite(name, "ui", "s_level_dialog_button", placedAt(x, y, 1.0f),
+                  {keyedText(name + "Caption", caption, 0, 0, 140, 44, true)});
 }
 
 DialogScene panelScene(const std::string& titleKey)
 {
     DialogScene scene;
     scene.fadeFrames = kFade;
-    scene.panel = fromMiddle(sprite("panel", "ui", "s_level_dialog_panel", placedAt(0, 0)), kPanelLeft, kPanelTop);
-    scene.texts.push_back(fromMiddle(text("title", titleKey, 0, 0, 400, 36, true), -200, -162));
+    scene.panel = fromMiddle(keyedSprite("panel", "ui", "s_level_dialog_panel", placedAt(0, 0)), kPanelLeft, kPanelTop);
+    scene.texts.push_back(fromMiddle(keyedText("title", titleKey, 0, 0, 400, 36, true), -200, -162));
     return scene;
 }
 
@@ -81,11 +58,11 @@ DialogScene messageScene()
     };
     for (const auto& mode : modes)
         scene.texts.push_back(
-            fromMiddle(node(mode.node, placedAt(0, 0), {text(std::string(mode.node) + "_text", mode.key, 0, 0, 380,
+            fromMiddle(keyedNode(mode.node, placedAt(0, 0), {keyedText(std::string(mode.node) + "_text", mode.key, 0, 0, 380,
                                                              90, true, true)}),
                        -190, -100));
     scene.texts.push_back(fromMiddle(
-        node("close_group", placedAt(0, 0), {sprite("btnClose", "ui", "s_level_dialog_close", placedAt(0, 0, 1.0f))}),
+        keyedNode("close_group", placedAt(0, 0), {keyedSprite("btnClose", "ui", "s_level_dialog_close", placedAt(0, 0, 1.0f))}),
         180, -166));
     scene.buttons.push_back(fromMiddle(wideButton("btnLogout", "FB_MESSAGE_LOGOUT"), -70, 100));
     return scene;
@@ -98,9 +75,9 @@ DialogScene messageScene()
 
 SceneObject heartButton(float x, float y)
 {
-    SceneObject button = node("#btn:send", placedAt(x, y, 1.0f),
-                              {sprite("#heart", "map", "s_map_heart", placedAt(0, 0, 1.0f)),
-                               sprite("#check", "ui", "s_goal_check_ui", placedAt(0, 0, 1.0f))});
+    SceneObject button = keyedNode("#btn:send", placedAt(x, y, 1.0f),
+                              {keyedSprite("#heart", "map", "s_map_heart", placedAt(0, 0, 1.0f)),
+                               keyedSprite("#check", "ui", "s_goal_check_ui", placedAt(0, 0, 1.0f))});
     // The row takes clicks only on an element with state markers.
     for (const char* state : {"regular", "regular>select", "select>regular", "select>pressed", "pressed>select",
                               "pressed>regular"})
@@ -110,7 +87,7 @@ SceneObject heartButton(float x, float y)
 
 SceneObject leaderStar(float x, float y)
 {
-    SceneObject star = sprite("leader_star", "map", "s_map_star_icon", scaledBy(placedAt(x, y, 2.0f), 0.5f, 0.5f));
+    SceneObject star = keyedSprite("leader_star", "map", "s_map_star_icon", scaledBy(placedAt(x, y, 2.0f), 0.5f, 0.5f));
     star.frames = {{0, withAttribute(star.parameters, "A", "0")}, {1, star.parameters}};
     star.parameters = star.frames.front().attributes;
     return star;
@@ -119,16 +96,16 @@ SceneObject leaderStar(float x, float y)
 std::string rowScene(const std::string& comment, bool left)
 {
     std::vector<SceneObject> objects = {
-        sprite("row_back", "ui", "s_valuta_row", scaledBy(placedAt(0, 0), 176.0f / 380.0f, 1.0f)),
-        sprite("#photo", "map", "s_map_portrait_frame", scaledBy(placedAt(4, 4, 1.0f), 1.5f, 1.5f)),
+        keyedSprite("row_back", "ui", "s_valuta_row", scaledBy(placedAt(0, 0), 176.0f / 380.0f, 1.0f)),
+        keyedSprite("#photo", "map", "s_map_portrait_frame", scaledBy(placedAt(4, 4, 1.0f), 1.5f, 1.5f)),
         leaderStar(38, 38),
     };
     if (left) {
-        objects.push_back(text("#text:name", "", 56, 4, 80, 24, false));
-        objects.push_back(text("#text:score", "", 56, 28, 80, 24, false));
+        objects.push_back(keyedText("#text:name", "", 56, 4, 80, 24, false));
+        objects.push_back(keyedText("#text:score", "", 56, 28, 80, 24, false));
     } else {
-        objects.push_back(text("#text:score", "", 56, 4, 80, 24, false));
-        objects.push_back(text("#text:name", "", 56, 28, 80, 24, false));
+        objects.push_back(keyedText("#text:score", "", 56, 4, 80, 24, false));
+        objects.push_back(keyedText("#text:name", "", 56, 28, 80, 24, false));
     }
     objects.push_back(heartButton(140, 12));
     const std::string markers = markerElement("#size:176/56") + markerElement("not_leader", {{"leader_star", 0, 0}}) +
@@ -146,16 +123,16 @@ DialogScene passedScene()
 {
     DialogScene scene = panelScene("LEVEL_FRIEND_PASSED_TITLE");
     scene.texts.push_back(fromMiddle(
-        sprite("#user_photo", "social", "s_face1", scaledBy(placedAt(0, 0, 1.0f), 1.25f, 1.25f)), -150, -100));
-    scene.texts.push_back(fromMiddle(text("#user_score", "0", 0, 0, 120, 32, false), -170, -10));
+        keyedSprite("#user_photo", "social", "s_face1", scaledBy(placedAt(0, 0, 1.0f), 1.25f, 1.25f)), -150, -100));
+    scene.texts.push_back(fromMiddle(keyedText("#user_score", "0", 0, 0, 120, 32, false), -170, -10));
     scene.texts.push_back(fromMiddle(
-        sprite("#leader_photo", "social", "s_face1", scaledBy(placedAt(0, 0, 1.0f), 1.25f, 1.25f)), 70, -100));
-    scene.texts.push_back(fromMiddle(text("#leader_score", "0", 0, 0, 120, 32, false), 50, -10));
-    scene.texts.push_back(fromMiddle(text("passed_text", "LEVEL_FRIEND_PASSED_TEXT", 0, 0, 380, 40, true, true),
+        keyedSprite("#leader_photo", "social", "s_face1", scaledBy(placedAt(0, 0, 1.0f), 1.25f, 1.25f)), 70, -100));
+    scene.texts.push_back(fromMiddle(keyedText("#leader_score", "0", 0, 0, 120, 32, false), 50, -10));
+    scene.texts.push_back(fromMiddle(keyedText("passed_text", "LEVEL_FRIEND_PASSED_TEXT", 0, 0, 380, 40, true, true),
                                      -190, 36));
     scene.buttons.push_back(fromMiddle(wideButton("btnSend", "LEVEL_FRIEND_PASSED_SEND"), -70, 100));
     scene.buttons.push_back(
-        fromMiddle(sprite("btnClose", "ui", "s_level_dialog_close", placedAt(0, 0)), 180, -166));
+        fromMiddle(keyedSprite("btnClose", "ui", "s_level_dialog_close", placedAt(0, 0)), 180, -166));
     return scene;
 }
 
@@ -189,12 +166,12 @@ std::string facebookMessageWndLayout()
 
 std::string loadingFbScene()
 {
-    SceneObject icon = sprite("icon", "social", "s_face1", scaledBy(placedAt(0, 0), 0.5f, 0.5f));
+    SceneObject icon = keyedSprite("icon", "social", "s_face1", scaledBy(placedAt(0, 0), 0.5f, 0.5f));
     const XmlAttributes shown = icon.parameters;
     const XmlAttributes faint = withAttribute(shown, "A", "0.4");
     const XmlAttributes clear = withAttribute(shown, "A", "0");
     icon.frames = {{0, shown}, {12, faint}, {24, shown}, {25, shown}, {26, faint}, {27, clear}, {35, clear}};
-    SceneObject place = node("fb_icon", placedAt(8, 8), {icon});
+    SceneObject place = keyedNode("fb_icon", placedAt(8, 8), {icon});
     const std::string markers = markerElement("wait", {{"icon", 0, 24}}) + markerElement("suc", {{"icon", 25, 25}}) +
                                 markerElement("failed", {{"icon", 26, 26}}) +
                                 markerElement("hide", {{"icon", 27, 35}});

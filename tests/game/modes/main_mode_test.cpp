@@ -7,6 +7,7 @@
 #include "remote_storage.h"
 
 #include "support/fatal_answer.h"
+#include "game/modes/mode_levels.h"
 #include "support/media_root.h"
 
 #include <gtest/gtest.h>
@@ -50,15 +51,7 @@ const char* const kTwoEpisodes = R"(episodes = {
 }
 )";
 
-std::vector<LevelInfo*> allLevels(const MainMode& mode)
-{
-    std::vector<LevelInfo*> levels;
-    for (int e = 0; e < mode.getEpisodeCount(); ++e)
-        for (int p = 0; p < mode.getEpisode(e)->getPartCount(); ++p)
-            for (int l = 0; l < mode.getEpisode(e)->getPart(p)->getLevelCount(); ++l)
-                levels.push_back(mode.getEpisode(e)->getPart(p)->getLevel(l));
-    return levels;
-}
+using ZKTest::allLevels;
 
 std::vector<EpisodePart*> allParts(const MainMode& mode)
 {
