@@ -15,6 +15,9 @@
 #include "dialogs/options_window.h"
 #include "facebook/user_data_serializer.h"
 #include "facebook/facebook_data_saver.h"
+#include "facebook/facebook_data_streamer.h"
+#include "facebook/facebook_integration.h"
+#include "facebook/facebook_message.h"
 #include "facebook/ui/ff_icon.h"
 #include "game_properties.h"
 #include "progress_saver.h"
@@ -431,6 +434,9 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
         {&typeid(ProgressSaver), "ProgressSaver"},           {&typeid(RemoteStorage), "RemoteStorage"},
         {&typeid(BuyValutaWindowSingleton), "BuyValutaWindowSingleton"},
         {&typeid(OptionsWindow), "OptionsWindow"},
+        {&typeid(FacebookIntegration), "FacebookIntegration"},
+        {&typeid(FacebookMessageDispatcher), "FacebookMessageDispatcher"},
+        {&typeid(FacebookDataStreamer), "FacebookDataStreamer"},
     };
     auto name = [&](const std::type_info* type) -> const char* {
         for (const auto& [t, n] : game)
@@ -454,7 +460,10 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     order.clear();
     application->create();
     take();
-    EXPECT_EQ(order, (std::vector<std::string>{"+GameProperties", "+GameStateManager", "+ChipManager",
+    // The social layer comes first, its dispatcher and photo streamer with it.
+    EXPECT_EQ(order, (std::vector<std::string>{"+FacebookIntegration", "+FacebookMessageDispatcher",
+                                               "+FacebookDataStreamer", "+GameProperties", "+GameStateManager",
+                                               "+ChipManager",
                                                "+FacebookDataSaver", "+ProgressSaver", "+RemoteStorage",
                                                "+OptionsWindow", "+BuyValutaWindowSingleton"}))
         << "the create step";
@@ -466,10 +475,13 @@ TEST(GameApplicationTest, GameSingletonsAreMadeAndUnmadeInTheirOrder)
     EXPECT_EQ(application->getStatusIcon(), nullptr) << "deleted by the destroy step";
     take();
     ZK::setSingletonLifetimeHook(nullptr);
+    // The photo thread stops before the records it reads go with the
+    // integration; the dispatcher outlives every listener.
     EXPECT_EQ(order, (std::vector<std::string>{"-GameStateManager", "-GameProperties", "-ProgressSaver", "-RemoteStorage",
-                                               "-ChipManager", "-Store", "-FacebookDataSaver", "-OptionsWindow",
+                                               "-ChipManager", "-FacebookDataStreamer", "-FacebookIntegration",
+                                               "-Store", "-FacebookDataSaver", "-OptionsWindow",
                                                "-BuyValutaWindowSingleton", "-DialogWindowManager",
-                                               "-UserDataSerializer", "-MarketingTools"}))
+                                               "-UserDataSerializer", "-FacebookMessageDispatcher", "-MarketingTools"}))
         << "the destroy step";
     EXPECT_FALSE(hasBehaviorPrototype(1)) << "the registry is emptied";
     delete application;

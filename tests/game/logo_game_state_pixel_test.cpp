@@ -170,6 +170,22 @@ TEST(ShippedLogoPixelTest, TheStudioSignFillsTheWidthCentred)
     }
     const Rgb chip = at(512, 400);
     EXPECT_TRUE(chip.g > chip.r + 50 && chip.g > chip.b + 50) << chip.r << "," << chip.g << "," << chip.b;
+
+    // 4.5 s: the title, a loose 400 x 225 PNG widened to 512 x 256 when
+    // loaded, shows whole and only its own rectangle: drawn 1024 x 576 from
+    // y 96 as the sign was, its gold coin at (175, 100) lands at (448, 352).
+    for (int i = 46; i < 136; ++i) {
+        app->update();
+        ASSERT_TRUE(renderer->beginFrame());
+        GameStateManager::getInstance()->render();
+        renderer->endFrame();
+        pixels = renderer->getGLDevice()->readPixels(0, 0, 1024, 768);
+        renderer->present();
+    }
+    expectNear(at(448, 352), {230, 191, 100}, 6, "the coin");
+    expectNear(at(2, 98), {10, 20, 60}, 4, "the sky's top left");
+    expectNear(at(5, 664), {69, 40, 109}, 6, "the bottom left below the hill");
+    expectNear(at(512, 674), {0, 0, 0}, 0, "below");
     app->shutdown();
     delete app;
     gApplication = nullptr;

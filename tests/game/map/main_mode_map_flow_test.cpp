@@ -131,6 +131,35 @@ TEST(MainModeMapFlowTest, BackAfterAWinTheAvatarWalksTheAwardsLandAndTheNextLeve
     EXPECT_EQ(env.playWindow()->getLevel(), env.mode->getEpisode(0)->getPart(0)->getLevel(1));
 }
 
+// A walk the map's unload cuts short (the mode leaves for a level while the
+// avatar is on its way) does not go on over the next map: that one opens
+// with the avatar standing.
+TEST(MainModeMapFlowTest, AWalkCutShortByTheUnloadDoesNotGoOnOverTheNextMap)
+{
+    MapFlow env;
+    env.start();
+    env.enterMap();
+    env.clickLevel(0);
+    env.close(env.playWindow(), 1);
+    env.enterLevel();
+    env.score(2500);
+    env.destroyGoalWall();
+    env.moves()->consume();
+    env.close(env.mode->getWinWindow(), 1);
+    ASSERT_TRUE(env.runUntil([&] { return env.f.manager().getCurrentState() == env.map(); }, 600));
+    env.f.waitForJobs();
+    MainModeMapState* map = env.map();
+    ASSERT_TRUE(env.runUntil([&] { return map->getAvatarState() == 3; }, 600)) << "the avatar sets out";
+
+    env.mode->selectLevel(0, 0, 1);
+    env.enterLevel();
+    EXPECT_FALSE(map->isLoaded());
+    EXPECT_EQ(map->getAvatarState(), 0);
+    env.enterMap();
+    EXPECT_EQ(map->getAvatarState(), 0);
+    EXPECT_EQ(map->getBlockerState(), 0);
+}
+
 TEST(MainModeMapFlowTest, TheMapReopensWhereItWasLeftAndUnloadingTwiceIsHarmless)
 {
     MapFlow env;
