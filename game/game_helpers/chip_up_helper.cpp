@@ -97,6 +97,13 @@ void ChipUpHelper::rise(GameField& board)
         if (!filled)
             continue;
         const Cell* above = board.getCell(column, row - 1);
+        // At the top with nothing to trade places with (the spawn row is empty
+        // whenever the field rests), the chip has risen out of the field and
+        // counts as lifted; otherwise a rising-chip goal could never be met.
+        if (row <= 1 && (above == nullptr || above->mChip == nullptr)) {
+            board.destroyChip(chip, false, true);
+            continue;
+        }
         if (above == nullptr || above->mSolidity == 0 || above->mChip == nullptr)
             continue;
         const Chip* upper = above->mChip;

@@ -175,9 +175,12 @@ std::string buyBonusWindowScene()
     std::string markers = markerElement("init", {{kDialogGroup, 0, 0}}) +
                           markerElement("show", {{kDialogGroup, 0, kFade + 1}}) +
                           markerElement("hide", {{kDialogGroup, kFade + 2, 2 * kFade + 3}});
+    // Landscape levels stand the boosters panel upright at the right edge,
+    // so the window opens to the left of its slot; portrait levels lay it
+    // along the bottom, so the window opens above.
     for (int slot = 0; slot < 5; ++slot) {
-        markers += markerElement("bonus" + std::to_string(slot) + "h", {{"bonus_body", slot, slot}});
-        markers += markerElement("bonus" + std::to_string(slot) + "v", {{"bonus_body", 5 + slot, 5 + slot}});
+        markers += markerElement("bonus" + std::to_string(slot) + "h", {{"bonus_body", 5 + slot, 5 + slot}});
+        markers += markerElement("bonus" + std::to_string(slot) + "v", {{"bonus_body", slot, slot}});
     }
     markers += markerElement("center_h", {{"bonus_body", 10, 10}});
     markers += markerElement("center_v", {{"bonus_body", 11, 11}});

@@ -151,6 +151,34 @@ TEST_F(BuyBonusWindowTest, TheLayoutMarkerFollowsTheSlotAndTheOrientation)
     EXPECT_TRUE(PurchaseWindowFixture::playing(window->getRoot(), "bonus3v"));
 }
 
+// The levels stand the boosters panel upright at the right edge in
+// landscape and lay it along the bottom in portrait: the window opens to the
+// left of a slot in the first and above it in the second, so it stays on the
+// screen whichever slot asked.
+TEST_F(BuyBonusWindowTest, TheWindowOpensBesideTheUprightPanelAndAboveTheFlatOne)
+{
+    const ZK::Vector2 slot(904.0f, 400.0f);
+    for (int orientation : {0, 1}) {
+        w.f.states().setOrientation(orientation);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(std::to_string(orientation) + " slot " + std::to_string(i));
+            window->setBonus(2, "bonus" + std::to_string(i), false);
+            ASSERT_TRUE(w.f.framesUntil([&] { return window->getState() == DialogWindow::kShown; }));
+            window->moveTo(slot);
+            w.f.frames(2);
+            const ZK::Vector2 body = window->getRoot()->findChild("bonus_body")->getWorldPosition();
+            if (orientation == 0) {
+                EXPECT_LE(body.x + 300.0f, slot.x) << "left of the slot";
+                EXPECT_GT(body.y + 250.0f, slot.y - 60.0f) << "beside it, not above";
+            } else {
+                EXPECT_LE(body.y + 250.0f, slot.y) << "above the slot";
+            }
+            window->hide();
+            ASSERT_TRUE(w.f.framesUntil([&] { return window->getState() == DialogWindow::kHidden; }));
+        }
+    }
+}
+
 TEST_F(BuyBonusWindowTest, AnUnknownBonusKeepsTheTextsAndCannotBeBought)
 {
     w.profile().setSilver(80);

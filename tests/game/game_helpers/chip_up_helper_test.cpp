@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -119,6 +121,37 @@ TEST_F(ChipUpHelperTest, FromTheTopRowItSwapsWithTheSpawnRowsChip)
     finish();
     EXPECT_EQ(s.chipAt(1, 0), up);
     EXPECT_EQ(s.chipAt(1, 1), spawn);
+
+    // From the spawn row it has nowhere further to go: the next move lifts it
+    // out of the field.
+    s.f.mode().calls.clear();
+    helper.onMove();
+    EXPECT_TRUE(up->mDead);
+    EXPECT_NE(std::find(s.f.mode().calls.begin(), s.f.mode().calls.end(), "onChipDestroyed 1,0"),
+              s.f.mode().calls.end());
+}
+
+// The spawn row is empty whenever the field rests: a rising chip in the top
+// row whose column is full leaves the field at the next move, reported as a
+// destroyed chip (its goal counts it), its cell free.
+TEST_F(ChipUpHelperTest, FromTheTopRowUnderAnEmptySpawnRowItRisesOutOfTheField)
+{
+    ASSERT_TRUE(load({"GUR", "BRG", "RGB", "GBR"}));
+    Chip* up = s.chipAt(1, 1);
+    s.f.mode().calls.clear();
+    helper.onMove();
+    EXPECT_TRUE(up->mDead);
+    EXPECT_NE(std::find(s.f.mode().calls.begin(), s.f.mode().calls.end(), "onChipDestroyed 1,1"),
+              s.f.mode().calls.end());
+    helper.onChipDestroyed(ChipInfo(up));
+    finish();
+    EXPECT_NE(s.chipAt(1, 1), up);
+
+    // Where the column below is not full it waits, as lower down.
+    ASSERT_TRUE(load({"GUR", "B.G", "RGB", "GBR"}));
+    up = s.chipAt(1, 1);
+    helper.onMove();
+    EXPECT_FALSE(up->mDead);
 }
 
 TEST_F(ChipUpHelperTest, WaitsForTheMovesTasksToEnd)
