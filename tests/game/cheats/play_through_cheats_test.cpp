@@ -5,10 +5,18 @@
 // the map's level buttons and blocker, the field's cells. Then the game
 // starts again on the same data folder and the profile holds the run.
 //
+// On the way it asks once for the developer's no-moves check ('N') and sees
+// the field shuffled, buys extensions on the no-moves dialog, replays failed
+// levels, follows the lessons (their cells, close buttons and the arrow's
+// mandatory purchase) and buys the stars the blocker still lacks.
+//
 // This program links the cheats build: where plain play leaves goals that it
-// cannot reach (rising chips stop under the spawn row; strong walls take only
-// blasts) the run takes those chips off with the developer's right click, and
-// so it does on a level's last attempt. The map's 'O' key is never used.
+// cannot reach the run takes those chips off with the developer's right
+// click. Rising chips stop in the top row (the spawn row above holds no chip
+// at rest, so they never leave); the goal chips and the chips on tiles left
+// after 3000 frames of an attempt, or on a level's last attempt, go the same
+// way. Every level is still entered from its map button and play window and
+// won through its win window; the map's 'O' key is never used.
 #include "game/recorded_game_fixture.h"
 
 #include "animationeditor/scenenode.h"
@@ -87,6 +95,8 @@ protected:
     static constexpr int kDialogWait = 20;
     // Frames the map stands settled before the run checks it and clicks.
     static constexpr int kMapSettle = 60;
+    // The level where the developer's no-moves check ('N') is asked for once.
+    static constexpr int kShuffleLevel = 3;
 
     struct Sample
     {
@@ -213,8 +223,9 @@ protected:
         const int bottom = static_cast<int>((static_cast<float>(kWindowHeight) - offset.y) * perPixel.y);
         std::vector<ZK::Vector2> hits;
         ZK::Vector2 sum;
-        for (int y = top + 2; y < bottom; y += 5)
-            for (int x = left + 2; x < right; x += 5) {
+        // Every eighth pixel: the smallest button is taller than that.
+        for (int y = top + 4; y < bottom; y += 8)
+            for (int x = left + 4; x < right; x += 8) {
                 const ZK::Vector2 point(static_cast<float>(x), static_cast<float>(y));
                 if (hit(point)) {
                     hits.push_back(point);
@@ -285,6 +296,18 @@ protected:
             int& reached = mMovieParts[movie->getScene()];
             reached = std::max(reached, movie->getCurrentPart() + 1);
             mMoviePartCounts[movie->getScene()] = static_cast<int>(movie->getParts().size());
+        }
+        if (state == "GameLevel" && mShuffleAsked) {
+            // The no-moves check runs its effect, then shuffles the field.
+            if (mode()->isNoPossibleMovesShown())
+                mShuffleShown = true;
+            else if (mShuffleShown && !mShuffled) {
+                mShuffled = true;
+                mShuffleFrame = frames;
+            }
+            // Once the mixing has had its time (0.85 s).
+            if (mShuffled && mColoursAfterShuffle.empty() && frames - mShuffleFrame >= 30)
+                mColoursAfterShuffle = colours();
         }
         if (state.empty() || state == mLastState)
             return;
@@ -508,6 +531,19 @@ protected:
         click(mapToWorkspace(map, target));
     }
 
+    // The colours of the field's cells, row by row (-1: no chip).
+    static std::vector<int> colours()
+    {
+        std::vector<int> result;
+        GameField* field = GameStateManager::getInstance()->getLevel()->getField();
+        for (int y = 1; y <= field->getHeight(); ++y)
+            for (int x = 0; x < field->getWidth(); ++x) {
+                const Cell* cell = field->getCell(x, y);
+                result.push_back(cell != nullptr && cell->mChip != nullptr ? cell->mChip->mColor : -1);
+            }
+        return result;
+    }
+
     // The arrow lesson's window points at the bonus's button: its press.
     bool stepBonusLesson()
     {
@@ -628,6 +664,17 @@ protected:
             frame();
             return;
         }
+        // Once, on a plain level: the developer's no-moves check.
+        if (!mShuffleAsked && mLevelId == kShuffleLevel) {
+            mShuffleAsked = true;
+            mColoursBeforeShuffle = colours();
+            ZK::InputManager* input = ZK::InputManager::getInstance();
+            input->handleEvent(ZKTest::key(true, SDL_SCANCODE_N));
+            frame();
+            input->handleEvent(ZKTest::key(false, SDL_SCANCODE_N));
+            frame();
+            return;
+        }
         // A rising chip in the top row cannot leave the field by play.
         for (Chip* chip : field->getChips())
             if (!chip->mDead && chip->hasBehavior(kRisingChip) && static_cast<int>(chip->mPosition.y) == 1 &&
@@ -685,6 +732,12 @@ protected:
     int mAttempts = 0;
     int64_t mAttemptStart = 0;
     bool mExtended = false;
+    bool mShuffleAsked = false;
+    bool mShuffleShown = false;
+    bool mShuffled = false;
+    int64_t mShuffleFrame = 0;
+    std::vector<int> mColoursBeforeShuffle;
+    std::vector<int> mColoursAfterShuffle;
     int mRightClicks = 0;
     int mStarsBought = 0;
     std::set<int> mLessonPhases;
@@ -723,6 +776,9 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
     EXPECT_GE(mPresses["FailLevelWindow.btnReplay"], 1);
     EXPECT_GE(mPresses["NomovesLevelWindow.btnContinue"], 1);
     EXPECT_TRUE(mBlockerOpened);
+    EXPECT_TRUE(mShuffleShown && mShuffled) << "the no-moves check's effect, then the level goes on";
+    ASSERT_FALSE(mColoursAfterShuffle.empty());
+    EXPECT_NE(mColoursAfterShuffle, mColoursBeforeShuffle) << "the shuffle moves the chips";
     EXPECT_EQ(mMapReturns, 17) << "a return to the map after every level but the last";
     const int earned = GameProperties::getInstance()->getProfile()->getStars();
     const int silver = GameProperties::getInstance()->getProfile()->getSilver();
