@@ -1,0 +1,844 @@
+// The demo episode played from the first logo to the final movie by the whole
+// game over the shipped content, headless, on a stepped clock of 1/30 s frames
+// and a fixed seed, so that every run plays the same frames. Input is only
+// mouse and key events at places read from the game: the widgets' hit areas,
+// the map's level buttons and blocker, the field's cells. Then the game
+// starts again on the same data folder and the profile holds the run.
+//
+// On the way it asks once for the developer's no-moves check ('N') and sees
+// the field shuffled, buys extensions on the no-moves dialog, replays failed
+// levels, follows the lessons (their cells, close buttons and the arrow's
+// mandatory purchase) and buys the stars the blocker still lacks.
+//
+// This program links the cheats build: where plain play leaves goals that it
+// cannot reach the run takes those chips off with the developer's right
+// click. Rising chips stop in the top row (the spawn row above holds no chip
+// at rest, so they never leave); the goal chips and the chips on tiles left
+// after 3000 frames of an attempt, or on a level's last attempt, go the same
+// way. Every level is still entered from its map button and play window and
+// won through its win window; the map's 'O' key is never used.
+#include "game/recorded_game_fixture.h"
+
+#include "animationeditor/scenenode.h"
+#include "chip.h"
+#include "dialogs/dialog_window.h"
+#include "dialogs/dialog_window_manager.h"
+#include "game_field.h"
+#include "game_helpers/bonuses/bonus_gold_helper.h"
+#include "game_helpers/goals_helper.h"
+#include "game_level/game_level.h"
+#include "map/main_mode_map_state.h"
+#include "memory_manager.h"
+#include "modes/main_mode.h"
+#include "movies/movie_state.h"
+#include "particle_system.h"
+#include "profile.h"
+#include "random.h"
+#include "store/store.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "task_manager.h"
+#include "texture_manager.h"
+#include "timer_manager.h"
+#include "tutorial/bonus_tutorial_lesson.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_sequence.h"
+#include "tutorial/tutorial_window.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_scene_list.h"
+#include "ui/ui_scene_list_item.h"
+#include "ui/ui_widget.h"
+#include "video_player.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+int64_t gFrameTicks = 0;
+int64_t frameTicks()
+{
+    return gFrameTicks;
+}
+
+// Behaviour types the run looks for.
+constexpr int kStrongWall = 7;
+constexpr int kFallingGoal = 8;
+constexpr int kRisingChip = 9;
+constexpr int kFirstSpecial = 10;
+constexpr int kLastSpecial = 22;
+
+class PlayThroughTest : public ZKTest::RecordedGameTest
+{
+protected:
+    // Attempts at one level; the last one clears the goals by hand.
+    static constexpr int kAttempts = 3;
+    // Frames of play in one attempt before the goals left are cleared by hand
+    // (a timed level's clock stands while the field is busy).
+    static constexpr int64_t kPlayFrames = 3000;
+    // Frames of one attempt, dialogs and the win's play-out included, before
+    // the run gives up on it.
+    static constexpr int64_t kAttemptFrames = 9000;
+    // Frames of the whole episode before the run gives up.
+    static constexpr int64_t kEpisodeFrames = 90000;
+    // Frames a dialog stands before its button is pressed (its show
+    // animation has ended by then).
+    static constexpr int kDialogWait = 20;
+    // Frames the map stands settled before the run checks it and clicks.
+    static constexpr int kMapSettle = 60;
+    // The level where the developer's no-moves check ('N') is asked for once.
+    static constexpr int kShuffleLevel = 3;
+
+    struct Sample
+    {
+        int64_t frame = 0;
+        std::size_t ramBytes = 0;
+        unsigned allocations = 0;
+        std::size_t released = 0;
+    };
+
+    void SetUp() override
+    {
+        gFrameTicks = 0;
+        ZK::setClockSource(frameTicks, 30);
+        ZK::srand(1234);
+        // As the program entry makes it: the counters of the tracked new.
+        ZK::MemoryManager::createInstance();
+    }
+    void TearDown() override
+    {
+        RecordedGameTest::TearDown();
+        ZK::MemoryManager::destroyInstance();
+        ZK::setClockSource(nullptr, 0);
+    }
+
+    // The application goes as the fixture's tear-down lets it go, and a new
+    // one starts on the same data folder.
+    void restart()
+    {
+        app->shutdown();
+        delete app;
+        app = nullptr;
+        gApplication = nullptr;
+        platformConfig.reset();
+        media.reset();
+        mSeen.clear();
+        mLastState.clear();
+        mMovies.clear();
+        mStates.clear();
+        start(kWindowWidth, kWindowHeight);
+    }
+
+    // One whole frame of the game loop. Loading jobs run in real time and the
+    // game's clock waits for them, so a slow machine plays the same frames.
+    void frame()
+    {
+        for (int i = 0; i < 60000 && ZK::JobManager::getInstance()->update() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++gFrameTicks;
+        ++frames;
+        app->update();
+        app->render();
+        observe();
+    }
+
+    // The window pixel of a workspace point.
+    static SDL_Event mouseAt(bool down, const ZK::Vector2& workspace, Uint8 button)
+    {
+        ZK::Vector2 size;
+        ZK::Vector2 offset;
+        float scale = 0.0f;
+        ZK::RenderSystem::getScreenFit(size, offset, scale);
+        int width = 0;
+        int height = 0;
+        ZK::RenderSystem::getDesignResolution(width, height);
+        const int x = static_cast<int>(offset.x + (workspace.x + 0.5f) * size.x / static_cast<float>(width));
+        const int y = static_cast<int>(offset.y + (workspace.y + 0.5f) * size.y / static_cast<float>(height));
+        return ZKTest::mouseButton(down, button, x, y);
+    }
+
+    // Pressed, held, let go: a button takes the press while it is held.
+    void click(const ZK::Vector2& workspace, Uint8 button = SDL_BUTTON_LEFT)
+    {
+        ZK::InputManager* input = ZK::InputManager::getInstance();
+        const SDL_Event down = mouseAt(true, workspace, button);
+        input->handleEvent(ZKTest::mouseMotion(down.button.x, down.button.y));
+        input->handleEvent(down);
+        frame();
+        frame();
+        input->handleEvent(mouseAt(false, workspace, button));
+        frame();
+    }
+
+    std::string stateName() const
+    {
+        IGameState* state = GameStateManager::getInstance()->getCurrentState();
+        return state != nullptr ? state->getName() : "(none)";
+    }
+
+    static std::string shownWidgets()
+    {
+        std::ostringstream out;
+        for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
+            if (w->isShown() && w->isVisible() && !w->isReleased())
+                out << w->getName() << " ";
+        return out.str();
+    }
+
+    // The shown top-level widget of that name, or null.
+    static ZK::UIWidget* shownWidget(const std::string& name)
+    {
+        for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
+            if (w->getName() == name && w->isShown() && w->isVisible() && !w->isReleased())
+                return w;
+        return nullptr;
+    }
+
+    // The middle of the area where `hit` holds, as a point of the area, over
+    // the whole workspace the window shows (its bars included); false when no
+    // point holds.
+    template <class Hit>
+    static bool hitCentreOf(Hit hit, ZK::Vector2* centre)
+    {
+        ZK::Vector2 size;
+        ZK::Vector2 offset;
+        float scale = 0.0f;
+        ZK::RenderSystem::getScreenFit(size, offset, scale);
+        int width = 0;
+        int height = 0;
+        ZK::RenderSystem::getDesignResolution(width, height);
+        const ZK::Vector2 perPixel(static_cast<float>(width) / size.x, static_cast<float>(height) / size.y);
+        const int left = static_cast<int>(-offset.x * perPixel.x);
+        const int top = static_cast<int>(-offset.y * perPixel.y);
+        const int right = static_cast<int>((static_cast<float>(kWindowWidth) - offset.x) * perPixel.x);
+        const int bottom = static_cast<int>((static_cast<float>(kWindowHeight) - offset.y) * perPixel.y);
+        std::vector<ZK::Vector2> hits;
+        ZK::Vector2 sum;
+        // Every eighth pixel: the smallest button is taller than that.
+        for (int y = top + 4; y < bottom; y += 8)
+            for (int x = left + 4; x < right; x += 8) {
+                const ZK::Vector2 point(static_cast<float>(x), static_cast<float>(y));
+                if (hit(point)) {
+                    hits.push_back(point);
+                    sum = sum + point;
+                }
+            }
+        if (hits.empty())
+            return false;
+        const ZK::Vector2 middle = sum * (1.0f / static_cast<float>(hits.size()));
+        *centre = *std::min_element(hits.begin(), hits.end(), [&](const ZK::Vector2& a, const ZK::Vector2& b) {
+            return (a - middle).length() < (b - middle).length();
+        });
+        return true;
+    }
+
+    // Where a click reaches the widget: through every widget above it.
+    static bool hitCentre(ZK::UIWidget* widget, ZK::Vector2* centre)
+    {
+        return hitCentreOf(
+            [widget](const ZK::Vector2& point) {
+                for (ZK::UIWidget* w = widget; w != nullptr; w = w->getParent())
+                    if (!w->hitTest(point))
+                        return false;
+                return true;
+            },
+            centre);
+    }
+
+    MainMode* mode() const { return static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode")); }
+
+    // Clicks the first interactive button of `names` in the shown top-level
+    // widget of that name once it has stood kDialogWait frames.
+    bool clickButtonOf(const std::string& widgetName, const std::vector<const char*>& names)
+    {
+        ZK::UIWidget* root = shownWidget(widgetName);
+        if (root == nullptr)
+            return false;
+        int& seen = mSeen[root];
+        if (++seen < kDialogWait)
+            return false;
+        for (const char* name : names) {
+            ZK::UIWidget* button = root->findChild(name);
+            ZK::Vector2 at;
+            if (button != nullptr && button->isInteractive() && hitCentre(button, &at)) {
+                seen = 0;
+                ++mPresses[widgetName + "." + name];
+                click(at);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // What the run watches after every frame: the movies given to the video
+    // player, the states, the cut-scene parts, the level starts and the
+    // returns to the map.
+    void observe()
+    {
+        ZK::VideoPlayer* video = ZK::VideoPlayer::getInstance();
+        const bool playing = video->isPlaying();
+        if (playing && !mVideoPlaying && video->getCount() > 0)
+            mMovies.push_back(video->getMovie(0).videoFileName);
+        mVideoPlaying = playing;
+        IGameState* current = GameStateManager::getInstance()->getCurrentState();
+        const std::string state = current != nullptr && current->isLoaded() ? current->getName() : "";
+        if (state == "MovieState") {
+            MovieState* movie = GameStateManager::getInstance()->getMovieState();
+            int& reached = mMovieParts[movie->getScene()];
+            reached = std::max(reached, movie->getCurrentPart() + 1);
+            mMoviePartCounts[movie->getScene()] = static_cast<int>(movie->getParts().size());
+        }
+        if (state == "GameLevel" && mShuffleAsked) {
+            // The no-moves check runs its effect, then shuffles the field.
+            if (mode()->isNoPossibleMovesShown())
+                mShuffleShown = true;
+            else if (mShuffleShown && !mShuffled) {
+                mShuffled = true;
+                mShuffleFrame = frames;
+            }
+            // Once the mixing has had its time (0.85 s).
+            if (mShuffled && mColoursAfterShuffle.empty() && frames - mShuffleFrame >= 30)
+                mColoursAfterShuffle = colours();
+        }
+        if (state.empty() || state == mLastState)
+            return;
+        mStates.push_back(state);
+        if (state == "GameLevel") {
+            Sample sample;
+            sample.frame = frames;
+            sample.ramBytes = ZK::MemoryManager::getInstance()->getRamBytes();
+            sample.allocations = ZK::MemoryManager::getInstance()->getAllocationCount();
+            sample.released = ZK::ParticleSystem::getInstance()->getReleasedCount();
+            mSamples.push_back(sample);
+        }
+        // Back from a level (through its cut-scene, for level 13).
+        if (state == "MainModeMap" && mLevelId >= 0 && (mLastState == "GameLevel" || mLastState == "MovieState"))
+            mMapCheckPending = true;
+        if (state == "MainMenu" && !mMovies.empty() && mMovies.back() == "movie_final_ogv")
+            mMenuAfterFinalMovie = true;
+        mLastState = state;
+    }
+
+    // Back on the map and settled (no dialog, nothing flying or walking):
+    // the level left no effect at work and no layer entry. The effects the
+    // map itself runs stay as many as at the first return. The texture
+    // bytes are recorded per return for the performance notes.
+    void checkMapReturn()
+    {
+        mMapCheckPending = false;
+        ZK::ParticleSystem* particles = ZK::ParticleSystem::getInstance();
+        const std::size_t active = particles->getActiveCount();
+        if (mMapActive < 0)
+            mMapActive = static_cast<long>(active);
+        EXPECT_EQ(static_cast<long>(active), mMapActive) << "effects at work on the map after level " << mLevelId;
+        EXPECT_EQ(particles->getLayerCount(), 0u) << "layer entries left after level " << mLevelId;
+        const unsigned textures = ZK::TextureManager::getInstance()->getTotalBytes();
+        mMapTextureBytes.emplace_back(mLevelId, textures);
+        ++mMapReturns;
+    }
+
+    // One decision and its frames.
+    void step()
+    {
+        ZK::VideoPlayer* video = ZK::VideoPlayer::getInstance();
+        if (video->isPlaying()) {
+            // The movie's "SKIP".
+            if (++mWait % kDialogWait == 0 && video->getCount() > 0) {
+                const ZK::VideoPlayer::Movie& movie = video->getMovie(0);
+                click(movie.skipPosition + movie.skipSize * 0.5f);
+            } else {
+                frame();
+            }
+            return;
+        }
+        IGameState* current = GameStateManager::getInstance()->getCurrentState();
+        if (current == nullptr || !current->isLoaded()) {
+            frame();
+            return;
+        }
+        const std::string state = current->getName();
+        if (state == "LogoGameState" || state == "MovieState") {
+            // A skippable logo goes, a cut-scene part moves on.
+            if (++mWait % kDialogWait == 0)
+                click(ZK::Vector2(400.0f, 300.0f));
+            else
+                frame();
+            return;
+        }
+        if (state == "MainMenu") {
+            if (!clickButtonOf("MainMenu", {"btnPlay"}))
+                frame();
+            return;
+        }
+        if (handleDialogs())
+            return;
+        if (state == "MainModeMap")
+            stepMap();
+        else if (state == "GameLevel")
+            stepLevel();
+        else
+            frame();
+    }
+
+    bool handleDialogs()
+    {
+        // One extension an attempt: five moves or fifteen seconds more.
+        if (!mExtended && clickButtonOf("NomovesLevelWindow", {"btnContinue"})) {
+            mExtended = true;
+            return true;
+        }
+        if (clickButtonOf("PlayLevelWindow", {"btnPlay"})) {
+            mExtended = false;
+            ++mAttempts;
+            mAttemptStart = frames;
+            std::cout << "level " << mLevelId << " attempt " << mAttempts << " at frame " << frames << std::endl;
+            if (mAttempts > kAttempts)
+                mFailure = "level " + std::to_string(mLevelId) + " not won in " + std::to_string(kAttempts) +
+                           " attempts";
+            return true;
+        }
+        static const std::pair<const char*, std::vector<const char*>> kButtons[] = {
+            {"WinLevelWindow", {"btnClose"}},
+            {"FailLevelWindow", {"btnReplay"}},
+            {"NomovesLevelWindow", {"btnEndLevel"}},
+            {"EverydayBonusWindow", {"btnOk"}},
+            {"TutorialWindow", {"btnClose"}},
+            {"BuyBonusWindow", {"btnBuy"}},
+        };
+        for (const auto& [name, buttons] : kButtons)
+            if (clickButtonOf(name, buttons))
+                return true;
+        const int lacking = Store::getInstance()->getPartStarsNeeded(1) - GameProperties::getInstance()->getProfile()->getStars();
+        if (shownWidget("BuyValutaWindow") != nullptr)
+            return buyStars(lacking);
+        return clickButtonOf("BlockerMessageWindow", {lacking > 0 ? "btnBuyStars" : "btnClose"});
+    }
+
+    // In the star store: the smallest pack that covers the stars lacking,
+    // else the largest.
+    bool buyStars(int lacking)
+    {
+        ZK::UIWidget* root = shownWidget("BuyValutaWindow");
+        int& seen = mSeen[root];
+        if (++seen < kDialogWait) {
+            frame();
+            return true;
+        }
+        seen = 0;
+        auto* list = dynamic_cast<ZK::UISceneList*>(root->findChild("list"));
+        static const int kPackStars[] = {1, 5, 15, 20};
+        int pack = 3;
+        for (int i = 0; i < 4; ++i)
+            if (kPackStars[i] >= lacking) {
+                pack = i;
+                break;
+            }
+        if (list == nullptr || lacking <= 0 || pack >= list->getItemCount())
+            return clickButtonOf("BuyValutaWindow", {"btnClose"});
+        for (ZK::UISceneListItem::Element* element : list->getItem(pack)->getElements()) {
+            if (!element->isButton())
+                continue;
+            AE::ISceneNode* node = element->getNode();
+            ZK::Vector2 at;
+            if (hitCentreOf(
+                    [&](const ZK::Vector2& p) {
+                        return root->hitTest(p) && node->hitTest(static_cast<int>(p.x), static_cast<int>(p.y), false);
+                    },
+                    &at)) {
+                mStarsBought += kPackStars[pack];
+                click(at);
+                return true;
+            }
+        }
+        frame();
+        return true;
+    }
+
+    // The next level not passed yet, by id; -1 when all are.
+    int nextLevel() const
+    {
+        int id = 0;
+        Episode* episode = mode()->getEpisode(0);
+        for (int p = 0; p < episode->getPartCount(); ++p)
+            for (int l = 0; l < episode->getPart(p)->getLevelCount(); ++l, ++id)
+                if (!episode->getPart(p)->getLevel(l)->isPassed())
+                    return id;
+        return -1;
+    }
+
+    // The workspace point of a map node (its world position under the
+    // map's camera).
+    static ZK::Vector2 mapToWorkspace(MainModeMapState* map, AE::ISceneNode* node)
+    {
+        ZK::Vector2 scale(1.0f, 1.0f);
+        if (AE::ISceneNode* camera = map->getMapScene()->findChild("#camera")) {
+            if (camera->getScaleX() > 0.0f)
+                scale.x = camera->getScaleX();
+            if (camera->getScaleY() > 0.0f)
+                scale.y = camera->getScaleY();
+        }
+        const ZK::Vector2 half = GameStateManager::getInstance()->getDesignSize() * 0.5f;
+        const ZK::Vector2 world = node->getWorldPosition();
+        const ZK::Vector2 camera = map->getCameraPosition();
+        return ZK::Vector2((world.x - camera.x - half.x) * scale.x + half.x,
+                           (world.y - camera.y - half.y) * scale.y + half.y);
+    }
+
+    void stepMap()
+    {
+        MainModeMapState* map = mode()->getMapState();
+        const bool busy = map->isAwardPending() || map->getAvatarState() != 0 || map->getBlockerState() != 0 ||
+                          DialogWindowManager::getInstance()->hasShownWindows();
+        if (map->getBlockerState() != 0)
+            mBlockerOpened = true;
+        if (busy) {
+            mMapIdle = 0;
+            frame();
+            return;
+        }
+        // Settled for a while before anything is clicked or checked.
+        if (++mMapIdle < kMapSettle) {
+            frame();
+            return;
+        }
+        mMapIdle = 0;
+        const int id = nextLevel();
+        const int part = id < 14 ? 0 : 1;
+        if (mMapCheckPending)
+            checkMapReturn();
+        if (id < 0) {
+            frame();
+            return;
+        }
+        const MapPartRecord& record = map->getRecords().at(static_cast<std::size_t>(part));
+        AE::ISceneNode* target = record.buttons.at(static_cast<std::size_t>(id < 14 ? id : id - 14));
+        // A closed part: its blocker, whose message sells the stars lacking.
+        if (record.part != nullptr && record.part->isLocked() && record.blocker != nullptr)
+            target = record.blocker;
+        else if (id != mLevelId) {
+            mLevelId = id;
+            mAttempts = 0;
+        }
+        click(mapToWorkspace(map, target));
+    }
+
+    // The colours of the field's cells, row by row (-1: no chip).
+    static std::vector<int> colours()
+    {
+        std::vector<int> result;
+        GameField* field = GameStateManager::getInstance()->getLevel()->getField();
+        for (int y = 1; y <= field->getHeight(); ++y)
+            for (int x = 0; x < field->getWidth(); ++x) {
+                const Cell* cell = field->getCell(x, y);
+                result.push_back(cell != nullptr && cell->mChip != nullptr ? cell->mChip->mColor : -1);
+            }
+        return result;
+    }
+
+    // The arrow lesson's window points at the bonus's button: its press.
+    bool stepBonusLesson()
+    {
+        for (const auto& sequence : TutorialManager::getInstance()->getSequences()) {
+            auto* lesson = dynamic_cast<BonusTutorialLesson*>(sequence->getCurrent());
+            if (lesson == nullptr || lesson->getWindow() == nullptr || !lesson->getWindow()->isShown())
+                continue;
+            if (++mWait % kDialogWait != 0) {
+                frame();
+                return true;
+            }
+            mLessonPhases.insert(lesson->getPhase());
+            click(mode()->getBonusPanel()->getBonusButtonCenter(lesson->getBonus()));
+            return true;
+        }
+        return false;
+    }
+
+    // The group a player who reads the goals clicks: the one that breaks the
+    // most tiles and hits the most goal chips beside it, clears the way of
+    // falling and rising goal chips, and sets off special chips near strong
+    // walls (a group of six or more fuses into a bonus chip in the clicked
+    // cell: the one nearest a strong wall); its size breaks ties. Only cells
+    // the lesson allows count while one blocks.
+    static Point chooseGroup(GameField* field, int* outSize)
+    {
+        TutorialManager* tutorial = TutorialManager::getInstance();
+        const bool restricted = tutorial->isBlocking();
+        const int width = field->getWidth();
+        const int height = field->getHeight();
+        std::vector<Point> strong;
+        for (Chip* chip : field->getChips())
+            if (!chip->mDead && chip->hasBehavior(kStrongWall))
+                strong.emplace_back(static_cast<int>(chip->mPosition.x), static_cast<int>(chip->mPosition.y));
+        const auto distanceToStrong = [&](int x, int y) {
+            int nearest = 1000;
+            for (const Point& p : strong)
+                nearest = std::min(nearest, std::max(std::abs(p.x - x), std::abs(p.y - y)));
+            return nearest;
+        };
+        std::set<const Chip*> seen;
+        Point best(-1, -1);
+        int bestScore = -1;
+        *outSize = 0;
+        for (int y = 0; y <= height; ++y)
+            for (int x = 0; x < width; ++x) {
+                Cell* cell = field->getCell(x, y);
+                if (cell == nullptr || cell->mChip == nullptr || seen.count(cell->mChip) != 0)
+                    continue;
+                if (restricted && !tutorial->isClickAllowed(x, y))
+                    continue;
+                const int size = field->markGroup(cell, false);
+                if (size < 2)
+                    continue;
+                int score = size;
+                Point clickAt(x, y);
+                int clickDistance = distanceToStrong(x, y);
+                std::set<const Chip*> goalsBeside;
+                for (int gy = 0; gy <= height; ++gy)
+                    for (int gx = 0; gx < width; ++gx) {
+                        Cell* member = field->getCell(gx, gy);
+                        if (member == nullptr || member->mChip == nullptr || !member->mChip->mMarked)
+                            continue;
+                        seen.insert(member->mChip);
+                        if (member->mSolidity >= 2)
+                            score += 8;
+                        const int distance = distanceToStrong(gx, gy);
+                        if (!restricted && distance < clickDistance) {
+                            clickDistance = distance;
+                            clickAt = Point(gx, gy);
+                        }
+                        for (int type = kFirstSpecial; type <= kLastSpecial; ++type)
+                            if (member->mChip->mBehaviors.findBehavior(type) != nullptr) {
+                                score += distance <= 2 ? 46 : 6;
+                                break;
+                            }
+                        const Point around[] = {{gx - 1, gy}, {gx + 1, gy}, {gx, gy - 1}, {gx, gy + 1}};
+                        for (const Point& p : around) {
+                            Cell* next = field->getCell(p.x, p.y);
+                            if (next != nullptr && next->mChip != nullptr && !next->mChip->mMarked &&
+                                next->mChip->mBehaviors.countLevelGoals() > 0)
+                                goalsBeside.insert(next->mChip);
+                        }
+                        for (int cy = 0; cy <= height; ++cy) {
+                            Cell* column = field->getCell(gx, cy);
+                            if (column == nullptr || column->mChip == nullptr)
+                                continue;
+                            if ((cy < gy && column->mChip->mBehaviors.findBehavior(kFallingGoal) != nullptr) ||
+                                (cy > gy && column->mChip->mBehaviors.findBehavior(kRisingChip) != nullptr))
+                                score += 30;
+                        }
+                    }
+                score += 10 * static_cast<int>(goalsBeside.size());
+                if (!strong.empty() && size >= 6)
+                    score += 30 - std::min(clickDistance, 10);
+                if (score > bestScore) {
+                    bestScore = score;
+                    best = clickAt;
+                    *outSize = size;
+                }
+            }
+        return best;
+    }
+
+    void stepLevel()
+    {
+        if (stepBonusLesson())
+            return;
+        GameLevel* level = GameStateManager::getInstance()->getLevel();
+        GameField* field = level->getField();
+        if (frames - mAttemptStart > kAttemptFrames && mFailure.empty())
+            mFailure = "level " + std::to_string(mLevelId) + " attempt " + std::to_string(mAttempts) +
+                       " still running after " + std::to_string(kAttemptFrames) + " frames in state " +
+                       stateName() + "; shown: " + shownWidgets();
+        if (field == nullptr || level->isLocked() || DialogWindowManager::getInstance()->hasShownWindows() ||
+            !field->isAppearanceFinished() || field->getTaskManager()->hasTasks() || field->isFalling() ||
+            field->getIdleTime() < 0.1f) {
+            frame();
+            return;
+        }
+        // Once, on a plain level: the developer's no-moves check.
+        if (!mShuffleAsked && mLevelId == kShuffleLevel) {
+            mShuffleAsked = true;
+            mColoursBeforeShuffle = colours();
+            ZK::InputManager* input = ZK::InputManager::getInstance();
+            input->handleEvent(ZKTest::key(true, SDL_SCANCODE_N));
+            frame();
+            input->handleEvent(ZKTest::key(false, SDL_SCANCODE_N));
+            frame();
+            return;
+        }
+        // A rising chip in the top row cannot leave the field by play.
+        for (Chip* chip : field->getChips())
+            if (!chip->mDead && chip->hasBehavior(kRisingChip) && static_cast<int>(chip->mPosition.y) == 1 &&
+                chip->mMoving == 0) {
+                ++mRightClicks;
+                click(field->cellToScreen(chip->mPosition), SDL_BUTTON_RIGHT);
+                return;
+            }
+        if (mAttempts >= kAttempts || frames - mAttemptStart > kPlayFrames) {
+            // The goals the play left: goal chips, and the chips on tiles.
+            for (Chip* chip : field->getChips()) {
+                if (chip->mDead || chip->mMoving != 0)
+                    continue;
+                const Cell* under =
+                    field->getCell(static_cast<int>(chip->mPosition.x), static_cast<int>(chip->mPosition.y));
+                if (chip->mBehaviors.countLevelGoals() == 0 && (under == nullptr || under->mSolidity < 2))
+                    continue;
+                ++mRightClicks;
+                mClearedByHand.insert(mLevelId);
+                click(field->cellToScreen(chip->mPosition), SDL_BUTTON_RIGHT);
+                return;
+            }
+        }
+        int size = 0;
+        const Point cell = chooseGroup(field, &size);
+        if (size < 2) {
+            frame();
+            return;
+        }
+        click(field->cellToScreen(ZK::Vector2(static_cast<float>(cell.x) + 0.5f, static_cast<float>(cell.y) + 0.5f)));
+    }
+
+    static constexpr int kWindowWidth = 1600;
+    static constexpr int kWindowHeight = 768;
+
+    int64_t frames = 0;
+    int mWait = 0;
+    int mMapIdle = 0;
+    std::map<ZK::UIWidget*, int> mSeen;
+    std::map<std::string, int> mPresses;
+    std::vector<std::string> mMovies;
+    std::vector<std::string> mStates;
+    std::map<std::string, int> mMovieParts;
+    std::map<std::string, int> mMoviePartCounts;
+    bool mVideoPlaying = false;
+    std::string mLastState;
+    std::vector<Sample> mSamples;
+    bool mMapCheckPending = false;
+    long mMapActive = -1;
+    std::vector<std::pair<int, unsigned>> mMapTextureBytes;
+    int mMapReturns = 0;
+    bool mMenuAfterFinalMovie = false;
+    bool mBlockerOpened = false;
+    int mLevelId = -1;
+    int mAttempts = 0;
+    int64_t mAttemptStart = 0;
+    bool mExtended = false;
+    bool mShuffleAsked = false;
+    bool mShuffleShown = false;
+    bool mShuffled = false;
+    int64_t mShuffleFrame = 0;
+    std::vector<int> mColoursBeforeShuffle;
+    std::vector<int> mColoursAfterShuffle;
+    int mRightClicks = 0;
+    int mStarsBought = 0;
+    std::set<int> mLessonPhases;
+    std::set<int> mClearedByHand;
+    std::string mFailure;
+};
+
+TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAfterARestart)
+{
+    ZKTest::TempDir data;
+    ZKTest::ScopedEnv home("XDG_DATA_HOME", data.path().c_str());
+    start(kWindowWidth, kWindowHeight);
+
+    while (frames < kEpisodeFrames && mFailure.empty() && !mMenuAfterFinalMovie)
+        step();
+    ASSERT_TRUE(mFailure.empty()) << mFailure;
+    ASSERT_TRUE(mMenuAfterFinalMovie) << "no final movie and main menu after " << frames << " frames; state "
+                                      << stateName() << ", shown: " << shownWidgets();
+
+    // The movies: the intro once, the final movie once, then the main menu.
+    EXPECT_EQ(mMovies, (std::vector<std::string>{"movie_intro_ogv", "movie_final_ogv"}));
+    EXPECT_EQ(stateName(), "MainMenu");
+    // Both cut-scenes ran through every part: the intro's and level 13's.
+    const std::string levelScene = mode()->findLevelById(13)->getMovieScene();
+    ASSERT_EQ(mMovieParts.count(levelScene), 1u) << levelScene;
+    EXPECT_EQ(mMovieParts[levelScene], mMoviePartCounts[levelScene]);
+    EXPECT_EQ(mMoviePartCounts[levelScene], 3);
+    for (const auto& [scene, reached] : mMovieParts)
+        EXPECT_EQ(reached, mMoviePartCounts[scene]) << scene;
+    // The arrow lesson went through both of its windows and the purchase.
+    EXPECT_TRUE(mLessonPhases.count(BonusTutorialLesson::FirstWindow) != 0 &&
+                mLessonPhases.count(BonusTutorialLesson::SecondWindow) != 0);
+    EXPECT_GE(mPresses["BuyBonusWindow.btnBuy"], 1);
+    // The dialogs on the way: a failure replayed, an extension bought, the
+    // blocker's stars bought, and part 1 opened.
+    EXPECT_GE(mPresses["FailLevelWindow.btnReplay"], 1);
+    EXPECT_GE(mPresses["NomovesLevelWindow.btnContinue"], 1);
+    EXPECT_TRUE(mBlockerOpened);
+    EXPECT_TRUE(mShuffleShown && mShuffled) << "the no-moves check's effect, then the level goes on";
+    ASSERT_FALSE(mColoursAfterShuffle.empty());
+    EXPECT_NE(mColoursAfterShuffle, mColoursBeforeShuffle) << "the shuffle moves the chips";
+    EXPECT_EQ(mMapReturns, 17) << "a return to the map after every level but the last";
+    const int earned = GameProperties::getInstance()->getProfile()->getStars();
+    const int silver = GameProperties::getInstance()->getProfile()->getSilver();
+
+    // The figures of the run, for the performance notes.
+    ASSERT_FALSE(mSamples.empty());
+    const auto peak = std::max_element(mSamples.begin(), mSamples.end(),
+                                       [](const Sample& a, const Sample& b) { return a.ramBytes < b.ramBytes; });
+    std::cout << "play-through: " << frames << " frames, " << mSamples.size() << " level starts" << std::endl;
+    for (const auto& [name, sample] : {std::pair<const char*, Sample>{"first", mSamples.front()},
+                                       {"last", mSamples.back()},
+                                       {"peak", *peak}})
+        std::cout << "  " << name << " level start (frame " << sample.frame << "): " << sample.ramBytes
+                  << " bytes tracked, " << sample.allocations << " allocations, " << sample.released
+                  << " effects released to the cache" << std::endl;
+    std::cout << "  texture bytes on the map after each level:";
+    for (const auto& [level, bytes] : mMapTextureBytes)
+        std::cout << " " << level << ":" << bytes;
+    std::cout << std::endl << "  levels whose goals were cleared by hand:";
+    for (int id : mClearedByHand)
+        std::cout << " " << id;
+    std::cout << " (" << mRightClicks << " right clicks); stars bought " << mStarsBought << std::endl;
+    RecordProperty("frames", std::to_string(frames));
+    RecordProperty("first_level_start_ram_bytes", std::to_string(mSamples.front().ramBytes));
+    RecordProperty("last_level_start_ram_bytes", std::to_string(mSamples.back().ramBytes));
+    RecordProperty("peak_level_start_ram_bytes", std::to_string(peak->ramBytes));
+
+    // Started again on the same data folder.
+    restart();
+    Profile* profile = GameProperties::getInstance()->getProfile();
+    MainMode* again = mode();
+    ASSERT_NE(again, nullptr);
+    Episode* episode = again->getEpisode(0);
+    for (int p = 0; p < episode->getPartCount(); ++p)
+        for (int l = 0; l < episode->getPart(p)->getLevelCount(); ++l) {
+            const LevelInfo* level = episode->getPart(p)->getLevel(l);
+            EXPECT_TRUE(level->isPassed()) << "level " << level->getId();
+            EXPECT_GT(level->getScore(), 0) << "level " << level->getId();
+        }
+    EXPECT_FALSE(episode->getPart(1)->isLocked());
+    EXPECT_EQ(profile->getStars(), earned) << "the earned and bought stars";
+    EXPECT_EQ(profile->getSilver(), silver) << "the silver left";
+    EXPECT_TRUE(profile->isBonusUnlocked(3));
+    EXPECT_TRUE(profile->isBonusUnlocked(4));
+    const std::vector<int32_t>& passive = profile->getPassiveBonuses();
+    EXPECT_NE(std::find(passive.begin(), passive.end(), 1), passive.end());
+    EXPECT_EQ(again->getLives(), 5);
+    for (const auto& sequence : TutorialManager::getInstance()->getSequences())
+        EXPECT_TRUE(sequence->isFinished()) << sequence->getName();
+
+    // The menu's Play goes to the map without the intro; the avatar stands
+    // at the last level.
+    const int64_t restartFrames = frames;
+    while (frames - restartFrames < 3000 && !(stateName() == "MainModeMap" && mode()->getMapState()->isLoaded()))
+        step();
+    ASSERT_EQ(stateName(), "MainModeMap");
+    EXPECT_TRUE(mMovies.empty()) << mMovies.front();
+    EXPECT_EQ(std::count(mStates.begin(), mStates.end(), "MovieState"), 0);
+    EXPECT_EQ(mode()->getMapState()->getAvatarPart(), 1);
+    EXPECT_EQ(mode()->getMapState()->getAvatarLevel(), 3);
+}
+
+} // namespace
