@@ -12,10 +12,8 @@
 //
 // This program links the cheats build: where plain play leaves goals that it
 // cannot reach the run takes those chips off with the developer's right
-// click. Rising chips stop in the top row (the spawn row above holds no chip
-// at rest, so they never leave); the goal chips and the chips on tiles left
-// after 3000 frames of an attempt, or on a level's last attempt, go the same
-// way. Every level is still entered from its map button and play window and
+// click: the goal chips and the chips on tiles left after 3000 frames of an
+// attempt, or on a level's last attempt. Every level is still entered from its map button and play window and
 // won through its win window; the map's 'O' key is never used.
 #include "game/recorded_game_fixture.h"
 
@@ -330,8 +328,12 @@ protected:
 
     // Back on the map and settled (no dialog, nothing flying or walking):
     // the level left no effect at work and no layer entry. The effects the
-    // map itself runs stay as many as at the first return. The texture
-    // bytes are recorded per return for the performance notes.
+    // map itself runs stay as many as at the first return. The textures stay
+    // within a few small pictures of the first return's: the level dialogs
+    // the mode keeps for its whole life hold the goal, limit and passive-slot
+    // pictures of the level they last showed (48 x 48 and 64 x 64 each),
+    // while anything the level left behind (its background, its scene's
+    // sprite tables) would be hundreds of kilobytes.
     void checkMapReturn()
     {
         mMapCheckPending = false;
@@ -343,6 +345,8 @@ protected:
         EXPECT_EQ(particles->getLayerCount(), 0u) << "layer entries left after level " << mLevelId;
         const unsigned textures = ZK::TextureManager::getInstance()->getTotalBytes();
         mMapTextureBytes.emplace_back(mLevelId, textures);
+        const long change = static_cast<long>(textures) - static_cast<long>(mMapTextureBytes.front().second);
+        EXPECT_LE(std::labs(change), kDialogPictureBytes) << "texture bytes on the map after level " << mLevelId;
         ++mMapReturns;
     }
 
@@ -675,14 +679,6 @@ protected:
             frame();
             return;
         }
-        // A rising chip in the top row cannot leave the field by play.
-        for (Chip* chip : field->getChips())
-            if (!chip->mDead && chip->hasBehavior(kRisingChip) && static_cast<int>(chip->mPosition.y) == 1 &&
-                chip->mMoving == 0) {
-                ++mRightClicks;
-                click(field->cellToScreen(chip->mPosition), SDL_BUTTON_RIGHT);
-                return;
-            }
         if (mAttempts >= kAttempts || frames - mAttemptStart > kPlayFrames) {
             // The goals the play left: goal chips, and the chips on tiles.
             for (Chip* chip : field->getChips()) {
@@ -707,7 +703,9 @@ protected:
         click(field->cellToScreen(ZK::Vector2(static_cast<float>(cell.x) + 0.5f, static_cast<float>(cell.y) + 0.5f)));
     }
 
-    static constexpr int kWindowWidth = 1600;
+    // Four 64 x 64 pictures of RGBA.
+    static constexpr long kDialogPictureBytes = 4 * 64 * 64 * 4;
+    static constexpr int kWindowWidth = 1024;
     static constexpr int kWindowHeight = 768;
 
     int64_t frames = 0;
