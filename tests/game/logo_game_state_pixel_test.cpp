@@ -142,15 +142,22 @@ TEST(ShippedLogoPixelTest, TheStudioSignFillsTheWidthCentred)
     app->create();
     ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
     std::vector<unsigned char> pixels;
+    // Frames up to the `last`-th, keeping the last frame's pixels.
+    int framesRun = 0;
+    auto runUntilFrame = [&](int last) {
+        for (; framesRun < last; ++framesRun) {
+            app->update();
+            if (!renderer->beginFrame())
+                return false;
+            GameStateManager::getInstance()->render();
+            renderer->endFrame();
+            pixels = renderer->getGLDevice()->readPixels(0, 0, 1024, 768);
+            renderer->present();
+        }
+        return true;
+    };
     // 1.5 s: past the fade-in of the 3 s sign.
-    for (int i = 0; i < 46; ++i) {
-        app->update();
-        ASSERT_TRUE(renderer->beginFrame());
-        GameStateManager::getInstance()->render();
-        renderer->endFrame();
-        pixels = renderer->getGLDevice()->readPixels(0, 0, 1024, 768);
-        renderer->present();
-    }
+    ASSERT_TRUE(runUntilFrame(46));
     auto at = [&](int x, int y) {
         const size_t i = (static_cast<size_t>(y) * 1024 + x) * 4;
         return Rgb{pixels[i], pixels[i + 1], pixels[i + 2]};
@@ -174,14 +181,7 @@ TEST(ShippedLogoPixelTest, TheStudioSignFillsTheWidthCentred)
     // 4.5 s: the title, a loose 400 x 225 PNG widened to 512 x 256 when
     // loaded, shows whole and only its own rectangle: drawn 1024 x 576 from
     // y 96 as the sign was, its gold coin at (175, 100) lands at (448, 352).
-    for (int i = 46; i < 136; ++i) {
-        app->update();
-        ASSERT_TRUE(renderer->beginFrame());
-        GameStateManager::getInstance()->render();
-        renderer->endFrame();
-        pixels = renderer->getGLDevice()->readPixels(0, 0, 1024, 768);
-        renderer->present();
-    }
+    ASSERT_TRUE(runUntilFrame(136));
     expectNear(at(448, 352), {230, 191, 100}, 6, "the coin");
     expectNear(at(2, 98), {10, 20, 60}, 4, "the sky's top left");
     expectNear(at(5, 664), {69, 40, 109}, 6, "the bottom left below the hill");

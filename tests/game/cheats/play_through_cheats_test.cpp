@@ -149,16 +149,31 @@ protected:
         observe();
     }
 
-    // The window pixel of a workspace point.
-    static SDL_Event mouseAt(bool down, const ZK::Vector2& workspace, Uint8 button)
+    // Where the workspace lies in the window and the design's size.
+    struct ScreenFit
     {
         ZK::Vector2 size;
         ZK::Vector2 offset;
-        float scale = 0.0f;
-        ZK::RenderSystem::getScreenFit(size, offset, scale);
         int width = 0;
         int height = 0;
-        ZK::RenderSystem::getDesignResolution(width, height);
+    };
+    static ScreenFit screenFit()
+    {
+        ScreenFit fit;
+        float scale = 0.0f;
+        ZK::RenderSystem::getScreenFit(fit.size, fit.offset, scale);
+        ZK::RenderSystem::getDesignResolution(fit.width, fit.height);
+        return fit;
+    }
+
+    // The window pixel of a workspace point.
+    static SDL_Event mouseAt(bool down, const ZK::Vector2& workspace, Uint8 button)
+    {
+        const ScreenFit fit = screenFit();
+        const ZK::Vector2 size = fit.size;
+        const ZK::Vector2 offset = fit.offset;
+        const int width = fit.width;
+        const int height = fit.height;
         const int x = static_cast<int>(offset.x + (workspace.x + 0.5f) * size.x / static_cast<float>(width));
         const int y = static_cast<int>(offset.y + (workspace.y + 0.5f) * size.y / static_cast<float>(height));
         return ZKTest::mouseButton(down, button, x, y);
@@ -207,13 +222,11 @@ protected:
     template <class Hit>
     static bool hitCentreOf(Hit hit, ZK::Vector2* centre)
     {
-        ZK::Vector2 size;
-        ZK::Vector2 offset;
-        float scale = 0.0f;
-        ZK::RenderSystem::getScreenFit(size, offset, scale);
-        int width = 0;
-        int height = 0;
-        ZK::RenderSystem::getDesignResolution(width, height);
+        const ScreenFit fit = screenFit();
+        const ZK::Vector2 size = fit.size;
+        const ZK::Vector2 offset = fit.offset;
+        const int width = fit.width;
+        const int height = fit.height;
         const ZK::Vector2 perPixel(static_cast<float>(width) / size.x, static_cast<float>(height) / size.y);
         const int left = static_cast<int>(-offset.x * perPixel.x);
         const int top = static_cast<int>(-offset.y * perPixel.y);

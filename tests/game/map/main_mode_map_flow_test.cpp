@@ -80,16 +80,8 @@ TEST(MainModeMapFlowTest, BackAfterAWinTheAvatarWalksTheAwardsLandAndTheNextLeve
 {
     MapFlow env;
     env.start();
-    env.enterMap();
-    env.clickLevel(0);
-    env.close(env.playWindow(), 1);
-    env.enterLevel();
     const int starsBefore = env.profile().getStars();
-    env.score(2500); // all three default thresholds
-    env.destroyGoalWall();
-    env.moves()->consume();
-    WinLevelWindow* win = env.mode->getWinWindow();
-    env.close(win, 1);
+    env.winFirstLevelFromTheMap();
     ASSERT_TRUE(env.runUntil([&] { return env.f.manager().getCurrentState() == env.map(); }, 600));
     env.f.waitForJobs();
     ASSERT_TRUE(env.map()->isLoaded());
@@ -138,14 +130,7 @@ TEST(MainModeMapFlowTest, AWalkCutShortByTheUnloadDoesNotGoOnOverTheNextMap)
 {
     MapFlow env;
     env.start();
-    env.enterMap();
-    env.clickLevel(0);
-    env.close(env.playWindow(), 1);
-    env.enterLevel();
-    env.score(2500);
-    env.destroyGoalWall();
-    env.moves()->consume();
-    env.close(env.mode->getWinWindow(), 1);
+    env.winFirstLevelFromTheMap();
     ASSERT_TRUE(env.runUntil([&] { return env.f.manager().getCurrentState() == env.map(); }, 600));
     env.f.waitForJobs();
     MainModeMapState* map = env.map();

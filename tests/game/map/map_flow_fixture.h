@@ -5,6 +5,7 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/play_level_window.h"
+#include "dialogs/win_level_window.h"
 #include "map/main_mode_map_state.h"
 #include "map_scenes.h"
 #include "modes/main_mode.h"
@@ -94,6 +95,20 @@ public:
         const ZK::Vector2 at = button->getWorldPosition() - map()->getCameraPosition();
         f.releaseAt(at, true);
         frames();
+    }
+
+    // From the map: level 0's button, its play dialog, and a win with all
+    // three default stars; the win dialog closes towards the map.
+    void winFirstLevelFromTheMap()
+    {
+        enterMap();
+        clickLevel(0);
+        close(playWindow(), 1);
+        enterLevel();
+        score(2500);
+        destroyGoalWall();
+        moves()->consume();
+        close(mode->getWinWindow(), 1);
     }
 
     void close(DialogWindow* dialog, int result)

@@ -101,14 +101,7 @@ TEST(MovieFlowTest, TheFirstWinOfALevelWithACutScenePlaysItThenTheMap)
     env.f.addFile("main_mode_lua", "main_mode.lua",
                   "episodes = { { mapScene = \"map\", parts = { { levels = {" + levels + "} } } } }");
     env.start();
-    env.enterMap();
-    env.clickLevel(0);
-    env.close(env.playWindow(), 1);
-    env.enterLevel();
-    env.score(2500);
-    env.destroyGoalWall();
-    env.moves()->consume();
-    env.close(env.mode->getWinWindow(), 1);
+    env.winFirstLevelFromTheMap();
 
     ASSERT_TRUE(env.runUntil([&] { return env.f.manager().getCurrentState() == env.movie; }, 600));
     EXPECT_EQ(env.movie->getScene(), "dialog_2_xml");
