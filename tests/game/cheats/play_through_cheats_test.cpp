@@ -356,6 +356,17 @@ protected:
             mMapActive = static_cast<long>(active);
         EXPECT_EQ(static_cast<long>(active), mMapActive) << "effects at work on the map after level " << mLevelId;
         EXPECT_EQ(particles->getLayerCount(), 0u) << "layer entries left after level " << mLevelId;
+        // Every win booked its stars: the profile holds the levels' best
+        // stars and the bought ones, the same beyond them as at the start.
+        int levelStars = 0;
+        for (int e = 0; e < mode()->getEpisodeCount(); ++e)
+            for (int p = 0; p < mode()->getEpisode(e)->getPartCount(); ++p)
+                for (int l = 0; l < mode()->getEpisode(e)->getPart(p)->getLevelCount(); ++l)
+                    levelStars += mode()->getEpisode(e)->getPart(p)->getLevel(l)->getStars();
+        const int beyond = GameProperties::getInstance()->getProfile()->getStars() - levelStars - mStarsBought;
+        if (mMapReturns == 0)
+            mStarsBeyondLevels = beyond;
+        EXPECT_EQ(beyond, mStarsBeyondLevels) << "stars booked after level " << mLevelId;
         const unsigned textures = ZK::TextureManager::getInstance()->getTotalBytes();
         mMapTextureBytes.emplace_back(mLevelId, textures);
         const long change = static_cast<long>(textures) - static_cast<long>(mMapTextureBytes.front().second);
@@ -517,6 +528,20 @@ protected:
                           DialogWindowManager::getInstance()->hasShownWindows();
         if (map->getBlockerState() != 0)
             mBlockerOpened = true;
+        // The blocker's opening: the camera's move (1), then its "open" (2);
+        // the part opens within the update that ends it.
+        const int blocker = map->getBlockerState();
+        if (blocker != 0) {
+            if (mBlockerStates.empty() || mBlockerStates.back() != blocker)
+                mBlockerStates.push_back(blocker);
+            if (blocker == 1)
+                mBlockerCamera.push_back(map->getCameraPosition());
+        }
+        // Each walk of the avatar to the next level.
+        const bool walking = map->getAvatarState() == 3;
+        if (walking && !mWalking)
+            ++mWalks;
+        mWalking = walking;
         if (busy) {
             mMapIdle = 0;
             frame();
@@ -573,6 +598,7 @@ protected:
                 return true;
             }
             mLessonPhases.insert(lesson->getPhase());
+            mSilverAtPhase.emplace(lesson->getPhase(), GameProperties::getInstance()->getProfile()->getSilver());
             click(mode()->getBonusPanel()->getBonusButtonCenter(lesson->getBonus()));
             return true;
         }
@@ -739,6 +765,11 @@ protected:
     int mMapReturns = 0;
     bool mMenuAfterFinalMovie = false;
     bool mBlockerOpened = false;
+    std::vector<int> mBlockerStates;
+    std::vector<ZK::Vector2> mBlockerCamera;
+    bool mWalking = false;
+    int mWalks = 0;
+    int mStarsBeyondLevels = 0;
     int mLevelId = -1;
     int mAttempts = 0;
     int64_t mAttemptStart = 0;
@@ -752,6 +783,7 @@ protected:
     int mRightClicks = 0;
     int mStarsBought = 0;
     std::set<int> mLessonPhases;
+    std::map<int, int> mSilverAtPhase;
     std::set<int> mClearedByHand;
     std::string mFailure;
 };
@@ -782,11 +814,18 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
     EXPECT_TRUE(mLessonPhases.count(BonusTutorialLesson::FirstWindow) != 0 &&
                 mLessonPhases.count(BonusTutorialLesson::SecondWindow) != 0);
     EXPECT_GE(mPresses["BuyBonusWindow.btnBuy"], 1);
+    // The lesson credits the price once and the mandatory purchase spends
+    // it: the silver is where it was when the lesson began.
+    EXPECT_EQ(mSilverAtPhase[BonusTutorialLesson::SecondWindow], mSilverAtPhase[BonusTutorialLesson::FirstWindow]);
     // The dialogs on the way: a failure replayed, an extension bought, the
     // blocker's stars bought, and part 1 opened.
     EXPECT_GE(mPresses["FailLevelWindow.btnReplay"], 1);
     EXPECT_GE(mPresses["NomovesLevelWindow.btnContinue"], 1);
     EXPECT_TRUE(mBlockerOpened);
+    EXPECT_EQ(mBlockerStates, (std::vector<int>{1, 2})) << "the camera's move, then the blocker's \"open\"";
+    ASSERT_FALSE(mBlockerCamera.empty());
+    EXPECT_NE(mBlockerCamera.front(), mBlockerCamera.back()) << "the camera moves to the blocker";
+    EXPECT_EQ(mWalks, 17) << "the avatar walks on to the next level after every win but the last";
     EXPECT_TRUE(mShuffleShown && mShuffled) << "the no-moves check's effect, then the level goes on";
     ASSERT_FALSE(mColoursAfterShuffle.empty());
     EXPECT_NE(mColoursAfterShuffle, mColoursBeforeShuffle) << "the shuffle moves the chips";
