@@ -190,4 +190,25 @@ SceneObject keyedText(const std::string& name, const std::string& content, float
     return keyed(boxedTextObject(name, "font2_fnt", content, x, y, w, h, localised, wrap));
 }
 
+std::string withGuiWidgets(std::string lua, const std::string& widgets)
+{
+    const std::string end = "      } },\n  },\n}\n";
+    const size_t at = lua.rfind(end);
+    if (at != std::string::npos)
+        lua.insert(at, widgets);
+    return lua;
+}
+
+std::string placedPartButton(const std::string& sceneId, const std::string& part, const std::string& widgetId,
+                             const std::string& button)
+{
+    const std::string group =
+        std::string("@parent") + sceneId + "/" + kDialogGroup + "/" + dialogPlaceName(part) + "/" + part;
+    return "        { id = \"" + widgetId + "\", class = \"UISceneNode\", scene = \"" + group + "\",\n" +
+           layoutIdleState(widgetId, "          ") + "          childs = {\n" + "            { id = \"" + button +
+           "\", class = \"UIButton\", childs = {\n" + "              { id = \"" + button +
+           "Look\", class = \"UISceneNode\", scene = \"" + group + "/" + button + "\",\n" +
+           layoutIdleState(button + "Look", "                ") + "              },\n            } },\n          } },\n";
+}
+
 } // namespace ZKScene

@@ -68,6 +68,14 @@ std::string dialogLayoutLua(const std::string& table, const std::string& sceneId
 // clears it, and a scene widget draws its scene as clear as itself).
 std::string layoutIdleState(const std::string& target, const std::string& indent);
 
+// `lua`, a layout of `dialogLayoutLua`, with `widgets` added last under "gui".
+std::string withGuiWidgets(std::string lua, const std::string& widgets);
+
+// The layout widget `widgetId` showing the part `part` of the dialog scene
+// `sceneId`, with the button `button` that stands in that part.
+std::string placedPartButton(const std::string& sceneId, const std::string& part, const std::string& widgetId,
+                             const std::string& button);
+
 // The parts the game's dialogs are made of, with their layout letters after
 // "#hor:" and "#ver:".
 // A sprite of a sprite table of the art maker ("<table>_sprites").

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <locale>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace ZKScene {
@@ -119,11 +120,7 @@ std::string withLists(std::string lua, const std::string& sceneId)
         lists += std::string("        { id = \"") + list + "Friends\", class = \"UISceneList\", scene = \"@parent" +
                  sceneId + "/" + kDialogGroup + "/" + dialogPlaceName(list) + "\",\n" +
                  layoutIdleState(std::string(list) + "Friends", "          ") + "        },\n";
-    const std::string end = "      } },\n  },\n}\n";
-    const size_t at = lua.rfind(end);
-    if (at != std::string::npos)
-        lua.insert(at, lists);
-    return lua;
+    return withGuiWidgets(std::move(lua), lists);
 }
 
 // ---------------------------------------------------------------------------

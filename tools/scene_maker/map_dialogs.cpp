@@ -182,20 +182,8 @@ std::string buyHeartWindowLayout()
 {
     // "btnBuy" lies in a scene widget over "buy_panel": hiding that parent
     // hides the button with its price.
-    const std::string panel = std::string("@parent") + kHeartScene + "/" + kDialogGroup + "/" +
-                              dialogPlaceName("buy_panel") + "/buy_panel";
-    std::string widgets = "        { id = \"buy_panel\", class = \"UISceneNode\", scene = \"" + panel + "\",\n" +
-                          layoutIdleState("buy_panel", "          ") + "          childs = {\n" +
-                          "            { id = \"btnBuy\", class = \"UIButton\", childs = {\n" +
-                          "              { id = \"btnBuyLook\", class = \"UISceneNode\", scene = \"" + panel +
-                          "/btnBuy\",\n" + layoutIdleState("btnBuyLook", "                ") +
-                          "              },\n            } },\n          } },\n";
-    std::string lua = dialogLayoutLua("BuyHeartWindow", kHeartScene, heartScene());
-    const std::string end = "      } },\n  },\n}\n";
-    const size_t at = lua.rfind(end);
-    if (at != std::string::npos)
-        lua.insert(at, widgets);
-    return lua;
+    return withGuiWidgets(dialogLayoutLua("BuyHeartWindow", kHeartScene, heartScene()),
+                          placedPartButton(kHeartScene, "buy_panel", "buy_panel", "btnBuy"));
 }
 
 std::string blockerMessageWindowScene()

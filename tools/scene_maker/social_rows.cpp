@@ -148,20 +148,8 @@ std::string facebookMessageWndLayout()
 {
     // "btnClose" lies in the scene widget "btn_close" over its group: hiding
     // that parent hides the button.
-    const std::string group =
-        std::string("@parent") + kMessageScene + "/" + kDialogGroup + "/" + dialogPlaceName("close_group") + "/close_group";
-    const std::string widgets = "        { id = \"btn_close\", class = \"UISceneNode\", scene = \"" + group + "\",\n" +
-                                layoutIdleState("btn_close", "          ") + "          childs = {\n" +
-                                "            { id = \"btnClose\", class = \"UIButton\", childs = {\n" +
-                                "              { id = \"btnCloseLook\", class = \"UISceneNode\", scene = \"" + group +
-                                "/btnClose\",\n" + layoutIdleState("btnCloseLook", "                ") +
-                                "              },\n            } },\n          } },\n";
-    std::string lua = dialogLayoutLua("FacebookMessageWnd", kMessageScene, messageScene());
-    const std::string end = "      } },\n  },\n}\n";
-    const size_t at = lua.rfind(end);
-    if (at != std::string::npos)
-        lua.insert(at, widgets);
-    return lua;
+    return withGuiWidgets(dialogLayoutLua("FacebookMessageWnd", kMessageScene, messageScene()),
+                          placedPartButton(kMessageScene, "close_group", "btn_close", "btnClose"));
 }
 
 std::string loadingFbScene()
