@@ -8,7 +8,7 @@ GameField = {
   LevelGoals = { 3 },
   TargetChips = 6,
   TargetsInField = 2,
-  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y" },
+  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_Y" },
   Grid = {},
   Chips = {
     { Type = "DChain_R", PosX = 2, PosY = 9 }, { Type = "DChain_B", PosX = 9, PosY = 9 },

@@ -4,7 +4,7 @@ GameField = {
   stars = { 1500, 3000, 4400 },
   LevelLimit = 35,
   LevelGoals = { 1, 2 },
-  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y", "Simple_O" },
+  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y" },
   Grid = {
     Cells = {
       { PosX = 5, PosY = 6, Solidity = 0 }, { PosX = 6, PosY = 6, Solidity = 0 },

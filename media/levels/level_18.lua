@@ -7,7 +7,7 @@ GameField = {
   LevelGoals = { 3, 5 },
   TargetChips = 4,
   TargetsInField = 2,
-  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y" },
+  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_Y" },
   Grid = {},
   Chips = {
     { Type = "StrongWall", PosX = 3, PosY = 9 }, { Type = "StrongWall", PosX = 8, PosY = 9 },

@@ -6,6 +6,6 @@ GameField = {
   LevelGoals = { 3, 0 },
   TargetChips = 5,
   TargetsInField = 2,
-  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y" },
+  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_Y" },
   Grid = {},
 }
