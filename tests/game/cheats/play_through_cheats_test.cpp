@@ -2,19 +2,20 @@
 // game over the shipped content, headless, on a stepped clock of 1/30 s frames
 // and a fixed seed, so that every run plays the same frames. Input is only
 // mouse and key events at places read from the game: the widgets' hit areas,
-// the map's level buttons and blocker, the field's cells. Then the game
-// starts again on the same data folder and the profile holds the run.
+// the map's level buttons and blocker, the field's cells, the bonus panel's
+// buttons. Then the game starts again on the same data folder and the
+// profile holds the run.
 //
-// On the way it asks once for the developer's no-moves check ('N') and sees
-// the field shuffled, buys extensions on the no-moves dialog, replays failed
-// levels, follows the lessons (their cells, close buttons and the arrow's
-// mandatory purchase) and buys the stars the blocker still lacks.
-//
-// This program links the cheats build: where plain play leaves goals that it
-// cannot reach the run takes those chips off with the developer's right
-// click: the goal chips and the chips on tiles left after 3000 frames of an
-// attempt, or on a level's last attempt. Every level is still entered from its map button and play window and
-// won through its win window; the map's 'O' key is never used.
+// The run plays as a player who reads the goals: it clicks the group that
+// serves them best and fires the arrow bonus where the goals hold out. On
+// the way it asks once for the developer's no-moves check ('N') and sees the
+// field shuffled, loses a timed level on purpose (buying fifteen seconds
+// once, then ending it and replaying it from the fail window), plays two
+// score-only levels for fewer stars so that part 0 ends short of the
+// blocker's stars and buys them in the blocker message's store, and follows
+// the lessons (their cells, close buttons and the arrow's mandatory
+// purchase). Every level is entered from its map button and play window and
+// won through its win window; no developer key passes or clears anything.
 #include "game/recorded_game_fixture.h"
 
 #include "animationeditor/scenenode.h"
@@ -24,6 +25,7 @@
 #include "game_field.h"
 #include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/goals_helper.h"
+#include "game_helpers/progress_helper.h"
 #include "game_level/game_level.h"
 #include "map/main_mode_map_state.h"
 #include "memory_manager.h"
@@ -78,16 +80,13 @@ constexpr int kLastSpecial = 22;
 class PlayThroughTest : public ZKTest::RecordedGameTest
 {
 protected:
-    // Attempts at one level; the last one clears the goals by hand.
+    // Attempts at one level.
     static constexpr int kAttempts = 3;
-    // Frames of play in one attempt before the goals left are cleared by hand
-    // (a timed level's clock stands while the field is busy).
-    static constexpr int64_t kPlayFrames = 3000;
     // Frames of one attempt, dialogs and the win's play-out included, before
     // the run gives up on it.
-    static constexpr int64_t kAttemptFrames = 9000;
+    static constexpr int64_t kAttemptFrames = 12000;
     // Frames of the whole episode before the run gives up.
-    static constexpr int64_t kEpisodeFrames = 90000;
+    static constexpr int64_t kEpisodeFrames = 150000;
     // Frames a dialog stands before its button is pressed (its show
     // animation has ended by then).
     static constexpr int kDialogWait = 20;
@@ -95,6 +94,18 @@ protected:
     static constexpr int kMapSettle = 60;
     // The level where the developer's no-moves check ('N') is asked for once.
     static constexpr int kShuffleLevel = 3;
+    // The timed level lost on purpose: its first attempt clicks the smallest
+    // groups, buys the run's one extension when the time is up, and ends
+    // the level at the second time-up; the replay plays to win.
+    static constexpr int kLostLevel = 1;
+    // Score-only levels played for one star: the largest groups until the
+    // first threshold, then the smallest, so part 0 ends short of the
+    // blocker's stars.
+    static bool isPlayedForOneStar(int level) { return level == 3 || level == 11; }
+    // The arrow bonus: fired once an attempt when the goals still stand
+    // after this many clicks (its window sells one when none is left).
+    static constexpr int kArrowBonus = 3;
+    static constexpr int kArrowAfterClicks = 14;
 
     struct Sample
     {
@@ -320,6 +331,8 @@ protected:
             if (mShuffled && mColoursAfterShuffle.empty() && frames - mShuffleFrame >= 30)
                 mColoursAfterShuffle = colours();
         }
+        if (state == "GameLevel")
+            watchWinBooking();
         if (state.empty() || state == mLastState)
             return;
         mStates.push_back(state);
@@ -337,6 +350,40 @@ protected:
         if (state == "MainMenu" && !mMovies.empty() && mMovies.back() == "movie_final_ogv")
             mMenuAfterFinalMovie = true;
         mLastState = state;
+    }
+
+    // Each win is booked in the frame its window opens: the level keeps its
+    // best stars (one for each threshold its score reaches), the profile
+    // gains the new ones, and the silver grows by the score's reward and
+    // nothing else.
+    void watchWinBooking()
+    {
+        Profile* profile = GameProperties::getInstance()->getProfile();
+        const LevelInfo* level = mode()->getCurrentLevel();
+        if (level == nullptr)
+            return;
+        if (shownWidget("WinLevelWindow") == nullptr) {
+            mBeforeWin = {profile->getSilver(), profile->getStars(), level->getStars()};
+            mWinBooked = false;
+            return;
+        }
+        if (mWinBooked)
+            return;
+        mWinBooked = true;
+        ++mWinsBooked;
+        const int score = mode()->getProgressHelper()->getScore();
+        int reached = 0;
+        for (int i = 0; i < 3; ++i)
+            if (score >= level->getStarScore(i))
+                ++reached;
+        const int stars = std::max(mBeforeWin.levelStars, reached);
+        EXPECT_EQ(level->getStars(), stars) << "level " << mLevelId << " scored " << score;
+        EXPECT_EQ(profile->getStars(), mBeforeWin.profileStars + stars - mBeforeWin.levelStars)
+            << "level " << mLevelId;
+        const int reward =
+            static_cast<int>(static_cast<double>(score) * Store::getInstance()->getScoreSilverFactor());
+        EXPECT_EQ(profile->getSilver(), mBeforeWin.silver + reward) << "level " << mLevelId << " scored " << score;
+        mStarsByLevel[mLevelId] = level->getStars();
     }
 
     // Back on the map and settled (no dialog, nothing flying or walking):
@@ -367,9 +414,14 @@ protected:
         if (mMapReturns == 0)
             mStarsBeyondLevels = beyond;
         EXPECT_EQ(beyond, mStarsBeyondLevels) << "stars booked after level " << mLevelId;
+        // The star store keeps its pictures once it has shown: the figure
+        // after it is the one the later returns keep.
         const unsigned textures = ZK::TextureManager::getInstance()->getTotalBytes();
+        if (mMapTextureBytes.empty() || mStoreShownSinceReturn)
+            mTextureBase = textures;
+        mStoreShownSinceReturn = false;
         mMapTextureBytes.emplace_back(mLevelId, textures);
-        const long change = static_cast<long>(textures) - static_cast<long>(mMapTextureBytes.front().second);
+        const long change = static_cast<long>(textures) - static_cast<long>(mTextureBase);
         EXPECT_LE(std::labs(change), kDialogPictureBytes) << "texture bytes on the map after level " << mLevelId;
         ++mMapReturns;
     }
@@ -419,14 +471,27 @@ protected:
 
     bool handleDialogs()
     {
-        // One extension an attempt: five moves or fifteen seconds more.
-        if (!mExtended && clickButtonOf("NomovesLevelWindow", {"btnContinue"})) {
+        // The run's one extension: fifteen seconds more on the level lost on
+        // purpose.
+        if (!mExtended && mLevelId == kLostLevel && mAttempts == 1 &&
+            clickButtonOf("NomovesLevelWindow", {"btnContinue"})) {
             mExtended = true;
+            mExtensionLimitType = mode()->getLimitHelper()->getType();
             return true;
         }
+        // A lesson's window over the play window is closed before Play.
+        if (shownWidget("TutorialWindow") != nullptr && shownWidget("PlayLevelWindow") != nullptr) {
+            if (!clickButtonOf("TutorialWindow", {"btnClose"}))
+                frame();
+            return true;
+        }
+        if (clickButtonOf("TutorialWindow", {"btnClose"}))
+            return true;
         if (clickButtonOf("PlayLevelWindow", {"btnPlay"})) {
-            mExtended = false;
+            mClicks = 0;
+            mArrowFired = false;
             ++mAttempts;
+            mAttemptsByLevel[mLevelId] = mAttempts;
             mAttemptStart = frames;
             std::cout << "level " << mLevelId << " attempt " << mAttempts << " at frame " << frames << std::endl;
             if (mAttempts > kAttempts)
@@ -439,15 +504,18 @@ protected:
             {"FailLevelWindow", {"btnReplay"}},
             {"NomovesLevelWindow", {"btnEndLevel"}},
             {"EverydayBonusWindow", {"btnOk"}},
-            {"TutorialWindow", {"btnClose"}},
             {"BuyBonusWindow", {"btnBuy"}},
         };
         for (const auto& [name, buttons] : kButtons)
             if (clickButtonOf(name, buttons))
                 return true;
         const int lacking = Store::getInstance()->getPartStarsNeeded(1) - GameProperties::getInstance()->getProfile()->getStars();
-        if (shownWidget("BuyValutaWindow") != nullptr)
+        if (shownWidget("BuyValutaWindow") != nullptr) {
+            mStoreShownSinceReturn = true;
             return buyStars(lacking);
+        }
+        if (mStarsLackingAtBlocker < 0 && shownWidget("BlockerMessageWindow") != nullptr)
+            mStarsLackingAtBlocker = lacking;
         return clickButtonOf("BlockerMessageWindow", {lacking > 0 ? "btnBuyStars" : "btnClose"});
     }
 
@@ -586,13 +654,21 @@ protected:
         return result;
     }
 
-    // The arrow lesson's window points at the bonus's button: its press.
-    bool stepBonusLesson()
+    // The arrow lesson while its window shows, or null.
+    static BonusTutorialLesson* shownBonusLesson()
     {
         for (const auto& sequence : TutorialManager::getInstance()->getSequences()) {
             auto* lesson = dynamic_cast<BonusTutorialLesson*>(sequence->getCurrent());
-            if (lesson == nullptr || lesson->getWindow() == nullptr || !lesson->getWindow()->isShown())
-                continue;
+            if (lesson != nullptr && lesson->getWindow() != nullptr && lesson->getWindow()->isShown())
+                return lesson;
+        }
+        return nullptr;
+    }
+
+    // The arrow lesson's window points at the bonus's button: its press.
+    bool stepBonusLesson()
+    {
+        if (BonusTutorialLesson* lesson = shownBonusLesson()) {
             if (++mWait % kDialogWait != 0) {
                 frame();
                 return true;
@@ -605,12 +681,38 @@ protected:
         return false;
     }
 
+    // Whether the blast of a special chip of that behaviour at (x, y) reaches
+    // the cell (tx, ty): bombs their square, waves their lines, crosses both,
+    // the strongest every line.
+    static bool blastReaches(int type, int x, int y, int tx, int ty)
+    {
+        const int dx = std::abs(tx - x);
+        const int dy = std::abs(ty - y);
+        switch (type) {
+        case 10: return dx <= 1 && dy <= 1;
+        case 15: return dx <= 2 && dy <= 2 && dx + dy < 4;
+        case 11: return dx == dy;
+        case 12: return dx == 0;
+        case 17: return dx <= 1;
+        case 13: return dy == 0;
+        case 18: return dy <= 1;
+        case 14: return dx == 0 || dy == 0;
+        case 19: return dx <= 1 || dy <= 1;
+        case 16:
+        case 20:
+        case 21: return dx == 0 || dy == 0 || dx == dy;
+        default: return false;
+        }
+    }
+
     // The group a player who reads the goals clicks: the one that breaks the
     // most tiles and hits the most goal chips beside it, clears the way of
-    // falling and rising goal chips, and sets off special chips near strong
-    // walls (a group of six or more fuses into a bonus chip in the clicked
-    // cell: the one nearest a strong wall); its size breaks ties. Only cells
-    // the lesson allows count while one blocks.
+    // falling and rising goal chips (and the columns beside a falling goal's
+    // way), and sets off special chips whose blast reaches a strong wall or
+    // the chips under a falling goal (a group of six or more fuses into a
+    // bonus chip in the clicked cell: the one whose blast would reach the
+    // most of them); its size breaks ties. Only cells the lesson allows count
+    // while one blocks.
     static Point chooseGroup(GameField* field, int* outSize)
     {
         TutorialManager* tutorial = TutorialManager::getInstance();
@@ -621,6 +723,16 @@ protected:
         for (Chip* chip : field->getChips())
             if (!chip->mDead && chip->hasBehavior(kStrongWall))
                 strong.emplace_back(static_cast<int>(chip->mPosition.x), static_cast<int>(chip->mPosition.y));
+        std::vector<Point> falling;
+        for (Chip* chip : field->getChips())
+            if (!chip->mDead && chip->hasBehavior(kFallingGoal))
+                falling.emplace_back(static_cast<int>(chip->mPosition.x), static_cast<int>(chip->mPosition.y));
+        // The cells a blast should reach: the strong walls and the chips
+        // that hold a falling goal up.
+        std::vector<Point> blastTargets = strong;
+        for (const Point& goal : falling)
+            for (int below = goal.y + 1; below <= height; ++below)
+                blastTargets.emplace_back(goal.x, below);
         const auto distanceToStrong = [&](int x, int y) {
             int nearest = 1000;
             for (const Point& p : strong)
@@ -644,6 +756,12 @@ protected:
                 int score = size;
                 Point clickAt(x, y);
                 int clickDistance = distanceToStrong(x, y);
+                // The bonus chip a large group fuses into, in the clicked cell.
+                const int fused = size >= 12 ? 20 : size >= 10 ? 14 : size >= 8 ? 11 : size >= 6 ? 10 : 0;
+                int clickReach = 0;
+                for (const Point& target : blastTargets)
+                    if (blastReaches(fused, x, y, target.x, target.y))
+                        ++clickReach;
                 std::set<const Chip*> goalsBeside;
                 for (int gy = 0; gy <= height; ++gy)
                     for (int gx = 0; gx < width; ++gx) {
@@ -654,13 +772,27 @@ protected:
                         if (member->mSolidity >= 2)
                             score += 8;
                         const int distance = distanceToStrong(gx, gy);
-                        if (!restricted && distance < clickDistance) {
+                        int reach = 0;
+                        for (const Point& target : blastTargets)
+                            if (blastReaches(fused, gx, gy, target.x, target.y))
+                                ++reach;
+                        if (!restricted && (reach > clickReach || (reach == clickReach && distance < clickDistance))) {
                             clickDistance = distance;
+                            clickReach = reach;
                             clickAt = Point(gx, gy);
                         }
                         for (int type = kFirstSpecial; type <= kLastSpecial; ++type)
                             if (member->mChip->mBehaviors.findBehavior(type) != nullptr) {
-                                score += distance <= 2 ? 46 : 6;
+                                score += 6;
+                                for (const Point& wall : strong)
+                                    if (blastReaches(type, gx, gy, wall.x, wall.y))
+                                        score += 200;
+                                for (const Point& goal : falling)
+                                    for (int below = goal.y + 1; below <= height; ++below)
+                                        if (blastReaches(type, gx, gy, goal.x, below)) {
+                                            score += 100;
+                                            break;
+                                        }
                                 break;
                             }
                         const Point around[] = {{gx - 1, gy}, {gx + 1, gy}, {gx, gy - 1}, {gx, gy + 1}};
@@ -678,14 +810,49 @@ protected:
                                 (cy > gy && column->mChip->mBehaviors.findBehavior(kRisingChip) != nullptr))
                                 score += 30;
                         }
+                        // Beside the chips under a falling goal: their
+                        // neighbours change, so they may join a group.
+                        for (const Point& goal : falling)
+                            if (gy > goal.y && std::abs(gx - goal.x) >= 1 && std::abs(gx - goal.x) <= 2)
+                                score += 24 / std::abs(gx - goal.x);
                     }
                 score += 10 * static_cast<int>(goalsBeside.size());
-                if (!strong.empty() && size >= 6)
-                    score += 30 - std::min(clickDistance, 10);
+                if (!blastTargets.empty() && size >= 6)
+                    score += 60 * clickReach + 30 - std::min(clickDistance, 10);
                 if (score > bestScore) {
                     bestScore = score;
                     best = clickAt;
                     *outSize = size;
+                }
+            }
+        return best;
+    }
+
+    // The arrow bonus is unlocked and one is left or can be paid for.
+    static bool canFireArrow()
+    {
+        Profile* profile = GameProperties::getInstance()->getProfile();
+        return profile->isBonusUnlocked(kArrowBonus) &&
+               (profile->getBonusCount(kArrowBonus) > 0 ||
+                profile->getSilver() >= Store::getInstance()->getBonusPrice(kArrowBonus).amount);
+    }
+
+    // The smallest group that can go (the first found of that size).
+    static Point smallestGroup(GameField* field, int* outSize)
+    {
+        TutorialManager* tutorial = TutorialManager::getInstance();
+        Point best(-1, -1);
+        *outSize = 0;
+        for (int y = 0; y <= field->getHeight(); ++y)
+            for (int x = 0; x < field->getWidth(); ++x) {
+                Cell* cell = field->getCell(x, y);
+                if (cell == nullptr || cell->mChip == nullptr ||
+                    (tutorial->isBlocking() && !tutorial->isClickAllowed(x, y)))
+                    continue;
+                const int size = field->markGroup(cell, false);
+                if (size >= 2 && (*outSize == 0 || size < *outSize)) {
+                    *outSize = size;
+                    best = Point(x, y);
                 }
             }
         return best;
@@ -718,23 +885,25 @@ protected:
             frame();
             return;
         }
-        if (mAttempts >= kAttempts || frames - mAttemptStart > kPlayFrames) {
-            // The goals the play left: goal chips, and the chips on tiles.
-            for (Chip* chip : field->getChips()) {
-                if (chip->mDead || chip->mMoving != 0)
-                    continue;
-                const Cell* under =
-                    field->getCell(static_cast<int>(chip->mPosition.x), static_cast<int>(chip->mPosition.y));
-                if (chip->mBehaviors.countLevelGoals() == 0 && (under == nullptr || under->mSolidity < 2))
-                    continue;
-                ++mRightClicks;
-                mClearedByHand.insert(mLevelId);
-                click(field->cellToScreen(chip->mPosition), SDL_BUTTON_RIGHT);
-                return;
-            }
+        // The arrow bonus where the goals hold out (and the level has
+        // goals the arrows take).
+        GoalsHelper* goals = mode()->getGoalsHelper();
+        if (!mArrowFired && mClicks >= kArrowAfterClicks && goals != nullptr && !goals->isScoreOnly() &&
+            !goals->isComplete() && canFireArrow() &&
+            mode()->getBonusPanel()->isEnabled() && shownBonusLesson() == nullptr &&
+            !TutorialManager::getInstance()->isBlocking()) {
+            mArrowFired = true;
+            ++mArrowsFired;
+            mArrowLevels.insert(mLevelId);
+            click(mode()->getBonusPanel()->getBonusButtonCenter(kArrowBonus));
+            return;
         }
         int size = 0;
-        const Point cell = chooseGroup(field, &size);
+        const bool careless = (mLevelId == kLostLevel && mAttempts == 1) ||
+                              (isPlayedForOneStar(mLevelId) && mode()->getProgressHelper()->getScore() >=
+                                                                   mode()->getCurrentLevel()->getStarScore(0));
+        const Point cell = careless ? smallestGroup(field, &size) : chooseGroup(field, &size);
+        ++mClicks;
         if (size < 2) {
             frame();
             return;
@@ -762,6 +931,8 @@ protected:
     bool mMapCheckPending = false;
     long mMapActive = -1;
     std::vector<std::pair<int, unsigned>> mMapTextureBytes;
+    unsigned mTextureBase = 0;
+    bool mStoreShownSinceReturn = false;
     int mMapReturns = 0;
     bool mMenuAfterFinalMovie = false;
     bool mBlockerOpened = false;
@@ -770,21 +941,36 @@ protected:
     bool mWalking = false;
     int mWalks = 0;
     int mStarsBeyondLevels = 0;
+    struct BeforeWin
+    {
+        int silver = 0;
+        int profileStars = 0;
+        int levelStars = 0;
+    };
+    BeforeWin mBeforeWin;
+    bool mWinBooked = false;
+    int mWinsBooked = 0;
+    std::map<int, int> mStarsByLevel;
+    std::map<int, int> mAttemptsByLevel;
+    int mStarsLackingAtBlocker = -1;
     int mLevelId = -1;
     int mAttempts = 0;
     int64_t mAttemptStart = 0;
     bool mExtended = false;
+    int mExtensionLimitType = 0;
+    int mClicks = 0;
+    bool mArrowFired = false;
+    int mArrowsFired = 0;
+    std::set<int> mArrowLevels;
     bool mShuffleAsked = false;
     bool mShuffleShown = false;
     bool mShuffled = false;
     int64_t mShuffleFrame = 0;
     std::vector<int> mColoursBeforeShuffle;
     std::vector<int> mColoursAfterShuffle;
-    int mRightClicks = 0;
     int mStarsBought = 0;
     std::set<int> mLessonPhases;
     std::map<int, int> mSilverAtPhase;
-    std::set<int> mClearedByHand;
     std::string mFailure;
 };
 
@@ -817,10 +1003,21 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
     // The lesson credits the price once and the mandatory purchase spends
     // it: the silver is where it was when the lesson began.
     EXPECT_EQ(mSilverAtPhase[BonusTutorialLesson::SecondWindow], mSilverAtPhase[BonusTutorialLesson::FirstWindow]);
-    // The dialogs on the way: a failure replayed, an extension bought, the
-    // blocker's stars bought, and part 1 opened.
+    // The level lost on purpose: its time ran out, fifteen seconds were
+    // bought once, the second time-up ended it and the fail window's replay
+    // won it.
+    EXPECT_EQ(mPresses["NomovesLevelWindow.btnContinue"], 1);
+    EXPECT_EQ(mExtensionLimitType, 2) << "the extension is bought on a timed level";
+    EXPECT_GE(mPresses["NomovesLevelWindow.btnEndLevel"], 1);
     EXPECT_GE(mPresses["FailLevelWindow.btnReplay"], 1);
-    EXPECT_GE(mPresses["NomovesLevelWindow.btnContinue"], 1);
+    EXPECT_EQ(mAttemptsByLevel[kLostLevel], 2);
+    // Every level won and booked; part 0 ended short of the blocker's stars
+    // and its message's store sold those lacking.
+    EXPECT_EQ(mWinsBooked, 18);
+    EXPECT_EQ(mStarsByLevel.size(), 18u);
+    EXPECT_GT(mStarsLackingAtBlocker, 0);
+    EXPECT_GE(mPresses["BlockerMessageWindow.btnBuyStars"], 1);
+    EXPECT_GE(mStarsBought, mStarsLackingAtBlocker);
     EXPECT_TRUE(mBlockerOpened);
     EXPECT_EQ(mBlockerStates, (std::vector<int>{1, 2})) << "the camera's move, then the blocker's \"open\"";
     ASSERT_FALSE(mBlockerCamera.empty());
@@ -847,10 +1044,10 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
     std::cout << "  texture bytes on the map after each level:";
     for (const auto& [level, bytes] : mMapTextureBytes)
         std::cout << " " << level << ":" << bytes;
-    std::cout << std::endl << "  levels whose goals were cleared by hand:";
-    for (int id : mClearedByHand)
+    std::cout << std::endl << "  levels where the arrow bonus helped:";
+    for (int id : mArrowLevels)
         std::cout << " " << id;
-    std::cout << " (" << mRightClicks << " right clicks); stars bought " << mStarsBought << std::endl;
+    std::cout << "; stars bought " << mStarsBought << std::endl;
     RecordProperty("frames", std::to_string(frames));
     RecordProperty("first_level_start_ram_bytes", std::to_string(mSamples.front().ramBytes));
     RecordProperty("last_level_start_ram_bytes", std::to_string(mSamples.back().ramBytes));
