@@ -387,8 +387,8 @@ protected:
     }
 
     // Back on the map and settled (no dialog, nothing flying or walking):
-    // the level left no effect at work and no layer entry. The effects the
-    // map itself runs stay as many as at the first return. The textures stay
+    // the level left no effect at work and no layer entry: as many effects
+    // are at work as the map itself ran before the first level. The textures stay
     // within a few small pictures of the first return's: the level dialogs
     // the mode keeps for its whole life hold the goal, limit and passive-slot
     // pictures of the level they last showed (48 x 48 and 64 x 64 each),
@@ -399,8 +399,6 @@ protected:
         mMapCheckPending = false;
         ZK::ParticleSystem* particles = ZK::ParticleSystem::getInstance();
         const std::size_t active = particles->getActiveCount();
-        if (mMapActive < 0)
-            mMapActive = static_cast<long>(active);
         EXPECT_EQ(static_cast<long>(active), mMapActive) << "effects at work on the map after level " << mLevelId;
         EXPECT_EQ(particles->getLayerCount(), 0u) << "layer entries left after level " << mLevelId;
         // Every win booked its stars: the profile holds the levels' best
@@ -621,6 +619,9 @@ protected:
             return;
         }
         mMapIdle = 0;
+        // The effects of the map's own scene, settled before any level.
+        if (mLevelId < 0 && mMapActive < 0)
+            mMapActive = static_cast<long>(ZK::ParticleSystem::getInstance()->getActiveCount());
         const int id = nextLevel();
         const int part = id < 14 ? 0 : 1;
         if (mMapCheckPending)
