@@ -384,6 +384,7 @@ protected:
             static_cast<int>(static_cast<double>(score) * Store::getInstance()->getScoreSilverFactor());
         EXPECT_EQ(profile->getSilver(), mBeforeWin.silver + reward) << "level " << mLevelId << " scored " << score;
         mStarsByLevel[mLevelId] = level->getStars();
+        mBestScores[level->getId()] = std::max(mBestScores[level->getId()], score);
     }
 
     // Back on the map and settled (no dialog, nothing flying or walking):
@@ -479,7 +480,9 @@ protected:
         }
         // A lesson's window over the play window is closed before Play.
         if (shownWidget("TutorialWindow") != nullptr && shownWidget("PlayLevelWindow") != nullptr) {
-            if (!clickButtonOf("TutorialWindow", {"btnClose"}))
+            if (clickButtonOf("TutorialWindow", {"btnClose"}))
+                mLessonsOverPlayWindow.insert(mLevelId);
+            else
                 frame();
             return true;
         }
@@ -953,6 +956,8 @@ protected:
     int mWinsBooked = 0;
     std::map<int, int> mStarsByLevel;
     std::map<int, int> mAttemptsByLevel;
+    std::map<int, int> mBestScores;
+    std::set<int> mLessonsOverPlayWindow;
     int mStarsLackingAtBlocker = -1;
     int mLevelId = -1;
     int mAttempts = 0;
@@ -1004,6 +1009,9 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
     // The lesson credits the price once and the mandatory purchase spends
     // it: the silver is where it was when the lesson began.
     EXPECT_EQ(mSilverAtPhase[BonusTutorialLesson::SecondWindow], mSilverAtPhase[BonusTutorialLesson::FirstWindow]);
+    // The extra-moves lesson, over the play window of the first level after
+    // their unlock (id 12), was closed by its button before Play.
+    EXPECT_EQ(mLessonsOverPlayWindow, (std::set<int>{12}));
     // The level lost on purpose: its time ran out, fifteen seconds were
     // bought once, the second time-up ended it and the fail window's replay
     // won it.
@@ -1065,6 +1073,7 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
             const LevelInfo* level = episode->getPart(p)->getLevel(l);
             EXPECT_TRUE(level->isPassed()) << "level " << level->getId();
             EXPECT_GT(level->getScore(), 0) << "level " << level->getId();
+            EXPECT_EQ(level->getScore(), mBestScores[level->getId()]) << "level " << level->getId();
         }
     EXPECT_FALSE(episode->getPart(1)->isLocked());
     EXPECT_EQ(profile->getStars(), earned) << "the earned and bought stars";
