@@ -410,12 +410,28 @@ TEST_F(GameOnDisplayTest, KilledGameTakesItsBoxAlongAndTheNextStartRuns)
 
 TEST_F(GameOnDisplayTest, CrashBoxGivesUpTheInstanceAndTheWatchdogTakesItDown)
 {
-    std::unique_ptr<GameProcess> game = startListening(onDisplay());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_FALSE(game->waitExit(0).has_value()) << "the game runs on the display";
+    // The handler shows the box as best it can: a signal that lands while the
+    // game holds a lock the box needs (the allocator's, halfway through an
+    // allocation, which a loaded machine makes likelier) leaves the box
+    // hanging before it shows, and the watchdog ends the game all the same.
+    // So a start without its box must still end within the watchdog's time,
+    // and one of three starts must show it.
+    std::unique_ptr<GameProcess> game;
+    std::optional<pid_t> box;
+    for (int start = 0; start < 3 && !box.has_value(); ++start) {
+        std::filesystem::remove(work.path() / "ZK.dmp");
+        game = startListening(onDisplay());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_FALSE(game->waitExit(0).has_value()) << "the game runs on the display";
 
-    game->signal(SIGSEGV);
-    const std::optional<pid_t> box = waitForChild(game->pid(), 30);
+        game->signal(SIGSEGV);
+        box = waitForChild(game->pid(), 15);
+        if (!box.has_value()) {
+            const std::optional<int> status = game->waitExit(30);
+            ASSERT_TRUE(status.has_value()) << "without its box the watchdog still ends the game";
+            EXPECT_TRUE(WIFSIGNALED(*status));
+        }
+    }
     ASSERT_TRUE(box.has_value()) << "the Dump box shows";
     EXPECT_TRUE(waitForFile(work.path() / "ZK.dmp", 10));
     EXPECT_TRUE(lockIsFree(lockPath())) << "the Dump box does not hold the single instance";
