@@ -1,9 +1,10 @@
 // The demo episode played from the first logo to the final movie by the whole
 // game over the shipped content, headless, on a stepped clock of 1/30 s frames
-// and a fixed seed, so that every run plays the same frames. Input is only
-// mouse and key events at places read from the game: the widgets' hit areas,
-// the map's level buttons and blocker, the field's cells, the bonus panel's
-// buttons. Then the game starts again on the same data folder and the
+// and a fixed seed, so that runs play alike (it asserts no exact frame: now
+// and then a run on a busy machine plays a later level otherwise, for a
+// cause not found yet). Input is only mouse and key events at places read
+// from the game: the widgets' hit areas, the map's level buttons and
+// blocker, the field's cells, the bonus panel's buttons. Then the game starts again on the same data folder and the
 // profile holds the run.
 //
 // The run plays as a player who reads the goals: it clicks the group that
@@ -147,16 +148,25 @@ protected:
         start(kWindowWidth, kWindowHeight);
     }
 
-    // One whole frame of the game loop. Loading jobs run in real time and the
-    // game's clock waits for them, so a slow machine plays the same frames.
-    void frame()
+    // Until no loading job runs.
+    static void waitForJobs()
     {
         for (int i = 0; i < 60000 && ZK::JobManager::getInstance()->update() != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // One whole frame of the game loop. Loading jobs run in real time and the
+    // game's clock waits for them, so a slow machine plays the same frames;
+    // a job the frame started ends before the run looks at the game, which
+    // would otherwise see a state loaded or not by the job's speed.
+    void frame()
+    {
+        waitForJobs();
         ++gFrameTicks;
         ++frames;
         app->update();
         app->render();
+        waitForJobs();
         observe();
     }
 
@@ -724,19 +734,28 @@ protected:
         const int width = field->getWidth();
         const int height = field->getHeight();
         std::vector<Point> strong;
-        for (Chip* chip : field->getChips())
-            if (!chip->mDead && chip->hasBehavior(kStrongWall))
-                strong.emplace_back(static_cast<int>(chip->mPosition.x), static_cast<int>(chip->mPosition.y));
         std::vector<Point> falling;
-        for (Chip* chip : field->getChips())
+        for (Chip* chip : field->getChips()) {
+            const Point at(static_cast<int>(chip->mPosition.x), static_cast<int>(chip->mPosition.y));
+            if (!chip->mDead && chip->hasBehavior(kStrongWall))
+                strong.push_back(at);
             if (!chip->mDead && chip->hasBehavior(kFallingGoal))
-                falling.emplace_back(static_cast<int>(chip->mPosition.x), static_cast<int>(chip->mPosition.y));
+                falling.push_back(at);
+        }
         // The cells a blast should reach: the strong walls and the chips
         // that hold a falling goal up.
         std::vector<Point> blastTargets = strong;
         for (const Point& goal : falling)
             for (int below = goal.y + 1; below <= height; ++below)
                 blastTargets.emplace_back(goal.x, below);
+        // How many of them the blast of that behaviour at (x, y) reaches.
+        const auto targetsReached = [&](int type, int x, int y) {
+            int reached = 0;
+            for (const Point& target : blastTargets)
+                if (blastReaches(type, x, y, target.x, target.y))
+                    ++reached;
+            return reached;
+        };
         const auto distanceToStrong = [&](int x, int y) {
             int nearest = 1000;
             for (const Point& p : strong)
@@ -762,10 +781,7 @@ protected:
                 int clickDistance = distanceToStrong(x, y);
                 // The bonus chip a large group fuses into, in the clicked cell.
                 const int fused = size >= 12 ? 20 : size >= 10 ? 14 : size >= 8 ? 11 : size >= 6 ? 10 : 0;
-                int clickReach = 0;
-                for (const Point& target : blastTargets)
-                    if (blastReaches(fused, x, y, target.x, target.y))
-                        ++clickReach;
+                int clickReach = targetsReached(fused, x, y);
                 std::set<const Chip*> goalsBeside;
                 for (int gy = 0; gy <= height; ++gy)
                     for (int gx = 0; gx < width; ++gx) {
@@ -776,10 +792,7 @@ protected:
                         if (member->mSolidity >= 2)
                             score += 8;
                         const int distance = distanceToStrong(gx, gy);
-                        int reach = 0;
-                        for (const Point& target : blastTargets)
-                            if (blastReaches(fused, gx, gy, target.x, target.y))
-                                ++reach;
+                        const int reach = targetsReached(fused, gx, gy);
                         if (!restricted && (reach > clickReach || (reach == clickReach && distance < clickDistance))) {
                             clickDistance = distance;
                             clickReach = reach;
