@@ -2,20 +2,24 @@
 // first level. The whole game runs over the given content on a 1024x768
 // window of SDL's off-screen driver (Mesa's software renderer), the main mode
 // starts the episode's first level as the map starts it, and once the chips
-// have flown in and settled the frame is read back and written as a PNG.
-// The frame clock is stepped (33 ms a frame) and the random numbers are
-// seeded, so a rerun draws the same level; the saves go to a scratch folder
-// that is removed afterwards, never to the player's.
+// have flown in and the first lesson shows, the frame is read back and
+// written as a PNG.
+// The frame clock is stepped (33 ms a frame), so the picture shows the same
+// moment of the level however fast the machine is; the saves go to a scratch
+// folder that is removed afterwards, never to the player's.
 #include "application.h"
 #include "game_application.h"
+#include "game_field.h"
+#include "hint_finder.h"
 #include "game_level/game_level.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
 #include "modes/main_mode.h"
+#include "platform/gl_device.h"
 #include "platform_config.h"
+#include "profile.h"
 #include "render_system.h"
 #include "timer_manager.h"
-#include "random.h"
 
 #include <SDL.h>
 #include <png.h>
@@ -33,13 +37,16 @@ namespace {
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-// Frames after the load: the chips' fly-in and the first lesson's fade.
-constexpr int kSettleFrames = 150;
+constexpr int kFrameMs = 33;
+// Frames after the load: the move limit's intro, the chips' fly-in and the
+// first lesson's fade.
+constexpr int kSettleFrames = 300;
 
+// The frame clock stands still within a frame; each frame is kFrameMs.
 int64_t sTicks = 0;
 int64_t steppedTicks()
 {
-    return sTicks += 33;
+    return sTicks;
 }
 
 bool writePng(const std::string& path, const std::vector<unsigned char>& rgba)
@@ -81,7 +88,6 @@ int main(int argc, char** argv)
     mediaRoot = std::filesystem::absolute(argv[1]).string() + "/";
 
     ZK::setClockSource(steppedTicks, 1000);
-    ZK::srand(1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0) {
         std::fprintf(stderr, "no OpenGL window: %s\n", SDL_GetError());
         return 1;
@@ -108,15 +114,22 @@ int main(int argc, char** argv)
     if (level != nullptr && mode != nullptr) {
         // The map's choice of the first level.
         mode->selectLevel(0, 0, 0);
-        for (int i = 0; i < 10000 && !level->isLoaded(); ++i) {
+        const auto frame = [app, level] {
+            sTicks += kFrameMs;
+            // The picture shows the field as dealt: the move hint is kept
+            // from coming up while the frames pass.
+            if (level->isLoaded() && level->getField() != nullptr && level->getField()->getHintFinder() != nullptr)
+                level->getField()->getHintFinder()->reset();
             app->update();
             app->render();
-        }
-        for (int i = 0; i < kSettleFrames; ++i) {
-            app->update();
-            app->render();
-        }
+        };
+        for (int i = 0; i < 10000 && !level->isLoaded(); ++i)
+            frame();
+        for (int i = 0; i < kSettleFrames; ++i)
+            frame();
         ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
+        // The picture shows no mouse pointer.
+        GameProperties::getInstance()->getProfile()->setGameCursor(false);
         app->update();
         if (level->isLoaded() && renderer->beginFrame()) {
             GameStateManager::getInstance()->render();
