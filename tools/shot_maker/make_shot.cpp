@@ -5,8 +5,9 @@
 // have flown in and the first lesson shows, the frame is read back and
 // written as a PNG.
 // The frame clock is stepped (33 ms a frame), so the picture shows the same
-// moment of the level however fast the machine is; the saves go to a scratch
-// folder that is removed afterwards, never to the player's.
+// moment of the level however fast the machine is, and the move hint is kept
+// from coming up; the chips are dealt at random as in play. The saves go to a
+// scratch folder that is removed afterwards, never to the player's.
 #include "application.h"
 #include "game_application.h"
 #include "game_field.h"
