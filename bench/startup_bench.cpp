@@ -59,12 +59,43 @@ double peakResidentMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_StartUpToTheFirstMenuFrame(benchmark::State& state)
+// Headless: SDL's offscreen driver, Mesa's software renderer, no sound card.
+void useHeadlessDrivers()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+// The timed part of a start as the entry point runs it, up to the frame loop.
+void startGame(GameApplication* application)
+{
+    createAppWindow();
+    application->createDevices();
+    ZK::MemoryManager::createInstance();
+    application->create();
+    application->setRunning(true);
+}
+
+// Ends a started game and its window, for the next start.
+void endGame(GameApplication* application, std::unique_ptr<PlatformConfig>& config)
+{
+    application->shutdown();
+    ZK::MemoryManager::destroyInstance();
+    if (WindowInfo* info = application->getWindowInfo(); info != nullptr && info->window != nullptr) {
+        SDL_DestroyWindow(info->window);
+        info->window = nullptr;
+    }
+    config.reset();
+    delete application;
+    gApplication = nullptr;
+    resetWindowState();
+}
+
+void BM_StartUpToTheFirstMenuFrame(benchmark::State& state)
+{
+    useHeadlessDrivers();
     MenuOnlyMedia media;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());
@@ -78,11 +109,7 @@ void BM_StartUpToTheFirstMenuFrame(benchmark::State& state)
         auto config = std::make_unique<PlatformConfig>();
         state.ResumeTiming();
 
-        createAppWindow();
-        application->createDevices();
-        ZK::MemoryManager::createInstance();
-        application->create();
-        application->setRunning(true);
+        startGame(application);
         GameStateManager* states = GameStateManager::getInstance();
         IGameState* menu = states->getMainMenu();
         frames = 0;
@@ -96,16 +123,7 @@ void BM_StartUpToTheFirstMenuFrame(benchmark::State& state)
         }
 
         state.PauseTiming();
-        application->shutdown();
-        ZK::MemoryManager::destroyInstance();
-        if (WindowInfo* info = application->getWindowInfo(); info != nullptr && info->window != nullptr) {
-            SDL_DestroyWindow(info->window);
-            info->window = nullptr;
-        }
-        config.reset();
-        delete application;
-        gApplication = nullptr;
-        resetWindowState();
+        endGame(application, config);
         if (!shown) {
             state.SkipWithError("the game did not reach the main menu");
             break;
@@ -151,10 +169,7 @@ public:
 
 void BM_StartUpToTheFirstLogoFrame(benchmark::State& state)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    useHeadlessDrivers();
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());
@@ -168,11 +183,7 @@ void BM_StartUpToTheFirstLogoFrame(benchmark::State& state)
         auto config = std::make_unique<PlatformConfig>();
         state.ResumeTiming();
 
-        createAppWindow();
-        application->createDevices();
-        ZK::MemoryManager::createInstance();
-        application->create();
-        application->setRunning(true);
+        startGame(application);
         while (application->logoFrame < 0 && application->frames < 100000) {
             application->update();
             application->render();
@@ -180,16 +191,7 @@ void BM_StartUpToTheFirstLogoFrame(benchmark::State& state)
 
         state.PauseTiming();
         frames = application->logoFrame;
-        application->shutdown();
-        ZK::MemoryManager::destroyInstance();
-        if (WindowInfo* info = application->getWindowInfo(); info != nullptr && info->window != nullptr) {
-            SDL_DestroyWindow(info->window);
-            info->window = nullptr;
-        }
-        config.reset();
-        delete application;
-        gApplication = nullptr;
-        resetWindowState();
+        endGame(application, config);
         if (frames < 0) {
             state.SkipWithError("the game showed no logo");
             break;

@@ -13,6 +13,8 @@
 #include "job_manager.h"
 #include "map/main_mode_map_state.h"
 #include "modes/main_mode.h"
+#include "particle_fx.h"
+#include "particle_system.h"
 #include "platform/gl_device.h"
 #include "platform_config.h"
 #include "render_system.h"
@@ -155,7 +157,8 @@ protected:
 
 // The first settled frame of level 1: every pixel the field draws lies
 // inside the inner edge of its frame and the grid reaches down to the
-// frame's bottom; the hint's sparks over the hinted chips lighten them.
+// frame's bottom; the hint's sparks over the hinted chips lighten them, as
+// every effect of a level lightens the field under it.
 TEST_F(LevelFirstFramePixelTest, TheFieldLiesInItsFrameAndTheHintLightensTheChips)
 {
     GameLevel* level = playFirstLevel();
@@ -234,6 +237,50 @@ TEST_F(LevelFirstFramePixelTest, TheFieldLiesInItsFrameAndTheHintLightensTheChip
     }
     EXPECT_GT(lighter, 20) << "the sparks show over the chips";
     EXPECT_LE(darker, lighter / 20) << lighter << " pixels lighter, " << darker << " darker";
+
+    // So does every other effect shipped for a level, a fifth of a second
+    // after it starts over the field's middle; only the meteor's trail of
+    // smoke may darken what lies under it.
+    struct Effect
+    {
+        const char* name;
+        bool smoky;
+    } effects[] = {
+        {"chip_pop_fx", false},     {"bonus_blast_fx", false},   {"explosion_orange_tile_fx", false},
+        {"wave_hor_fx", false},     {"wave_ver_fx", false},      {"wave_tl_fx", false},
+        {"wave_tr_fx", false},      {"light_fx", false},         {"remove_mark_effect_fx", false},
+        {"meteorite_fx", true},
+    };
+    ZK::ParticleSystem* particles = ZK::ParticleSystem::getInstance();
+    const ZK::Vector2 middle = field->cellToScreen(ZK::Vector2(6.0f, 6.0f));
+    for (const Effect& effect : effects) {
+        SCOPED_TRACE(effect.name);
+        ZK::ParticleFX* fx = particles->createParticleFX(effect.name, false);
+        ASSERT_NE(fx, nullptr);
+        fx->mPosition = middle;
+        fx->reset();
+        for (int i = 0; i < 4; ++i)
+            fx->update(0.05f);
+        const Shot withEffect = shot([&] {
+            states->render();
+            fx->render();
+        });
+        particles->releaseParticleFX(fx);
+        int lit = 0;
+        int dimmed = 0;
+        for (int y = static_cast<int>(middle.y) - 4 * cell; y < static_cast<int>(middle.y) + 4 * cell; ++y)
+            for (int x = static_cast<int>(middle.x) - 4 * cell; x < static_cast<int>(middle.x) + 4 * cell; ++x) {
+                if (!withEffect.differs(withoutHint, x, y))
+                    continue;
+                if (withEffect.brightness(x, y) > withoutHint.brightness(x, y))
+                    ++lit;
+                else
+                    ++dimmed;
+            }
+        EXPECT_GT(lit, 20) << "the effect shows";
+        if (!effect.smoky)
+            EXPECT_LE(dimmed, lit / 20) << lit << " pixels lighter, " << dimmed << " darker";
+    }
 }
 
 } // namespace
