@@ -59,13 +59,29 @@ double peakResidentMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Headless: SDL's offscreen driver, Mesa's software renderer, no sound card.
-void useHeadlessDrivers()
+// Headless: SDL's offscreen driver, Mesa's software renderer, no sound
+// card; false (the run skipped) when SDL's video does not start.
+bool startHeadless(benchmark::State& state)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0)
+        return true;
+    state.SkipWithError(SDL_GetError());
+    return false;
+}
+
+// The application and the platform configuration, made as the entry point
+// makes them before the window (not timed).
+template <class App>
+App* newApplication(std::unique_ptr<PlatformConfig>& config)
+{
+    auto* application = new App();
+    gApplication = application;
+    config = std::make_unique<PlatformConfig>();
+    return application;
 }
 
 // The timed part of a start as the entry point runs it, up to the frame loop.
@@ -95,18 +111,14 @@ void endGame(GameApplication* application, std::unique_ptr<PlatformConfig>& conf
 
 void BM_StartUpToTheFirstMenuFrame(benchmark::State& state)
 {
-    useHeadlessDrivers();
     MenuOnlyMedia media;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
+    if (!startHeadless(state))
         return;
-    }
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* application = new GameApplication();
-        gApplication = application;
-        auto config = std::make_unique<PlatformConfig>();
+        std::unique_ptr<PlatformConfig> config;
+        auto* application = newApplication<GameApplication>(config);
         state.ResumeTiming();
 
         startGame(application);
@@ -169,18 +181,14 @@ public:
 
 void BM_StartUpToTheFirstLogoFrame(benchmark::State& state)
 {
-    useHeadlessDrivers();
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError(SDL_GetError());
+    if (!startHeadless(state))
         return;
-    }
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* application = new FirstLogoWatch();
-        gApplication = application;
-        auto config = std::make_unique<PlatformConfig>();
+        std::unique_ptr<PlatformConfig> config;
+        auto* application = newApplication<FirstLogoWatch>(config);
         state.ResumeTiming();
 
         startGame(application);

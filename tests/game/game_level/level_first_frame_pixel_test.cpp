@@ -6,6 +6,7 @@
 
 #include "animationeditor/scenenode.h"
 #include "game_application.h"
+#include "game/recorded_game_fixture.h"
 #include "game_field.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,6 +54,23 @@ int64_t steppedTicks()
 struct Shot
 {
     std::vector<unsigned char> pixels;
+
+    // Of the pixels of the box (left, top) - (right, bottom) that differ
+    // from `before`, how many are lighter and how many darker.
+    std::pair<int, int> lighterAndDarker(const Shot& before, int left, int top, int right, int bottom) const
+    {
+        std::pair<int, int> counts{0, 0};
+        for (int y = std::max(0, top); y < std::min(kHeight, bottom); ++y)
+            for (int x = std::max(0, left); x < std::min(kWidth, right); ++x) {
+                if (!differs(before, x, y))
+                    continue;
+                if (brightness(x, y) > before.brightness(x, y))
+                    ++counts.first;
+                else
+                    ++counts.second;
+            }
+        return counts;
+    }
 
     int brightness(int x, int y) const
     {
@@ -126,19 +145,10 @@ protected:
     // level is loaded and current.
     GameLevel* playFirstLevel()
     {
-        auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+        MainMode* mode = ZKTest::enterMainModeMap([this] { frame(); });
         if (mode == nullptr)
             return nullptr;
-        mode->activate();
-        mode->goToMap();
         GameStateManager* states = GameStateManager::getInstance();
-        for (int i = 0; i < 5000 && !(mode->getMapState() != nullptr &&
-                                      states->getCurrentState() == mode->getMapState() &&
-                                      mode->getMapState()->isLoaded());
-             ++i) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
         // As the play window's button does: the level is chosen and played.
         mode->selectLevel(0, 0, 0);
         GameLevel* level = states->getLevel();
@@ -225,15 +235,12 @@ TEST_F(LevelFirstFramePixelTest, TheFieldLiesInItsFrameAndTheHintLightensTheChip
     int darker = 0;
     for (const ZK::Vector2& position : hinted) {
         const ZK::Vector2 centre = field->cellToScreen(position / static_cast<float>(cell));
-        for (int y = static_cast<int>(centre.y) - cell / 2; y < static_cast<int>(centre.y) + cell / 2; ++y)
-            for (int x = static_cast<int>(centre.x) - cell / 2; x < static_cast<int>(centre.x) + cell / 2; ++x) {
-                if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || !withHint.differs(withoutHint, x, y))
-                    continue;
-                if (withHint.brightness(x, y) > withoutHint.brightness(x, y))
-                    ++lighter;
-                else
-                    ++darker;
-            }
+        const int x = static_cast<int>(centre.x);
+        const int y = static_cast<int>(centre.y);
+        const auto [up, down] = withHint.lighterAndDarker(withoutHint, x - cell / 2, y - cell / 2, x + cell / 2,
+                                                          y + cell / 2);
+        lighter += up;
+        darker += down;
     }
     EXPECT_GT(lighter, 20) << "the sparks show over the chips";
     EXPECT_LE(darker, lighter / 20) << lighter << " pixels lighter, " << darker << " darker";
@@ -266,17 +273,10 @@ TEST_F(LevelFirstFramePixelTest, TheFieldLiesInItsFrameAndTheHintLightensTheChip
             fx->render();
         });
         particles->releaseParticleFX(fx);
-        int lit = 0;
-        int dimmed = 0;
-        for (int y = static_cast<int>(middle.y) - 4 * cell; y < static_cast<int>(middle.y) + 4 * cell; ++y)
-            for (int x = static_cast<int>(middle.x) - 4 * cell; x < static_cast<int>(middle.x) + 4 * cell; ++x) {
-                if (!withEffect.differs(withoutHint, x, y))
-                    continue;
-                if (withEffect.brightness(x, y) > withoutHint.brightness(x, y))
-                    ++lit;
-                else
-                    ++dimmed;
-            }
+        const int x = static_cast<int>(middle.x);
+        const int y = static_cast<int>(middle.y);
+        const auto [lit, dimmed] =
+            withEffect.lighterAndDarker(withoutHint, x - 4 * cell, y - 4 * cell, x + 4 * cell, y + 4 * cell);
         EXPECT_GT(lit, 20) << "the effect shows";
         if (!effect.smoky)
             EXPECT_LE(dimmed, lit / 20) << lit << " pixels lighter, " << dimmed << " darker";
