@@ -316,9 +316,12 @@ void createAppWindow()
     info->width = display.designWidth;
     info->height = display.designHeight;
 
+    // Hidden until the game has drawn its first frame (runFrameLoop): the
+    // devices, the game's states and the switch to full screen come first,
+    // and a window shown now would stand black all that while.
     SDL_Window* window = ZK::Platform::createWindow(gApplication->getName(), (screenWidth - outerWidth) / 2,
                                                     (screenHeight - outerHeight) / 2, display.designWidth,
-                                                    display.designHeight);
+                                                    display.designHeight, false);
     if (window == nullptr)
         ZK_FATAL("The game window could not be created: " + ZK::Platform::getVideoError());
     info->window = window;
@@ -386,6 +389,10 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
 {
     uint32_t frameStart = ZK::Platform::getTickCount();
     gState.quit = false;
+    // The first frame (its textures' uploads and the first use of the
+    // shaders take the longest) is drawn while the window is still hidden.
+    gApplication->update();
+    gApplication->render();
     while (!gState.quit) {
         if (GameProperties::hasInstance()) {
             const bool wanted = GameProperties::getInstance()->getProfile()->isFullScreen();
@@ -421,6 +428,8 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
         frameStart = ZK::Platform::getTickCount();
         gApplication->update();
         gApplication->render();
+        // The first frame is drawn: the window shows with the logo in it.
+        ZK::Platform::showWindow(appWindow());
     }
     gApplication->setRunning(false);
     return 0;

@@ -109,15 +109,22 @@ BorderMetrics getBorderMetrics(SDL_Window* window)
     return metrics;
 }
 
-SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height)
+SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height, bool shown)
 {
     // The render system creates its OpenGL context on this window.
     requestOpenGLContext();
+    const Uint32 visibility = shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, std::max(1, width), std::max(1, height),
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | visibility);
     if (window == nullptr)
         keepError("The window could not be created");
     return window;
+}
+
+void showWindow(SDL_Window* window)
+{
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) != 0)
+        SDL_ShowWindow(window);
 }
 
 void destroyWindow(SDL_Window* window)

@@ -40,10 +40,14 @@ ScreenRect getWorkArea();
 // system does not tell, all zero.
 BorderMetrics getBorderMetrics(SDL_Window* window);
 
-// Creates the visible, resizable top-level window with an OpenGL 3.3 core
-// surface, its client area `width` x `height` at the outer position (x, y).
-// Returns null on failure (see getVideoError).
-SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height);
+// Creates the resizable top-level window with an OpenGL 3.3 core surface,
+// its client area `width` x `height` at the outer position (x, y); visible
+// unless `shown` is false (showWindow then shows it). Returns null on
+// failure (see getVideoError).
+SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height, bool shown = true);
+// Shows a window made hidden (in full screen when it was set so meanwhile);
+// nothing for a window already shown.
+void showWindow(SDL_Window* window);
 void destroyWindow(SDL_Window* window);
 void setWindowTitle(SDL_Window* window, const std::string& title);
 // Sets the window icon from a PNG file; false when the file is missing or bad.
