@@ -197,7 +197,10 @@ public:
     WindowManager(const std::string& display, const ZKTest::TempDir& folder)
     {
         const std::filesystem::path config =
-            folder.write("twmrc", "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n");
+            folder.write("twmrc", "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n"
+                                  // The server's own font: twm ends when its fonts are missing.
+                                  "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                                  "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
         std::string program = "twm";
         std::string flag = "-f";
         std::string file = config.string();
@@ -226,7 +229,8 @@ public:
             waitpid(mPid, nullptr, 0);
         }
     }
-    bool started() const { return mPid > 0; }
+    // Started and still running.
+    bool running() const { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
 
 private:
     pid_t mPid = -1;
@@ -270,6 +274,20 @@ public:
         g.width = attributes.width;
         g.height = attributes.height;
         return g;
+    }
+
+    // Whether the window lies in another than the root (a manager's frame).
+    bool isFramed(::Window window)
+    {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(mDisplay, window, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree(children);
+        return parent != root;
     }
 
     // The window's pixels as the X server holds them.
@@ -449,7 +467,7 @@ void playOnDisplay(const DisplayCase& c, const DrawnMenu& menu)
     std::unique_ptr<WindowManager> manager;
     if (c.windowManager) {
         manager = std::make_unique<WindowManager>(display.name(), work);
-        ASSERT_TRUE(manager->started());
+        ASSERT_TRUE(manager->running());
     }
     XClient x(display.name());
     ASSERT_TRUE(x.open());
@@ -490,6 +508,10 @@ void playOnDisplay(const DisplayCase& c, const DrawnMenu& menu)
             break;
     }
     ASSERT_NE(window, 0u) << "the game's window shows\n" << ZKTest::readWholeFile(launch.output);
+    if (manager != nullptr) {
+        EXPECT_TRUE(manager->running()) << "twm runs";
+        EXPECT_TRUE(x.isFramed(window)) << "twm put the window in a frame of its own";
+    }
     int screenWidth = 0;
     int screenHeight = 0;
     ASSERT_EQ(std::sscanf(c.screen, "%dx%d", &screenWidth, &screenHeight), 2);
