@@ -563,11 +563,13 @@ protected:
 } // namespace
 
 // A brand-new player asks for full screen: with no window manager to carry it
-// out, and on a screen of another shape than the design's, the window covers
-// the screen and the menu is fitted into it between black bars.
+// out (or twm, which does not know the request), and on a screen of another
+// shape than the design's, the window covers the screen and the menu is
+// fitted into it between black bars.
 TEST_F(GameOnXDisplayTest, FullScreenCoversTheScreenWithTheMenuBetweenBarsAndTakesClicksUnderThePointer)
 {
-    for (const DisplayCase& c : {DisplayCase{"1920x1080x24", false, true}, DisplayCase{"1280x1024x24", false, true}})
+    for (const DisplayCase& c : {DisplayCase{"1920x1080x24", false, true}, DisplayCase{"1280x1024x24", false, true},
+                                 DisplayCase{"1280x1024x24", true, true}})
         playOnDisplay(c, drawnMenu());
 }
 
