@@ -160,8 +160,9 @@ const DrawnMenu& drawnMenu()
     return drawn;
 }
 
-// A program run on the display to its end; its exit status.
-int runOnDisplay(const std::string& display, std::vector<std::string> args)
+// Starts a program on the display (its output dropped); its process id, or
+// -1 when it did not start.
+pid_t startOnDisplay(const std::string& display, std::vector<std::string> args)
 {
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -179,10 +180,19 @@ int runOnDisplay(const std::string& display, std::vector<std::string> args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
+    return pid;
+}
+
+// A program run on the display to its end; its exit status.
+int runOnDisplay(const std::string& display, std::vector<std::string> args)
+{
+    const pid_t pid = startOnDisplay(display, std::move(args));
+    if (pid <= 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -201,26 +211,7 @@ public:
                                   // The server's own font: twm ends when its fonts are missing.
                                   "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
                                   "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
-        std::string program = "twm";
-        std::string flag = "-f";
-        std::string file = config.string();
-        char* argv[] = {program.data(), flag.data(), file.data(), nullptr};
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
-                env.emplace_back(*e);
-        env.push_back("DISPLAY=" + display);
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&mPid, "twm", &actions, nullptr, argv, envp.data()) != 0)
-            mPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        mPid = startOnDisplay(display, {"twm", "-f", config.string()});
     }
     ~WindowManager()
     {
