@@ -1,5 +1,7 @@
 #include "window_events.h"
 
+#include "window.h"
+
 #include <SDL.h>
 
 namespace ZK::Platform {
@@ -30,6 +32,34 @@ WindowMessage size(int width, int height, bool maximized)
     message.maximized = maximized;
     return message;
 }
+
+// The messages of a window event of ours, but for its size.
+std::vector<WindowMessage> translateWindowEvent(const SDL_Event& event)
+{
+    using Kind = WindowMessageKind;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        return {WindowMessage{Kind::Destroy}};
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        return {activation(Kind::Activate, true), activation(Kind::NcActivate, true)};
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        return {activation(Kind::NcActivate, false), activation(Kind::Activate, false)};
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+        return {activation(Kind::ActivateApp, true)};
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        return {activation(Kind::ActivateApp, false)};
+    case SDL_WINDOWEVENT_EXPOSED:
+        return {WindowMessage{Kind::Paint}};
+    case SDL_WINDOWEVENT_ENTER:
+        return {cursor(true)};
+    case SDL_WINDOWEVENT_LEAVE:
+        return {cursor(false)};
+    default:
+        return {};
+    }
+}
 } // namespace
 
 std::vector<WindowMessage> translateEvent(const SDL_Event& event, SDL_Window* window)
@@ -47,36 +77,23 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, SDL_Window* wi
     if (window == nullptr || event.window.windowID != SDL_GetWindowID(window))
         return {};
 
-    switch (event.window.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        return {WindowMessage{Kind::Destroy}};
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        return {activation(Kind::Activate, true), activation(Kind::NcActivate, true)};
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        return {activation(Kind::NcActivate, false), activation(Kind::Activate, false)};
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_RESTORED:
-        return {activation(Kind::ActivateApp, true)};
-    case SDL_WINDOWEVENT_HIDDEN:
-    case SDL_WINDOWEVENT_MINIMIZED:
-        return {activation(Kind::ActivateApp, false)};
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        return {size(event.window.data1, event.window.data2, false)};
-    case SDL_WINDOWEVENT_MAXIMIZED: {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(window, &width, &height);
-        return {size(width, height, true)};
+    // SDL reports the size it asked for, at once; the window system may have
+    // given another, or gives it later with some other event of the window.
+    const bool resized = updateClientSize(window);
+    int width = 0;
+    int height = 0;
+    getClientSize(window, &width, &height);
+    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !getRealClientSize(window, nullptr, nullptr)) {
+            width = event.window.data1;
+            height = event.window.data2;
+        }
+        return {size(width, height, event.window.event == SDL_WINDOWEVENT_MAXIMIZED)};
     }
-    case SDL_WINDOWEVENT_EXPOSED:
-        return {WindowMessage{Kind::Paint}};
-    case SDL_WINDOWEVENT_ENTER:
-        return {cursor(true)};
-    case SDL_WINDOWEVENT_LEAVE:
-        return {cursor(false)};
-    default:
-        return {};
-    }
+    std::vector<WindowMessage> messages = translateWindowEvent(event);
+    if (resized)
+        messages.insert(messages.begin(), size(width, height, false));
+    return messages;
 }
 
 } // namespace ZK::Platform
