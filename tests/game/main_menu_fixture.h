@@ -120,8 +120,9 @@ protected:
         // The button's picture is a node of the menu's scene, drawn by the scene.
         auto* look = button->getChildren().empty() ? nullptr : dynamic_cast<ZK::UISceneNode*>(button->getChildren()[0]);
         EXPECT_NE(look, nullptr);
-        if (look != nullptr && look->getNode() != nullptr)
+        if (look != nullptr && look->getNode() != nullptr) {
             EXPECT_EQ(look->getNode()->isVisible(), button->isVisible()) << "the button and its picture go together";
+        }
         return button->isVisible();
     }
 
