@@ -316,7 +316,8 @@ TEST_F(ProfileFileTest, RefusedProfileKeepsTheIdOfTheFileAskedFor)
         EXPECT_EQ(profile().getGold(), 20);
         EXPECT_EQ(profile().getBonusCount(0), 0);
 
-        profile().setGold(50);  // saves
+        profile().setGold(50);
+        ASSERT_TRUE(properties->save());
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder.file("")))
             files.push_back(entry.path().filename().string());
