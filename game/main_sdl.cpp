@@ -31,7 +31,9 @@ int main()
     // then, with the statics.
     static const std::unique_ptr<PlatformConfig> platformConfig(ZK_NEW PlatformConfig());
     createAppWindow();
+    ZK::Platform::noteMainThreadProgress();
     application->createDevices();
+    ZK::Platform::noteMainThreadProgress();
     // The memory manager starts here: allocations before this are not tracked.
     ZK::MemoryManager::createInstance();
     application->create();

@@ -102,6 +102,8 @@ std::atomic<int> gQuitSignal{0};
 // Signals so far, and the last one's number.
 std::atomic<int> gQuitSignalCount{0};
 std::atomic<int> gLastQuitSignal{SIGTERM};
+// Raised by every sign of the main thread's progress.
+std::atomic<unsigned> gProgress{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 // The handler's wake-up call to the watchdog: one byte per signal.
 int gWakePipe[2] = {-1, -1};
@@ -156,11 +158,17 @@ void watchQuitSignals()
         if (gQuitSignalCount >= 2)
             endForcibly("a second quit signal arrived");
         // The frame loop takes the flag at its next turn; a stuck frame never
-        // does.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kQuitGraceSeconds);
+        // does, and a stuck start shows no progress either.
+        unsigned progress = gProgress;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kQuitGraceSeconds);
         while (gQuitSignal != 0) {
+            if (gProgress != progress) {
+                progress = gProgress;
+                end = std::chrono::steady_clock::now() + std::chrono::seconds(kQuitGraceSeconds);
+            }
             if (std::chrono::steady_clock::now() >= end)
-                endForcibly("no frame took the quit signal within " + std::to_string(kQuitGraceSeconds) + " seconds");
+                endForcibly("the game showed no progress for " + std::to_string(kQuitGraceSeconds) +
+                            " seconds after the quit signal");
             waitForWake(100);
             if (gQuitSignalCount >= 2)
                 endForcibly("a second quit signal arrived");
@@ -192,7 +200,13 @@ void installQuitSignalHandlers()
 
 bool takeQuitSignal()
 {
+    ++gProgress;
     return gQuitSignal.exchange(0) != 0;
+}
+
+void noteMainThreadProgress()
+{
+    ++gProgress;
 }
 
 void setForcedQuitStep(void (*step)())

@@ -354,6 +354,8 @@ protected:
     {
         Launch launch;
         launch.output = output.path() / "output.txt";
+        // The last game's socket stays behind when it was ended for good.
+        std::filesystem::remove(socketPath());
         auto game = std::make_unique<GameProcess>(stuck.path(), runtime.path(), launch);
         EXPECT_TRUE(game->started());
         EXPECT_TRUE(waitForFile(socketPath(), 60)) << "the start listens";
@@ -386,7 +388,7 @@ TEST_F(StuckGameTest, OneSignalEndsAGameWhoseFramesDoNotRun)
         SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
         std::unique_ptr<GameProcess> game = startStuck();
         game->signal(signalNumber);
-        expectEndedBy(*game, signalNumber, "no frame took the quit signal within 5 seconds");
+        expectEndedBy(*game, signalNumber, "the game showed no progress for 10 seconds after the quit signal");
     }
 }
 
