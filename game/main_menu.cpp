@@ -9,6 +9,7 @@
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/options_window.h"
 #include "facebook/facebook_integration.h"
+#include "facebook/ui/facebook_message_wnd.h"
 #include "function.h"
 #include "game_properties.h"
 #include "job_manager.h"
@@ -188,7 +189,8 @@ void MainMenu::setFacebookButtonVisible(bool visible)
     ZK::UIWidget* button = mRoot != nullptr ? mRoot->findChild("btnFacebook") : nullptr;
     if (scene == nullptr || button == nullptr)
         return;
-    button->setVisible(visible);
+    // The button with its picture in the menu's scene, and the plate behind it.
+    setWidgetVisible(mRoot, "btnFacebook", visible);
     setNodeVisible(scene, "s_bt_f_pdloja_bkg_psd", visible);
 }
 
@@ -227,11 +229,5 @@ void MainMenu::onShowOptions()
 
 void MainMenu::onConnectFacebook()
 {
-    if (!FacebookIntegration::hasInstance() || FacebookIntegration::getInstance()->isSessionOpen())
-        return;
-    setFacebookButtonVisible(false);
-    // The waiting message, which the session's news replaces.
-    if (OptionsWindow::hasInstance())
-        OptionsWindow::getInstance()->showFacebookMessage(0);
-    FacebookIntegration::getInstance()->openSession();
+    connectSocialSession([this] { setFacebookButtonVisible(false); });
 }

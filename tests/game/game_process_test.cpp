@@ -190,6 +190,80 @@ TEST_F(GameProcessTest, WithoutADisplayTheGameSaysSoAndEnds)
 
 namespace {
 
+// The game with a tutorial sequence file that never returns from one call (a
+// pattern search that backtracks for ever, which no instruction budget can
+// stop): its start never reaches a frame to take a quit signal.
+class StuckGameTest : public GameProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path media = stuck.path() / "media";
+        std::filesystem::create_directories(media / "tutorial");
+        for (const auto& entry : std::filesystem::directory_iterator(ZK_MEDIA_DIR))
+            if (entry.path().filename() != "tutorial")
+                std::filesystem::create_directory_symlink(entry.path(), media / entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZK_MEDIA_DIR) / "tutorial"))
+            std::filesystem::create_symlink(entry.path(), media / "tutorial" / entry.path().filename());
+        std::filesystem::remove(media / "tutorial" / "passive.lua");
+        stuck.write("media/tutorial/passive.lua",
+                    "lessons = {}\nstring.find(string.rep(\"a\", 40), string.rep(\"a-\", 30) .. \"b\")\n");
+    }
+
+    // Starts the game and waits until it is stuck in its start.
+    std::unique_ptr<GameProcess> startStuck()
+    {
+        Launch launch;
+        launch.output = output.path() / "output.txt";
+        // The last game's socket stays behind when it was ended for good.
+        std::filesystem::remove(socketPath());
+        auto game = std::make_unique<GameProcess>(stuck.path(), runtime.path(), launch);
+        EXPECT_TRUE(game->started());
+        EXPECT_TRUE(waitForFile(socketPath(), 60)) << "the start listens";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_FALSE(game->waitExit(0).has_value()) << "the start hangs";
+        return game;
+    }
+
+    // The game's end: by the signal it was sent, saying why on standard error.
+    void expectEndedBy(GameProcess& game, int signalNumber, const std::string& why)
+    {
+        const std::optional<int> status = game.waitExit(60);
+        ASSERT_TRUE(status.has_value()) << "the game ends";
+        ASSERT_TRUE(WIFSIGNALED(*status));
+        EXPECT_EQ(WTERMSIG(*status), signalNumber);
+        const std::string text = ZKTest::readWholeFile(output.path() / "output.txt");
+        EXPECT_NE(text.find("Ombrastel: " + why + "; ending now"), std::string::npos) << text;
+        EXPECT_TRUE(lockIsFree(lockPath()));
+    }
+
+    ZKTest::TempDir stuck;
+    ZKTest::TempDir output;
+};
+
+} // namespace
+
+TEST_F(StuckGameTest, OneSignalEndsAGameWhoseFramesDoNotRun)
+{
+    for (int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
+        std::unique_ptr<GameProcess> game = startStuck();
+        game->signal(signalNumber);
+        expectEndedBy(*game, signalNumber, "the game showed no progress for 10 seconds after the quit signal");
+    }
+}
+
+TEST_F(StuckGameTest, ASecondSignalEndsTheGameAtOnce)
+{
+    std::unique_ptr<GameProcess> game = startStuck();
+    game->signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    game->signal(SIGTERM);
+    expectEndedBy(*game, SIGTERM, "a second quit signal arrived");
+}
+
+namespace {
+
 // The game on an X display of its own, as a player starts it on a desktop;
 // the window system shows its boxes from a child process of the game.
 class GameOnDisplayTest : public GameProcessTest
