@@ -148,16 +148,20 @@ bool UIWidget::hitTest(const Vector2& point)
         return false;
     const Vector2 origin = getAbsolutePosition();
     Rect own;
+    bool covers = true;
     if (mCustomClientRectOn) {
         own = Rect(origin.x + mCustomClientRect.left, origin.y + mCustomClientRect.top,
                    origin.x + mCustomClientRect.right, origin.y + mCustomClientRect.bottom);
     } else {
         const Vector2 size = getSize();
         own = Rect(origin.x, origin.y, origin.x + size.x, origin.y + size.y);
+        // A widget of no size (a button whose pictures are its children)
+        // covers no point, not even its origin.
+        covers = size.x > 0.0f && size.y > 0.0f && hitsOwnRect();
     }
     const bool counts =
         !mContentRectSet || (rectsIntersect(own, mContentRect) && rectContains(mContentRect, point));
-    if (counts && rectContains(own, point))
+    if (covers && counts && rectContains(own, point))
         return true;
     if (mCustomClientRectOn)
         return false;
