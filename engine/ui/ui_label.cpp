@@ -4,7 +4,6 @@
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"
-#include "ui/ui_text_edit.h"
 
 #include <algorithm>
 
@@ -69,11 +68,6 @@ void UILabel::draw()
     const Vector2 size = getSize();
     mFont->drawWideText(getAbsolutePosition(), mText, mWordWrap, size.x, size.y, mHAlign, mVAlign, mXCoeff, mYCoeff,
                         isContentRectSet(), getContentRect(), mPixelPrecision, -1);
-}
-
-bool UILabel::hitsOwnRect() const
-{
-    return !mText.empty() || (getParent() != nullptr && getParent()->getType() == UITextEdit::kType);
 }
 
 void UILabel::readProperties(LuaScript& script)

@@ -24,11 +24,6 @@ public:
     // without a font or a text.
     void draw() override;
     void readProperties(LuaScript& script) override;
-    // A label without a text draws nothing, so the area it spans takes no
-    // click: the caption the loader gives every button spans the button's
-    // extent from its origin, wherever the button's pictures lie. A text
-    // edit's caption is its input area and hits even when empty.
-    bool hitsOwnRect() const override;
 
     // "#KEY" takes the text manager's text of KEY ("!ERROR!" when it has
     // none); any other text is widened byte by byte (0xE9 gives U+00E9).

@@ -114,10 +114,6 @@ public:
     // Takes ownership of the function; a widget without events deletes it.
     virtual void bindEvent(const std::string& event, IFunction* function);
     virtual int processMessage(int kind);
-    // Own rectangle (or the custom client rect when it is on), clipped by
-    // the content rect, then the children. A rectangle without area, or one
-    // the kind draws nothing over (hitsOwnRect), takes no point: only the
-    // children can.
     virtual bool hitTest(const Vector2& point);
     // Clips this widget and its whole subtree to `rect` (screen coordinates).
     virtual void setContentRect(const Rect& rect);
@@ -130,10 +126,6 @@ public:
     virtual void readProperties(LuaScript& script);
     virtual void onStateChanged(UIState*) {}
     virtual void onContentRectChanged() {}
-    // Whether a point over the own rectangle hits the widget; a kind that
-    // draws nothing there (an empty label) leaves the point to its children.
-    // The custom client rect, a declared hit area, hits regardless.
-    virtual bool hitsOwnRect() const { return true; }
 
     // Tree. Both return 1 (and change nothing) for a widget that is already a
     // child, insertChild also for a negative index; otherwise 0.
