@@ -291,11 +291,11 @@ TEST_F(UIButtonTest, AButtonIsHitWhereItsPartsLieNotOverAnEmptyCaption)
 {
     file("hits_ui", R"(
         Bare = { id = "bare", class = "UIButton",
-                 childs = { { id = "look", class = "UIWidget", position = {100, 100}, size = {40, 20} } } }
+                 childs = { { id = "look", class = "UILabel", text = "#OK", position = {100, 100}, size = {40, 20} } } }
         Titled = { id = "titled", class = "UIButton", text = "#OK",
-                   childs = { { id = "look", class = "UIWidget", position = {100, 100}, size = {40, 20} } } }
+                   childs = { { id = "look", class = "UILabel", text = "#OK", position = {100, 100}, size = {40, 20} } } }
         Declared = { id = "declared", class = "UIButton", customClientRect = {0, 0, 10, 10},
-                     childs = { { id = "look", class = "UIWidget", position = {100, 100}, size = {40, 20} } } }
+                     childs = { { id = "look", class = "UILabel", text = "#OK", position = {100, 100}, size = {40, 20} } } }
         Empty = { id = "empty", class = "UIWidget" }
     )");
     struct Case
