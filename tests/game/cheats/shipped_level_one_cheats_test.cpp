@@ -76,7 +76,8 @@ protected:
         return text != nullptr ? ZK::wstringToString(text->getText()) : "(no counter)";
     }
 
-    // What keeps the counter from the screen; empty when it shows.
+    // What keeps the counter from the screen, or shows it in the warning's
+    // colour; empty when it shows plainly.
     std::string hiddenBy() const
     {
         LimitHelper* limit = mode->getLimitHelper();
@@ -89,6 +90,8 @@ protected:
             return "the panel's scene widget is transparent";
         if (!number->isVisible() || number->getEffectiveColor().getAlphaByte() < 200)
             return "the counter's node is transparent";
+        if (number->getEffectiveColor().getGreen() < 200)
+            return "the counter stands in the warning's red";
         return "";
     }
 
