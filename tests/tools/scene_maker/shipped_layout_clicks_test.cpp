@@ -7,6 +7,7 @@
 #include "function.h"
 #include "game_application.h"
 #include "game_state_manager.h"
+#include "orientation_layout.h"
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/sprite_xml_cache_mode.h"
 #include "support/hand_controller.h"
@@ -205,6 +206,10 @@ TEST_F(ShippedLayoutClicksTest, AClickInTheMainMenusEmptyCornerPressesNothing)
 {
     ZK::UIWidget* menu = load({"main_menu_ui", "MainMenu"});
     ASSERT_NE(menu, nullptr);
+    // As the menu's state places its parts.
+    applyOrientationLayoutToWidgets(menu);
+    for (int i = 0; i < 5; ++i)
+        ZK::UIManager::getInstance()->update();
     std::vector<ZK::UIButton*> buttons;
     collectButtons(menu, buttons);
     ASSERT_EQ(buttons.size(), 4u);
