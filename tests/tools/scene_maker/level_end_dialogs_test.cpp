@@ -3,6 +3,7 @@
 // built over the shipped media, find every node, marker, widget and picture
 // they use, with their texts in the strings.
 #include "scene_maker.h"
+#include "shipped_application_fixture.h"
 
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
@@ -69,30 +70,9 @@ TEST(LevelEndDialogsMakerTest, LayoutsParseWithLuac)
     }
 }
 
-// The shipped media under the application's services (UI manager, texts,
-// store, dialog manager) and the game-state manager the dialogs lay out by.
-class ShippedLevelEndDialogsTest : public ::testing::Test
+class ShippedLevelEndDialogsTest : public ZKTest::ShippedApplicationTest
 {
 protected:
-    void SetUp() override
-    {
-        application = new GameApplication();
-        states = new GameStateManager();
-    }
-    void TearDown() override
-    {
-        delete states;
-        testing::internal::CaptureStdout();
-        application->shutdown();
-        delete application;
-        testing::internal::GetCapturedStdout();
-        gApplication = nullptr;
-        // The application turned the sprite XML cache on for the whole
-        // program; the tests after these expect it off.
-        AE::setSpriteXmlCacheMode(0);
-        AE::SpriteSceneNode::clearXmlCache();
-    }
-
     // Every text of the dialog that shows a text key has it in the strings,
     // and no text shown as it stands is a text key (the player would read
     // the key); every sprite has its picture.
@@ -138,9 +118,6 @@ protected:
         }
     }
 
-    ZKTest::MediaRootOverride media{ZK_MEDIA_DIR};
-    GameApplication* application = nullptr;
-    GameStateManager* states = nullptr;
 };
 
 TEST_F(ShippedLevelEndDialogsTest, QuestionsHelpCreditsAndMenuHaveTheirButtons)

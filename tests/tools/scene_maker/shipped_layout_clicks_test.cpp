@@ -5,13 +5,9 @@
 // button's origin, wherever its pictures lie; an empty caption takes no
 // click, so a click in an empty corner of the main menu presses nothing.
 #include "function.h"
-#include "game_application.h"
-#include "game_state_manager.h"
 #include "orientation_layout.h"
-#include "animationeditor/spritescenenode.h"
-#include "animationeditor/sprite_xml_cache_mode.h"
+#include "shipped_application_fixture.h"
 #include "support/hand_controller.h"
-#include "support/media_root.h"
 #include "support/temp_dir.h"
 #include "ui/ui_button.h"
 #include "ui/ui_label.h"
@@ -110,26 +106,14 @@ struct ClickCounter
     int clicks = 0;
 };
 
-class ShippedLayoutClicksTest : public ::testing::Test
+class ShippedLayoutClicksTest : public ZKTest::ShippedApplicationTest
 {
 protected:
     void SetUp() override
     {
-        application = new GameApplication();
-        states = new GameStateManager();
+        ShippedApplicationTest::SetUp();
         hand = new ZKTest::HandRoutingController(ZK::UIManager::getInstance());
         ZK::UIManager::getInstance()->setController(hand);
-    }
-    void TearDown() override
-    {
-        delete states;
-        testing::internal::CaptureStdout();
-        application->shutdown();
-        delete application;
-        testing::internal::GetCapturedStdout();
-        gApplication = nullptr;
-        AE::setSpriteXmlCacheMode(0);
-        AE::SpriteSceneNode::clearXmlCache();
     }
 
     // The layout's tree, shown and settled.
@@ -154,9 +138,6 @@ protected:
         hand->dispatch(ZK::UIPCController::kLeftReleased);
     }
 
-    ZKTest::MediaRootOverride media{ZK_MEDIA_DIR};
-    GameApplication* application = nullptr;
-    GameStateManager* states = nullptr;
     ZKTest::HandRoutingController* hand = nullptr;
 };
 
