@@ -63,7 +63,9 @@ void FailLevelWindow::setResult(const std::string& scoreText, const LevelInfo* l
     if (mScoreText != nullptr)
         mScoreText->setWideText(formatLocalizedText("FAIL_SCORE", {scoreText}));
     if (AE::TextSceneNode* title = findText(root, "#levelNum")) {
-        title->setLocaleEnabled(false);
+        // A title given as a text key ("#KEY" in the level list) shows
+        // localised, as on the map and the play window; any other as it is.
+        title->setLocaleEnabled(level != nullptr && level->isTitleKey());
         title->setText(level != nullptr ? level->getTitle() : std::string());
     }
     showSocialPanels(getWidget(), getRoot(), isLoggedIn());

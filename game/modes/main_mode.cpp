@@ -894,7 +894,7 @@ void MainMode::prepareLevel()
             mPassive->addBonus(ZK_NEW BoomPassiveBonus());
     }
     if (mNomovesWindow != nullptr && mLevel != nullptr && mGoals != nullptr) {
-        mNomovesWindow->setLevelTitle(mLevel->getTitle());
+        mNomovesWindow->setLevelTitle(mLevel->getTitle(), mLevel->isTitleKey());
         const GoalRecord& first = mGoals->getGoal(0);
         const GoalRecord& second = mGoals->getGoal(1);
         mNomovesWindow->setGoals(first.kind, first.required, second.kind, second.required, mLevel->getStarScore(0));

@@ -138,6 +138,32 @@ protected:
         return tops;
     }
 
+    // Where the workspace lies in the window and the design's size.
+    struct ScreenFit
+    {
+        ZK::Vector2 size;
+        ZK::Vector2 offset;
+        int width = 0;
+        int height = 0;
+    };
+    static ScreenFit screenFit()
+    {
+        ScreenFit fit;
+        float scale = 0.0f;
+        ZK::RenderSystem::getScreenFit(fit.size, fit.offset, scale);
+        ZK::RenderSystem::getDesignResolution(fit.width, fit.height);
+        return fit;
+    }
+
+    // The mouse button event at the window pixel of a workspace point.
+    static SDL_Event mouseAt(bool down, const ZK::Vector2& workspace, Uint8 button)
+    {
+        const ScreenFit fit = screenFit();
+        const float x = fit.offset.x + (workspace.x + 0.5f) * fit.size.x / static_cast<float>(fit.width);
+        const float y = fit.offset.y + (workspace.y + 0.5f) * fit.size.y / static_cast<float>(fit.height);
+        return ZKTest::mouseButton(down, button, static_cast<int>(x), static_cast<int>(y));
+    }
+
     std::unique_ptr<MediaRootOverride> media;
     std::unique_ptr<PlatformConfig> platformConfig;
     RecordingRenderDevice device;

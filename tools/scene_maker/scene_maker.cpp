@@ -270,7 +270,15 @@ std::string limitPanel()
     number.parameters = withAttribute(withAttribute(number.parameters, "scaleX", "1.6"), "scaleY", "1.6");
     const XmlAttributes white = number.parameters;
     const XmlAttributes red = withAttribute(withAttribute(white, "G", "0.3"), "B", "0.3");
-    number.frames = {{0, white}, {1, white}, {24, white}, {30, withAttribute(red, "G", "0.1")}, {36, red}};
+    // The widget plays its scene's whole timeline once when it is made: the
+    // last key is white again, so the counter does not stand in the warning's
+    // red from the start.
+    number.frames = {{0, white},
+                     {1, white},
+                     {24, white},
+                     {30, withAttribute(red, "G", "0.1")},
+                     {36, red},
+                     {37, white}};
     counter.children = {number, node("#widget_center", placedAt(0, 0))};
 
     panel.children = {back, boxedTextObject("#title", "font2_fnt", "WINDOW_STROKES", 20.0f, 6.0f, 120.0f, 20.0f, true),
