@@ -9,9 +9,7 @@
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/options_window.h"
 #include "facebook/facebook_integration.h"
-#include "function.h"
 #include "game_properties.h"
-#include "job_manager.h"
 #include "key_release.h"
 #include "log_system.h"
 #include "mesh_anim/mesh_scene_node.h"
@@ -44,12 +42,7 @@ void MainMenu::load()
 
 void MainMenu::initializeAsync()
 {
-    // Without a job manager (a tool, a test) the menu is built at once.
-    if (!ZK::JobManager::hasInstance()) {
-        initialize();
-        return;
-    }
-    ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<MainMenu>(this, &MainMenu::initialize))->start();
+    startLoading<MainMenu, &MainMenu::initialize>();
 }
 
 void MainMenu::initialize()
