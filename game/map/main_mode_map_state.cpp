@@ -610,7 +610,9 @@ PointerSample MainModeMapState::readPointer() const
     if (mPointerSource)
         return mPointerSource();
     PointerSample pointer;
-    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getMouseDevice() == nullptr)
+    // The input devices are the main thread's: the load's own scroll step,
+    // on its job, sees no pointer.
+    if (isLoading() || !ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getMouseDevice() == nullptr)
         return pointer;
     ZK::InputManager* input = ZK::InputManager::getInstance();
     const ZK::MouseInput& mouse = input->getMouseInput();
