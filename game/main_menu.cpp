@@ -12,7 +12,6 @@
 #include "facebook/ui/facebook_message_wnd.h"
 #include "function.h"
 #include "game_properties.h"
-#include "job_manager.h"
 #include "key_release.h"
 #include "log_system.h"
 #include "mesh_anim/mesh_scene_node.h"
@@ -45,12 +44,7 @@ void MainMenu::load()
 
 void MainMenu::initializeAsync()
 {
-    // Without a job manager (a tool, a test) the menu is built at once.
-    if (!ZK::JobManager::hasInstance()) {
-        initialize();
-        return;
-    }
-    ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<MainMenu>(this, &MainMenu::initialize))->start();
+    startLoading<MainMenu, &MainMenu::initialize>();
 }
 
 void MainMenu::initialize()
