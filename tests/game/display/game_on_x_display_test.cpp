@@ -134,8 +134,24 @@ DrawnMenu drawMenuOffScreen()
             std::copy_n(&rgba[i * 4], 3, &drawn.picture.rgb[i * 3]);
         ZK::UIWidget* play = shownMenu()->findChild("btnPlay");
         EXPECT_NE(play, nullptr);
-        if (play != nullptr)
-            drawn.play = play->getAbsolutePosition() + play->getSize() * 0.5f;
+        if (play != nullptr) {
+            // A button takes clicks only where something of it draws: the
+            // middle of the points that press it, found on a 4-unit grid.
+            float left = static_cast<float>(width), top = static_cast<float>(height), right = -1.0f, bottom = -1.0f;
+            for (int y = 0; y < height; y += 4)
+                for (int x = 0; x < width; x += 4) {
+                    const ZK::Vector2 p(static_cast<float>(x), static_cast<float>(y));
+                    if (!play->hitTest(p))
+                        continue;
+                    left = std::min(left, p.x);
+                    top = std::min(top, p.y);
+                    right = std::max(right, p.x);
+                    bottom = std::max(bottom, p.y);
+                }
+            EXPECT_GE(right, left) << "Play takes a click somewhere";
+            drawn.play = ZK::Vector2((left + right) * 0.5f, (top + bottom) * 0.5f);
+            EXPECT_TRUE(play->hitTest(drawn.play)) << "the middle of Play takes the click";
+        }
 
         GameProperties::getInstance()->getProfile()->setFullScreen(false);
         EXPECT_TRUE(ProgressSaver::getInstance()->save());
