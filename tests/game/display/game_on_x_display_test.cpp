@@ -247,11 +247,19 @@ private:
 class XClient
 {
 public:
-    explicit XClient(const std::string& display) : mDisplay(XOpenDisplay(display.c_str())) {}
+    // A window can go between the tree's listing and the look at it (a
+    // manager's frame, a helper's window): such a request fails with
+    // BadWindow, which Xlib's own handler would answer by ending the test
+    // program. Here the request only fails.
+    explicit XClient(const std::string& display)
+        : mDisplay(XOpenDisplay(display.c_str())), mOldHandler(XSetErrorHandler(&ignoreError))
+    {
+    }
     ~XClient()
     {
         if (mDisplay != nullptr)
             XCloseDisplay(mDisplay);
+        XSetErrorHandler(mOldHandler);
     }
     XClient(const XClient&) = delete;
     XClient& operator=(const XClient&) = delete;
@@ -366,7 +374,10 @@ private:
         return found;
     }
 
+    static int ignoreError(Display*, XErrorEvent*) { return 0; }
+
     Display* mDisplay;
+    XErrorHandler mOldHandler;
 };
 
 // How a picture of the window compares with the menu drawn off-screen,
