@@ -159,10 +159,9 @@ protected:
     // game's clock waits for them, so a slow machine plays the same frames;
     // a job the frame started ends before the run looks at the game, which
     // would otherwise see a state loaded or not by the job's speed.
-    // The recording device's record of the frame's draws is not looked at
-    // here: it is dropped before each frame, or some forty thousand frames of
-    // vertex copies would pile up (gigabytes, and minutes of the sanitizers'
-    // time).
+    // The recording device's record of the draws is not looked at here: it
+    // is dropped before each frame, so the run does not hold the vertices of
+    // every draw of some forty thousand frames.
     void frame()
     {
         waitForJobs();
