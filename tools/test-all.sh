@@ -9,15 +9,7 @@ ROOT=$(pwd)
 bash tools/install-deps.sh
 JOBS=$(nproc)
 LOGS=$(mktemp -d)
-declare -A BUILD_PIDS=()
-# A build left running in the background (a stage failed) ends with the run.
-stop_builds() {
-  local pid
-  for pid in "${BUILD_PIDS[@]}"; do
-    kill $(process_tree "$pid") 2>/dev/null || true
-  done
-}
-trap 'stop_builds; rm -rf "$LOGS"' EXIT
+trap 'rm -rf "$LOGS"' EXIT
 # Runs ctest in a build folder, keeping its output for the closing summary.
 # CTEST may carry a launcher in front of ctest.
 CTEST=ctest
@@ -40,60 +32,20 @@ fi
 DEBUG_LINES=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
 
-# A stage's build overlaps the tests of the stage before it: it runs at the
-# lowest priority, so it takes only the time the tests leave idle (waits on
-# loading jobs, sleeps, a test alone in its last minutes) and finishes at
-# full speed once they end. Its output is shown when it is waited for.
-# start_build <name> <command...>; wait_build <name>
-# A process and all its descendants.
-process_tree() {
-  local child
-  echo "$1"
-  for child in $(pgrep -P "$1" || true); do process_tree "$child"; done
-}
-start_build() {
-  local name=$1; shift
-  (renice -n 19 -p "$BASHPID" >/dev/null; "$@") >"$LOGS/$name.build" 2>&1 &
-  BUILD_PIDS[$name]=$!
-}
-# Once the tests are done the build goes back to the normal priority (where
-# the user may raise it: root, as on a CI machine), then is waited for.
-wait_build() {
-  local name=$1 rc=0
-  renice -n 0 -p $(process_tree "${BUILD_PIDS[$name]}") >/dev/null 2>&1 || true
-  wait "${BUILD_PIDS[$name]}" || rc=$?
-  unset "BUILD_PIDS[$name]"
-  cat "$LOGS/$name.build"
-  if [ "$rc" != 0 ]; then
-    echo "the $name build failed (exit $rc)"
-    exit "$rc"
-  fi
-}
-# The thread-sanitizer build, then the fuzz targets' build without their runs.
-later_builds() {
-  cmake --build build-tsan -j"$JOBS"
-  if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
-    echo "fuzz targets' build"
-    ZK_FUZZ_BUILD_ONLY=1 ZK_FUZZ_OPT=-O1 bash tools/fuzz-all.sh 0 "$JOBS"
-  fi
-}
-
 echo "== plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 cmake --build build -j"$JOBS"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
-start_build asan cmake --build build-asan -j"$JOBS"
 run_ctest build --timeout 300
 
 echo "== address + undefined-behaviour sanitizer build"
-wait_build asan
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BENCH=OFF -DZK_THREAD_TESTS_ONLY=ON \
-  "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
-start_build later later_builds
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
+cmake --build build-asan -j"$JOBS"
 run_ctest build-asan --timeout 600
 
 echo "== thread sanitizer (tests of concurrent use)"
-wait_build later
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BENCH=OFF -DZK_THREAD_TESTS_ONLY=ON \
+  "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
+cmake --build build-tsan -j"$JOBS"
 # ThreadSanitizer's memory layout needs address-space randomisation off.
 CTEST="setarch $(uname -m) -R ctest" run_ctest build-tsan --timeout 600 -R ConcurrencyTest
 
