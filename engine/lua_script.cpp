@@ -21,6 +21,29 @@ int onLuaPanic(lua_State* L)
     return 0;
 }
 
+// The count hook's period and the registry slot holding the steps left.
+constexpr int kBudgetStep = 1000;
+char gBudgetKey;
+
+void countBudgetStep(lua_State* L, lua_Debug*)
+{
+    lua_pushlightuserdata(L, &gBudgetKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const lua_Number left = lua_tonumber(L, -1) - 1;
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, &gBudgetKey);
+    lua_pushnumber(L, left);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    if (left < 0) {
+        // Level 0 inside a hook is the running function: the message names
+        // its file and line.
+        luaL_where(L, 0);
+        lua_pushliteral(L, "instruction budget spent");
+        lua_concat(L, 2);
+        lua_error(L);
+    }
+}
+
 // Called in protected mode with (table, key): returns table[key].
 int getTableProtected(lua_State* L)
 {
@@ -54,6 +77,27 @@ lua_State* newContentLuaState()
     lua_setfield(L, -2, "cpath");
     lua_setglobal(L, "package");
     return L;
+}
+
+void setLuaInstructionBudget(lua_State* L, long long instructions)
+{
+    lua_pushlightuserdata(L, &gBudgetKey);
+    lua_pushnumber(L, static_cast<lua_Number>(instructions / kBudgetStep));
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_sethook(L, countBudgetStep, LUA_MASKCOUNT, kBudgetStep);
+}
+
+void clearLuaInstructionBudget(lua_State* L)
+{
+    lua_sethook(L, nullptr, 0, 0);
+    lua_pushlightuserdata(L, &gBudgetKey);
+    lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+bool hasLuaInstructionBudget(lua_State* L)
+{
+    return lua_gethook(L) == countBudgetStep;
 }
 
 void luaProtectedGetTable(lua_State* L, int tableIndex)
@@ -111,8 +155,16 @@ bool loadLuaChunk(lua_State* L, const std::string& resourceId, const std::string
         status = luaL_loadbuffer(L, buffer.get(), static_cast<size_t>(size) + 1, chunkName.c_str());
     else // Text stops at the first 0 byte.
         status = luaL_loadbuffer(L, buffer.get(), std::strlen(buffer.get()), chunkName.c_str());
-    if (status == 0)
+    if (status == 0) {
+        // A budget the caller gave the state stands; otherwise this run gets
+        // the content's own.
+        const bool ownBudget = !hasLuaInstructionBudget(L);
+        if (ownBudget)
+            setLuaInstructionBudget(L, kContentLuaInstructions);
         status = lua_pcall(L, 0, LUA_MULTRET, 0);
+        if (ownBudget)
+            clearLuaInstructionBudget(L);
+    }
     if (status != 0) {
         if (error != nullptr) {
             const char* message = lua_tostring(L, -1);

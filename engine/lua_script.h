@@ -12,6 +12,20 @@ namespace ZK {
 // Lua error in such a state is a fatal error.
 lua_State* newContentLuaState();
 
+// Content Lua runs on an instruction budget, so a chunk that never ends (a
+// loop without an exit in a data file) stops with a Lua error instead of
+// holding its thread for good: loadLuaChunk gives every run this many
+// instructions unless the state has a budget of its own already.
+constexpr long long kContentLuaInstructions = 50'000'000;
+// Gives `L` a budget of about `instructions` Lua instructions from now on
+// (counted in steps of a thousand): once it is spent, the running chunk ends
+// with the error "instruction budget spent", and so does any later one until
+// the budget is set again or cleared. Calls into C (a pattern search, say)
+// count as one instruction however long they take.
+void setLuaInstructionBudget(lua_State* L, long long instructions);
+void clearLuaInstructionBudget(lua_State* L);
+bool hasLuaInstructionBudget(lua_State* L);
+
 // Replaces the key on top of the stack with table[key] (metamethods apply),
 // the table being at `tableIndex`. An error raised by a metamethod, or a value
 // at `tableIndex` that cannot be indexed, gives nil instead.

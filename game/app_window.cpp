@@ -9,7 +9,9 @@
 #include "platform/timing.h"
 #include "platform/window_events.h"
 #include "platform_config.h"
+#include "progress_saver.h"
 #include "report_assert.h"
+#include "save_file.h"
 #include "string_utils.h"
 
 #include <SDL.h>
@@ -96,6 +98,17 @@ void applyCursor(bool overClient)
         ZK::Platform::setSystemCursorVisible(!overClient);
     else
         ZK::Platform::setSystemCursorVisible(true);
+}
+
+// The display is gone with the window: the player's progress is kept as
+// closing the window and the shutdown keep it.
+void keepProgressOnDisplayLoss()
+{
+    if (FacebookDataSaver::hasInstance())
+        FacebookDataSaver::getInstance()->save();
+    if (ProgressSaver::hasInstance())
+        ProgressSaver::getInstance()->save();
+    stopSaveWriter();
 }
 
 void destroyWindowAtExit()
@@ -249,6 +262,8 @@ void resetWindow(bool resetDevice, bool recenter)
                 ZK::Platform::getWindowPosition(window, &position.x, &position.y);
             ZK::Platform::setMaximumClientSize(window, client.x, client.y);
             ZK::Platform::placeWindow(window, position.x, position.y, client.x, client.y);
+            // The window system may not give the size asked for, or not yet.
+            ZK::Platform::getClientSize(window, &info->width, &info->height);
         }
     } else {
         ZK::logMessage("resetWindow, fullscreen");
@@ -260,6 +275,7 @@ void resetWindow(bool resetDevice, bool recenter)
         if (window != nullptr) {
             ZK::Platform::setMaximumClientSize(window, size.x, size.y);
             ZK::Platform::setWindowFullScreen(window);
+            ZK::Platform::getClientSize(window, &info->width, &info->height);
         }
     }
 
@@ -295,6 +311,7 @@ void createAppWindow()
     info->style = kWindowedStyle;
     if (!ZK::Platform::initVideo())
         ZK_FATAL("The game window could not be created: " + ZK::Platform::getVideoError());
+    ZK::Platform::setDisplayLostHandler(&keepProgressOnDisplayLoss);
     // Without a display SDL ends up on a driver that shows nothing: the game
     // would run unseen. Say so and end instead (no box: there is nowhere to
     // show one).
@@ -316,9 +333,12 @@ void createAppWindow()
     info->width = display.designWidth;
     info->height = display.designHeight;
 
+    // Hidden until the game has drawn its first frame (runFrameLoop): the
+    // devices, the game's states and the switch to full screen come first,
+    // and a window shown now would stand black all that while.
     SDL_Window* window = ZK::Platform::createWindow(gApplication->getName(), (screenWidth - outerWidth) / 2,
                                                     (screenHeight - outerHeight) / 2, display.designWidth,
-                                                    display.designHeight);
+                                                    display.designHeight, false);
     if (window == nullptr)
         ZK_FATAL("The game window could not be created: " + ZK::Platform::getVideoError());
     info->window = window;
@@ -386,6 +406,10 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
 {
     uint32_t frameStart = ZK::Platform::getTickCount();
     gState.quit = false;
+    // The first frame (its textures' uploads and the first use of the
+    // shaders take the longest) is drawn while the window is still hidden.
+    gApplication->update();
+    gApplication->render();
     while (!gState.quit) {
         if (GameProperties::hasInstance()) {
             const bool wanted = GameProperties::getInstance()->getProfile()->isFullScreen();
@@ -421,6 +445,8 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
         frameStart = ZK::Platform::getTickCount();
         gApplication->update();
         gApplication->render();
+        // The first frame is drawn: the window shows with the logo in it.
+        ZK::Platform::showWindow(appWindow());
     }
     gApplication->setRunning(false);
     return 0;

@@ -64,6 +64,7 @@ void computeWindowSize(Point* clientSize, Point* windowSize, Point* position);
 
 // Creates the window titled with the application's name, centred on the
 // screen, with the icon; a window that cannot be created is a fatal error.
+// The window stays hidden until runFrameLoop has drawn the first frame.
 void createAppWindow();
 // Places the window for the current mode; resets the render device when asked
 // and the application runs.

@@ -31,6 +31,7 @@
 #include "orientation_layout.h"
 #include "particle_system.h"
 #include "platform/key_codes.h"
+#include "platform/window_events.h"
 #include "play_url.h"
 #include "progress_saver.h"
 #include "remote_storage.h"
@@ -105,6 +106,9 @@ void GameApplication::create()
     FacebookIntegration::createInstance();
     // 2. Before the profile is read, so that its saved state finds them.
     addTutorialSequences(createTutorialLesson);
+    // Each step done is a sign of progress: a quit signal during a start that
+    // moves on ends the game its own way.
+    ZK::Platform::noteMainThreadProgress();
     // 3.
     ZK_NEW GameProperties(createMode);
     // 4.
@@ -119,6 +123,7 @@ void GameApplication::create()
     mCursorSprite = ZK::SpriteManagerS::getInstance()->create("other_sprites", "s_cursor", "default");
     // 8.
     mGameStateManager = ZK_NEW GameStateManager();
+    ZK::Platform::noteMainThreadProgress();
     // 9.
     mFont = ZK::UIFontManager::getInstance()->getFont("font2_fnt");
     mSmallFont = ZK::UIFontManager::getInstance()->getFont("small_font_fnt");
@@ -129,6 +134,7 @@ void GameApplication::create()
     FacebookDataSaver::createInstance();
     ProgressSaver::createInstance();
     RemoteStorage::createInstance();
+    ZK::Platform::noteMainThreadProgress();
     // 12.
     RemoteStorage::getInstance()->addListener(ProgressSaver::getInstance());
     // A save that waits for the disk must not hold up a frame.
@@ -140,10 +146,12 @@ void GameApplication::create()
     // 15. The options and the shared currency store.
     OptionsWindow::createInstance();
     BuyValutaWindowSingleton::createInstance();
+    ZK::Platform::noteMainThreadProgress();
     // 16.
     GameProperties::getInstance()->getProfile()->countLaunch();
     // 17.
     GameProperties::getInstance()->createModeStates();
+    ZK::Platform::noteMainThreadProgress();
     // 18.
     MarketingTools::getInstance()->reportEvent("OnStartApp");
 }

@@ -152,24 +152,25 @@ bool GameProperties::load(const UserId& id)
     if (!PlatformConfig::hasInstance())
         return false;
     const std::string name = profileFileName(id);
-    const int size = getSaveFileSize(name);
-    if (size == -1) {
-        if (saveFileExists(name))
-            refuseFile(name, "it is shorter than its header or larger than a save file can be");
-        return false;
-    }
-    std::vector<char> payload(static_cast<size_t>(size));
-    if (readSaveFile(name, payload.data(), static_cast<unsigned>(size)) != size) {
-        refuseFile(name, "its header does not match its contents, or it is empty");
-        return false;
-    }
-
-    // Nothing of a file that turns out bad stays: any failure resets again.
+    // Nothing of a file that turns out bad stays: any failure resets again,
+    // and the player goes on under the id of the file asked for, never one
+    // that a damaged blob carried (or half carried) before it broke off.
     const auto refuse = [&](const std::string& reason) {
         refuseFile(name, reason);
         resetAll();
+        mProfile.getUserId() = id;
         return false;
     };
+    const int size = getSaveFileSize(name);
+    if (size == -1) {
+        if (saveFileExists(name))
+            return refuse("it is shorter than its header or larger than a save file can be");
+        return false;
+    }
+    std::vector<char> payload(static_cast<size_t>(size));
+    if (readSaveFile(name, payload.data(), static_cast<unsigned>(size)) != size)
+        return refuse("its header does not match its contents, or it is empty");
+
     AE::VectorStream stream(payload);
     int32_t count = 0;
     stream >> count;
@@ -186,10 +187,16 @@ bool GameProperties::load(const UserId& id)
     if (stream.isFailed())
         return refuse("its table of entries is cut short");
 
-    std::vector<char>& profileBlob = entries["profile"];
-    AE::VectorStream profileStream(profileBlob);
-    if (!mProfile.load(profileStream))
-        return refuse("its profile is cut short or malformed");
+    // A file without a profile entry (cut by hand or written elsewhere) keeps
+    // the fresh profile under the id it is named for, and the rest loads.
+    auto profileBlob = entries.find("profile");
+    if (profileBlob == entries.end()) {
+        mProfile.getUserId() = id;
+    } else {
+        AE::VectorStream profileStream(profileBlob->second);
+        if (!mProfile.load(profileStream))
+            return refuse("its profile is cut short or malformed");
+    }
     for (const auto& [modeName, mode] : mModes) {
         auto found = entries.find(modeName);
         if (found == entries.end())

@@ -1,8 +1,10 @@
 #include "game_state_manager.h"
 
 #include "alloc_operators.h"
+#include "function.h"
 #include "game_level/game_level.h"
 #include "game_properties.h"
+#include "job_manager.h"
 #include "logo_game_state.h"
 #include "main_menu.h"
 #include "modes/mode.h"
@@ -25,6 +27,26 @@ Mode* currentMode()
 }
 
 } // namespace
+
+bool IGameState::startLoading(void (*body)(IGameState*))
+{
+    bool idle = false;
+    if (!mLoading.compare_exchange_strong(idle, true, std::memory_order_acq_rel))
+        return false;
+    mLoadingBody = body;
+    if (!ZK::JobManager::hasInstance()) {
+        runLoading();
+        return true;
+    }
+    ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<IGameState>(this, &IGameState::runLoading))->start();
+    return true;
+}
+
+void IGameState::runLoading()
+{
+    mLoadingBody(this);
+    mLoading.store(false, std::memory_order_release);
+}
 
 IGameState::~IGameState()
 {
@@ -93,6 +115,8 @@ void GameStateManager::removeState(IGameState* state)
         mCurrent = nullptr;
     if (mPending == state)
         mPending = nullptr;
+    if (mRelayout == state)
+        mRelayout = nullptr;
     // Nor may the manager hand out a state of its own that has gone.
     if (mLevel != nullptr && static_cast<IGameState*>(mLevel) == state)
         mLevel = nullptr;
@@ -129,6 +153,11 @@ void GameStateManager::switchTo(IGameState* state)
         mPending = state;
         return;
     }
+    // One load at a time, and no state taken apart under its job.
+    if (mCurrent != nullptr && mCurrent->isLoading()) {
+        mPending = state != mCurrent ? state : nullptr;
+        return;
+    }
     if (mCurrent != nullptr && mCurrent != state)
         mCurrent->onDeactivate();
     // Also when the state is entered again.
@@ -137,10 +166,14 @@ void GameStateManager::switchTo(IGameState* state)
             mode->onStateLeft(mCurrent->getName());
     }
     mCurrent = state;
-    if (state->isLoaded())
-        state->onActivate();
-    else
-        state->load();
+    // A state still loading on its job is served by that load.
+    if (!state->isLoading()) {
+        if (state->isLoaded()) {
+            state->onActivate();
+        } else {
+            state->load();
+        }
+    }
     mPending = nullptr;
 }
 
@@ -152,6 +185,10 @@ void GameStateManager::update(float dt)
     }
     mUpdating = true;
     if (mCurrent != nullptr && mCurrent->isLoaded()) {
+        if (mRelayout == mCurrent) {
+            mRelayout = nullptr;
+            mCurrent->onOrientationChanged(mOrientation);
+        }
         mCurrent->update(dt);
         TutorialManager::getInstance()->update(dt);
     }
@@ -167,7 +204,13 @@ void GameStateManager::render()
 void GameStateManager::setOrientation(int orientation)
 {
     mOrientation = orientation;
-    if (mCurrent != nullptr && mCurrent->isLoaded())
+    if (mCurrent == nullptr)
+        return;
+    // A load under way on its job may have read the orientation before the
+    // turn: the state hears of it at its first update.
+    if (mCurrent->isLoading())
+        mRelayout = mCurrent;
+    else if (mCurrent->isLoaded())
         mCurrent->onOrientationChanged(orientation);
 }
 

@@ -45,6 +45,9 @@ public:
 
     // Any thread may ask.
     bool isLoaded() const { return mLoaded.load(std::memory_order_acquire); }
+    // True from the start of a load on a loading job to the end of that
+    // job: the main thread keeps off the state meanwhile.
+    bool isLoading() const { return mLoading.load(std::memory_order_acquire); }
 
 protected:
     // Set last when loading ends, so whoever sees the flag also sees
@@ -52,8 +55,24 @@ protected:
     // main thread reads it.
     void setLoaded(bool loaded) { mLoaded.store(loaded, std::memory_order_release); }
 
+    // Runs `body` (which sets the loaded flag last) on a loading job of its
+    // own, or at once without a job manager (a tool, a test). One load at a
+    // time: while a load of this state runs, a later request starts none and
+    // the running load serves it; false then. Main thread.
+    bool startLoading(void (*body)(IGameState*));
+    template <class State, void (State::*Body)()>
+    bool startLoading()
+    {
+        return startLoading([](IGameState* state) { (static_cast<State*>(state)->*Body)(); });
+    }
+
 private:
+    // The loading job's body: the state's own, then the end of the load.
+    void runLoading();
+
     std::atomic<bool> mLoaded{false};
+    std::atomic<bool> mLoading{false};
+    void (*mLoadingBody)(IGameState*) = nullptr;
 };
 
 // The registry of the game's states and the current one. Created by the
@@ -91,6 +110,9 @@ public:
     // Otherwise the current state is deactivated (unless it is the new one),
     // the current mode is told it was left, and the new state becomes
     // current and is activated, or loaded when it is not loaded yet.
+    // While the current state loads on its job it is neither loaded again
+    // nor left: a request for it is served by the running load, and a
+    // switch to another state waits, pending, for the load's end.
     void switchTo(IGameState* state);
 
     // A pending switch is made and nothing else; otherwise the current state
@@ -99,9 +121,11 @@ public:
     // Draws the current state while it is loaded.
     void render();
 
-    // 1 portrait, 0 landscape; the current state, when loaded, is told.
+    // 1 portrait, 0 landscape; the current state, when loaded, is told;
+    // one still loading on its job is told at its first update.
     void setOrientation(int orientation);
-    int getOrientation() const { return mOrientation; }
+    // Any thread may ask (a loading job lays its state out for it).
+    int getOrientation() const { return mOrientation.load(); }
 
     // The current platform's design resolution; a square one (or none) is
     // replaced by 1726 x 970, or 970 x 1726 in portrait.
@@ -125,7 +149,10 @@ private:
     GameLevel* mLevel = nullptr;
     MainMenu* mMainMenu = nullptr;
     MovieState* mMovieState = nullptr;
-    int mOrientation = 0;
+    std::atomic<int> mOrientation{0};
+    // A state that was loading when the orientation turned: it is laid out
+    // anew at its first update.
+    IGameState* mRelayout = nullptr;
     bool mUpdating = false;
     IGameState* mPending = nullptr;
     // The command "setState"; unregistered when the manager goes.

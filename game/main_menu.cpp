@@ -9,9 +9,9 @@
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/options_window.h"
 #include "facebook/facebook_integration.h"
+#include "facebook/ui/facebook_message_wnd.h"
 #include "function.h"
 #include "game_properties.h"
-#include "job_manager.h"
 #include "key_release.h"
 #include "log_system.h"
 #include "mesh_anim/mesh_scene_node.h"
@@ -44,12 +44,7 @@ void MainMenu::load()
 
 void MainMenu::initializeAsync()
 {
-    // Without a job manager (a tool, a test) the menu is built at once.
-    if (!ZK::JobManager::hasInstance()) {
-        initialize();
-        return;
-    }
-    ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<MainMenu>(this, &MainMenu::initialize))->start();
+    startLoading<MainMenu, &MainMenu::initialize>();
 }
 
 void MainMenu::initialize()
@@ -188,7 +183,8 @@ void MainMenu::setFacebookButtonVisible(bool visible)
     ZK::UIWidget* button = mRoot != nullptr ? mRoot->findChild("btnFacebook") : nullptr;
     if (scene == nullptr || button == nullptr)
         return;
-    button->setVisible(visible);
+    // The button with its picture in the menu's scene, and the plate behind it.
+    setWidgetVisible(mRoot, "btnFacebook", visible);
     setNodeVisible(scene, "s_bt_f_pdloja_bkg_psd", visible);
 }
 
@@ -227,11 +223,5 @@ void MainMenu::onShowOptions()
 
 void MainMenu::onConnectFacebook()
 {
-    if (!FacebookIntegration::hasInstance() || FacebookIntegration::getInstance()->isSessionOpen())
-        return;
-    setFacebookButtonVisible(false);
-    // The waiting message, which the session's news replaces.
-    if (OptionsWindow::hasInstance())
-        OptionsWindow::getInstance()->showFacebookMessage(0);
-    FacebookIntegration::getInstance()->openSession();
+    connectSocialSession([this] { setFacebookButtonVisible(false); });
 }

@@ -5,12 +5,16 @@
 #include "platform/single_instance.h"
 #include "platform/window_events.h"
 #include "platform_config.h"
+#include "save_file.h"
 
 #include <memory>
 
 int main()
 {
     ZK::Platform::installQuitSignalHandlers();
+    // A game that cannot end its own way still lets the saves it handed over
+    // reach the disk; what a stuck frame holds is not safe to write.
+    ZK::Platform::setForcedQuitStep([] { waitForSaveFilesFor(2000); });
     mediaRoot = "./media/";
 
     // A second start only brings the running game to the front. This is decided
@@ -27,7 +31,9 @@ int main()
     // then, with the statics.
     static const std::unique_ptr<PlatformConfig> platformConfig(ZK_NEW PlatformConfig());
     createAppWindow();
+    ZK::Platform::noteMainThreadProgress();
     application->createDevices();
+    ZK::Platform::noteMainThreadProgress();
     // The memory manager starts here: allocations before this are not tracked.
     ZK::MemoryManager::createInstance();
     application->create();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -259,6 +260,14 @@ void waitForSaveFiles()
         return;
     std::unique_lock<std::mutex> lock(gWriter.mutex);
     gWriter.idle.wait(lock, [] { return gWriter.order.empty() && !gWriter.writing; });
+}
+
+bool waitForSaveFilesFor(int milliseconds)
+{
+    // Not running, the queue is empty: nothing is written but by the writer.
+    std::unique_lock<std::mutex> lock(gWriter.mutex);
+    return gWriter.idle.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                 [] { return gWriter.order.empty() && !gWriter.writing; });
 }
 
 uint32_t computeByteSum(const void* data, unsigned length)

@@ -47,6 +47,9 @@ bool isSaveWriterRunning();
 // Returns once every queued save is on the disk. The functions below that
 // read the save folder wait this way first, so they see the latest save.
 void waitForSaveFiles();
+// The same for at most `milliseconds`; true when nothing is left queued. Safe
+// from another thread while the game runs or is stuck.
+bool waitForSaveFilesFor(int milliseconds);
 
 // Reads and checks the whole file; copies the payload (at most maxSize bytes
 // when maxSize is not 0) and returns the count copied. -1 when the file is

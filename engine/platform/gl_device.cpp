@@ -1,4 +1,5 @@
 #include "platform/gl_device.h"
+#include "platform/window.h"
 
 #include "color.h"
 #include "log_system.h"
@@ -896,7 +897,8 @@ void GLDevice::present()
 
 void GLDevice::getWindowSize(int& width, int& height)
 {
-    SDL_GL_GetDrawableSize(mWindow, &width, &height);
+    // The size the window system gave the window, which SDL's may not be yet.
+    getDrawableSize(mWindow, &width, &height);
 }
 
 std::vector<unsigned char> GLDevice::readPixels(int x, int y, int width, int height)

@@ -3,9 +3,16 @@
 #include "gl_device.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <png.h>
+#include <unistd.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +24,123 @@ std::string gVideoError;
 void keepError(const char* what)
 {
     gVideoError = std::string(what) + ": " + SDL_GetError();
+}
+
+// The size the window system last gave a window of ours, kept with the window
+// (width in the high bits, height in the low 16, plus one so that a kept size
+// is never null). SDL takes a size or full screen it asked for as done at
+// once; a window system may delay it or refuse it (X without a window
+// manager carries out no full-screen request at all), and then only the
+// window system knows the size the window really has.
+const char* const kRealSizeKey = "zk.realSize";
+
+void (*gDisplayLostHandler)() = nullptr;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The connection to the X server broke (the server ended or the display
+// closed): nothing can be shown any more, and every further call on the
+// connection would come back here. What must be kept is kept, then the
+// process ends at once (Xlib's own handler would run the exit handlers, whose
+// window clean-up calls on the broken connection again and hangs there).
+int onDisplayLost(Display*)
+{
+    static bool lost = false;
+    if (!lost) {
+        lost = true;
+        static const char kSaid[] = "The display closed; the game ends.\n";
+        (void)!write(2, kSaid, sizeof kSaid - 1);
+        if (gDisplayLostHandler != nullptr)
+            gDisplayLostHandler();
+    }
+    _exit(1);
+}
+#endif
+
+void keepRealSize(SDL_Window* window, int width, int height)
+{
+    const auto packed = (static_cast<std::uintptr_t>(std::clamp(width, 0, 0x7FFF)) << 16) |
+                        static_cast<std::uintptr_t>(std::clamp(height, 0, 0xFFFF));
+    SDL_SetWindowData(window, kRealSizeKey, reinterpret_cast<void*>(packed + 1));
+}
+
+bool keptRealSize(SDL_Window* window, int* width, int* height)
+{
+    const auto packed = reinterpret_cast<std::uintptr_t>(SDL_GetWindowData(window, kRealSizeKey));
+    if (packed == 0)
+        return false;
+    if (width != nullptr)
+        *width = static_cast<int>((packed - 1) >> 16);
+    if (height != nullptr)
+        *height = static_cast<int>((packed - 1) & 0xFFFF);
+    return true;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+bool x11Window(SDL_Window* window, Display** display, ::Window* xwindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    *display = info.info.x11.display;
+    *xwindow = info.info.x11.window;
+    return *display != nullptr && *xwindow != 0;
+}
+
+// Whether a running window manager says it carries out full-screen requests.
+bool managerDoesFullScreen(Display* display)
+{
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (supported == None || fullScreen == None || check == None)
+        return false;
+    const ::Window root = DefaultRootWindow(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // The manager's check window: without it the list below is a dead manager's.
+    bool live = false;
+    if (XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        live = count == 1 && format == 32;
+        XFree(data);
+        data = nullptr;
+    }
+    if (!live)
+        return false;
+    bool found = false;
+    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found = format == 32 && std::find(atoms, atoms + count, fullScreen) != atoms + count;
+        XFree(data);
+    }
+    return found;
+}
+#endif
+
+// Asks the window system for the window's size now (after every request sent
+// before) and keeps it; elsewhere than on X, SDL's size is the window's.
+void refreshRealSize(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (x11Window(window, &display, &xwindow)) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, xwindow, &attributes) != 0 && attributes.width > 0 &&
+            attributes.height > 0) {
+            keepRealSize(window, attributes.width, attributes.height);
+            return;
+        }
+    }
+#endif
+    SDL_SetWindowData(window, kRealSizeKey, nullptr);
 }
 } // namespace
 
@@ -31,7 +155,17 @@ bool initVideo()
     // longer tell the driver's own allocations from ours.
     static const bool driverKept = SDL_GL_LoadLibrary(nullptr) == 0;
     (void)driverKept;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+        XSetIOErrorHandler(&onDisplayLost);
+#endif
     return true;
+}
+
+void setDisplayLostHandler(void (*handler)())
+{
+    gDisplayLostHandler = handler;
 }
 
 std::string getVideoError()
@@ -109,15 +243,24 @@ BorderMetrics getBorderMetrics(SDL_Window* window)
     return metrics;
 }
 
-SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height)
+SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height, bool shown)
 {
     // The render system creates its OpenGL context on this window.
     requestOpenGLContext();
+    const Uint32 visibility = shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, std::max(1, width), std::max(1, height),
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | visibility);
     if (window == nullptr)
         keepError("The window could not be created");
+    else
+        refreshRealSize(window);
     return window;
+}
+
+void showWindow(SDL_Window* window)
+{
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) != 0)
+        SDL_ShowWindow(window);
 }
 
 void destroyWindow(SDL_Window* window)
@@ -171,13 +314,36 @@ void placeWindow(SDL_Window* window, int x, int y, int width, int height)
         top = left = 0;
     SDL_SetWindowPosition(window, x + left, y + top);
     SDL_ShowWindow(window);
+    refreshRealSize(window);
 }
 
 void setWindowFullScreen(SDL_Window* window)
 {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Full screen on X is a request to the window manager; with none, or one
+    // that does not do it, the window covers the screen by its own place and
+    // size, without a border.
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (x11Window(window, &display, &xwindow) && !managerDoesFullScreen(display)) {
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)
+            SDL_SetWindowFullscreen(window, 0);
+        SDL_Rect screen{};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen) == 0) {
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowSize(window, screen.w, screen.h);
+            SDL_SetWindowPosition(window, screen.x, screen.y);
+        }
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        refreshRealSize(window);
+        return;
+    }
+#endif
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
+    refreshRealSize(window);
 }
 
 void getWindowPosition(SDL_Window* window, int* x, int* y)
@@ -195,7 +361,31 @@ void getWindowPosition(SDL_Window* window, int* x, int* y)
 
 void getClientSize(SDL_Window* window, int* width, int* height)
 {
-    SDL_GetWindowSize(window, width, height);
+    if (!keptRealSize(window, width, height))
+        SDL_GetWindowSize(window, width, height);
+}
+
+void getDrawableSize(SDL_Window* window, int* width, int* height)
+{
+    if (!keptRealSize(window, width, height))
+        SDL_GL_GetDrawableSize(window, width, height);
+}
+
+bool getRealClientSize(SDL_Window* window, int* width, int* height)
+{
+    return keptRealSize(window, width, height);
+}
+
+bool updateClientSize(SDL_Window* window)
+{
+    int oldWidth = 0;
+    int oldHeight = 0;
+    getClientSize(window, &oldWidth, &oldHeight);
+    refreshRealSize(window);
+    int width = 0;
+    int height = 0;
+    getClientSize(window, &width, &height);
+    return width != oldWidth || height != oldHeight;
 }
 
 void setMinimumClientSize(SDL_Window* window, int width, int height)

@@ -24,6 +24,9 @@ struct BorderMetrics
 // Starts the video and event subsystems, which then stay up until the process
 // ends. Returns false and keeps the reason on failure.
 bool initVideo();
+// Called, on the main thread, when the connection to the display breaks,
+// before the process ends (with exit code 1): for keeping what must be kept.
+void setDisplayLostHandler(void (*handler)());
 // The last failure of the video layer, in words.
 std::string getVideoError();
 // After initVideo: when SDL fell back to a video driver that shows nothing
@@ -40,10 +43,14 @@ ScreenRect getWorkArea();
 // system does not tell, all zero.
 BorderMetrics getBorderMetrics(SDL_Window* window);
 
-// Creates the visible, resizable top-level window with an OpenGL 3.3 core
-// surface, its client area `width` x `height` at the outer position (x, y).
-// Returns null on failure (see getVideoError).
-SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height);
+// Creates the resizable top-level window with an OpenGL 3.3 core surface,
+// its client area `width` x `height` at the outer position (x, y); visible
+// unless `shown` is false (showWindow then shows it). Returns null on
+// failure (see getVideoError).
+SDL_Window* createWindow(const std::string& title, int x, int y, int width, int height, bool shown = true);
+// Shows a window made hidden (in full screen when it was set so meanwhile);
+// nothing for a window already shown.
+void showWindow(SDL_Window* window);
 void destroyWindow(SDL_Window* window);
 void setWindowTitle(SDL_Window* window, const std::string& title);
 // Sets the window icon from a PNG file; false when the file is missing or bad.
@@ -51,11 +58,23 @@ bool setWindowIconFromPng(SDL_Window* window, const std::string& path);
 
 // Windowed: outer top-left (x, y) and client size. Leaves desktop full screen first.
 void placeWindow(SDL_Window* window, int x, int y, int width, int height);
-// Desktop full screen (the screen's resolution, no mode change).
+// Desktop full screen (the screen's resolution, no mode change). On X
+// without a window manager that does full screen, the window covers the
+// screen borderless.
 void setWindowFullScreen(SDL_Window* window);
 // The outer top-left corner of the window.
 void getWindowPosition(SDL_Window* window, int* x, int* y);
+// The client size the window really has: on X the window system's, which
+// differs from SDL's while a size or full-screen request is delayed or was
+// refused.
 void getClientSize(SDL_Window* window, int* width, int* height);
+// The size of the window's OpenGL drawable, as real as the client size.
+void getDrawableSize(SDL_Window* window, int* width, int* height);
+// The client size as the window system last told it; false where it does not
+// tell (SDL's size is then the window's).
+bool getRealClientSize(SDL_Window* window, int* width, int* height);
+// Asks the window system again for the client size; true when it changed.
+bool updateClientSize(SDL_Window* window);
 void setMinimumClientSize(SDL_Window* window, int width, int height);
 void setMaximumClientSize(SDL_Window* window, int width, int height);
 void restoreWindow(SDL_Window* window);

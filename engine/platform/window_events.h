@@ -41,8 +41,24 @@ namespace ZK::Platform {
 // start of the program they only raise a flag, which the frame loop takes as
 // a close of the window. While a fatal error's box is open they end the game
 // at once with exit code 255, as the box's Cancel does.
+//
+// The game always ends on them, even when no frame comes to take the flag (a
+// frame, or the start, stuck in a call that does not return): a second
+// signal, or a signal that no frame has taken while the main thread showed
+// no progress for kQuitGraceSeconds, ends the process from a watchdog
+// thread. It says why on standard error, runs the forced-quit step (the
+// saves that are still safe to finish), and then ends as the signal ends a
+// program that does not handle it.
+constexpr int kQuitGraceSeconds = 10;
 void installQuitSignalHandlers();
-// True once after SIGINT or SIGTERM arrived.
+// True once after SIGINT or SIGTERM arrived. Each call is also a sign of the
+// main thread's progress.
 bool takeQuitSignal();
+// A sign of the main thread's progress where no frame runs yet (the steps of
+// the start).
+void noteMainThreadProgress();
+// What runs on the watchdog thread before a forced end; it must not wait for
+// the main thread, which may be stuck. Null for none.
+void setForcedQuitStep(void (*step)());
 
 } // namespace ZK::Platform

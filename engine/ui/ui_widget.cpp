@@ -2,7 +2,9 @@
 
 #include "alloc_operators.h"
 #include "function.h"
+#include "ui/ui_label.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_text_edit.h"
 
 #include <algorithm>
 
@@ -140,6 +142,17 @@ bool rectsIntersect(const Rect& a, const Rect& b)
     return !(b.left > a.right || b.right < a.left || b.top > a.bottom || b.bottom < a.top);
 }
 
+// A label without a text draws nothing over its rectangle, so the area it
+// spans takes no click: the caption the loader gives every button spans the
+// button's extent from the button's origin, wherever the button's pictures
+// lie. A text edit's caption is its input area and counts even when empty.
+bool drawsNothingOver(const UIWidget& widget)
+{
+    const auto* label = widget.getType() == 3 ? dynamic_cast<const UILabel*>(&widget) : nullptr;
+    return label != nullptr && label->getWideText().empty() &&
+           (widget.getParent() == nullptr || widget.getParent()->getType() != UITextEdit::kType);
+}
+
 } // namespace
 
 bool UIWidget::hitTest(const Vector2& point)
@@ -148,16 +161,21 @@ bool UIWidget::hitTest(const Vector2& point)
         return false;
     const Vector2 origin = getAbsolutePosition();
     Rect own;
+    bool covers = true;
     if (mCustomClientRectOn) {
         own = Rect(origin.x + mCustomClientRect.left, origin.y + mCustomClientRect.top,
                    origin.x + mCustomClientRect.right, origin.y + mCustomClientRect.bottom);
     } else {
         const Vector2 size = getSize();
         own = Rect(origin.x, origin.y, origin.x + size.x, origin.y + size.y);
+        // A widget of no size (a button whose pictures are its children)
+        // covers no point, not even its origin. The custom client rect, a
+        // declared hit area, counts whatever draws there.
+        covers = size.x > 0.0f && size.y > 0.0f && !drawsNothingOver(*this);
     }
     const bool counts =
         !mContentRectSet || (rectsIntersect(own, mContentRect) && rectContains(mContentRect, point));
-    if (counts && rectContains(own, point))
+    if (covers && counts && rectContains(own, point))
         return true;
     if (mCustomClientRectOn)
         return false;

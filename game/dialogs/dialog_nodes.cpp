@@ -3,6 +3,7 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "facebook/facebook_integration.h"
+#include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
 
 void setKey(AE::TextSceneNode* node, const char* key)
@@ -23,8 +24,15 @@ void setNumber(AE::TextSceneNode* node, int value)
 
 void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible)
 {
-    if (ZK::UIWidget* widget = root != nullptr ? root->findChild(name) : nullptr)
-        widget->setVisible(visible);
+    ZK::UIWidget* widget = root != nullptr ? root->findChild(name) : nullptr;
+    if (widget == nullptr)
+        return;
+    widget->setVisible(visible);
+    // A button's look may be a node of the dialog's own scene, which the
+    // scene draws whatever the button's flag says: it goes with the button.
+    for (ZK::UIWidget* child : widget->getChildren())
+        if (auto* look = dynamic_cast<ZK::UISceneNode*>(child))
+            look->setVisible(visible);
 }
 
 void setNodeVisible(AE::ISceneNode* root, const char* name, bool visible)

@@ -27,7 +27,8 @@ Node* findNode(AE::ISceneNode* root, const char* name)
 void setKey(AE::TextSceneNode* node, const char* key);
 // `node` shows `value` as it stands, not looked up as a key.
 void setNumber(AE::TextSceneNode* node, int value);
-// Shows or hides the widget `name` under `root`.
+// Shows or hides the widget `name` under `root`, with the looks (scene
+// widgets) among its children.
 void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible);
 // Shows or hides the scene node `name` under `root`.
 void setNodeVisible(AE::ISceneNode* root, const char* name, bool visible);

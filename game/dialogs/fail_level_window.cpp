@@ -40,6 +40,8 @@ FailLevelWindow::FailLevelWindow() : DialogWindow("fail_level_window_ui", "FailL
     mMessageWnd = new FacebookMessageWnd();
     bindButton("btnReplay", this, &FailLevelWindow::onReplay);
     bindButton("btnClose", this, &FailLevelWindow::onClose);
+    bindButton("facebook_btn_left", this, &FailLevelWindow::onConnectClicked);
+    bindButton("facebook_btn_bottom", this, &FailLevelWindow::onConnectClicked);
 }
 
 FailLevelWindow::~FailLevelWindow()
@@ -61,10 +63,12 @@ void FailLevelWindow::setResult(const std::string& scoreText, const LevelInfo* l
     if (mScoreText != nullptr)
         mScoreText->setWideText(formatLocalizedText("FAIL_SCORE", {scoreText}));
     if (AE::TextSceneNode* title = findText(root, "#levelNum")) {
-        title->setLocaleEnabled(false);
+        // A title given as a text key ("#KEY" in the level list) shows
+        // localised, as on the map and the play window; any other as it is.
+        title->setLocaleEnabled(level != nullptr && level->isTitleKey());
         title->setText(level != nullptr ? level->getTitle() : std::string());
     }
-    showSocialPanels(isLoggedIn());
+    showSocialPanels(getWidget(), getRoot(), isLoggedIn());
     fillFriends();
     show(true);
 }
@@ -78,17 +82,15 @@ void FailLevelWindow::fillFriends()
         return;
     }
     if (mFriendRows->fill(mLevel))
-        showSocialPanels(true);
+        showSocialPanels(getWidget(), getRoot(), true);
 }
 
-void FailLevelWindow::showSocialPanels(bool loggedIn)
+void FailLevelWindow::onConnectClicked()
 {
-    for (const char* name : {"facebook_btn_left", "facebook_btn_bottom"})
-        if (ZK::UIWidget* button = getWidget()->findChild(name))
-            button->setVisible(!loggedIn);
-    for (const char* name : {"#left_list_title", "#bottom_list_title"})
-        if (AE::ISceneNode* title = getRoot()->findChild(name))
-            title->setVisible(loggedIn);
+    if (getState() != kShown || !connectSocialSession())
+        return;
+    showSocialPanels(getWidget(), getRoot(), isLoggedIn());
+    fillFriends();
 }
 
 void FailLevelWindow::onReplay()

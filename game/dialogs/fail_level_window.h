@@ -48,7 +48,8 @@ private:
     void onClose();
     // The social buttons while the player is logged out, the friends' list
     // titles while logged in.
-    void showSocialPanels(bool loggedIn);
+    // A "Connect" button: the player's connect, then the rows of the session.
+    void onConnectClicked();
     void fillFriends();
 
     AE::Marker* mLeftPanelMarker = nullptr;

@@ -110,10 +110,10 @@ void NomovesLevelWindow::placeIcon(AE::ISceneNode* panel, int type)
     panel->addChild(icon, true);
 }
 
-void NomovesLevelWindow::setLevelTitle(const std::string& title)
+void NomovesLevelWindow::setLevelTitle(const std::string& title, bool isKey)
 {
     if (AE::TextSceneNode* text = findText(getRoot(), "#levelNum")) {
-        text->setLocaleEnabled(false);
+        text->setLocaleEnabled(isKey);
         text->setText(title);
     }
 }

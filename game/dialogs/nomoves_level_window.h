@@ -30,8 +30,9 @@ public:
     // level without goals must reach. Each goal's panel gets a fresh icon in
     // place of the one it had.
     void setGoals(int type1, int amount1, int type2, int amount2, int scoreTarget);
-    // The level's title, shown as it is.
-    void setLevelTitle(const std::string& title);
+    // The level's title: a text key (`isKey`) shows localised, any other
+    // title as it is.
+    void setLevelTitle(const std::string& title, bool isKey);
     // 0 moves, any other value time: the title, icon and price of the offer.
     void setLimitType(int type);
     // The progress of each goal, then an exclusive show.

@@ -123,6 +123,8 @@ PlayLevelWindow::PlayLevelWindow() : DialogWindow("play_level_window_ui", "PlayL
     bindButton("btnBonusBuy1", this, &PlayLevelWindow::onBonus1Clicked);
     bindButton("btnBonusBuy2", this, &PlayLevelWindow::onBonus2Clicked);
     bindButton("btnBonusBuy3", this, &PlayLevelWindow::onBonus3Clicked);
+    bindButton("facebook_btn_left", this, &PlayLevelWindow::onConnectClicked);
+    bindButton("facebook_btn_bottom", this, &PlayLevelWindow::onConnectClicked);
 }
 
 PlayLevelWindow::~PlayLevelWindow()
@@ -257,17 +259,21 @@ void PlayLevelWindow::setLevel(LevelInfo* level, bool showCurrencyPanel)
         panel->play(true);
         panel->stop(true);
     }
-    const bool loggedIn = isLoggedIn();
-    setWidgetVisible(mWidget, "facebook_btn_left", !loggedIn);
-    setWidgetVisible(mWidget, "facebook_btn_bottom", !loggedIn);
-    setNodeVisible(mRoot, "#left_list_title", loggedIn);
-    setNodeVisible(mRoot, "#bottom_list_title", loggedIn);
+    showSocialPanels(mWidget, mRoot, isLoggedIn());
 
     mShowCurrencyPanel = showCurrencyPanel;
     if (mShowCurrencyPanel && mRoot != nullptr)
         mRoot->playMarkerIfExists("show_valuta_panel", true);
     fillFriends();
     show(true);
+}
+
+void PlayLevelWindow::onConnectClicked()
+{
+    if (getState() != kShown || !connectSocialSession())
+        return;
+    showSocialPanels(mWidget, mRoot, isLoggedIn());
+    fillFriends();
 }
 
 void PlayLevelWindow::setBonusSlots(const int ids[3], bool timed)

@@ -77,6 +77,8 @@ public:
 private:
     void onPlayClicked();
     void onCloseClicked();
+    // A "Connect" button: the player's connect, then the rows of the session.
+    void onConnectClicked();
     void onBonus1Clicked() { onBonusClicked(0); }
     void onBonus2Clicked() { onBonusClicked(1); }
     void onBonus3Clicked() { onBonusClicked(2); }

@@ -32,6 +32,8 @@ WinLevelWindow::WinLevelWindow() : DialogWindow("win_level_window_ui", "WinLevel
 {
     bindButton("btnClose", this, &WinLevelWindow::onCloseClicked);
     bindButton("btnNext", this, &WinLevelWindow::onNextClicked);
+    bindButton("facebook_btn_left", this, &WinLevelWindow::onConnectClicked);
+    bindButton("facebook_btn_bottom", this, &WinLevelWindow::onConnectClicked);
     if (mRoot != nullptr) {
         mLeftPanelMarker = mRoot->getMarker("leftPanel");
         if (mLeftPanelMarker != nullptr)
@@ -99,11 +101,7 @@ void WinLevelWindow::setResult(LevelInfo* level, int score, int money, int /*unu
         title->setLocaleEnabled(level->isTitleKey());
         title->setText(level->getTitle());
     }
-    const bool loggedIn = isLoggedIn();
-    setWidgetVisible(mWidget, "facebook_btn_left", !loggedIn);
-    setWidgetVisible(mWidget, "facebook_btn_bottom", !loggedIn);
-    setNodeVisible(mRoot, "#left_list_title", loggedIn);
-    setNodeVisible(mRoot, "#bottom_list_title", loggedIn);
+    showSocialPanels(mWidget, mRoot, isLoggedIn());
     fillFriends();
     show(true);
     mCountdown = kCountSeconds;
@@ -184,6 +182,14 @@ void WinLevelWindow::update(float dt)
         mPhase = 2;
         mCountdown = kCountSeconds;
     }
+}
+
+void WinLevelWindow::onConnectClicked()
+{
+    if (getState() != kShown || !connectSocialSession())
+        return;
+    showSocialPanels(mWidget, mRoot, isLoggedIn());
+    fillFriends();
 }
 
 void WinLevelWindow::onCloseClicked()

@@ -61,6 +61,8 @@ public:
 
 private:
     void onCloseClicked();
+    // A "Connect" button: the player's connect, then the rows of the session.
+    void onConnectClicked();
     void onNextClicked();
     void fillFriends();
     void setNumber(AE::TextSceneNode* node, int value);

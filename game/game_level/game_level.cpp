@@ -3,13 +3,11 @@
 #include "alloc_operators.h"
 #include "animationeditor/scenenode.h"
 #include "dialogs/dialog_window_manager.h"
-#include "function.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
 #include "game_helpers/limit_helper.h"
 #include "game_level/move_warning.h"
 #include "input_manager_sdl.h"
-#include "job_manager.h"
 #include "log_system.h"
 #include "modes/main_mode.h"
 #include "modes/mode.h"
@@ -100,8 +98,11 @@ int GameLevel::currentOrientation()
 
 void GameLevel::load()
 {
-    ZK::Job* job = ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<GameLevel>(this, &GameLevel::initializeAsync));
-    job->start();
+    // The command is the main thread's registry's: registered before the
+    // job, it answers once the level is loaded.
+    if (!isLoading() && !isLoaded())
+        registerCommands();
+    startLoading<GameLevel, &GameLevel::initializeAsync>();
 }
 
 void GameLevel::initializeAsync()
@@ -127,13 +128,18 @@ void GameLevel::initializeAsync()
 
 void GameLevel::loadInterface()
 {
-    // The command registry takes no lock: the main thread runs only the
-    // loading forms while this runs on the loading job.
-    mCommands.add("showIngameMenu", ZK_NEW ZK::LexBinder<GameLevel>(this, &GameLevel::onShowIngameMenu));
-    if (mInterface == nullptr)
-        mInterface = ZK::UIManager::getInstance()->loadUI("ingame_interface_ui", "IngameInterface", nullptr, "default");
-    if (mInterface != nullptr)
-        mInterface->show();
+    // Registered by load already, on the main thread, when the load came
+    // through it.
+    if (!isLoading())
+        registerCommands();
+    {
+        // The frame's UI update runs the shown trees under this lock.
+        ZK::ScopedLock hold(ZK::UIManager::getInstance()->getLock());
+        if (mInterface == nullptr)
+            mInterface = ZK::UIManager::getInstance()->loadUI("ingame_interface_ui", "IngameInterface", nullptr, "default");
+        if (mInterface != nullptr)
+            mInterface->show();
+    }
     for (int i = 0; i < kGameLevelEffectCount; ++i)
         mEndEffectScenes[i].reset(AE::ISceneNode::loadScene(kEndEffectScenes[i]));
 }
@@ -248,8 +254,15 @@ void GameLevel::setInterfaceEnabled(bool enabled)
         mInterface->setEnabled(enabled);
 }
 
+void GameLevel::registerCommands()
+{
+    mCommands.add("showIngameMenu", ZK_NEW ZK::LexBinder<GameLevel>(this, &GameLevel::onShowIngameMenu));
+}
+
 void GameLevel::onShowIngameMenu()
 {
+    if (!isLoaded())
+        return;
     if (TutorialManager::getInstance()->isBlocking())
         return;
     if (mMode != nullptr)

@@ -201,6 +201,8 @@ private:
     // The first activation's part: the command, the interface and the
     // end-effect scenes.
     void loadInterface();
+    // "showIngameMenu", which does nothing while the level is not loaded.
+    void registerCommands();
     void clearEndEffect();
     // The field renderer onto the game-field node's world position.
     void placeField();

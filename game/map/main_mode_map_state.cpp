@@ -23,9 +23,7 @@
 #include "tutorial/tutorial_manager.h"
 #include "store/store.h"
 #include "log_system.h"
-#include "function.h"
 #include "input_manager_sdl.h"
-#include "job_manager.h"
 #include "mesh_anim/marketing_tools.h"
 #include "mesh_anim/mesh_scene_node.h"
 #include "modes/main_mode.h"
@@ -194,31 +192,35 @@ void MainModeMapState::onActivate()
 
 void MainModeMapState::initializeAsync()
 {
-    // Without a job manager (a tool, a test) the map loads at once.
-    if (!ZK::JobManager::hasInstance()) {
-        initialize();
-        return;
+    // What the frames reach while the job runs is made here, before it: the
+    // load's dialogs (the dialog manager updates its windows every frame,
+    // the UI manager their trees) and the commands (a click looks them up).
+    // The commands answer only once the map is loaded.
+    if (!isLoading() && !isLoaded()) {
+        createLoadDialogs();
+        registerCommands();
     }
-    ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<MainModeMapState>(this, &MainModeMapState::initialize))->start();
+    startLoading<MainModeMapState, &MainModeMapState::initialize>();
 }
 
 void MainModeMapState::initialize()
 {
     if (isLoaded())
         return;
-    createMapMenu();
-    // The blocker's message and the holiday offer come with every load.
-    if (mMode != nullptr && DialogWindowManager::hasInstance()) {
-        mBlockerWindow = ZK_NEW BlockerMessageWindow();
-        mHolidayWindow = ZK_NEW HolidayPurchaseWindow();
-    }
+    // Made by initializeAsync already, on the main thread, when the load
+    // came through it.
+    if (!isLoading())
+        createLoadDialogs();
     // The first frame runs the minute step at once.
     mOfferTimer = 0.0f;
     chooseShownEpisode();
-    // The registry is the main thread's, which leaves it alone while the
-    // loading scene runs and reads it only after the loaded flag.
     buildScene();
-    registerCommands();
+    if (!isLoading())
+        registerCommands();
+    // The frame's UI update runs every shown tree under the UI manager's
+    // lock: the interface is loaded, laid out and written under it too, so
+    // that update sees it whole or not at all. Held for this short part only.
+    ZK::ScopedLock holdInterface(ZK::UIManager::hasInstance() ? ZK::UIManager::getInstance()->getLock() : nullptr);
     loadInterface();
     if (mMode != nullptr) {
         mSelectedPart = mMode->getCurrentPart();
@@ -402,8 +404,22 @@ void MainModeMapState::writePanelCounters()
 
 void MainModeMapState::onShowMenu()
 {
+    if (!isLoaded())
+        return;
     if (mMapMenuWindow != nullptr && !isBusy())
         mMapMenuWindow->open();
+}
+
+void MainModeMapState::createLoadDialogs()
+{
+    createMapMenu();
+    // The blocker's message and the holiday offer come with every load.
+    if (mMode == nullptr || !DialogWindowManager::hasInstance())
+        return;
+    if (mBlockerWindow == nullptr)
+        mBlockerWindow = ZK_NEW BlockerMessageWindow();
+    if (mHolidayWindow == nullptr)
+        mHolidayWindow = ZK_NEW HolidayPurchaseWindow();
 }
 
 void MainModeMapState::createMapMenu()
@@ -427,6 +443,8 @@ void MainModeMapState::releaseMapMenu()
 
 void MainModeMapState::onShowMail()
 {
+    if (!isLoaded())
+        return;
     if (mRequestsWindow != nullptr && mRequestsWindow->hasRequests())
         mRequestsWindow->show(true);
 }
@@ -443,22 +461,25 @@ void openStore(int kind)
 
 void MainModeMapState::onShowBuyGold()
 {
-    openStore(2);
+    if (isLoaded())
+        openStore(2);
 }
 
 void MainModeMapState::onShowBuySilver()
 {
-    openStore(1);
+    if (isLoaded())
+        openStore(1);
 }
 
 void MainModeMapState::onShowBuyStars()
 {
-    openStore(3);
+    if (isLoaded())
+        openStore(3);
 }
 
 void MainModeMapState::onBuyHolidayPurchase()
 {
-    if (mHolidayWindow != nullptr && mActionPanel != nullptr && mActionPanel->isVisible())
+    if (isLoaded() && mHolidayWindow != nullptr && mActionPanel != nullptr && mActionPanel->isVisible())
         mHolidayWindow->show(false);
 }
 
@@ -589,7 +610,9 @@ PointerSample MainModeMapState::readPointer() const
     if (mPointerSource)
         return mPointerSource();
     PointerSample pointer;
-    if (!ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getMouseDevice() == nullptr)
+    // The input devices are the main thread's: the load's own scroll step,
+    // on its job, sees no pointer.
+    if (isLoading() || !ZK::InputManager::hasInstance() || ZK::InputManager::getInstance()->getMouseDevice() == nullptr)
         return pointer;
     ZK::InputManager* input = ZK::InputManager::getInstance();
     const ZK::MouseInput& mouse = input->getMouseInput();

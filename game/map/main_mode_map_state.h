@@ -118,7 +118,8 @@ public:
     void render() override;
     std::string getName() const override { return "MainModeMap"; }
 
-    // Runs initialize on a new loading job.
+    // Runs initialize on a loading job (at once without a job manager),
+    // unless a load of the map runs already.
     void initializeAsync();
     // Loads the map: nothing when loaded. Registers the commands "showMenu",
     // "showMail", "showBuyGoldWindow", "showBuySilverWindow",
@@ -376,9 +377,11 @@ private:
     static ZK::Vector2 halfDesignSize();
     // The camera's scale, 1 where it is none or unreadable.
     ZK::Vector2 cameraScale() const;
-    // The commands of the top panel's buttons.
+    // The commands of the top panel's buttons; nothing while unloaded.
     void onShowMenu();
-    // Loading makes the map's menu, unloading releases it.
+    // Loading makes the map's menu, the blocker's message and the holiday
+    // offer (those not made yet), unloading releases them.
+    void createLoadDialogs();
     void createMapMenu();
     void releaseMapMenu();
     void onShowMail();

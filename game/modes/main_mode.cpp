@@ -50,6 +50,7 @@
 #include "mesh_anim/marketing_tools.h"
 #include "remote_storage.h"
 #include "report_assert.h"
+#include "ui/ui_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -785,6 +786,13 @@ float readLimitValue(const ZK::LuaValue& field, const char* name, bool* present)
     return value.isNumber() ? value.toFloat() : 0.0f;
 }
 
+// The UI manager's lock, which its frame update holds while it runs the
+// shown trees; null without a UI manager.
+ZK::Mutex* interfaceLock()
+{
+    return ZK::UIManager::hasInstance() ? ZK::UIManager::getInstance()->getLock() : nullptr;
+}
+
 // A truncated count held within the int range: a level asking for more than
 // that must not overflow the counter.
 int32_t truncatedCount(float value)
@@ -799,6 +807,10 @@ int32_t truncatedCount(float value)
 
 void MainMode::loadLevel(ZK::LuaState& level)
 {
+    // On the level's loading job: the helpers' layouts are built, shown and
+    // placed under the UI manager's lock, which the frame's UI update holds
+    // while it runs the shown trees.
+    ZK::ScopedLock holdInterface(interfaceLock());
     reportMarketing(kMarketingLevelLoaded);
     GameLevel* state = getLevelState();
     if (mGoals == nullptr) {
@@ -872,6 +884,9 @@ void MainMode::loadLevel(ZK::LuaState& level)
 
 void MainMode::prepareLevel()
 {
+    // Also on the level's loading job: the level dialogs' and the helpers'
+    // trees are written under the UI manager's lock (see loadLevel).
+    ZK::ScopedLock holdInterface(interfaceLock());
     mAutoPlay = false;
     mNoPossibleMovesShown = false;
     if (mProgress != nullptr)
@@ -894,7 +909,7 @@ void MainMode::prepareLevel()
             mPassive->addBonus(ZK_NEW BoomPassiveBonus());
     }
     if (mNomovesWindow != nullptr && mLevel != nullptr && mGoals != nullptr) {
-        mNomovesWindow->setLevelTitle(mLevel->getTitle());
+        mNomovesWindow->setLevelTitle(mLevel->getTitle(), mLevel->isTitleKey());
         const GoalRecord& first = mGoals->getGoal(0);
         const GoalRecord& second = mGoals->getGoal(1);
         mNomovesWindow->setGoals(first.kind, first.required, second.kind, second.required, mLevel->getStarScore(0));
@@ -912,6 +927,8 @@ void MainMode::layoutInterface(int /*orientation*/)
     GameLevel* state = getLevelState();
     if (mProgress == nullptr || state == nullptr)
         return;
+    // Also on the level's loading job (see loadLevel).
+    ZK::ScopedLock holdInterface(interfaceLock());
     LayoutPlacement placement = state->getLayoutPlacement("score");
     mProgress->setPosition(placement.position);
     mProgress->setPriority(placement.depth);

@@ -2,16 +2,13 @@
 
 #include "alloc_operators.h"
 #include "animationeditor/scenenode.h"
-#include "function.h"
 #include "input_manager_sdl.h"
-#include "job_manager.h"
 #include "key_release.h"
 #include "log_system.h"
 #include "orientation_layout.h"
 #include "ui/ui_manager.h"
 #include "video_player.h"
 
-#include <mutex>
 #include <string>
 
 namespace {
@@ -50,19 +47,12 @@ void MovieState::onDeactivate()
 void MovieState::initializeAsync()
 {
     ZK::logMessage("void MovieState::initializeAsync() -begin");
-    // Without a job manager (a tool, a test) the movie loads at once.
-    if (ZK::JobManager::hasInstance())
-        ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<MovieState>(this, &MovieState::loadMovie))->start();
-    else
-        loadMovie();
+    startLoading<MovieState, &MovieState::loadMovie>();
     ZK::logMessage("void MovieState::initializeAsync() -end");
 }
 
 void MovieState::loadMovie()
 {
-    // One load at a time: a second job would write the scene beside the
-    // first; it finds the movie loaded and leaves it.
-    std::lock_guard<std::mutex> lock(mLoadMutex);
     if (isLoaded())
         return;
     mCurrentPart = 0;
@@ -111,9 +101,6 @@ void MovieState::unload()
 {
     if (!isLoaded())
         return;
-    // A load job still queued would otherwise start on the scene while it
-    // is being deleted here.
-    std::lock_guard<std::mutex> lock(mLoadMutex);
     setLoaded(false);
     delete mRoot;
     mRoot = nullptr;

@@ -3,7 +3,6 @@
 #include "game_state_manager.h"
 #include "movies/movie_state_listener.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,7 +74,8 @@ public:
     // A part's marker has ended: a run-on part goes to the next one.
     void onMarkerFinished(AE::Marker* marker) override;
 
-    // Runs loadMovie on a new loading job (at once without a job manager).
+    // Runs loadMovie on a loading job (at once without a job manager),
+    // unless a load of the movie runs already.
     void initializeAsync();
     // The loading body: loads the scene, finds its parts, starts the first
     // one unless a video plays, and sets the loaded flag last. Nothing when
@@ -103,7 +103,4 @@ private:
     bool mWaitingForVideo = false;
     // A scene with no parts has been reported to the listener.
     bool mEmptyReported = false;
-    // Held by a load for its whole body and by unload: loads run one at a
-    // time, and never beside an unload.
-    std::mutex mLoadMutex;
 };

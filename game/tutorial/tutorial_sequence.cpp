@@ -18,8 +18,10 @@ TutorialSequence::TutorialSequence(std::string name) : mName(std::move(name))
 TutorialSequence::TutorialSequence(std::string name, TutorialLessonFactory factory) : mName(std::move(name))
 {
     ZK::LuaScript script;
+    // The box names the file and, on its next line, what went wrong with it
+    // (a chunk that does not parse, fails, or runs past its budget).
     if (!script.load(mName, "default"))
-        ZK_FATAL(ZK::formatString("%s file not found!", mName.c_str()));
+        ZK_FATAL(ZK::formatString("%s file not found!", mName.c_str()) + "\n" + script.getLoadError());
     if (!script.openTable("lessons"))
         return;
     for (ZK::LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {

@@ -1,11 +1,23 @@
 -- The limit's counter panel ("limit_helper_ui", table "LimitHelper"): the
 -- scene "limit_helper_scene_xml" with the limit's name, the counter and the
 -- point the granted moves or seconds fly to. The main mode moves the tree to
--- the level scene's "moves" anchor.
+-- the level scene's "moves" anchor. The loader hides every widget, so the
+-- panel and its scene show through their own "onIdle" states.
 LimitHelper = {
   id = "LimitHelper",
   class = "UIWidget",
+  states = {
+    { id = "onIdle", propertyChanges = {
+      { target = "LimitHelper", property = "transparency", duration = 0, value = 1 },
+    } },
+  },
   childs = {
-    { id = "scene", class = "UISceneNode", scene = "limit_helper_scene_xml" },
+    { id = "scene", class = "UISceneNode", scene = "limit_helper_scene_xml",
+      states = {
+        { id = "onIdle", propertyChanges = {
+          { target = "scene", property = "transparency", duration = 0, value = 1 },
+        } },
+      },
+    },
   },
 }

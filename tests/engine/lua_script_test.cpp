@@ -283,6 +283,36 @@ TEST_F(LuaScriptTest, LoadResults)
     EXPECT_EQ(answer, 42);
 }
 
+// A chunk that never ends is stopped by its budget, whichever way it loops,
+// with the error naming the file; the state is then fit for the next chunk,
+// and a caller's own smaller budget stands over the content's.
+TEST_F(LuaScriptTest, ARunawayChunkEndsOnItsInstructionBudget)
+{
+    addScript("loops", "while true do end");
+    addScript("recurses", "local function f() return f() end\nf()");
+    addScript("counts", "n = 0\nrepeat n = n + 1 until n < 0");
+    addScript("busy", "n = 0\nfor i = 1, 2000000 do n = n + i end");
+    for (const char* id : {"loops", "recurses", "counts"}) {
+        ZK::LuaScript script;
+        EXPECT_FALSE(script.load(id, "default")) << id;
+        EXPECT_EQ(script.getLoadError(), std::string(id) + ".lua:" + (id[0] == 'r' ? "1" : id[0] == 'c' ? "2" : "1") +
+                                             ": instruction budget spent")
+            << id;
+        EXPECT_FALSE(ZK::hasLuaInstructionBudget(script.getState())) << "the run's budget goes with it";
+        ASSERT_TRUE(script.load("busy", "default")) << "a later chunk gets a budget of its own";
+        int n = 0;
+        EXPECT_TRUE(script.getInt("n", &n));
+    }
+
+    ZK::LuaScript bounded;
+    ZK::setLuaInstructionBudget(bounded.getState(), 100'000);
+    EXPECT_FALSE(bounded.load("busy", "default")) << "the caller's budget is the smaller";
+    EXPECT_TRUE(ZK::hasLuaInstructionBudget(bounded.getState()));
+    EXPECT_FALSE(bounded.load("counts", "default")) << "a spent budget stays spent";
+    ZK::clearLuaInstructionBudget(bounded.getState());
+    EXPECT_TRUE(bounded.load("busy", "default"));
+}
+
 // Compiles `source` with luac5.1 into `out`.
 bool compileChunk(const ZKTest::TempDir& dir, const std::string& source, const std::string& out)
 {

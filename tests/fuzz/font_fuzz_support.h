@@ -5,6 +5,7 @@
 #include "application.h"
 #include "file_system.h"
 #include "fuzz_support.h"
+#include "lua_budget.h"
 #include "lua_script_2.h"
 
 #include <lua5.1/lua.hpp>
@@ -29,33 +30,15 @@ inline void writeLuaInput(const std::string& id, const std::uint8_t* data, std::
     scratchFileSystem()->setFileLocation(id, "/" + id + ".lua", "default");
 }
 
-inline int& instructionBudget()
-{
-    static int budget = 0;
-    return budget;
-}
-
-inline void countInstructions(lua_State* L, lua_Debug*)
-{
-    if (--instructionBudget() < 0)
-        luaL_error(L, "instruction budget spent");
-}
-
 // Whether the Lua file `id` loads and runs to its end within a small budget,
-// without string repetition or pattern matching; the loaders, which run it
-// without such bounds, then finish too.
+// without string repetition, formatting or pattern matching; the loaders,
+// which run it without such bounds, then finish too.
 inline bool runsBounded(const std::string& id)
 {
     ZK::LuaScript script;
     lua_State* L = script.getState();
-    instructionBudget() = 1000;
-    lua_sethook(L, countInstructions, LUA_MASKCOUNT, 1000);
-    lua_getglobal(L, "string");
-    for (const char* name : {"rep", "find", "match", "gmatch", "gsub", "format"}) {
-        lua_pushnil(L);
-        lua_setfield(L, -2, name);
-    }
-    lua_pop(L, 1);
+    ZK::setLuaInstructionBudget(L, 1'000'000);
+    removeStringFunctions(L, {"rep", "find", "match", "gmatch", "gsub", "format"});
     return script.load(id, "default");
 }
 

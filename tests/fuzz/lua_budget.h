@@ -2,31 +2,32 @@
 // Shared by the fuzz targets that run Lua content: a chunk may run without
 // end, so it gets an instruction budget, and the string functions that can
 // take unbounded time in one call (repetition, pattern matching) are removed.
+#include "lua_script.h"
+
 #include <lua5.1/lua.hpp>
 
+#include <initializer_list>
 #include <string_view>
 
 namespace ZKFuzz {
 
-inline int luaBudget = 0;
-
-inline void countLuaInstructions(lua_State* L, lua_Debug*)
+// Takes the named functions out of the state's string library.
+inline void removeStringFunctions(lua_State* L, std::initializer_list<const char*> names)
 {
-    if (--luaBudget < 0)
-        luaL_error(L, "instruction budget spent");
-}
-
-// About a million instructions from now on.
-inline void boundLuaState(lua_State* L)
-{
-    luaBudget = 1000;
-    lua_sethook(L, countLuaInstructions, LUA_MASKCOUNT, 1000);
     lua_getglobal(L, "string");
-    for (const char* name : {"rep", "find", "match", "gmatch", "gsub"}) {
+    for (const char* name : names) {
         lua_pushnil(L);
         lua_setfield(L, -2, name);
     }
     lua_pop(L, 1);
+}
+
+// About a million instructions from now on (the engine's content budget,
+// made small), and none of the string calls that run long in one step.
+inline void boundLuaState(lua_State* L)
+{
+    ZK::setLuaInstructionBudget(L, 1'000'000);
+    removeStringFunctions(L, {"rep", "find", "match", "gmatch", "gsub"});
 }
 
 // Whether a target passes over the input `text` before running it as Lua: a

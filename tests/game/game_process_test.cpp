@@ -1,3 +1,4 @@
+#include "support/game_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,151 +21,11 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+using ZKTest::GameProcess;
+using ZKTest::Launch;
+using ZKTest::VirtualDisplay;
 
 namespace {
-
-// How the game is started: variables taken out of the inherited environment,
-// variables set, and a file for its standard output and error (or inherited).
-struct Launch
-{
-    std::vector<std::string> unset;
-    std::vector<std::string> set{"SDL_VIDEODRIVER=offscreen"};
-    std::filesystem::path output;
-};
-
-// The built game, started in a working folder of its own (content through a
-// "media" link) with its own runtime folder; headless unless told otherwise.
-class GameProcess
-{
-public:
-    GameProcess(const std::filesystem::path& workDir, const std::filesystem::path& runtimeDir,
-                const Launch& launch = Launch())
-    {
-        std::vector<std::string> removed = launch.unset;
-        removed.push_back("XDG_RUNTIME_DIR");
-        // The game's save files go to a data folder of the test's own.
-        removed.push_back("XDG_DATA_HOME");
-        for (const std::string& entry : launch.set)
-            removed.push_back(entry.substr(0, entry.find('=')));
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('='));
-            if (std::find(removed.begin(), removed.end(), name) == removed.end())
-                env.push_back(entry);
-        }
-        env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.string());
-        env.push_back("XDG_DATA_HOME=" + (runtimeDir / "data").string());
-        env.insert(env.end(), launch.set.begin(), launch.set.end());
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        std::string program = ZK_GAME_BINARY;
-        char* argv[] = {program.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-        if (!launch.output.empty()) {
-            posix_spawn_file_actions_addopen(&actions, 1, launch.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        }
-        const int error = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
-            mPid = -1;
-    }
-    ~GameProcess()
-    {
-        if (mPid > 0 && !mStatus) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-
-    bool started() const { return mPid > 0; }
-    pid_t pid() const { return mPid; }
-    void signal(int signalNumber) { kill(mPid, signalNumber); }
-
-    // The wait status, or nothing when the process still runs after `seconds`.
-    std::optional<int> waitExit(double seconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!mStatus) {
-            int status = 0;
-            if (waitpid(mPid, &status, WNOHANG) == mPid) {
-                mStatus = status;
-                break;
-            }
-            if (std::chrono::steady_clock::now() > end)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return mStatus;
-    }
-
-private:
-    pid_t mPid = -1;
-    std::optional<int> mStatus;
-};
-
-// A virtual X display of our own (Xvfb on a display number it finds free),
-// stopped when the object goes.
-class VirtualDisplay
-{
-public:
-    VirtualDisplay()
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&mPid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-            mPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        // Xvfb writes its display number once it accepts clients.
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        while (mPid > 0 && number.find('\n') == std::string::npos && poll(&wait, 1, 30000) > 0) {
-            char buffer[32];
-            const ssize_t got = read(fds[0], buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            number.append(buffer, static_cast<std::size_t>(got));
-        }
-        close(fds[0]);
-        if (!number.empty() && number.find('\n') != std::string::npos)
-            mName = ":" + number.substr(0, number.find('\n'));
-    }
-    ~VirtualDisplay()
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    // ":N", or empty when Xvfb did not start.
-    const std::string& name() const { return mName; }
-
-private:
-    pid_t mPid = -1;
-    std::string mName;
-};
 
 // The live (not zombie) processes whose parent is `parent`.
 std::vector<pid_t> liveChildrenOf(pid_t parent)
@@ -325,6 +186,80 @@ TEST_F(GameProcessTest, WithoutADisplayTheGameSaysSoAndEnds)
     EXPECT_NE(output.find("DISPLAY=:0"), std::string::npos) << output;
     EXPECT_TRUE(lockIsFree(lockPath()));
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
+}
+
+namespace {
+
+// The game with a tutorial sequence file that never returns from one call (a
+// pattern search that backtracks for ever, which no instruction budget can
+// stop): its start never reaches a frame to take a quit signal.
+class StuckGameTest : public GameProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path media = stuck.path() / "media";
+        std::filesystem::create_directories(media / "tutorial");
+        for (const auto& entry : std::filesystem::directory_iterator(ZK_MEDIA_DIR))
+            if (entry.path().filename() != "tutorial")
+                std::filesystem::create_directory_symlink(entry.path(), media / entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ZK_MEDIA_DIR) / "tutorial"))
+            std::filesystem::create_symlink(entry.path(), media / "tutorial" / entry.path().filename());
+        std::filesystem::remove(media / "tutorial" / "passive.lua");
+        stuck.write("media/tutorial/passive.lua",
+                    "lessons = {}\nstring.find(string.rep(\"a\", 40), string.rep(\"a-\", 30) .. \"b\")\n");
+    }
+
+    // Starts the game and waits until it is stuck in its start.
+    std::unique_ptr<GameProcess> startStuck()
+    {
+        Launch launch;
+        launch.output = output.path() / "output.txt";
+        // The last game's socket stays behind when it was ended for good.
+        std::filesystem::remove(socketPath());
+        auto game = std::make_unique<GameProcess>(stuck.path(), runtime.path(), launch);
+        EXPECT_TRUE(game->started());
+        EXPECT_TRUE(waitForFile(socketPath(), 60)) << "the start listens";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_FALSE(game->waitExit(0).has_value()) << "the start hangs";
+        return game;
+    }
+
+    // The game's end: by the signal it was sent, saying why on standard error.
+    void expectEndedBy(GameProcess& game, int signalNumber, const std::string& why)
+    {
+        const std::optional<int> status = game.waitExit(60);
+        ASSERT_TRUE(status.has_value()) << "the game ends";
+        ASSERT_TRUE(WIFSIGNALED(*status));
+        EXPECT_EQ(WTERMSIG(*status), signalNumber);
+        const std::string text = ZKTest::readWholeFile(output.path() / "output.txt");
+        EXPECT_NE(text.find("Ombrastel: " + why + "; ending now"), std::string::npos) << text;
+        EXPECT_TRUE(lockIsFree(lockPath()));
+    }
+
+    ZKTest::TempDir stuck;
+    ZKTest::TempDir output;
+};
+
+} // namespace
+
+TEST_F(StuckGameTest, OneSignalEndsAGameWhoseFramesDoNotRun)
+{
+    for (int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
+        std::unique_ptr<GameProcess> game = startStuck();
+        game->signal(signalNumber);
+        expectEndedBy(*game, signalNumber, "the game showed no progress for 10 seconds after the quit signal");
+    }
+}
+
+TEST_F(StuckGameTest, ASecondSignalEndsTheGameAtOnce)
+{
+    std::unique_ptr<GameProcess> game = startStuck();
+    game->signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    game->signal(SIGTERM);
+    expectEndedBy(*game, SIGTERM, "a second quit signal arrived");
 }
 
 namespace {

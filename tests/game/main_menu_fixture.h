@@ -14,6 +14,7 @@
 #include "ui/text_manager.h"
 #include "ui/ui_button.h"
 #include "ui/ui_function_list.h"
+#include "ui/ui_scene_node.h"
 
 #include "game/game_state_fixture.h"
 #include "support/level_fixture.h"
@@ -116,6 +117,12 @@ protected:
         EXPECT_NE(button, nullptr);
         EXPECT_NE(plate, nullptr);
         EXPECT_EQ(button->isVisible(), plate->isVisible()) << "the button and its plate go together";
+        // The button's picture is a node of the menu's scene, drawn by the scene.
+        auto* look = button->getChildren().empty() ? nullptr : dynamic_cast<ZK::UISceneNode*>(button->getChildren()[0]);
+        EXPECT_NE(look, nullptr);
+        if (look != nullptr && look->getNode() != nullptr) {
+            EXPECT_EQ(look->getNode()->isVisible(), button->isVisible()) << "the button and its picture go together";
+        }
         return button->isVisible();
     }
 

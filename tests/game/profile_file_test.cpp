@@ -215,7 +215,6 @@ TEST_F(ProfileFileTest, RefusedProfileFilesAreKeptAsideAndNeverSavedOver)
         {"three bytes", [](ProfileFileTest& t) { t.folder.write("profile_0.dat", "abc"); }},
         {"header alone", [](ProfileFileTest& t) { t.writePayload("profile_0.dat", ""); }},
         {"entry table cut", [&](ProfileFileTest& t) { t.writePayload("profile_0.dat", good.substr(0, good.size() - 5)); }},
-        {"no profile entry", [](ProfileFileTest& t) { t.writePayload("profile_0.dat", payloadOf({{"MainMode", {1, 0, 0, 0}}})); }},
         {"profile blob overcounted", [&](ProfileFileTest& t) {
              t.writePayload("profile_0.dat", payloadOf({{"profile", hugeGrants}}));
          }},
@@ -264,6 +263,98 @@ TEST_F(ProfileFileTest, RefusedProfileFilesAreKeptAsideAndNeverSavedOver)
         EXPECT_EQ(folder.read("profile_0.dat.refused.1"), "xyz");
         properties.reset();
     }
+}
+
+// A refused profile leaves the player the id of the file that was asked for,
+// whatever id the damaged blob carried and wherever it broke off: the next
+// saves go to that file and the last profile keeps naming it.
+TEST_F(ProfileFileTest, RefusedProfileKeepsTheIdOfTheFileAskedFor)
+{
+    Profile other;
+    other.getUserId().set(77, 0);
+    other.changeBonusCount(0, true);
+    other.changeBonusCount(1, true);
+    const std::vector<char> blob = blobOf([&](AE::DataStream& s) { other.save(s); });
+    const auto cut = [&](size_t size) { return std::vector<char>(blob.begin(), blob.begin() + static_cast<long>(size)); };
+    // Version, id, options, volumes, gold, silver and base stars.
+    const size_t afterRow9 = 4 + 8 + 1 + 1 + 4 + 4 + 4 + 4 + 4;
+    std::vector<char> negativeFlags = blob;
+    std::fill_n(negativeFlags.begin() + afterRow9, 4, '\xff');
+    std::vector<char> hugeBonuses = blob;
+    hugeBonuses[afterRow9 + 4 + 3 + 3] = 0x7F;
+    // The older layout's seven bytes read the counted flags; the bonus counts
+    // then stand where the unlocked ids' count should be.
+    std::vector<char> olderVersion = blob;
+    olderVersion[0] = 9;
+
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::vector<char>>> entries;
+    } cases[] = {
+        {"cut after the version", {{"profile", cut(4)}}},
+        {"cut inside the id", {{"profile", cut(9)}}},
+        {"cut after the base stars", {{"profile", cut(afterRow9)}}},
+        {"cut before the last byte", {{"profile", cut(blob.size() - 1)}}},
+        {"negative flag count", {{"profile", negativeFlags}}},
+        {"bonus count past the blob", {{"profile", hugeBonuses}}},
+        {"version 9 over a version 10 blob", {{"profile", olderVersion}}},
+        {"whole profile, mode state cut", {{"MainMode", {1, 0}}, {"profile", blob}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.root() / "Nimbrook");
+        writePayload("last_profile.dat", std::string("\x2a\0\0\0\0\0\0\0", 8));
+        writePayload("profile_42.dat", payloadOf(c.entries));
+        const std::string damaged = folder.read("profile_42.dat");
+
+        testing::internal::CaptureStderr();
+        start();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("profile_42.dat.refused"), std::string::npos) << err;
+        EXPECT_EQ(profile().getUserId(), UserId(42, 0));
+        EXPECT_EQ(profile().getGold(), 20);
+        EXPECT_EQ(profile().getBonusCount(0), 0);
+
+        profile().setGold(50);
+        ASSERT_TRUE(properties->save());
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.file("")))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"last_profile.dat", "profile_42.dat", "profile_42.dat.refused"}));
+        EXPECT_EQ(folder.read("profile_42.dat.refused"), damaged);
+        EXPECT_EQ(payload("last_profile.dat"), std::string("\x2a\0\0\0\0\0\0\0", 8));
+
+        // The next start plays on as the same player with what was saved.
+        properties.reset();
+        start();
+        EXPECT_EQ(profile().getUserId(), UserId(42, 0));
+        EXPECT_EQ(profile().getGold(), 50);
+        properties.reset();
+    }
+}
+
+// A file without its profile entry keeps what it holds: the mode's progress
+// loads, the profile stays fresh under the id the file is named for.
+TEST_F(ProfileFileTest, FileWithoutProfileEntryKeepsTheModeProgress)
+{
+    writePayload("last_profile.dat", std::string("\x2a\0\0\0\0\0\0\0", 8));
+    writePayload("profile_42.dat", payloadOf({{"MainMode", {0x39, 0x30, 0, 0}}}));
+    testing::internal::CaptureStderr();
+    start();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(mode().blobValue, 12345);
+    EXPECT_EQ(mode().calls.back(), "load 12345");
+    EXPECT_EQ(profile().getUserId(), UserId(42, 0));
+    EXPECT_EQ(profile().getGold(), 20);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("profile_42.dat.refused")));
+
+    ASSERT_TRUE(properties->save());
+    properties.reset();
+    start();
+    EXPECT_EQ(mode().blobValue, 12345);
+    EXPECT_EQ(profile().getUserId(), UserId(42, 0));
 }
 
 TEST_F(ProfileFileTest, RefusedOrShortLastProfileReadsAsUserIdZero)

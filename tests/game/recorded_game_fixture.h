@@ -22,11 +22,33 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace ZKTest {
+
+// Activates the main mode and sends it to its episode map; `frame` runs (a
+// little apart, for the map's loading job) until the map is current and
+// loaded, or a long while has passed. Null without a main mode.
+inline MainMode* enterMainModeMap(const std::function<void()>& frame)
+{
+    auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+    if (mode == nullptr)
+        return nullptr;
+    mode->activate();
+    mode->goToMap();
+    GameStateManager* states = GameStateManager::getInstance();
+    for (int i = 0; i < 3000 && !(mode->getMapState() != nullptr &&
+                                  states->getCurrentState() == mode->getMapState() &&
+                                  mode->getMapState()->isLoaded());
+         ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return mode;
+}
 
 class RecordedGameTest : public ::testing::Test
 {
@@ -71,26 +93,14 @@ protected:
         input->update();
     }
 
-    // Activates the main mode and sends it to its episode map; frames run
-    // (with the loading job's completions) until the map is current and
-    // loaded, or a long while has passed. Null without a main mode.
+    // The main mode on its episode map (enterMainModeMap), the frames run
+    // with the loading job's completions.
     MainMode* enterMap()
     {
-        auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
-        if (mode == nullptr)
-            return nullptr;
-        mode->activate();
-        mode->goToMap();
-        GameStateManager* states = GameStateManager::getInstance();
-        for (int i = 0; i < 3000 && !(mode->getMapState() != nullptr &&
-                                      states->getCurrentState() == mode->getMapState() &&
-                                      mode->getMapState()->isLoaded());
-             ++i) {
+        return enterMainModeMap([this] {
             ZK::JobManager::getInstance()->update();
             app->onUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return mode;
+        });
     }
 
     // One rendered frame's draws.
@@ -126,6 +136,32 @@ protected:
             }
         }
         return tops;
+    }
+
+    // Where the workspace lies in the window and the design's size.
+    struct ScreenFit
+    {
+        ZK::Vector2 size;
+        ZK::Vector2 offset;
+        int width = 0;
+        int height = 0;
+    };
+    static ScreenFit screenFit()
+    {
+        ScreenFit fit;
+        float scale = 0.0f;
+        ZK::RenderSystem::getScreenFit(fit.size, fit.offset, scale);
+        ZK::RenderSystem::getDesignResolution(fit.width, fit.height);
+        return fit;
+    }
+
+    // The mouse button event at the window pixel of a workspace point.
+    static SDL_Event mouseAt(bool down, const ZK::Vector2& workspace, Uint8 button)
+    {
+        const ScreenFit fit = screenFit();
+        const float x = fit.offset.x + (workspace.x + 0.5f) * fit.size.x / static_cast<float>(fit.width);
+        const float y = fit.offset.y + (workspace.y + 0.5f) * fit.size.y / static_cast<float>(fit.height);
+        return ZKTest::mouseButton(down, button, static_cast<int>(x), static_cast<int>(y));
     }
 
     std::unique_ptr<MediaRootOverride> media;

@@ -6,6 +6,8 @@
 #include "task_manager.h"
 #include "timer_manager.h"
 
+#include <atomic>
+
 namespace ZKTest {
 
 const char* const kFieldPrototypes = R"(ChipPrototypes = {
@@ -26,7 +28,8 @@ const char* const kOpenLevel = R"(GameField = {
 
 namespace {
 
-int64_t gTicks = 1;
+// Set by the main thread, read by loading jobs too.
+std::atomic<int64_t> gTicks{1};
 
 int64_t pinnedTicks()
 {

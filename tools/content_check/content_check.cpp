@@ -587,9 +587,60 @@ private:
     {
         for (const auto& [id, path] : idsEndingWith("_ui")) {
             auto it = mLua.find(path);
-            if (it != mLua.end())
-                walkLayout(it->second, place(path));
+            if (it == mLua.end())
+                continue;
+            walkLayout(it->second, place(path));
+            for (const auto& [name, table] : it->second.fields)
+                if (table.isTable() && !table.string("class").empty()) {
+                    std::vector<const LuaValue*> above;
+                    checkWidgetsShown(table, above, place(path));
+                }
         }
+    }
+
+    // The kinds of widget that draw something of their own.
+    static bool drawsItself(const std::string& kind)
+    {
+        return kind == "UISprite" || kind == "UILabel" || kind == "UISceneNode" || kind == "UIParticleFX" ||
+               kind == "UIProgressBar" || kind == "UISceneList";
+    }
+
+    // Whether a state of `widget` raises the transparency of the widget
+    // named `target` above 0.
+    static bool raisesTransparency(const LuaValue& widget, const std::string& target)
+    {
+        const LuaValue* states = widget.field("states");
+        if (states == nullptr)
+            return false;
+        for (const auto& [n, state] : states->items) {
+            const LuaValue* changes = state.field("propertyChanges");
+            if (state.string("id").empty() || changes == nullptr)
+                continue;
+            for (const auto& [m, change] : changes->items) {
+                const LuaValue* value = change.field("value");
+                if (change.string("target") == target && change.string("property") == "transparency" &&
+                    value != nullptr && value->kind == LuaValue::Kind::Number && value->number > 0.0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // The loader hides every widget it makes, and showing one applies only
+    // the states it has: a widget that draws stays transparent unless a state
+    // of its own or of a widget above it makes it visible.
+    void checkWidgetsShown(const LuaValue& widget, std::vector<const LuaValue*>& above, const std::string& where)
+    {
+        const std::string id = widget.string("id");
+        above.push_back(&widget);
+        if (drawsItself(widget.string("class")) && widget.string("instance").empty() &&
+            std::none_of(above.begin(), above.end(), [&](const LuaValue* w) { return raisesTransparency(*w, id); }))
+            report(where + ": the widget " + quoted(id) + " draws, but no state of its own or above it shows it");
+        if (const LuaValue* children = widget.field("childs"))
+            for (const auto& [n, child] : children->items)
+                if (child.isTable())
+                    checkWidgetsShown(child, above, where);
+        above.pop_back();
     }
 
     // Scenes: the sprite tables of their sprites and the keys of their
@@ -610,6 +661,12 @@ private:
                 const std::string text = node.node().attribute("Text").value();
                 if (!text.empty())
                     requireKey(text, place(path));
+            }
+            // A text key in a text shown as it stands reaches the player raw.
+            for (pugi::xpath_node node : document->select_nodes("//*[@LocaleEnable='0']")) {
+                const std::string text = node.node().attribute("Text").value();
+                if (!text.empty() && textKeys().count(text) != 0)
+                    report(place(path) + ": shows the text key " + quoted(text) + " raw, without its localisation");
             }
         }
     }

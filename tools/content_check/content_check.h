@@ -17,6 +17,14 @@
 // the ids and text keys the game's code names (given by the caller, see
 // `codeReferences`).
 //
+// Scenes' texts shown as they stand (localisation off) hold no text key: the
+// player would read the key.
+//
+// Layouts: the loader hides every widget it makes, so every widget that
+// draws (sprite, label, scene, particle effect, progress bar, scene list)
+// needs a state of its own or of a widget above it that raises its
+// transparency.
+//
 // Files checked: every Lua file runs in Lua 5.1 with the base, table, string
 // and math libraries alone; every XML file passes `xmllint --noout`, every
 // PNG `identify -regard-warnings`, every Ogg file (".ogg", ".ogv")

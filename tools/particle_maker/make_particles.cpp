@@ -15,6 +15,7 @@
 #include "particle_emitter.h"
 #include "particle_fx.h"
 #include "particle_system.h"
+#include "render_data.h"
 #include "xml_oarchive.h"
 
 #include <png.h>
@@ -70,7 +71,10 @@ struct EmitterLook
     Color end{255, 255, 255, 0};
     float emitterLife = 0.5f;
     bool looped = false;
-    int blend = 1;  // additive
+    // Sparks and glows add their light to what lies under them. (The
+    // colour mode, 1, darkens the destination by the source's colour over
+    // the whole quad, so a light spark's soft edges would come out black.)
+    int blend = ZK::RenderData::BM_ADDITIVE;
     bool global = false;
 };
 
@@ -287,7 +291,7 @@ const Effect kEffects[] = {
          smoke.lifeFrom = smoke.lifeTo = 0.9f;
          smoke.scaleFrom = 0.6f;
          smoke.scaleTo = 1.6f;
-         smoke.blend = 0;
+         smoke.blend = ZK::RenderData::BM_ALPHA;
          smoke.start = Color(90, 80, 70, 160);
          smoke.end = Color(60, 60, 60, 0);
          smoke.global = true;

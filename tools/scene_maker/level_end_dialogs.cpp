@@ -207,7 +207,8 @@ SceneObject friendsListLook(const std::string& name, float scaleX, float scaleY)
 
 // The friends' lists of the lost level lie beside and below the panel; the
 // game fills them only for a player logged in to the social layer, and shows
-// the buttons to log in otherwise.
+// the buttons to log in otherwise: those sit on the panel, in a row between
+// the score and the answers.
 DialogScene failLevel()
 {
     DialogScene scene;
@@ -220,8 +221,8 @@ DialogScene failLevel()
                    part(textLook("#left_list_title", "FRIENDS_RESULTS", 0, 0, 200, 32, true), -480, -220),
                    part(textLook("#bottom_list_title", "FRIENDS_RESULTS", 0, 0, 200, 32, true), -100, 185)};
     scene.buttons = {button("btnReplay", "FAIL_REPLAY", -200, 80), button("btnClose", "DIALOG_CLOSE", 40, 80),
-                     button("facebook_btn_left", "SOCIAL_CONNECT", -440, -28),
-                     button("facebook_btn_bottom", "SOCIAL_CONNECT", -80, 200)};
+                     button("facebook_btn_left", "SOCIAL_CONNECT", -200, 4),
+                     button("facebook_btn_bottom", "SOCIAL_CONNECT", 40, 4)};
     return scene;
 }
 

@@ -23,8 +23,10 @@ namespace ZKScene {
 namespace {
 
 // The design area the level is laid out in (the platform's resolution), the
-// field's cell size and size in cells, and where the field's top-left corner
-// (row 0, the hidden spawn row, included) lies in each orientation.
+// field's cell size and size in cells, and where the top-left corner of its
+// playable rows lies in each orientation. The level puts the field renderer
+// at "#game_field", and the renderer takes that point for row 1: row 0, the
+// hidden spawn row, lies one cell above it.
 constexpr int kDesignWidth = 1024;
 constexpr int kDesignHeight = 768;
 constexpr int kCell = 43;
@@ -34,8 +36,8 @@ struct FieldPlace
 {
     int x, y;
 };
-constexpr FieldPlace kLandscapeField{290, 83};
-constexpr FieldPlace kPortraitField{(kDesignWidth - kFieldSide) / 2, 10};
+constexpr FieldPlace kLandscapeField{290, 126};
+constexpr FieldPlace kPortraitField{(kDesignWidth - kFieldSide) / 2, 53};
 
 std::string integer(int v) { return std::to_string(v); }
 
@@ -88,8 +90,8 @@ std::string levelField()
         shaker.frames.push_back({j[0], placedAt(static_cast<float>(j[1]), static_cast<float>(j[2]))});
 
     // The tray covers the playable rows 1..12 with a rim of 12 pixels.
-    SceneObject tray = tableSpriteObject("#tray", "level", "s_field_frame", placedAt(-12, kCell - 12, -1));
-    tray.frames = {{0, scaledAndFaded(placedAt(-12, kCell - 12, -1), 1.0f, 0.0f)}, {12, placedAt(-12, kCell - 12, -1)}};
+    SceneObject tray = tableSpriteObject("#tray", "level", "s_field_frame", placedAt(-12, -12, -1));
+    tray.frames = {{0, scaledAndFaded(placedAt(-12, -12, -1), 1.0f, 0.0f)}, {12, placedAt(-12, -12, -1)}};
 
     SceneObject field = node("#game_field", placedAt(0, 0));
     field.children = {tray};
@@ -100,9 +102,9 @@ std::string levelField()
     place.children = {shaker};
 
     const int landscapeCentreX = kLandscapeField.x + kFieldSide / 2;
-    const int landscapeCentreY = kLandscapeField.y + kCell + kFieldSide / 2;
+    const int landscapeCentreY = kLandscapeField.y + kFieldSide / 2;
     const int portraitCentreX = kPortraitField.x + kFieldSide / 2;
-    const int portraitCentreY = kPortraitField.y + kCell + kFieldSide / 2;
+    const int portraitCentreY = kPortraitField.y + kFieldSide / 2;
 
     std::vector<SceneObject> objects = {place};
     // Landscape: the panels in a column left of the field, the boosters
@@ -268,7 +270,15 @@ std::string limitPanel()
     number.parameters = withAttribute(withAttribute(number.parameters, "scaleX", "1.6"), "scaleY", "1.6");
     const XmlAttributes white = number.parameters;
     const XmlAttributes red = withAttribute(withAttribute(white, "G", "0.3"), "B", "0.3");
-    number.frames = {{0, white}, {1, white}, {24, white}, {30, withAttribute(red, "G", "0.1")}, {36, red}};
+    // The widget plays its scene's whole timeline once when it is made: the
+    // last key is white again, so the counter does not stand in the warning's
+    // red from the start.
+    number.frames = {{0, white},
+                     {1, white},
+                     {24, white},
+                     {30, withAttribute(red, "G", "0.1")},
+                     {36, red},
+                     {37, white}};
     counter.children = {number, node("#widget_center", placedAt(0, 0))};
 
     panel.children = {back, boxedTextObject("#title", "font2_fnt", "WINDOW_STROKES", 20.0f, 6.0f, 120.0f, 20.0f, true),
@@ -305,8 +315,8 @@ std::string moveWarning()
     const int landscapeX = kLandscapeField.x + kFieldSide / 2;
     const int portraitX = kPortraitField.x + kFieldSide / 2;
     SceneObject place = node("#warning", placedAt(0, 0, 40));
-    place.markers = markerElement("#hor:l-" + integer(landscapeX) + "t-" + integer(kLandscapeField.y + 2 * kCell)) +
-                    markerElement("#ver:l-" + integer(portraitX) + "t-" + integer(kPortraitField.y + 2 * kCell));
+    place.markers = markerElement("#hor:l-" + integer(landscapeX) + "t-" + integer(kLandscapeField.y + kCell)) +
+                    markerElement("#ver:l-" + integer(portraitX) + "t-" + integer(kPortraitField.y + kCell));
     std::string markers;
     for (int n = 0; n <= 5; ++n) {
         const std::string name = "#n" + integer(n);

@@ -1,6 +1,7 @@
 #include "facebook/ui/facebook_message_wnd.h"
 
 #include "animationeditor/scenenode.h"
+#include "dialogs/options_window.h"
 #include "facebook/facebook_data_saver.h"
 #include "facebook/facebook_integration.h"
 #include "ui/ui_widget.h"
@@ -102,4 +103,17 @@ void FacebookMessageWnd::onLogout()
         FacebookIntegration::getInstance()->closeSession();
     if (FacebookDataSaver::hasInstance())
         FacebookDataSaver::getInstance()->save();
+}
+
+bool connectSocialSession(const std::function<void()>& beforeWaiting)
+{
+    if (!FacebookIntegration::hasInstance() || FacebookIntegration::getInstance()->isSessionOpen())
+        return false;
+    if (beforeWaiting)
+        beforeWaiting();
+    // The waiting message, which the session's news replaces.
+    if (OptionsWindow::hasInstance())
+        OptionsWindow::getInstance()->showFacebookMessage(0);
+    FacebookIntegration::getInstance()->openSession();
+    return true;
 }

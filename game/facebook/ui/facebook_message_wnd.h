@@ -3,6 +3,7 @@
 #include "facebook/facebook_message.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace AE {
 class ISceneNode;
@@ -64,3 +65,11 @@ private:
     ZK::UIWidget* mCloseButton = nullptr;
     int32_t mMode = 0;
 };
+
+// The player's connect, as the main menu's social button and the level
+// dialogs' "Connect" buttons run it: nothing without the social layer or
+// while a session is open (false); otherwise `beforeWaiting` runs (when
+// given), the options' connection dialog shows its waiting message, and the
+// session opens; its news, delivered before this returns, moves the dialog
+// on. True when a session was opened. Main thread only.
+bool connectSocialSession(const std::function<void()>& beforeWaiting = {});

@@ -83,3 +83,11 @@ void FriendRows::onFacebookMessage(const FacebookMessage& message)
     if (message.type == 2)
         clear();
 }
+
+void showSocialPanels(ZK::UIWidget* widget, AE::ISceneNode* root, bool loggedIn)
+{
+    setWidgetVisible(widget, "facebook_btn_left", !loggedIn);
+    setWidgetVisible(widget, "facebook_btn_bottom", !loggedIn);
+    setNodeVisible(root, "#left_list_title", loggedIn);
+    setNodeVisible(root, "#bottom_list_title", loggedIn);
+}

@@ -3,6 +3,9 @@
 
 #include <vector>
 
+namespace AE {
+class ISceneNode;
+}
 namespace ZK {
 class UIWidget;
 }
@@ -51,3 +54,9 @@ private:
     // Items of a missing list, owned.
     std::vector<UserItem*> mUnlisted;
 };
+
+// A level dialog's social panels under its widget and scene: the "Connect"
+// buttons ("facebook_btn_left", "facebook_btn_bottom") show while the
+// player is logged out, the lists' titles ("#left_list_title",
+// "#bottom_list_title") while logged in. Missing ones are skipped.
+void showSocialPanels(ZK::UIWidget* widget, AE::ISceneNode* root, bool loggedIn);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -123,13 +126,42 @@ TEST_F(WindowEventsTest, ScreenMetricsAndPlacement)
     EXPECT_FALSE(ZK::Platform::setWindowIconFromPng(window, ZK_MEDIA_DIR "/no_such_icon.png"));
 }
 
-TEST(QuitSignalTest, SigtermAndSigintRaiseTheQuitFlagOnce)
+// Each signal raises the flag the frame loop takes once; each is tried in a
+// process of its own, as a second one ends the process.
+TEST(QuitSignalDeathTest, SigtermAndSigintRaiseTheQuitFlagOnce)
 {
-    ZK::Platform::installQuitSignalHandlers();
-    EXPECT_FALSE(ZK::Platform::takeQuitSignal());
     for (int signalNumber : {SIGTERM, SIGINT}) {
-        std::raise(signalNumber);
-        EXPECT_TRUE(ZK::Platform::takeQuitSignal());
-        EXPECT_FALSE(ZK::Platform::takeQuitSignal());
+        EXPECT_EXIT(
+            {
+                ZK::Platform::installQuitSignalHandlers();
+                const bool before = ZK::Platform::takeQuitSignal();
+                std::raise(signalNumber);
+                const bool first = ZK::Platform::takeQuitSignal();
+                const bool again = ZK::Platform::takeQuitSignal();
+                std::exit(!before && first && !again ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << signalNumber;
+    }
+}
+
+// A second signal ends the process from the watchdog, whether or not a frame
+// took the first, after the forced-quit step, by the signal that came last.
+TEST(QuitSignalDeathTest, ASecondSignalEndsTheProcessAfterTheForcedQuitStep)
+{
+    for (bool taken : {true, false}) {
+        EXPECT_EXIT(
+            {
+                ZK::Platform::installQuitSignalHandlers();
+                ZK::Platform::setForcedQuitStep([] { std::fputs("forced-quit step\n", stderr); });
+                std::raise(SIGTERM);
+                if (taken)
+                    ZK::Platform::takeQuitSignal();
+                std::raise(SIGINT);
+                for (;;)
+                    pause();
+            },
+            testing::KilledBySignal(SIGINT), "Ombrastel: a second quit signal arrived; ending now\nforced-quit step")
+            << (taken ? "taken" : "not taken");
     }
 }

@@ -284,6 +284,43 @@ TEST_F(UIButtonTest, CheckMarkFollowsTheStateAndAMissingOneIsSearchedOnce)
     EXPECT_FALSE(later->isVisible());
 }
 
+// The caption a button gets spans the button's extent from the button's
+// origin; without a text it draws nothing there and takes no click. Only
+// what draws, or a declared hit area, takes the click.
+TEST_F(UIButtonTest, AButtonIsHitWhereItsPartsLieNotOverAnEmptyCaption)
+{
+    file("hits_ui", R"(
+        Bare = { id = "bare", class = "UIButton",
+                 childs = { { id = "look", class = "UILabel", text = "#OK", position = {100, 100}, size = {40, 20} } } }
+        Titled = { id = "titled", class = "UIButton", text = "#OK",
+                   childs = { { id = "look", class = "UILabel", text = "#OK", position = {100, 100}, size = {40, 20} } } }
+        Declared = { id = "declared", class = "UIButton", customClientRect = {0, 0, 10, 10},
+                     childs = { { id = "look", class = "UILabel", text = "#OK", position = {100, 100}, size = {40, 20} } } }
+        Empty = { id = "empty", class = "UIWidget" }
+    )");
+    struct Case
+    {
+        const char* table;
+        Vector2 point;
+        bool hit;
+    } cases[] = {
+        {"Bare", Vector2(5, 5), false},          {"Bare", Vector2(0, 0), false},
+        {"Bare", Vector2(120, 110), true},       {"Bare", Vector2(60, 60), false},
+        {"Titled", Vector2(5, 5), true},         {"Titled", Vector2(120, 110), true},
+        {"Declared", Vector2(5, 5), true},       {"Declared", Vector2(120, 110), false},
+        {"Empty", Vector2(0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " at " + std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
+        UIWidget* root = manager->loadUI("hits_ui", c.table, nullptr, "default");
+        ASSERT_NE(root, nullptr);
+        if (root->getType() == 1)
+            ASSERT_NE(dynamic_cast<ZK::UILabel*>(root->findChild("caption")), nullptr);
+        EXPECT_EQ(root->hitTest(c.point), c.hit);
+        manager->unloadUI(root);
+    }
+}
+
 TEST_F(UIButtonTest, ButtonsAndCheckBoxesGetACaptionFromTheirOwnTable)
 {
     file("captions_ui", R"(

@@ -175,36 +175,6 @@ protected:
         observe();
     }
 
-    // Where the workspace lies in the window and the design's size.
-    struct ScreenFit
-    {
-        ZK::Vector2 size;
-        ZK::Vector2 offset;
-        int width = 0;
-        int height = 0;
-    };
-    static ScreenFit screenFit()
-    {
-        ScreenFit fit;
-        float scale = 0.0f;
-        ZK::RenderSystem::getScreenFit(fit.size, fit.offset, scale);
-        ZK::RenderSystem::getDesignResolution(fit.width, fit.height);
-        return fit;
-    }
-
-    // The window pixel of a workspace point.
-    static SDL_Event mouseAt(bool down, const ZK::Vector2& workspace, Uint8 button)
-    {
-        const ScreenFit fit = screenFit();
-        const ZK::Vector2 size = fit.size;
-        const ZK::Vector2 offset = fit.offset;
-        const int width = fit.width;
-        const int height = fit.height;
-        const int x = static_cast<int>(offset.x + (workspace.x + 0.5f) * size.x / static_cast<float>(width));
-        const int y = static_cast<int>(offset.y + (workspace.y + 0.5f) * size.y / static_cast<float>(height));
-        return ZKTest::mouseButton(down, button, x, y);
-    }
-
     // Pressed, held, let go: a button takes the press while it is held.
     void click(const ZK::Vector2& workspace, Uint8 button = SDL_BUTTON_LEFT)
     {

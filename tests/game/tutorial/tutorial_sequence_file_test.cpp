@@ -159,4 +159,20 @@ TEST(TutorialSequenceFileDeathTest, ASequenceFileThatCannotBeOpenedIsFatalAndNam
     }
 }
 
+// A sequence file that never ends stops on its budget and ends the start
+// in the fatal box, which names the file and where it ran away.
+TEST(TutorialSequenceFileDeathTest, ASequenceFileThatRunsAwayEndsInTheFatalBox)
+{
+    EXPECT_EXIT(
+        {
+            ZKTest::answerFatalWithCancel();
+            ZKTest::TempMediaRoot media;
+            ZK::FileSystem files;
+            media.write("looping.lua", "lessons = {}\nwhile true do end\n");
+            files.setFileLocation("looping_sequence_lua", "/looping.lua", "default");
+            TutorialSequence sequence("looping_sequence_lua", makeLesson);
+        },
+        testing::ExitedWithCode(255), "looping_sequence_lua file not found!\nlooping.lua:2: instruction budget spent");
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // The content check: the shipped media is whole, and a copy of it that loses
-// one resource (or holds one broken file) is reported by the name of what it
-// lost. The game's sources are scanned for the ids and text keys they name,
+// one resource (or holds one broken file, a drawing widget no state shows, a
+// text key shown raw) is reported by the name of what it lost. The game's sources are scanned for the ids and text keys they name,
 // so code that opens a new resource is covered without a list to update.
 #include "content_check.h"
 
@@ -168,6 +168,28 @@ TEST(ContentCheckTest, ACopyThatLosesOneResourceIsReportedByItsName)
              writeFile(m / "art/level_dialog_close.png", png.substr(0, png.size() / 2));
          },
          "art/level_dialog_close.png (level_dialog_close_image)", "identify"},
+        {"a drawing widget that no state shows (the limit's panel as it once was)",
+         [](const fs::path& m) {
+             writeFile(m / "ui/limit_helper.lua",
+                       "LimitHelper = {\n  id = \"LimitHelper\",\n  class = \"UIWidget\",\n  childs = {\n"
+                       "    { id = \"scene\", class = \"UISceneNode\", scene = \"limit_helper_scene_xml\" },\n"
+                       "  },\n}\n");
+         },
+         "\"scene\" draws, but no state", "ui/limit_helper.lua"},
+        {"a drawing widget shown only by a state that hides it",
+         [](const fs::path& m) {
+             replaceIn(m / "ui/main_menu.lua",
+                       "{ target = \"btnPlayLook\", property = \"transparency\", duration = 0, value = 1 }",
+                       "{ target = \"btnPlayLook\", property = \"transparency\", duration = 0, value = 0 }");
+         },
+         "\"btnPlayLook\"", "ui/main_menu.lua"},
+        {"a text key shown without its localisation",
+         [](const fs::path& m) {
+             replaceIn(m / "scenes/fail_level_window_scene.xml",
+                       "Text=\"LEVEL_FAILED\" WordWrap=\"0\" Clipping=\"0\" LocaleEnable=\"1\"",
+                       "Text=\"LEVEL_FAILED\" WordWrap=\"0\" Clipping=\"0\" LocaleEnable=\"0\"");
+         },
+         "\"LEVEL_FAILED\" raw", "scenes/fail_level_window_scene.xml"},
         {"a broken Ogg file",
          [](const fs::path& m) { writeFile(m / "sounds/combo3.ogg", "OggS but not really"); },
          "sounds/combo3.ogg (combo3_sound)", "ogginfo"},

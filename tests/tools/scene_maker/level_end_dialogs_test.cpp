@@ -3,6 +3,7 @@
 // built over the shipped media, find every node, marker, widget and picture
 // they use, with their texts in the strings.
 #include "scene_maker.h"
+#include "shipped_application_fixture.h"
 
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
@@ -20,6 +21,8 @@
 #include "dialogs/reset_question_window.h"
 #include "game_application.h"
 #include "game_state_manager.h"
+#include "lua_script_2.h"
+#include "modes/main_mode.h"
 #include "string_utils.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
@@ -31,6 +34,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,41 +70,22 @@ TEST(LevelEndDialogsMakerTest, LayoutsParseWithLuac)
     }
 }
 
-// The shipped media under the application's services (UI manager, texts,
-// store, dialog manager) and the game-state manager the dialogs lay out by.
-class ShippedLevelEndDialogsTest : public ::testing::Test
+class ShippedLevelEndDialogsTest : public ZKTest::ShippedApplicationTest
 {
 protected:
-    void SetUp() override
-    {
-        application = new GameApplication();
-        states = new GameStateManager();
-    }
-    void TearDown() override
-    {
-        delete states;
-        testing::internal::CaptureStdout();
-        application->shutdown();
-        delete application;
-        testing::internal::GetCapturedStdout();
-        gApplication = nullptr;
-        // The application turned the sprite XML cache on for the whole
-        // program; the tests after these expect it off.
-        AE::setSpriteXmlCacheMode(0);
-        AE::SpriteSceneNode::clearXmlCache();
-    }
-
-    // Every text of the dialog that shows a text key has it in the strings;
-    // every sprite has its picture.
+    // Every text of the dialog that shows a text key has it in the strings,
+    // and no text shown as it stands is a text key (the player would read
+    // the key); every sprite has its picture.
     static void expectTextsAndPictures(AE::ISceneNode* root, const std::string& dialog)
     {
         for (AE::ISceneNode* node : root->getDescendants()) {
             if (node->getType() == 4) {
                 auto* text = static_cast<AE::TextSceneNode*>(node);
-                if (text->getLocaleEnabled() && !text->getText().empty()) {
-                    EXPECT_NE(ZK::TextManager::getInstance()->getText(ZK::wstringToString(text->getText())),
-                              ZK::TextManager::getErrorText())
-                        << dialog << ": " << ZK::wstringToString(text->getText());
+                const std::string content = ZK::wstringToString(text->getText());
+                if (!content.empty()) {
+                    EXPECT_EQ(ZK::TextManager::getInstance()->getText(content) != ZK::TextManager::getErrorText(),
+                              text->getLocaleEnabled())
+                        << dialog << ": " << content << (text->getLocaleEnabled() ? " is no key" : " shown raw");
                 }
             } else if (node->getType() == 1) {
                 EXPECT_NE(static_cast<AE::SpriteSceneNode*>(node)->getSprite(), nullptr)
@@ -133,9 +118,6 @@ protected:
         }
     }
 
-    ZKTest::MediaRootOverride media{ZK_MEDIA_DIR};
-    GameApplication* application = nullptr;
-    GameStateManager* states = nullptr;
 };
 
 TEST_F(ShippedLevelEndDialogsTest, QuestionsHelpCreditsAndMenuHaveTheirButtons)
@@ -195,6 +177,86 @@ TEST_F(ShippedLevelEndDialogsTest, NomovesDialogHasItsGoalPanelsPriceAndBalances
     }
     nomoves.setGoals(2, 3, 5, 4, 0);
     expectTextsAndPictures(root, "nomoves, tiles and strong walls");
+}
+
+// The first level of the shipped list, whose title is a text key.
+std::unique_ptr<LevelInfo> firstShippedLevel()
+{
+    ZK::LuaScript script;
+    if (!script.load("main_mode_lua", "default") || !script.openTable("episodes"))
+        return nullptr;
+    ZK::LuaScript::Iterator it = script.begin();
+    if (it == script.end() || !script.openIteratedTable() || !script.openTable("parts"))
+        return nullptr;
+    it = script.begin();
+    if (it == script.end() || !script.openIteratedTable() || !script.openTable("levels"))
+        return nullptr;
+    it = script.begin();
+    if (it == script.end() || !script.openIteratedTable())
+        return nullptr;
+    return std::make_unique<LevelInfo>(script, nullptr, "");
+}
+
+// The level's end windows show the level's title as the map and the play
+// window do: a title given as a text key localised, any other as it stands.
+TEST_F(ShippedLevelEndDialogsTest, TheLevelsEndWindowsShowItsTitleLocalised)
+{
+    const std::unique_ptr<LevelInfo> level = firstShippedLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(level->isTitleKey());
+    const std::u16string title = ZK::TextManager::getInstance()->getText(level->getTitle());
+    ASSERT_NE(title, ZK::TextManager::getErrorText());
+    auto shown = [](DialogWindow& dialog) {
+        auto* text = static_cast<AE::TextSceneNode*>(dialog.getRoot()->findChild("#levelNum"));
+        return !text->getLocaleEnabled() ? text->getText()
+                                          : ZK::TextManager::getInstance()->getText(
+                                                ZK::wstringToString(text->getText()));
+    };
+
+    FailLevelWindow fail;
+    fail.setResult("1200", level.get());
+    EXPECT_EQ(shown(fail), title);
+    expectTextsAndPictures(fail.getRoot(), "fail");
+    NomovesLevelWindow nomoves;
+    nomoves.setLevelTitle(level->getTitle(), level->isTitleKey());
+    EXPECT_EQ(shown(nomoves), title);
+    expectTextsAndPictures(nomoves.getRoot(), "nomoves");
+
+    nomoves.setLevelTitle("Sunset 9", false);
+    EXPECT_EQ(shown(nomoves), u"Sunset 9") << "a title that is no key";
+}
+
+// Every button of a level's end window lies on the window's panel.
+TEST_F(ShippedLevelEndDialogsTest, TheLevelsEndWindowsButtonsLieOnTheirPanel)
+{
+    FailLevelWindow fail;
+    NomovesLevelWindow nomoves;
+    struct Case
+    {
+        DialogWindow* dialog;
+        std::vector<std::string> buttons;
+    } cases[] = {{&fail, {"btnReplay", "btnClose", "facebook_btn_left", "facebook_btn_bottom"}},
+                 {&nomoves, {"btnContinue", "btnEndLevel"}}};
+    for (const Case& c : cases) {
+        AE::ISceneNode* root = c.dialog->getRoot();
+        ASSERT_NE(root, nullptr);
+        root->update(0.0f);
+        AE::ISceneNode* panel = root->findChild("panel");
+        ASSERT_NE(panel, nullptr);
+        const ZK::Vector2 topLeft = panel->getWorldPosition();
+        const ZK::Vector2 bottomRight = topLeft + panel->getBoundingSize();
+        for (const std::string& name : c.buttons) {
+            SCOPED_TRACE(c.dialog->getWidget()->getName() + " " + name);
+            AE::ISceneNode* look = root->findChild(name.c_str());
+            ASSERT_NE(look, nullptr);
+            const ZK::Vector2 from = look->getWorldPosition();
+            const ZK::Vector2 to = from + look->getBoundingSize();
+            EXPECT_GE(from.x, topLeft.x);
+            EXPECT_GE(from.y, topLeft.y);
+            EXPECT_LE(to.x, bottomRight.x);
+            EXPECT_LE(to.y, bottomRight.y);
+        }
+    }
 }
 
 // The menus with volume bars, the options' check boxes and markers, and the

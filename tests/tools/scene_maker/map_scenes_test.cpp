@@ -16,6 +16,7 @@
 #include "log_system.h"
 #include "sound_system/sound_manager.h"
 #include "string_utils.h"
+#include "support/hand_controller.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
 #include "ui/text_manager.h"
@@ -293,15 +294,29 @@ TEST(ShippedMapInterfaceTest, PanelButtonsRunTheMapsCommands)
         ZK::LexBindedFunctionManager::getInstance()->registerFunction(
             b.command, new ZK::LexBinder<Counter>(&b.counter, &Counter::hit));
     ZK::UIManager* ui = ZK::UIManager::getInstance();
+    auto* hand = new ZKTest::HandController();
+    ui->setController(hand);
     ZK::UIWidget* root = ui->loadUI("map_interface_ui", "MapInterface", nullptr, "default");
     ASSERT_NE(root, nullptr);
     root->showForcibly();
+    ui->update();
     EXPECT_NE(root->findChild("gui"), nullptr);
     for (Binding& b : bindings) {
         ZK::UIWidget* button = root->findChild(b.button);
         ASSERT_NE(button, nullptr) << b.button;
+        // Pressed and released where the button is drawn.
+        ZK::Vector2 at;
+        bool found = false;
+        for (int y = -384; y < 1152 && !found; y += 4)
+            for (int x = -512; x < 1536 && !found; x += 4) {
+                at = ZK::Vector2(static_cast<float>(x), static_cast<float>(y));
+                found = button->hitTest(at);
+            }
+        ASSERT_TRUE(found) << b.button;
+        hand->set(at, true);
         button->processMessage(1);
         button->processMessage(2);
+        hand->set(at, false);
         button->processMessage(3);
         auto& pending = ui->getPendingEvents();
         while (!pending.empty()) {

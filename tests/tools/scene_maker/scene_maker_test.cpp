@@ -175,10 +175,16 @@ TEST_F(ShippedLevelContentTest, LevelSceneAnchorsLieAroundTheFieldInBothOrientat
         applyOrientationLayout(scene);
         scene->update(0.0f);
         const std::string prefix = orientation == 1 ? "@v:" : "@h:";
+        // The level puts the field's renderer at "#game_field", which takes
+        // it for the top-left corner of row 1 (the hidden spawn row, row 0,
+        // lies above it); the tray's rim of 12 pixels goes round those rows.
         const ZK::Vector2 origin = field->getWorldPosition();
         const float left = origin.x;
-        const float top = origin.y + kCell; // row 0 is the hidden spawn row
+        const float top = origin.y;
         EXPECT_TRUE(inside({left, top}) && inside({left + kSide, top + kSide})) << origin.x << ", " << origin.y;
+        const ZK::Vector2 trayAt = tray->getWorldPosition();
+        EXPECT_NEAR(trayAt.x, left - 12.0f, 0.5f);
+        EXPECT_NEAR(trayAt.y, top - 12.0f, 0.5f) << "the tray's top rim lies just above row 1";
         auto at = [&](const std::string& name) {
             AE::ISceneNode* node = scene->findChild((prefix + name).c_str());
             EXPECT_NE(node, nullptr) << prefix << name;

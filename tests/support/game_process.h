@@ -1,0 +1,165 @@
+#pragma once
+// The built game as a process of its own, and the virtual X displays it is
+// shown on when a test needs a real window.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace ZKTest {
+
+// How the game is started: variables taken out of the inherited environment,
+// variables set, and a file for its standard output and error (or inherited).
+struct Launch
+{
+    std::vector<std::string> unset;
+    std::vector<std::string> set{"SDL_VIDEODRIVER=offscreen"};
+    std::filesystem::path output;
+};
+
+// The built game, started in a working folder of its own (content through a
+// "media" link) with its own runtime folder; headless unless told otherwise.
+class GameProcess
+{
+public:
+    GameProcess(const std::filesystem::path& workDir, const std::filesystem::path& runtimeDir,
+                const Launch& launch = Launch())
+    {
+        std::vector<std::string> removed = launch.unset;
+        removed.push_back("XDG_RUNTIME_DIR");
+        // The game's save files go to a data folder of the test's own.
+        removed.push_back("XDG_DATA_HOME");
+        for (const std::string& entry : launch.set)
+            removed.push_back(entry.substr(0, entry.find('=')));
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (std::find(removed.begin(), removed.end(), name) == removed.end())
+                env.push_back(entry);
+        }
+        env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.string());
+        env.push_back("XDG_DATA_HOME=" + (runtimeDir / "data").string());
+        env.insert(env.end(), launch.set.begin(), launch.set.end());
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        std::string program = ZK_GAME_BINARY;
+        char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+        if (!launch.output.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, launch.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        const int error = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0)
+            mPid = -1;
+    }
+    ~GameProcess()
+    {
+        if (mPid > 0 && !mStatus) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return mPid > 0; }
+    pid_t pid() const { return mPid; }
+    void signal(int signalNumber) { kill(mPid, signalNumber); }
+
+    // The wait status, or nothing when the process still runs after `seconds`.
+    std::optional<int> waitExit(double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!mStatus) {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mStatus = status;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > end)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return mStatus;
+    }
+
+private:
+    pid_t mPid = -1;
+    std::optional<int> mStatus;
+};
+
+// A virtual X display of our own (Xvfb on a display number it finds free)
+// with one screen of `screen` ("WIDTHxHEIGHTxDEPTH"), stopped when the
+// object goes.
+class VirtualDisplay
+{
+public:
+    explicit VirtualDisplay(const std::string& screen = "1024x768x24")
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&mPid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+            mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        while (mPid > 0 && number.find('\n') == std::string::npos && poll(&wait, 1, 30000) > 0) {
+            char buffer[32];
+            const ssize_t got = read(fds[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            number.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(fds[0]);
+        if (!number.empty() && number.find('\n') != std::string::npos)
+            mName = ":" + number.substr(0, number.find('\n'));
+    }
+    ~VirtualDisplay()
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N", or empty when Xvfb did not start.
+    const std::string& name() const { return mName; }
+
+private:
+    pid_t mPid = -1;
+    std::string mName;
+};
+
+} // namespace ZKTest
