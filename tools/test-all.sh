@@ -8,6 +8,10 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 bash tools/install-deps.sh
 JOBS=$(nproc)
+# Tests run two to a core: many of them wait for a while (a child process,
+# an X server, a loading job, the long play-through holding one slot), and
+# on two cores the plain tests took 339 s so, 391 s one to a core.
+TEST_JOBS=$((JOBS * 2))
 LOGS=$(mktemp -d)
 trap 'rm -rf "$LOGS"' EXIT
 # Runs ctest in a build folder, keeping its output for the closing summary.
@@ -15,7 +19,7 @@ trap 'rm -rf "$LOGS"' EXIT
 CTEST=ctest
 run_ctest() {
   local dir=$1; shift
-  (cd "$dir" && $CTEST --output-on-failure -j"$JOBS" "$@") 2>&1 | tee "$LOGS/$(basename "$dir").log"
+  (cd "$dir" && $CTEST --output-on-failure -j"$TEST_JOBS" "$@") 2>&1 | tee "$LOGS/$(basename "$dir").log"
 }
 
 # ccache, when installed, keeps the objects of earlier runs (never required).
