@@ -7,8 +7,9 @@
 #
 #   tools/fuzz-all.sh [seconds per target, default 180] [targets at once, default 4]
 #
-# ZK_FUZZ_BUILD names another build folder; ZK_FUZZ_OUT keeps the logs and
-# findings in a folder of your choice (default: a new one under /tmp).
+# ZK_FUZZ_BUILD names another build folder, ZK_FUZZ_OPT the optimisation;
+# ZK_FUZZ_OUT keeps the logs and findings in a folder of your choice (default:
+# a new one under /tmp); ZK_FUZZ_BUILD_ONLY=1 only builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -25,8 +26,15 @@ LAUNCHER=()
 if command -v ccache >/dev/null 2>&1; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON "${LAUNCHER[@]}" >/dev/null
+# Line tables are all a finding's report needs of debug information.
+# ZK_FUZZ_OPT sets the optimisation (default -O2; CI's short runs take -O1,
+# which compiles faster).
+FLAGS="${ZK_FUZZ_OPT:--O2} -g1 -DNDEBUG"
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON "${LAUNCHER[@]}" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$FLAGS" >/dev/null
 cmake --build "$BUILD" -j"$PARALLEL" >/dev/null
+# ZK_FUZZ_BUILD_ONLY: the build alone, no run.
+[ -z "${ZK_FUZZ_BUILD_ONLY:-}" ] || exit 0
 
 OUT=${ZK_FUZZ_OUT:-$(mktemp -d /tmp/zk-fuzz-XXXXXX)}
 mkdir -p "$OUT"

@@ -7,7 +7,7 @@ if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config git ca-certificates \
-    clang libclang-rt-14-dev \
+    clang libclang-rt-14-dev lld \
     libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgl1 xvfb xauth xfonts-base \
     libx11-dev twm xdotool \
     libopenal-dev libopenal1 \

@@ -8,6 +8,10 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 bash tools/install-deps.sh
 JOBS=$(nproc)
+# Tests run two to a core: many of them wait for a while (a child process,
+# an X server, a loading job, the long play-through holding one slot), and
+# on two cores the plain tests took 339 s so, 391 s one to a core.
+TEST_JOBS=$((JOBS * 2))
 LOGS=$(mktemp -d)
 trap 'rm -rf "$LOGS"' EXIT
 # Runs ctest in a build folder, keeping its output for the closing summary.
@@ -18,7 +22,7 @@ CTEST=ctest
 run_ctest() {
   local dir=$1; shift
   local log="$LOGS/$(basename "$dir").log"
-  if ! (cd "$dir" && $CTEST --output-on-failure -j"$JOBS" "$@") 2>&1 | tee "$log"; then
+  if ! (cd "$dir" && $CTEST --output-on-failure -j"$TEST_JOBS" "$@") 2>&1 | tee "$log"; then
     echo "== the output of the failed tests in $dir once more"
     awk '/\*\*\*(Failed|Exception|Timeout)|\*\*\*Not Run|Subprocess aborted|SEGFAULT|Child aborted/ { show = 1 }
          /^ *Start +[0-9]+: / || /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .* (Passed|Not Run)/ { show = 0 }
@@ -63,7 +67,7 @@ echo "== fuzz targets"
 # A few seconds each on the seed corpus; tools/fuzz-all.sh with a longer time
 # is the real campaign.
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
-  ZK_FUZZ_OUT="$LOGS/fuzz" bash tools/fuzz-all.sh 5 "$JOBS"
+  ZK_FUZZ_OUT="$LOGS/fuzz" ZK_FUZZ_OPT=-O1 bash tools/fuzz-all.sh 5 "$JOBS"
 fi
 passed=0; failed=0
 for log in "$LOGS"/*.log; do

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace {
-struct Recorder : ZK::NotificationListener
+struct DispatchRecorder : ZK::NotificationListener
 {
     std::vector<int> codes;
     void onNotification(const ZK::Notification& n) override { codes.push_back(n.code); }
@@ -17,7 +17,7 @@ TEST(NotificationDispatcherTest, ListenersHearEveryNotificationInOrder)
     ZK::NotificationDispatcher dispatcher;
     dispatcher.notify(ZK::Notification(1)); // nobody listens: nothing happens
 
-    Recorder a, b;
+    DispatchRecorder a, b;
     dispatcher.addListener(&a);
     dispatcher.addListener(&b);
     dispatcher.addListener(&a); // once only
@@ -33,7 +33,7 @@ TEST(NotificationDispatcherTest, EngineDispatcherIsASingleton)
     EXPECT_FALSE(ZK::EngineNotificationDispatcher::hasInstance());
     ZK::EngineNotificationDispatcher::createInstance();
     ZK::NotificationDispatcher* base = ZK::EngineNotificationDispatcher::getInstance();
-    Recorder r;
+    DispatchRecorder r;
     base->addListener(&r);
     ZK::EngineNotificationDispatcher::getInstance()->notify(ZK::Notification(2));
     EXPECT_EQ(r.codes, (std::vector<int>{2}));

@@ -11,12 +11,12 @@ using ZK::Sprite;
 
 // A stand-in object that records its deletion and can create through its own
 // manager while being loaded.
-struct Recorder
+struct SpriteRecorder
 {
     static std::vector<std::string>* deleted;
-    static ZK::SpriteManager<Recorder>* manager;
+    static ZK::SpriteManager<SpriteRecorder>* manager;
 
-    virtual ~Recorder()
+    virtual ~SpriteRecorder()
     {
         if (deleted)
             deleted->push_back(name);
@@ -29,18 +29,18 @@ struct Recorder
     }
     std::string name;
 };
-std::vector<std::string>* Recorder::deleted = nullptr;
-ZK::SpriteManager<Recorder>* Recorder::manager = nullptr;
+std::vector<std::string>* SpriteRecorder::deleted = nullptr;
+ZK::SpriteManager<SpriteRecorder>* SpriteRecorder::manager = nullptr;
 
 TEST(SpriteManagerOrderTest, DeletesWhatIsLeftInCreationOrderAndReentersWithoutDeadlock)
 {
     std::vector<std::string> deleted;
-    Recorder::deleted = &deleted;
+    SpriteRecorder::deleted = &deleted;
     {
-        ZK::SpriteManager<Recorder> manager;
-        Recorder::manager = &manager;
+        ZK::SpriteManager<SpriteRecorder> manager;
+        SpriteRecorder::manager = &manager;
         manager.create("a", "flat");
-        Recorder* b = manager.create("b", "flat");
+        SpriteRecorder* b = manager.create("b", "flat");
         manager.create("c", "nested"); // creates "c.inner" inside its own creation
         manager.create("d", "flat");
         EXPECT_EQ(manager.getCount(), 5u);
@@ -49,18 +49,18 @@ TEST(SpriteManagerOrderTest, DeletesWhatIsLeftInCreationOrderAndReentersWithoutD
         deleted.clear();
     }
     EXPECT_EQ(deleted, (std::vector<std::string>{"a", "c.inner", "c", "d"}));
-    Recorder::deleted = nullptr;
-    Recorder::manager = nullptr;
+    SpriteRecorder::deleted = nullptr;
+    SpriteRecorder::manager = nullptr;
 }
 
 TEST(SpriteManagerOrderTest, ObjectsMadeInARowLieSideBySideAndReleasedRoomIsTakenAgain)
 {
     std::vector<std::string> deleted;
-    Recorder::deleted = &deleted;
+    SpriteRecorder::deleted = &deleted;
     {
-        ZK::SpriteManager<Recorder> manager;
-        Recorder::manager = &manager;
-        std::vector<Recorder*> made;
+        ZK::SpriteManager<SpriteRecorder> manager;
+        SpriteRecorder::manager = &manager;
+        std::vector<SpriteRecorder*> made;
         // More than the first blocks hold.
         for (int i = 0; i < 300; ++i)
             made.push_back(manager.create(std::to_string(i), "flat"));
@@ -72,9 +72,9 @@ TEST(SpriteManagerOrderTest, ObjectsMadeInARowLieSideBySideAndReleasedRoomIsTake
         }
         // Each block's objects follow one another; only the block changes break the run.
         EXPECT_GE(adjacent, made.size() - 6);
-        Recorder* gone = made[7];
+        SpriteRecorder* gone = made[7];
         manager.release(gone);
-        Recorder* again = manager.create("again", "flat");
+        SpriteRecorder* again = manager.create("again", "flat");
         EXPECT_EQ(again, gone);
         EXPECT_EQ(again->name, "again");
         EXPECT_EQ(made[8]->name, "8");
@@ -82,8 +82,8 @@ TEST(SpriteManagerOrderTest, ObjectsMadeInARowLieSideBySideAndReleasedRoomIsTake
         deleted.clear();
     }
     EXPECT_EQ(deleted.size(), 300u);
-    Recorder::deleted = nullptr;
-    Recorder::manager = nullptr;
+    SpriteRecorder::deleted = nullptr;
+    SpriteRecorder::manager = nullptr;
 }
 
 class SpriteManagerTest : public SpriteFixture

@@ -15,7 +15,7 @@ using ZK::Rect;
 using ZK::Sprite;
 using ZK::Vector2;
 
-const char* const kSprites = R"(
+const char* const kSpriteTables = R"(
 plain = { Image0 = "tex64", Pos = {10, 20} }
 square = { Image0 = "tex100" }
 two = { Image0 = "tex64", Image1 = "tex100", SrcRect0 = {8, 0, 24, 16} }
@@ -42,7 +42,7 @@ protected:
         SpriteFixture::SetUp();
         texture("tex64", 64, 32);
         texture("tex100", 100, 100);
-        addScript("sprites", kSprites);
+        addScript("sprites", kSpriteTables);
     }
     Sprite* make(const char* table) { return sprites->create("sprites", table, "default"); }
 };

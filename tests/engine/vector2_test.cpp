@@ -7,7 +7,7 @@
 using ZK::Vector2;
 
 namespace {
-void expectNear(const Vector2& actual, float x, float y, float tolerance = 1e-6f)
+void expectVectorNear(const Vector2& actual, float x, float y, float tolerance = 1e-6f)
 {
     EXPECT_NEAR(actual.x, x, tolerance);
     EXPECT_NEAR(actual.y, y, tolerance);
@@ -24,7 +24,7 @@ TEST(Vector2Test, LengthDistanceNormalizeAndDot)
 
     Vector2 n = v;
     EXPECT_EQ(&n.normalize(), &n);
-    expectNear(n, 0.6f, 0.8f);
+    expectVectorNear(n, 0.6f, 0.8f);
 
     Vector2 zero;
     zero.normalize();
@@ -79,9 +79,9 @@ TEST(Vector2Test, RotationAboutAPivot)
         SCOPED_TRACE(testing::Message() << "(" << c.start.x << "," << c.start.y << ") by " << c.degrees);
         Vector2 v = c.start;
         v.rotate(c.degrees, c.pivot.x, c.pivot.y);
-        expectNear(v, c.expected.x, c.expected.y, 1e-5f);
+        expectVectorNear(v, c.expected.x, c.expected.y, 1e-5f);
         const Vector2 copy = c.start.getRotated(c.degrees, c.pivot);
-        expectNear(copy, c.expected.x, c.expected.y, 1e-5f);
+        expectVectorNear(copy, c.expected.x, c.expected.y, 1e-5f);
     }
 }
 

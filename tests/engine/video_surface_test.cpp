@@ -27,18 +27,18 @@ using ZK::VideoSurface;
 using Store = ZK::VideoSurface::FrameStore;
 
 // A clock the tests move by hand: microsecond ticks.
-std::atomic<int64_t> gTicks{0};
+std::atomic<int64_t> gSurfaceTicks{0};
 int64_t manualTicks()
 {
-    return gTicks.load();
+    return gSurfaceTicks.load();
 }
 void setClock(double seconds)
 {
-    gTicks = static_cast<int64_t>(seconds * 1e6 + 0.5);
+    gSurfaceTicks = static_cast<int64_t>(seconds * 1e6 + 0.5);
 }
 double getClock()
 {
-    return static_cast<double>(gTicks.load()) / 1e6;
+    return static_cast<double>(gSurfaceTicks.load()) / 1e6;
 }
 
 class VideoSurfaceTest : public ::testing::Test

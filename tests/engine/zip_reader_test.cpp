@@ -32,7 +32,7 @@ void makeZip(const ZKTest::TempDir& stage, const std::string& options = "")
     ASSERT_EQ(ZKTest::zipFolder(stage.path(), zipPath(), "-q -X -r " + options), 0);
 }
 
-std::string readAll(ZK::File* file, int piece, int* lastResult = nullptr)
+std::string zipReadAll(ZK::File* file, int piece, int* lastResult = nullptr)
 {
     std::string out;
     std::string buffer(static_cast<size_t>(piece), '\0');
@@ -46,7 +46,7 @@ std::string readAll(ZK::File* file, int piece, int* lastResult = nullptr)
     return out;
 }
 
-std::string pattern(size_t size)
+std::string zipPattern(size_t size)
 {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i)
@@ -79,14 +79,14 @@ TEST_F(ZipReaderTest, EntriesAreFoundByExactNameWithoutTheLeadingSlash)
         std::unique_ptr<ZK::File> file(reader.open(c.path));
         ASSERT_EQ(file != nullptr, c.bytes != nullptr) << c.path;
         if (file) {
-            EXPECT_EQ(readAll(file.get(), 4096), c.bytes) << c.path;
+            EXPECT_EQ(zipReadAll(file.get(), 4096), c.bytes) << c.path;
         }
     }
 }
 
 TEST_F(ZipReaderTest, PiecesAddUpToTheUncompressedSize)
 {
-    const std::string bytes = pattern(100000);
+    const std::string bytes = zipPattern(100000);
     mStage.write("big.bin", bytes);
     for (const char* options : {"", "-0", "-fz"}) {
         SCOPED_TRACE(options);
@@ -97,7 +97,7 @@ TEST_F(ZipReaderTest, PiecesAddUpToTheUncompressedSize)
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->getSize(), 100000);
         int last = -1;
-        EXPECT_TRUE(readAll(file.get(), 4096, &last) == bytes);
+        EXPECT_TRUE(zipReadAll(file.get(), 4096, &last) == bytes);
         EXPECT_EQ(last, 0);
         EXPECT_EQ(file->tell(), 100000);
     }
@@ -120,8 +120,8 @@ TEST_F(ZipReaderTest, HandlesAreReusedAndNeverLost)
         ASSERT_NE(one, nullptr);
         ASSERT_NE(two, nullptr);
         EXPECT_EQ(reader.getPoolSize(), 0);
-        EXPECT_EQ(readAll(one.get(), 10), "1");
-        EXPECT_EQ(readAll(two.get(), 10), "2");
+        EXPECT_EQ(zipReadAll(one.get(), 10), "1");
+        EXPECT_EQ(zipReadAll(two.get(), 10), "2");
         one->close();
         EXPECT_EQ(reader.getPoolSize(), 1);
         EXPECT_EQ(one->read(nullptr, 0), -1) << "a closed file reads nothing";
@@ -140,7 +140,7 @@ TEST_F(ZipReaderTest, MissingPackageIsTriedAgainAtTheNextOpen)
     makeZip(mStage);
     std::unique_ptr<ZK::File> file(reader.open("/late.txt"));
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(readAll(file.get(), 64), "arrived");
+    EXPECT_EQ(zipReadAll(file.get(), 64), "arrived");
 }
 
 void patchFile(const std::string& path, size_t at, const std::string& bytes)
@@ -160,7 +160,7 @@ std::string le32(std::uint32_t v)
 
 TEST_F(ZipReaderTest, DamagedPackagesGiveClearResults)
 {
-    const std::string text = pattern(50000);
+    const std::string text = zipPattern(50000);
     mStage.write("entry.txt", text);
     makeZip(mStage);
     const std::string good = ZKTest::readWholeFile(zipPath());
@@ -178,7 +178,7 @@ TEST_F(ZipReaderTest, DamagedPackagesGiveClearResults)
         std::unique_ptr<ZK::File> file(reader.open("/entry.txt"));
         ASSERT_NE(file, nullptr);
         int last = 0;
-        readAll(file.get(), 4096, &last);
+        zipReadAll(file.get(), 4096, &last);
         EXPECT_LT(last, 0);
         EXPECT_EQ(file->read(nullptr, 10), -1) << "the error closed the file";
         file.reset();
@@ -219,7 +219,7 @@ TEST_F(ZipReaderTest, DamagedPackagesGiveClearResults)
         ZK::ZipReader reader;
         std::unique_ptr<ZK::File> file(reader.open("/entry.txt"));
         if (file)
-            readAll(file.get(), 4096);
+            zipReadAll(file.get(), 4096);
         SUCCEED();
     }
 }
@@ -381,7 +381,7 @@ TEST(ZipReaderConcurrencyTest, ThreadsReadTheirOwnEntries)
     ZKTest::TempDir stage;
     std::vector<std::string> contents;
     for (int i = 0; i < 4; ++i) {
-        contents.push_back(pattern(60000 + 1000 * static_cast<size_t>(i)) + std::to_string(i));
+        contents.push_back(zipPattern(60000 + 1000 * static_cast<size_t>(i)) + std::to_string(i));
         stage.write("f" + std::to_string(i), contents.back());
     }
     makeZip(stage);
@@ -400,7 +400,7 @@ TEST(ZipReaderConcurrencyTest, ThreadsReadTheirOwnEntries)
                     ZK::ScopedLock lock(&openLock);
                     file.reset(reader.open("/f" + std::to_string(t)));
                 }
-                if (file && readAll(file.get(), 1500) == contents[static_cast<size_t>(t)])
+                if (file && zipReadAll(file.get(), 1500) == contents[static_cast<size_t>(t)])
                     ++good[static_cast<size_t>(t)];
             }
         });

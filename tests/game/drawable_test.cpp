@@ -7,15 +7,15 @@
 
 namespace {
 
-int sAlive = 0;
+int sDrawablesAlive = 0;
 
 // A drawable that counts its instances and adds up its updates.
 class CountingDrawable : public Drawable
 {
 public:
-    explicit CountingDrawable(int layer) : Drawable(layer) { ++sAlive; }
-    CountingDrawable(const CountingDrawable& other) : Drawable(other), time(other.time) { ++sAlive; }
-    ~CountingDrawable() override { --sAlive; }
+    explicit CountingDrawable(int layer) : Drawable(layer) { ++sDrawablesAlive; }
+    CountingDrawable(const CountingDrawable& other) : Drawable(other), time(other.time) { ++sDrawablesAlive; }
+    ~CountingDrawable() override { --sDrawablesAlive; }
     void draw(const FieldDrawContext*, int, int) override {}
     Drawable* clone() const override { return new CountingDrawable(*this); }
     bool isAlive() const override { return true; }
@@ -48,7 +48,7 @@ TEST(DrawableTest, VisibilityRemembersItsLastValueAndAlphaStopsAtOne)
 
 TEST(DrawableTest, AGroupOwnsItsDrawablesAndPassesItsOperationsOn)
 {
-    sAlive = 0;
+    sDrawablesAlive = 0;
     {
         DrawablesGroup group;
         for (int layer : {1, 2, 3})
@@ -76,16 +76,16 @@ TEST(DrawableTest, AGroupOwnsItsDrawablesAndPassesItsOperationsOn)
 
         DrawablesGroup copy;
         copy.copyFrom(group);
-        EXPECT_EQ(sAlive, 6);
+        EXPECT_EQ(sDrawablesAlive, 6);
         layers.clear();
         for (const Drawable* drawable : copy)
             layers.push_back(drawable->getLayer());
         EXPECT_EQ(layers, (std::vector<int>{1, 2, 3}));
         copy.clear();
         EXPECT_EQ(copy.getCount(), 0);
-        EXPECT_EQ(sAlive, 3);
+        EXPECT_EQ(sDrawablesAlive, 3);
     }
-    EXPECT_EQ(sAlive, 0);
+    EXPECT_EQ(sDrawablesAlive, 0);
 }
 
 } // namespace

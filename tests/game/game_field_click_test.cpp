@@ -33,7 +33,7 @@ using ZKTest::FieldFixture;
 using ZKTest::RecordingMode;
 using ZKTest::ScriptedMouse;
 
-const char* const kPrototypes = R"(ChipPrototypes = {
+const char* const kClickPrototypes = R"(ChipPrototypes = {
   { Name = "Simple", DropRate = 1, Behavior = { { Name = "Simple", MultipleColors = 1, score = 10 } } },
   { Name = "Wall", Behavior = { { Name = "Wall", CanFalling = 0, CanIterateWithGroup = 0, score = 20 } } },
   { Name = "StrongWall", Behavior = { { Name = "StrongWall", CanFalling = 0, CanIterateWithGroup = 0 } } },
@@ -52,7 +52,7 @@ const char* const kPrototypes = R"(ChipPrototypes = {
 FieldFixture::Options clickOptions()
 {
     FieldFixture::Options options;
-    options.prototypes = kPrototypes;
+    options.prototypes = kClickPrototypes;
     options.sounds = {"wrong_click_sound", "tile_destroy_sound"};
     return options;
 }

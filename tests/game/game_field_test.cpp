@@ -559,12 +559,12 @@ TEST(GameFieldFallTest, NoChipToChooseLeavesTheCandidateEmpty)
 // The gate ----------------------------------------------------------------------
 
 // A field effect that counts its updates and lives as long as the test says.
-class CountingDrawable : public Drawable
+class CountingFieldDrawable : public Drawable
 {
 public:
-    CountingDrawable(int* updates, bool* alive) : Drawable(0), mUpdates(updates), mAlive(alive) {}
+    CountingFieldDrawable(int* updates, bool* alive) : Drawable(0), mUpdates(updates), mAlive(alive) {}
     void draw(const FieldDrawContext*, int, int) override {}
-    Drawable* clone() const override { return new CountingDrawable(mUpdates, mAlive); }
+    Drawable* clone() const override { return new CountingFieldDrawable(mUpdates, mAlive); }
     bool isAlive() const override { return *mAlive; }
     void update(float) override { ++*mUpdates; }
 
@@ -587,7 +587,7 @@ TEST(GameFieldGateTest, WaitingBlockingTaskHoldsFallingAndRefillOnly)
     resting->mWobbleDuration = resting->mWobbleTime = 0.23f;
     int effectUpdates = 0;
     bool alive = true;
-    field.getFieldEffects().push_back({new CountingDrawable(&effectUpdates, &alive), 0.0f, 0.0f, 0});
+    field.getFieldEffects().push_back({new CountingFieldDrawable(&effectUpdates, &alive), 0.0f, 0.0f, 0});
 
     f.step(28);
     EXPECT_EQ(chip->mPosition.y, 1.5f) << "nothing falls while the delay waits";

@@ -40,10 +40,10 @@ protected:
 };
 
 // A lesson that notes its updates on the shared log.
-class RecordingLesson : public TutorialLesson
+class RecordingStateLesson : public TutorialLesson
 {
 public:
-    RecordingLesson(TutorialLessonListener* listener, Log* log) : TutorialLesson(listener), mLog(log) {}
+    RecordingStateLesson(TutorialLessonListener* listener, Log* log) : TutorialLesson(listener), mLog(log) {}
     void onGameEvent(GameEvent&) override {}
     void update(float) override { mLog->push_back("tutorial:update"); }
 
@@ -64,7 +64,7 @@ protected:
         mode->activate();
         log.clear();
         auto* sequence = new TutorialSequence("tutorial_test_lua");
-        sequence->appendLesson(new RecordingLesson(sequence, &log));
+        sequence->appendLesson(new RecordingStateLesson(sequence, &log));
         TutorialManager::getInstance()->addSequence(sequence);
     }
     void TearDown() override

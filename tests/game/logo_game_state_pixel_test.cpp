@@ -120,10 +120,10 @@ TEST_F(LogoPixelTest, TheLogoCoversTheDesignCentredAndFadesIn)
 namespace {
 
 // The frame clock of the whole game: 33 ms a frame.
-int64_t sTicks = 0;
+int64_t sPixelTicks = 0;
 int64_t steppedTicks()
 {
-    return sTicks += 33;
+    return sPixelTicks += 33;
 }
 
 // The whole game over the shipped media on a 1024 x 768 window: once the

@@ -26,10 +26,10 @@ namespace {
 using ZKTest::RecordingState;
 
 // The frame clock: 1024 ticks a second, moved by the test.
-int64_t sTicks = 0;
+int64_t sLogoTicks = 0;
 int64_t clockTicks()
 {
-    return sTicks;
+    return sLogoTicks;
 }
 // One sixteenth of a second, which floats hold exactly.
 constexpr int64_t kSixteenth = 64;
@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         GameStateTest::SetUp();
-        sTicks = 1;
+        sLogoTicks = 1;
         ZK::setClockSource(clockTicks, 1024);
         timer = std::make_unique<ZK::TimerManager>();
         allocators = std::make_unique<ZK::EngineAllocators>();
@@ -105,7 +105,7 @@ protected:
     // update with the frame clock's step, its drawing.
     void frame(int64_t ticks = kSixteenth)
     {
-        sTicks += ticks;
+        sLogoTicks += ticks;
         timer->update();
         input->update();
         manager->update(timer->getFrameTime());

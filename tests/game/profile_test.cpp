@@ -23,7 +23,7 @@
 
 namespace {
 
-std::vector<char> blobOf(const Profile& profile)
+std::vector<char> profileBlobOf(const Profile& profile)
 {
     std::vector<char> blob;
     AE::VectorStream stream(blob);
@@ -234,7 +234,7 @@ TEST_F(ProfileTest, VolumesReachTheSoundGroups)
     Profile other;
     other.setMusicVolume(0.1f);
     other.setSoundVolume(0.2f);
-    ASSERT_TRUE(loadBlob(profile, blobOf(other)));
+    ASSERT_TRUE(loadBlob(profile, profileBlobOf(other)));
     EXPECT_FLOAT_EQ(sound.getGroupVolume(0), 0.2f);
     EXPECT_FLOAT_EQ(sound.getGroupVolume(1), 0.1f);
 }
@@ -275,12 +275,12 @@ TEST_F(ProfileTest, BlobRoundTripsEveryFieldInTheWrittenLayout)
 {
     Profile profile;
     fillEverything(profile);
-    const std::vector<char> blob = blobOf(profile);
+    const std::vector<char> blob = profileBlobOf(profile);
 
     Profile loaded;
     loaded.setString("gone", "x");
     ASSERT_TRUE(loadBlob(loaded, blob));
-    EXPECT_EQ(blobOf(loaded), blob);
+    EXPECT_EQ(profileBlobOf(loaded), blob);
     EXPECT_EQ(loaded.getUserId(), UserId(0x11223344u, 0x55667788u));
     EXPECT_EQ(loaded.getStars(), 11);
     EXPECT_EQ(loaded.getBonusCount(4), 5);
@@ -313,7 +313,7 @@ TEST_F(ProfileTest, RecordPaddingIsCarriedAndFreshPaddingIsZero)
 {
     Profile profile;
     profile.addStars(6, 42);
-    std::vector<char> blob = blobOf(profile);
+    std::vector<char> blob = profileBlobOf(profile);
     // The grant record: amount, padding, time — find it by its time stamp.
     const char stamp[8] = {42, 0, 0, 0, 0, 0, 0, 0};
     auto at = std::search(blob.begin(), blob.end(), std::begin(stamp), std::end(stamp));
@@ -336,7 +336,7 @@ TEST_F(ProfileTest, RecordPaddingIsCarriedAndFreshPaddingIsZero)
     blob[lastRecordPadding] = 0x5A;
     Profile loaded;
     ASSERT_TRUE(loadBlob(loaded, blob));
-    EXPECT_EQ(blobOf(loaded), blob);
+    EXPECT_EQ(profileBlobOf(loaded), blob);
     EXPECT_EQ(loaded.getStarGrants()[0].padding[1], 0xBB);
 }
 
@@ -416,12 +416,12 @@ TEST_F(ProfileTest, OlderVersionsReadWhatTheyHoldAndKeepTheRest)
     // A version above 10 reads as 10.
     Profile source;
     fillEverything(source);
-    std::vector<char> v11 = blobOf(source);
+    std::vector<char> v11 = profileBlobOf(source);
     v11[0] = 11;
     Profile newer;
     ASSERT_TRUE(loadBlob(newer, v11));
     v11[0] = 10;
-    EXPECT_EQ(blobOf(newer), v11);
+    EXPECT_EQ(profileBlobOf(newer), v11);
 
     // A negative version reads nothing but still empties the strings.
     Profile negative;
@@ -440,7 +440,7 @@ TEST_F(ProfileTest, CutOrOvercountedBlobsAreRefused)
 {
     Profile source;
     fillEverything(source);
-    const std::vector<char> blob = blobOf(source);
+    const std::vector<char> blob = profileBlobOf(source);
     for (size_t length = 0; length < blob.size(); ++length) {
         Profile profile;
         EXPECT_FALSE(loadBlob(profile, std::vector<char>(blob.begin(), blob.begin() + length))) << length;
@@ -523,7 +523,7 @@ TEST_F(ProfileTest, DaysCountInUtcDaysWhateverTheTimeZone)
         EXPECT_EQ(profile.getEverydayBonusDay(), 0);
 
         // A profile created one second before midnight is a day old at midnight.
-        std::vector<char> blob = blobOf(profile);
+        std::vector<char> blob = profileBlobOf(profile);
         Profile created;
         ASSERT_TRUE(loadBlob(created, blob));
         struct Case

@@ -30,7 +30,7 @@ using ZKTest::visibleParameters;
 using ZKTest::withAttribute;
 using ZKTest::XmlAttributes;
 
-const std::vector<ZKTest::SpriteTable> kTables = {
+const std::vector<ZKTest::SpriteTable> kSnapshotTables = {
     {"walk", "tex128", {0, 0, 64, 64}, {{0, 0, 8, 8}, {8, 0, 16, 8}, {16, 0, 24, 8}}},
     {"still", "tex64", {0, 0, 64, 32}, {}},
 };
@@ -134,7 +134,7 @@ class SceneSnapshotTest : public SceneSpritesFixture
 protected:
     void SetUp() override
     {
-        setUpSprites(kTables);
+        setUpSprites(kSnapshotTables);
     }
     void TearDown() override
     {

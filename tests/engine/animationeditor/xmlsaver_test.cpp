@@ -24,12 +24,12 @@ using ZKTest::visibleParameters;
 using ZKTest::withAttribute;
 using ZKTest::withoutAttribute;
 
-const std::vector<ZKTest::SpriteTable> kTables = {
+const std::vector<ZKTest::SpriteTable> kSaverTables = {
     {"three", "tex128", {0, 0, 64, 64}, {{0, 0, 8, 8}, {8, 0, 16, 8}, {16, 0, 24, 8}}},
     {"still", "tex64", {0, 0, 64, 32}, {}},
 };
 
-SceneObject plain(const std::string& name, float x = 0, float y = 0)
+SceneObject plainObject(const std::string& name, float x = 0, float y = 0)
 {
     SceneObject o;
     o.name = name;
@@ -37,10 +37,10 @@ SceneObject plain(const std::string& name, float x = 0, float y = 0)
     return o;
 }
 
-SceneObject sprite(const std::string& name, const std::string& file, const std::string& table, float x = 0,
+SceneObject spriteObject(const std::string& name, const std::string& file, const std::string& table, float x = 0,
                    float y = 0)
 {
-    SceneObject o = plain(name, x, y);
+    SceneObject o = plainObject(name, x, y);
     o.type = "Sprite";
     o.filename = file;
     o.tablename = table;
@@ -52,7 +52,7 @@ class SceneXmlLoaderTest : public SceneSpritesFixture
 protected:
     void SetUp() override
     {
-        setUpSprites(kTables);
+        setUpSprites(kSaverTables);
     }
     void TearDown() override
     {
@@ -79,12 +79,12 @@ protected:
 
 TEST_F(SceneXmlLoaderTest, ChildsReadsEveryFollowingElementAndSceneOnlyObjects)
 {
-    SceneObject top = plain("top");
-    top.children.push_back(plain("a"));
-    SceneObject foo = sprite("b", "tex64", "default");
+    SceneObject top = plainObject("top");
+    top.children.push_back(plainObject("a"));
+    SceneObject foo = spriteObject("b", "tex64", "default");
     foo.element = "Foo";
     top.children.push_back(foo);
-    SceneObject stray = sprite("stray", "tex64", "default");
+    SceneObject stray = spriteObject("stray", "tex64", "default");
     stray.element = "Foo";
     ISceneNode* scene = load({top, stray});
     ASSERT_NE(scene, nullptr);
@@ -110,13 +110,13 @@ TEST_F(SceneXmlLoaderTest, ChildsReadsEveryFollowingElementAndSceneOnlyObjects)
 
 TEST_F(SceneXmlLoaderTest, ASpriteThatCannotBeBuiltIsLeftOutWithItsSubtree)
 {
-    SceneObject broken = sprite("broken", "things_sprites", "missing");
-    broken.children.push_back(plain("orphan"));
+    SceneObject broken = spriteObject("broken", "things_sprites", "missing");
+    broken.children.push_back(plainObject("orphan"));
     broken.markers = R"(<m name="brokenMarker"/>)";
-    SceneObject sibling = sprite("sibling", "things_sprites", "three");
+    SceneObject sibling = spriteObject("sibling", "things_sprites", "three");
     sibling.markers = R"(<m name="siblingMarker"><playList name="sibling" from="0" to="5"/></m>)";
     const size_t before = sprites->getCount();
-    ISceneNode* scene = load({plain("first"), broken, sibling}, R"(<m name="sceneMarker"/>)");
+    ISceneNode* scene = load({plainObject("first"), broken, sibling}, R"(<m name="sceneMarker"/>)");
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(scene->getChildrenCount(), 2);
     EXPECT_EQ(scene->getChild(0)->getName(), "first");
@@ -130,7 +130,7 @@ TEST_F(SceneXmlLoaderTest, ASpriteThatCannotBeBuiltIsLeftOutWithItsSubtree)
 
 TEST_F(SceneXmlLoaderTest, SpriteKeysFollowTheFrameListAndCarryClipValues)
 {
-    SceneObject s = sprite("s", "things_sprites", "three");
+    SceneObject s = spriteObject("s", "things_sprites", "three");
     s.parameters = withAttribute(s.parameters, "clipEnabled", "1");
     s.parameters = withAttribute(s.parameters, "clipRectL", "1");
     s.parameters = withAttribute(s.parameters, "clipRectT", "2");
@@ -183,14 +183,14 @@ TEST_F(SceneXmlLoaderTest, MissingAttributesTakeTheConversionDefaults)
     SceneObject bare;
     bare.name = "bare";
     bare.parameters = {{"X", "5"}};
-    SceneObject noParallax = plain("p");
+    SceneObject noParallax = plainObject("p");
     noParallax.parameters = withoutAttribute(noParallax.parameters, "ParallaxEnabled");
-    SceneObject offParallax = plain("q");
+    SceneObject offParallax = plainObject("q");
     offParallax.parameters = withAttribute(offParallax.parameters, "ParallaxEnabled", "false");
-    SceneObject sheared = plain("sheared");
+    SceneObject sheared = plainObject("sheared");
     for (const char* name : {"shear00", "shear01", "shear10", "shear11"})
         sheared.parameters = withAttribute(sheared.parameters, name, "0.5");
-    SceneObject odd = plain("odd");
+    SceneObject odd = plainObject("odd");
     odd.parameters = withAttribute(withAttribute(withAttribute(odd.parameters, "Y", "abc"), "Z", "1e999"), "angle",
                                    "nan");
     odd.parameters = withAttribute(odd.parameters, "Enable", "yes");
@@ -264,7 +264,7 @@ TEST_F(SceneXmlLoaderTest, DocumentsThatCannotBeReadGiveNullAndOthersAnEmptyRoot
 
     // A path on disk is read when the file system does not list the id.
     const std::string path = (root.path() / "loose_scene.xml").string();
-    root.write("loose_scene.xml", ZKTest::writeScene({plain("loose")}));
+    root.write("loose_scene.xml", ZKTest::writeScene({plainObject("loose")}));
     std::unique_ptr<ISceneNode> loose(ISceneNode::loadScene(path.c_str()));
     ASSERT_NE(loose, nullptr);
     EXPECT_NE(loose->findChild("loose"), nullptr);
@@ -284,9 +284,9 @@ TEST_F(SceneXmlLoaderTest, DocumentsThatCannotBeReadGiveNullAndOthersAnEmptyRoot
 
 TEST_F(SceneXmlLoaderTest, LoadedNodesShowTheirTimeZeroValues)
 {
-    SceneObject p = plain("p", 1, 1);
+    SceneObject p = plainObject("p", 1, 1);
     p.frames = {{0, visibleParameters(50, 60)}, {24, visibleParameters(100, 60)}};
-    SceneObject s = sprite("s", "things_sprites", "three", 3, 3);
+    SceneObject s = spriteObject("s", "things_sprites", "three", 3, 3);
     s.frames = {{0, withAttribute(withAttribute(visibleParameters(7, 8), "frameIndex", "1"), "texX", "2")}};
     p.children.push_back(s);
     struct Listener : AE::ISceneLoadListener
@@ -315,9 +315,9 @@ TEST_F(SceneXmlLoaderTest, LoadedNodesShowTheirTimeZeroValues)
 
 TEST_F(SceneXmlLoaderTest, DescriptionsFromTheTwinAndFromLuaDrawAlike)
 {
-    SceneObject s = sprite("s", "things_sprites", "three", 4, 4);
+    SceneObject s = spriteObject("s", "things_sprites", "three", 4, 4);
     s.frames = {{0, withAttribute(visibleParameters(4, 4), "frameIndex", "2")}};
-    const std::string text = ZKTest::writeScene({s, sprite("t", "tex64", "default", 10, 0)});
+    const std::string text = ZKTest::writeScene({s, spriteObject("t", "tex64", "default", 10, 0)});
     std::vector<std::vector<QueuedVertex>> drawn;
     for (int mode : {1, 0}) {
         AE::setSpriteXmlCacheMode(mode);
@@ -339,14 +339,14 @@ TEST_F(SceneXmlLoaderTest, DescriptionsFromTheTwinAndFromLuaDrawAlike)
 
 TEST_F(SceneXmlLoaderTest, GeneratedScenesAreWellFormed)
 {
-    SceneObject s = sprite("s & <t>", "things_sprites", "three");
+    SceneObject s = spriteObject("s & <t>", "things_sprites", "three");
     s.frames = {{0, visibleParameters()}, {5, visibleParameters(1, 2)}};
-    s.children.push_back(plain("c"));
+    s.children.push_back(plainObject("c"));
     s.markers = R"(<m name="x"><playList name="c" from="0" to="5"/></m>)";
-    const std::string text = ZKTest::writeScene({s, plain("p")}, R"(<m name="y"/>)");
+    const std::string text = ZKTest::writeScene({s, plainObject("p")}, R"(<m name="y"/>)");
     const auto path = root.write("generated.xml", text);
     EXPECT_EQ(std::system(("xmllint --noout '" + path.string() + "'").c_str()), 0) << text;
-    const auto twin = root.write("twin.xml", ZKTest::spriteDescriptionXml(kTables));
+    const auto twin = root.write("twin.xml", ZKTest::spriteDescriptionXml(kSaverTables));
     EXPECT_EQ(std::system(("xmllint --noout '" + twin.string() + "'").c_str()), 0);
 }
 
@@ -375,9 +375,9 @@ TEST_F(SceneXmlLoaderConcurrencyTest, JobsLoadScenesWhileTheMainThreadUpdatesAno
 {
     std::vector<SceneObject> objects;
     for (int i = 0; i < 6; ++i) {
-        SceneObject s = sprite("s" + std::to_string(i), "things_sprites", "three", static_cast<float>(i), 0);
+        SceneObject s = spriteObject("s" + std::to_string(i), "things_sprites", "three", static_cast<float>(i), 0);
         s.frames = {{0, visibleParameters()}, {10, visibleParameters(5, 5)}};
-        s.children.push_back(plain("c"));
+        s.children.push_back(plainObject("c"));
         objects.push_back(s);
     }
     const std::string text = ZKTest::writeScene(objects, R"(<m name="all"/>)");

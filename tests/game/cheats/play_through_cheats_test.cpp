@@ -159,12 +159,17 @@ protected:
     // game's clock waits for them, so a slow machine plays the same frames;
     // a job the frame started ends before the run looks at the game, which
     // would otherwise see a state loaded or not by the job's speed.
+    // The recording device's record of the draws is not looked at here: it
+    // is dropped before each frame, so the run does not hold the vertices of
+    // every draw of some forty thousand frames.
     void frame()
     {
         waitForJobs();
         ++gFrameTicks;
         ++frames;
         app->update();
+        device.draws.clear();
+        device.calls.clear();
         app->render();
         waitForJobs();
         observe();

@@ -14,7 +14,7 @@ namespace {
 
 using ZKTest::DialogFixture;
 using ZKTest::TestDialog;
-using Log = std::vector<std::string>;
+using WindowLog = std::vector<std::string>;
 
 class DialogWindowTest : public ::testing::Test
 {
@@ -52,7 +52,7 @@ TEST_F(DialogWindowTest, OpensTakesAClickAndClosesWithItsResult)
     EXPECT_EQ(dialog->getState(), DialogWindow::kShowing) << "nothing on screen: an exclusive dialog opens at once";
     EXPECT_TRUE(dialog->getWidget()->isShown()) << "visible from the start of \"show\"";
     ASSERT_TRUE(untilState(DialogWindow::kShown));
-    EXPECT_EQ(listener.log, (Log{"shown:ok"}));
+    EXPECT_EQ(listener.log, (WindowLog{"shown:ok"}));
     EXPECT_TRUE(dialog->isTopWindow());
 
     f.click(DialogFixture::kCancel);
@@ -61,7 +61,7 @@ TEST_F(DialogWindowTest, OpensTakesAClickAndClosesWithItsResult)
     EXPECT_EQ(dialog->getState(), DialogWindow::kHiding);
     EXPECT_TRUE(dialog->getWidget()->isShown()) << "visible to the end of \"hide\"";
     ASSERT_TRUE(untilState(DialogWindow::kHidden));
-    EXPECT_EQ(listener.log, (Log{"shown:ok", "hidden:ok"}));
+    EXPECT_EQ(listener.log, (WindowLog{"shown:ok", "hidden:ok"}));
     EXPECT_FALSE(dialog->getWidget()->isShown());
     EXPECT_FALSE(f.dialogs().hasShownWindows());
     EXPECT_FALSE(dialog->isTopWindow());
@@ -92,7 +92,7 @@ TEST_F(DialogWindowTest, AClickWhileShowingOrHidingDoesNothing)
     EXPECT_EQ(dialog->clicks, 1) << "buttons are off while the dialog closes";
     EXPECT_EQ(dialog->getResult(), 0);
     ASSERT_TRUE(untilState(DialogWindow::kHidden));
-    EXPECT_EQ(listener.log, (Log{"shown:ok", "hidden:ok"}));
+    EXPECT_EQ(listener.log, (WindowLog{"shown:ok", "hidden:ok"}));
 }
 
 TEST_F(DialogWindowTest, AButtonHoldingTheCaptureLosesItWhenTheDialogCloses)
@@ -119,7 +119,7 @@ TEST_F(DialogWindowTest, HideWhileShowingIsIgnored)
     ASSERT_TRUE(untilState(DialogWindow::kShown));
     f.frames(40);
     EXPECT_EQ(dialog->getState(), DialogWindow::kShown) << "the dialog ends shown and stays";
-    EXPECT_EQ(listener.log, (Log{"shown:ok"}));
+    EXPECT_EQ(listener.log, (WindowLog{"shown:ok"}));
 }
 
 TEST_F(DialogWindowTest, ANonExclusiveShowWhileHidingGoesBackToShowingWithoutOnHidden)
@@ -132,7 +132,7 @@ TEST_F(DialogWindowTest, ANonExclusiveShowWhileHidingGoesBackToShowingWithoutOnH
     EXPECT_EQ(dialog->getState(), DialogWindow::kShowing);
     ASSERT_TRUE(untilState(DialogWindow::kShown));
     f.frames(40);
-    EXPECT_EQ(listener.log, (Log{"shown:ok", "shown:ok"})) << "the interrupted close is never reported";
+    EXPECT_EQ(listener.log, (WindowLog{"shown:ok", "shown:ok"})) << "the interrupted close is never reported";
     EXPECT_TRUE(dialog->isTopWindow()) << "it stayed on screen";
     EXPECT_TRUE(dialog->getWidget()->isShown());
     f.click(DialogFixture::kOk);
@@ -162,7 +162,7 @@ TEST_F(DialogWindowTest, ShowOnAShownOrShowingDialogChangesNothing)
         EXPECT_EQ(f.dialogs().pendingDialog(), nullptr) << "nothing waits";
         EXPECT_EQ(f.dialogs().shownList().size(), 1u);
         ASSERT_TRUE(untilState(DialogWindow::kShown));
-        EXPECT_EQ(listener.log, (Log{"shown:ok"}));
+        EXPECT_EQ(listener.log, (WindowLog{"shown:ok"}));
         dialog->hide();
         ASSERT_TRUE(untilState(DialogWindow::kHidden));
     }
@@ -182,12 +182,12 @@ TEST_F(DialogWindowTest, AListenerRemovingItselfInOnHiddenLeavesTheOthersCalledO
     f.click(DialogFixture::kOk);
     ASSERT_TRUE(untilState(DialogWindow::kHidden));
     for (auto* l : {&listener, &first, &leaving, &last})
-        EXPECT_EQ(l->log, (Log{"shown:ok", "hidden:ok"}));
+        EXPECT_EQ(l->log, (WindowLog{"shown:ok", "hidden:ok"}));
 
     open();
     f.click(DialogFixture::kOk);
     ASSERT_TRUE(untilState(DialogWindow::kHidden));
-    EXPECT_EQ(leaving.log, (Log{"shown:ok", "hidden:ok"})) << "gone after removing itself";
+    EXPECT_EQ(leaving.log, (WindowLog{"shown:ok", "hidden:ok"})) << "gone after removing itself";
     EXPECT_EQ(last.log.size(), 4u);
 }
 

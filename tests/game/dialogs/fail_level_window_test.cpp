@@ -18,7 +18,7 @@ using ZKTest::dialogText;
 
 constexpr int kNoResult = 9;
 const ZK::Vector2 kReplay(332.0f, 532.0f);
-const ZK::Vector2 kClose(632.0f, 532.0f);
+const ZK::Vector2 kFailClose(632.0f, 532.0f);
 const ZK::Vector2 kSocialLeft(132.0f, 332.0f);
 const ZK::Vector2 kSocialBottom(232.0f, 632.0f);
 
@@ -84,7 +84,7 @@ TEST_F(FailLevelWindowTest, ReplayAndCloseEachGiveTheirCode)
     {
         ZK::Vector2 button;
         int result;
-    } cases[] = {{kReplay, FailLevelWindow::kReplay}, {kClose, FailLevelWindow::kClose}};
+    } cases[] = {{kReplay, FailLevelWindow::kReplay}, {kFailClose, FailLevelWindow::kClose}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
         listener.log.clear();
@@ -107,7 +107,7 @@ TEST_F(FailLevelWindowTest, ButtonsDoNothingWhileTheDialogOpens)
     window->setResult("10", level.get());
     ASSERT_EQ(window->getState(), DialogWindow::kShowing);
     f.click(kReplay);
-    f.click(kClose);
+    f.click(kFailClose);
     EXPECT_EQ(window->getResult(), kNoResult);
     ASSERT_TRUE(f.framesUntil([&] { return window->getState() == DialogWindow::kShown; }));
     EXPECT_EQ(window->getResult(), kNoResult);

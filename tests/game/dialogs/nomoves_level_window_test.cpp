@@ -18,7 +18,7 @@ using ZKTest::dialogSprite;
 using ZKTest::dialogText;
 
 // A code no button of the dialog sets.
-constexpr int kNoResult = 9;
+constexpr int kNoWindowResult = 9;
 
 const ZK::Vector2 kContinue(332.0f, 532.0f);
 const ZK::Vector2 kEndLevel(632.0f, 532.0f);
@@ -29,7 +29,7 @@ ZKTest::SceneObject goalPanel(const std::string& name, float x)
                              dialogNode("check"), dialogNode("uncheck")});
 }
 
-std::string textOf(AE::ISceneNode* node)
+std::string nomovesTextOf(AE::ISceneNode* node)
 {
     return node != nullptr && node->getType() == 4
                ? ZK::wstringToString(static_cast<AE::TextSceneNode*>(node)->getText())
@@ -76,14 +76,14 @@ TEST_F(NomovesLevelWindowTest, ALevelWithoutGoalsShowsOnlyTheScoreTarget)
     window->setGoals(0, 0, 0, 0, 1500);
     EXPECT_EQ(window->getGoalCount(), 0);
     EXPECT_TRUE(node("#score_target_text")->isVisible());
-    EXPECT_EQ(textOf(node("#score_target_text")), "Reach 1500 points");
+    EXPECT_EQ(nomovesTextOf(node("#score_target_text")), "Reach 1500 points");
     EXPECT_FALSE(node("target1")->isVisible());
     EXPECT_FALSE(node("target2")->isVisible());
 
-    const std::string before = textOf(panelChild("target1", "text"));
+    const std::string before = nomovesTextOf(panelChild("target1", "text"));
     const bool check = panelChild("target1", "check")->isVisible();
     openWith(40, 70);
-    EXPECT_EQ(textOf(panelChild("target1", "text")), before) << "no panel is touched";
+    EXPECT_EQ(nomovesTextOf(panelChild("target1", "text")), before) << "no panel is touched";
     EXPECT_EQ(panelChild("target1", "check")->isVisible(), check);
     EXPECT_FALSE(node("target1")->isVisible());
 }
@@ -103,9 +103,9 @@ TEST_F(NomovesLevelWindowTest, AGoalIsCheckedOnceItsAmountIsReached)
         openWith(c.progress, 4);
         EXPECT_EQ(panelChild("target1", "check")->isVisible(), c.checked);
         EXPECT_EQ(panelChild("target1", "uncheck")->isVisible(), !c.checked);
-        EXPECT_EQ(textOf(panelChild("target1", "text")), c.text) << "never more than the amount asked for";
+        EXPECT_EQ(nomovesTextOf(panelChild("target1", "text")), c.text) << "never more than the amount asked for";
         EXPECT_TRUE(panelChild("target2", "check")->isVisible());
-        EXPECT_EQ(textOf(panelChild("target2", "text")), "4/4");
+        EXPECT_EQ(nomovesTextOf(panelChild("target2", "text")), "4/4");
         f.click(kEndLevel);
         ASSERT_TRUE(f.framesUntil([&] { return window->getState() == DialogWindow::kHidden; }));
         EXPECT_EQ(window->getResult(), NomovesLevelWindow::kEndLevel);
@@ -119,7 +119,7 @@ TEST_F(NomovesLevelWindowTest, OneGoalHidesTheSecondPanel)
     EXPECT_TRUE(node("target1")->isVisible()) << "the first goal set takes the first panel";
     EXPECT_FALSE(node("target2")->isVisible());
     openWith(99, 2);
-    EXPECT_EQ(textOf(panelChild("target1", "text")), "2/6") << "the panel shows the second goal's own count";
+    EXPECT_EQ(nomovesTextOf(panelChild("target1", "text")), "2/6") << "the panel shows the second goal's own count";
 }
 
 TEST_F(NomovesLevelWindowTest, ASecondSetGoalsReplacesTheIconNodes)
@@ -167,13 +167,13 @@ TEST_F(NomovesLevelWindowTest, ContinuePaysInSilverOnlyWhenThePlayerHasEnough)
         profile->setSilver(c.silver);
         profile->setGold(17);
         window->setLimitType(c.limitType);
-        EXPECT_EQ(textOf(node("#price")), c.price);
-        EXPECT_EQ(textOf(node("#title")), c.title);
+        EXPECT_EQ(nomovesTextOf(node("#price")), c.price);
+        EXPECT_EQ(nomovesTextOf(node("#title")), c.title);
         window->setGoals(1, 10, 0, 0, 0);
-        window->setResult(kNoResult);
+        window->setResult(kNoWindowResult);
         openWith(3, 0);
-        EXPECT_EQ(textOf(node("#silver")), std::to_string(c.silver)) << "the balance is shown each frame";
-        EXPECT_EQ(textOf(node("#gold")), "17");
+        EXPECT_EQ(nomovesTextOf(node("#silver")), std::to_string(c.silver)) << "the balance is shown each frame";
+        EXPECT_EQ(nomovesTextOf(node("#gold")), "17");
         f.click(kContinue);
         f.frames(40);
         EXPECT_EQ(profile->getSilver(), c.silverLeft);
@@ -184,7 +184,7 @@ TEST_F(NomovesLevelWindowTest, ContinuePaysInSilverOnlyWhenThePlayerHasEnough)
             EXPECT_EQ(window->getResult(), NomovesLevelWindow::kContinue);
         } else {
             EXPECT_EQ(window->getState(), DialogWindow::kShown) << "too little silver leaves it open";
-            EXPECT_EQ(window->getResult(), kNoResult);
+            EXPECT_EQ(window->getResult(), kNoWindowResult);
         }
     }
 }
@@ -194,13 +194,13 @@ TEST_F(NomovesLevelWindowTest, ButtonsDoNothingWhileTheDialogOpens)
     properties.getProfile()->setSilver(1000);
     window->setLimitType(0);
     window->setGoals(1, 10, 0, 0, 0);
-    window->setResult(kNoResult);
+    window->setResult(kNoWindowResult);
     window->setGoalProgress(1, 0);
     ASSERT_EQ(window->getState(), DialogWindow::kShowing);
     f.click(kContinue);
     f.click(kEndLevel);
     EXPECT_EQ(properties.getProfile()->getSilver(), 1000);
-    EXPECT_EQ(window->getResult(), kNoResult);
+    EXPECT_EQ(window->getResult(), kNoWindowResult);
     ASSERT_TRUE(f.framesUntil([&] { return window->getState() == DialogWindow::kShown; }));
     EXPECT_EQ(window->getExtension(), 0);
 }

@@ -21,7 +21,7 @@ using ZKTest::LevelWindowFixture;
 
 // Slot i's centre on the 1024 x 768 design (its 64-pixel picture at
 // (380 + 110 i, 390)).
-ZK::Vector2 slotCentre(int i)
+ZK::Vector2 playSlotCentre(int i)
 {
     return ZK::Vector2(412.0f + 110.0f * i, 422.0f);
 }
@@ -154,8 +154,8 @@ TEST_F(PlayLevelWindowTest, AnUnknownPassiveBonusInTheProfileTakesNoSlot)
     EXPECT_EQ(dialog->getBonusNode(7), nullptr);
     untilShown();
     const int silver = w.profile().getSilver();
-    w.f.click(slotCentre(1));
-    w.f.click(slotCentre(2));
+    w.f.click(playSlotCentre(1));
+    w.f.click(playSlotCentre(2));
     EXPECT_EQ(w.profile().getSilver(), silver);
     EXPECT_EQ(dialog->getInfoWindow()->getState(), DialogWindow::kHidden);
 }
@@ -169,13 +169,13 @@ TEST_F(PlayLevelWindowTest, ABoughtSlotIsSoldBackAnUnboughtOneOpensItsDescriptio
     open("GameField = { }\n");
     untilShown();
 
-    w.f.click(slotCentre(0));
+    w.f.click(playSlotCentre(0));
     EXPECT_FALSE(w.profile().isPassiveBonusActive(0));
     EXPECT_EQ(w.profile().getSilver(), 300 + Store::getInstance()->getPassiveBonusPrice(0).amount);
     EXPECT_TRUE(playing(node("#bonus0"), "sell"));
     EXPECT_EQ(dialog->getInfoWindow()->getState(), DialogWindow::kHidden) << "a sale opens nothing";
 
-    w.f.click(slotCentre(1));
+    w.f.click(playSlotCentre(1));
     InfoPassiveBonusWindow* info = dialog->getInfoWindow();
     EXPECT_EQ(info->getState(), DialogWindow::kShowing);
     EXPECT_EQ(info->getBonus(), 1);

@@ -16,7 +16,7 @@ using ZKTest::LevelWindowFixture;
 // The buttons' centres on the 1024 x 768 design (the panel's top-left
 // corner at (292, 214)).
 const ZK::Vector2 kNext(512.0f, 522.0f);
-const ZK::Vector2 kClose(706.0f, 240.0f);
+const ZK::Vector2 kWinClose(706.0f, 240.0f);
 // The count runs on a clock stepped by a quarter second.
 constexpr float kStep = 0.25f;
 
@@ -184,7 +184,7 @@ TEST_F(WinLevelWindowTest, NextAndCloseTakeClicksOnlyOnceShown)
     open(500, 25);
     EXPECT_EQ(dialog->getState(), DialogWindow::kShowing);
     w.f.click(kNext);
-    w.f.click(kClose);
+    w.f.click(kWinClose);
     EXPECT_EQ(dialog->getState(), DialogWindow::kShowing) << "no click while the dialog opens";
     EXPECT_EQ(dialog->getResult(), 0);
     untilShown();
@@ -196,7 +196,7 @@ TEST_F(WinLevelWindowTest, NextAndCloseTakeClicksOnlyOnceShown)
 
     dialog->setResult(level.get(), 500, 25);
     untilShown();
-    w.f.click(kClose);
+    w.f.click(kWinClose);
     ASSERT_TRUE(w.f.framesUntil([&] { return dialog->getState() == DialogWindow::kHidden; }));
     EXPECT_EQ(dialog->getResult(), 0);
 }
@@ -213,7 +213,7 @@ TEST_F(WinLevelWindowTest, ClosingDuringOrBeforeTheCountShowsTheFinalValuesAtThe
             dialog->update(kStep);
             EXPECT_EQ(text("#score"), "250");
         }
-        w.f.click(kClose);
+        w.f.click(kWinClose);
         EXPECT_EQ(dialog->getState(), DialogWindow::kHiding);
         EXPECT_EQ(dialog->getPhase(), 1) << "closing starts the count";
         dialog->update(kStep);

@@ -28,7 +28,7 @@ namespace {
 using ZKTest::FieldFixture;
 using ZKTest::RecordingMode;
 
-const char* const kPrototypes = R"(ChipPrototypes = {
+const char* const kIcePrototypes = R"(ChipPrototypes = {
   { Name = "Simple", DropRate = 1, Behavior = { { Name = "Simple", MultipleColors = 1, score = 10 } } },
   { Name = "Freezer", Behavior = { { Name = "Ice", CanFalling = 0, CanIterateWithGroup = 0, LevelGoal = 1,
                                      score = 50 } } },
@@ -116,7 +116,7 @@ FieldFixture::Options iceOptions()
 {
     FieldFixture::Options options;
     options.config = "Parameters = { gridWidth = 5, gridHeight = 5 }\n";
-    options.prototypes = kPrototypes;
+    options.prototypes = kIcePrototypes;
     return options;
 }
 

@@ -54,7 +54,7 @@ std::string markers(const std::vector<std::string>& names, int frames = 1)
 }
 
 // The counter panel: the counter at "#widget_center" (300, 40).
-std::string panelScene(bool withText = true)
+std::string limitPanelScene(bool withText = true)
 {
     std::vector<SceneObject> objects = {textObject("flash"), textObject("#title"), textObject("#widget_center", 300, 40),
                                         textObject("btnBuy")};
@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         f.addFile("limit_helper_ui", "limit_helper.lua", kLayout);
-        f.addFile("limit_panel_xml", "limit_panel.xml", panelScene());
+        f.addFile("limit_panel_xml", "limit_panel.xml", limitPanelScene());
         f.addFile("limit_preview_xml", "limit_preview.xml", previewScene());
         // The window that sells more moves or time.
         ZKTest::addPurchaseContent(f);
@@ -502,7 +502,7 @@ using LimitHelperDeathTest = LimitHelperTest;
 TEST_F(LimitHelperDeathTest, APanelWithoutItsCounterTextIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    f.addFile("limit_panel_xml", "limit_panel_bare.xml", panelScene(false));
+    f.addFile("limit_panel_xml", "limit_panel_bare.xml", limitPanelScene(false));
     EXPECT_DEATH(
         {
             ZKTest::answerFatalWithCancel();

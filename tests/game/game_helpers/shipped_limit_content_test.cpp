@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string textOf(AE::ISceneNode* scene, const char* name)
+std::string limitTextOf(AE::ISceneNode* scene, const char* name)
 {
     auto* node = dynamic_cast<AE::TextSceneNode*>(scene->findChild(name));
     if (node == nullptr)
@@ -96,7 +96,7 @@ TEST_F(ShippedLimitContentTest, BothLimitsShowTheirPanelAndPreviewAndPlayTheirIn
         }
         AE::ISceneNode* panel = helper->getPanelScene();
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(textOf(panel, "#title"), c.title);
+        EXPECT_EQ(limitTextOf(panel, "#title"), c.title);
         EXPECT_TRUE(known(c.title));
         ASSERT_NE(panel->findChild("#widget_center"), nullptr);
         expectMarkers(panel, {"init", "showCounter", "normal", "warning"});
@@ -109,14 +109,14 @@ TEST_F(ShippedLimitContentTest, BothLimitsShowTheirPanelAndPreviewAndPlayTheirIn
 
         helper->setPosition(ZK::Vector2(400, 300));
         helper->restart();
-        EXPECT_EQ(textOf(preview, "#limit_title"), c.previewTitle);
+        EXPECT_EQ(limitTextOf(preview, "#limit_title"), c.previewTitle);
         EXPECT_TRUE(known(c.previewTitle));
         float seconds = 0.0f;
-        while (seconds < 5.0f && textOf(panel, "#textNode") != c.counter) {
+        while (seconds < 5.0f && limitTextOf(panel, "#textNode") != c.counter) {
             helper->update(0.05f);
             seconds += 0.05f;
         }
-        EXPECT_EQ(textOf(panel, "#textNode"), c.counter);
+        EXPECT_EQ(limitTextOf(panel, "#textNode"), c.counter);
         EXPECT_GT(seconds, 0.41f) << "the preview shows, then flies";
         EXPECT_LT(seconds, 3.0f);
         EXPECT_FALSE(preview->isVisible());
@@ -129,7 +129,7 @@ TEST_F(ShippedLimitContentTest, TheMoveWarningCountsFiveToZeroAndTheFlightSoundL
     ASSERT_NE(warning.getScene(), nullptr);
     expectMarkers(warning.getScene(), {"0", "1", "2", "3", "4", "5"});
     for (int n = 0; n <= 5; ++n)
-        EXPECT_EQ(textOf(warning.getScene(), ("#n" + std::to_string(n)).c_str()), std::to_string(n));
+        EXPECT_EQ(limitTextOf(warning.getScene(), ("#n" + std::to_string(n)).c_str()), std::to_string(n));
 
     ZK::SoundManager* sounds = ZK::SoundManager::getInstance();
     const SoundDescription flight("flight_silver_star_the_level_sound", 1, 1.0f, false, 0);

@@ -60,11 +60,11 @@ public:
 
 // Lets a test put a dialog on screen without building one: only the list is
 // asked whether it is empty.
-class ScreenWithDialog : public DialogWindowManager
+class ButtonScreenWithDialog : public DialogWindowManager
 {
 public:
     void showSomething() { mShown.push_back(reinterpret_cast<DialogWindow*>(this)); }
-    ~ScreenWithDialog() override { mShown.clear(); }
+    ~ButtonScreenWithDialog() override { mShown.clear(); }
 };
 
 class MapButtonTest : public ::testing::Test
@@ -189,7 +189,7 @@ TEST_F(MapButtonTest, AHiddenButtonIsNeverOver)
 
 TEST_F(MapButtonTest, NothingHappensWhileADialogIsShown)
 {
-    ScreenWithDialog dialogs;
+    ButtonScreenWithDialog dialogs;
     MapButton button(node.get(), &listener);
     frame(button, inside);
     frame(button, inside, kPress);

@@ -151,7 +151,7 @@ TEST(MainModeLevelEndTest, SpecialChipsGoOffOnePerFrameAndBookingWaitsForTheScor
 }
 
 // The numbered marketing reports, each as "number name=value ...".
-class RecordingMarketing : public MarketingTools
+class RecordingEndMarketing : public MarketingTools
 {
 public:
     void reportEvent(int number, const Params& params) override
@@ -166,7 +166,7 @@ public:
 
 TEST(MainModeLevelEndTest, BookingAWinPaysSilverByTheScoreAddsUnstampedStarsAndUnlocksTheLevelsBonus)
 {
-    RecordingMarketing marketing;
+    RecordingEndMarketing marketing;
     MainModeLevel env;
     env.play("LevelLimit = 20, " + kGoalLevel, 5);
     ASSERT_EQ(env.mode->getCurrentLevel()->getId(), 5);

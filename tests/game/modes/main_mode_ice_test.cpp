@@ -50,7 +50,7 @@ std::string levelText(const std::string& keys)
     return "GameField = { Grid = {}, AvailableChips = { 'Simple_Y' }, Chips = {" + chips + "}, " + keys + " }\n";
 }
 
-std::string shipped(const std::string& relative)
+std::string shippedForIce(const std::string& relative)
 {
     std::ifstream in(std::string(ZK_MEDIA_DIR) + "/" + relative, std::ios::binary);
     std::stringstream text;
@@ -93,12 +93,12 @@ public:
         for (const char* scene : {"goals_dial_scene", "score_scene", "score_text_scene", "limit_helper_scene",
                                   "limit_preview", "move_warning"})
             f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
-                      shipped(std::string("scenes/") + scene + ".xml"));
-        f.addFile("limit_helper_ui", "ui/limit_helper.lua", shipped("ui/limit_helper.lua"));
+                      shippedForIce(std::string("scenes/") + scene + ".xml"));
+        f.addFile("limit_helper_ui", "ui/limit_helper.lua", shippedForIce("ui/limit_helper.lua"));
         ZKTest::addBonusPanelContent(f);
         // The shipped ring of the freezers.
-        f.addFile("freezing_ring_sprites", "art/freezing_ring_sprites.lua", shipped("art/freezing_ring_sprites.lua"));
-        f.addFile("freezing_ring_image", "art/freezing_ring.png", shipped("art/freezing_ring.png"));
+        f.addFile("freezing_ring_sprites", "art/freezing_ring_sprites.lua", shippedForIce("art/freezing_ring_sprites.lua"));
+        f.addFile("freezing_ring_image", "art/freezing_ring.png", shippedForIce("art/freezing_ring.png"));
     }
     ~IceLevel() { f.level().setMode(nullptr); }
 

@@ -42,7 +42,7 @@ namespace {
 
 using ZKTest::SceneObject;
 
-std::string shipped(const std::string& relative)
+std::string shippedForSetup(const std::string& relative)
 {
     std::ifstream in(std::string(ZK_MEDIA_DIR) + "/" + relative, std::ios::binary);
     std::stringstream text;
@@ -50,7 +50,7 @@ std::string shipped(const std::string& relative)
     return text.str();
 }
 
-SceneObject anchor(const std::string& name, float x, float y, float z)
+SceneObject setupAnchor(const std::string& name, float x, float y, float z)
 {
     SceneObject o;
     o.type = "Node";
@@ -69,7 +69,7 @@ const Anchor kAnchors[] = {{"score", 11, 12, 4.9f}, {"moves", 21, 22, -2.6f}, {"
 // The boosters panel's anchor: x, y, depth.
 constexpr float kBonusPanel[3] = {600.0f, 100.0f, 2.2f};
 
-std::string levelText(const std::string& limit)
+std::string setupLevelText(const std::string& limit)
 {
     return "GameField = {\n  Grid = {},\n  AvailableChips = { \"Simple_R\", \"Simple_G\", \"Simple_B\" },\n" + limit +
            "\n}\n";
@@ -85,10 +85,10 @@ public:
         std::vector<SceneObject> extra;
         for (const Anchor& a : kAnchors)
             for (const char* side : {"@h:", "@v:"})
-                extra.push_back(anchor(side + std::string(a.name), a.x, a.y, a.z));
+                extra.push_back(setupAnchor(side + std::string(a.name), a.x, a.y, a.z));
         // The boosters panel's anchor is turned in landscape.
         for (const char* side : {"@h:", "@v:"}) {
-            SceneObject panel = anchor(side + std::string("bonusPanel"), kBonusPanel[0], kBonusPanel[1], kBonusPanel[2]);
+            SceneObject panel = setupAnchor(side + std::string("bonusPanel"), kBonusPanel[0], kBonusPanel[1], kBonusPanel[2]);
             panel.parameters = ZKTest::withAttribute(panel.parameters, "angle", side[1] == 'h' ? "90" : "0");
             extra.push_back(panel);
         }
@@ -101,8 +101,8 @@ public:
         for (const char* scene : {"goals_dial_scene", "score_scene", "score_text_scene", "limit_helper_scene",
                                   "limit_preview", "move_warning"})
             f.addFile(std::string(scene) + "_xml", std::string("scenes/") + scene + ".xml",
-                      shipped(std::string("scenes/") + scene + ".xml"));
-        f.addFile("limit_helper_ui", "ui/limit_helper.lua", shipped("ui/limit_helper.lua"));
+                      shippedForSetup(std::string("scenes/") + scene + ".xml"));
+        f.addFile("limit_helper_ui", "ui/limit_helper.lua", shippedForSetup("ui/limit_helper.lua"));
     }
 
     ~ModeInLevel() { f.level().setMode(nullptr); }
@@ -110,7 +110,7 @@ public:
     // Loads the level file into the level state through the mode.
     void play(const std::string& limit, int extraMoves = 0)
     {
-        f.addFile("lv_lua", "levels/lv.lua", levelText(limit));
+        f.addFile("lv_lua", "levels/lv.lua", setupLevelText(limit));
         mode = std::make_unique<MainMode>("");
         mode->setExtraMoves(extraMoves);
         mode->selectLevel(0, 0, 0);
@@ -395,7 +395,7 @@ TEST(MainModeSetUpTest, TheLevelsMoveWarningWatchesTheMoveLimitOnly)
 
 // The marketing reports as they arrive: the number, then each parameter as
 // name=value.
-class RecordingMarketing : public MarketingTools
+class RecordingSetupMarketing : public MarketingTools
 {
 public:
     void reportEvent(int number, const Params& params) override
@@ -420,7 +420,7 @@ private:
 
 TEST(MainModeSetUpTest, TheLevelsLoadAndItsBeginReachTheMarketingHook)
 {
-    RecordingMarketing marketing;
+    RecordingSetupMarketing marketing;
     ModeInLevel env;
     env.play("LevelLimit = 20");
     EXPECT_EQ(marketing.reports(), std::vector<std::string>{"3"});
@@ -445,7 +445,7 @@ public:
                   R"(episodes = { { mapScene = "map", parts = { { levels = {
                          { file = "lv", back1 = "test_background_xml", back2 = "setup_level_scene_xml" },
                          { file = "lv" } } } } } })");
-        f.addFile("lv_lua", "levels/lv.lua", levelText(""));
+        f.addFile("lv_lua", "levels/lv.lua", setupLevelText(""));
         // The activation builds the level dialogs.
         ZKTest::shipDialogContent(f);
         if (withTargetStates) {

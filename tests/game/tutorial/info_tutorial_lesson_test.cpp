@@ -11,7 +11,7 @@ namespace {
 
 using ZKTest::LessonLevel;
 
-InfoTutorialLesson& lessonOf(TutorialSequence* sequence, int index = 0)
+InfoTutorialLesson& infoLessonOf(TutorialSequence* sequence, int index = 0)
 {
     return dynamic_cast<InfoTutorialLesson&>(*sequence->getLesson(index));
 }
@@ -22,7 +22,7 @@ TEST(InfoTutorialLessonTest, PointingNowhereDimsTheWholeScreenCentredAndTheClose
     TutorialSequence* sequence = m.addSequence(R"({ { class = "InfoLesson", data = {
         level = "lv0_lua", text = "READ_THIS" } } })");
     m.play(ZKTest::kRedPair);
-    InfoTutorialLesson& lesson = lessonOf(sequence);
+    InfoTutorialLesson& lesson = infoLessonOf(sequence);
     ASSERT_EQ(lesson.getState(), TutorialLesson::Shown);
     TutorialWindow* window = lesson.getWindow();
     ASSERT_NE(window, nullptr);
@@ -73,7 +73,7 @@ TEST(InfoTutorialLessonTest, TheWindowFollowsItsTargetOfEachOrientation)
                                                        c.data + " } } }",
                                                    name);
         LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
-        InfoTutorialLesson& lesson = lessonOf(sequence);
+        InfoTutorialLesson& lesson = infoLessonOf(sequence);
         TutorialWindow* window = lesson.getWindow();
         ASSERT_NE(window, nullptr);
         auto* mask = dynamic_cast<MaskBlackout*>(window->getBlackout());
@@ -95,8 +95,8 @@ TEST(InfoTutorialLessonTest, TheWindowFollowsItsTargetOfEachOrientation)
         level = "lv0_lua", slot = "score", isCell = 0, target = { 5, 5 },
         maskFile = "tutorial_sprites", maskTable = "s_mask_round" } } })", "slot_lua");
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
-    ASSERT_NE(lessonOf(sequence).getWindow(), nullptr);
-    EXPECT_EQ(lessonOf(sequence).getWindow()->getTarget(), m.f.level().getLayoutPlacement("score").position);
+    ASSERT_NE(infoLessonOf(sequence).getWindow(), nullptr);
+    EXPECT_EQ(infoLessonOf(sequence).getWindow()->getTarget(), m.f.level().getLayoutPlacement("score").position);
 }
 
 // A level already won ends the lesson at its start with the interface on;
@@ -111,22 +111,22 @@ TEST(InfoTutorialLessonTest, ItShowsOnceOnItsOwnLevelAndNotOnAWonOne)
     TutorialSequence* shown = m.addSequence(R"({ { class = "InfoLesson", data = { level = "lv0_lua" } } })",
                                             "shown_lua");
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
-    EXPECT_EQ(lessonOf(other).getState(), TutorialLesson::Waiting);
-    TutorialWindow* first = lessonOf(shown).getWindow();
+    EXPECT_EQ(infoLessonOf(other).getState(), TutorialLesson::Waiting);
+    TutorialWindow* first = infoLessonOf(shown).getWindow();
     ASSERT_NE(first, nullptr);
     // A second start of the level while the window is up keeps that window.
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
-    ASSERT_EQ(lessonOf(shown).getWindow(), first);
+    ASSERT_EQ(infoLessonOf(shown).getWindow(), first);
     m.pressClose(*first);
-    ASSERT_TRUE(m.windowGone(lessonOf(shown)));
+    ASSERT_TRUE(m.windowGone(infoLessonOf(shown)));
 
     m.mode->getCurrentLevel()->setPassed(100);
     m.f.level().setInterfaceEnabled(false);
     TutorialSequence* won = m.addSequence(R"({ { class = "InfoLesson", data = { level = "lv0_lua" } } })",
                                           "won_lua");
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
-    EXPECT_EQ(lessonOf(won).getState(), TutorialLesson::Done);
-    EXPECT_EQ(lessonOf(won).getWindow(), nullptr);
+    EXPECT_EQ(infoLessonOf(won).getState(), TutorialLesson::Done);
+    EXPECT_EQ(infoLessonOf(won).getWindow(), nullptr);
     EXPECT_TRUE(m.interfaceEnabled());
     // While waiting, its own level's end ends it.
     LessonLevel::post<LevelFinishedEvent>("lv1_lua");
@@ -144,17 +144,17 @@ TEST(InfoTutorialLessonTest, ALessonStartedOnItsLevelShowsAtOnce)
         { class = "InfoLesson", data = { level = "lv0_lua", text = "SECOND" } },
         { class = "InfoLesson", data = { level = "lv2_lua" } } })");
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
-    ASSERT_NE(lessonOf(sequence).getWindow(), nullptr);
-    m.pressClose(*lessonOf(sequence).getWindow());
-    ASSERT_TRUE(m.windowGone(lessonOf(sequence)));
+    ASSERT_NE(infoLessonOf(sequence).getWindow(), nullptr);
+    m.pressClose(*infoLessonOf(sequence).getWindow());
+    ASSERT_TRUE(m.windowGone(infoLessonOf(sequence)));
     ASSERT_EQ(sequence->getIndex(), 1);
-    EXPECT_EQ(lessonOf(sequence, 1).getState(), TutorialLesson::Shown);
-    ASSERT_NE(lessonOf(sequence, 1).getWindow(), nullptr);
+    EXPECT_EQ(infoLessonOf(sequence, 1).getState(), TutorialLesson::Shown);
+    ASSERT_NE(infoLessonOf(sequence, 1).getWindow(), nullptr);
     EXPECT_FALSE(TutorialManager::getInstance()->isClickAllowed(1, 5));
-    m.pressClose(*lessonOf(sequence, 1).getWindow());
-    ASSERT_TRUE(m.windowGone(lessonOf(sequence, 1)));
-    EXPECT_EQ(lessonOf(sequence, 2).getState(), TutorialLesson::Waiting);
-    EXPECT_EQ(lessonOf(sequence, 2).getWindow(), nullptr);
+    m.pressClose(*infoLessonOf(sequence, 1).getWindow());
+    ASSERT_TRUE(m.windowGone(infoLessonOf(sequence, 1)));
+    EXPECT_EQ(infoLessonOf(sequence, 2).getState(), TutorialLesson::Waiting);
+    EXPECT_EQ(infoLessonOf(sequence, 2).getWindow(), nullptr);
 }
 
 } // namespace

@@ -35,7 +35,7 @@
 
 namespace {
 
-const std::filesystem::path kMedia = ZK_MEDIA_DIR;
+const std::filesystem::path kMapMedia = ZK_MEDIA_DIR;
 
 std::string readAll(const std::filesystem::path& file)
 {
@@ -107,7 +107,7 @@ class ShippedMapContentTest : public ZKTest::ShippedScenesTest
 
 TEST_F(ShippedMapContentTest, EveryListedLevelHasItsPlaceholderInItsEpisodesMap)
 {
-    const std::vector<ListedEpisode> episodes = listedEpisodes(kMedia / "main_mode.lua");
+    const std::vector<ListedEpisode> episodes = listedEpisodes(kMapMedia / "main_mode.lua");
     ASSERT_FALSE(episodes.empty());
     for (std::size_t e = 0; e < episodes.size(); ++e) {
         const ListedEpisode& episode = episodes[e];
@@ -156,7 +156,7 @@ TEST_F(ShippedMapContentTest, EveryListedLevelHasItsPlaceholderInItsEpisodesMap)
 TEST_F(ShippedMapContentTest, EveryNamedCutSceneLoadsWithItsFirstPart)
 {
     int named = 0;
-    for (const ListedEpisode& episode : listedEpisodes(kMedia / "main_mode.lua"))
+    for (const ListedEpisode& episode : listedEpisodes(kMapMedia / "main_mode.lua"))
         for (const std::string& id : episode.movieScenes) {
             ++named;
             AE::ISceneNode* scene = load(id);
@@ -342,23 +342,23 @@ TEST(ShippedMapInterfaceTest, PanelButtonsRunTheMapsCommands)
 TEST(MapScenesTest, RerunWritesTheShippedMapsByteForByte)
 {
     ZKTest::TempDir out;
-    writeAll(out.path() / "main_mode.lua", readAll(kMedia / "main_mode.lua"));
+    writeAll(out.path() / "main_mode.lua", readAll(kMapMedia / "main_mode.lua"));
     std::string error;
     ASSERT_TRUE(ZKScene::writeMapScenes(out.path(), error)) << error;
-    const std::vector<ListedEpisode> episodes = listedEpisodes(kMedia / "main_mode.lua");
+    const std::vector<ListedEpisode> episodes = listedEpisodes(kMapMedia / "main_mode.lua");
     ASSERT_FALSE(episodes.empty());
     for (const ListedEpisode& e : episodes) {
         const std::string file = "scenes/" + ZKScene::mapSceneFile(e.mapScene);
         EXPECT_FALSE(readAll(out.path() / file).empty()) << file;
-        EXPECT_EQ(readAll(kMedia / file), readAll(out.path() / file)) << file << " differs: rerun zk_make_scenes";
+        EXPECT_EQ(readAll(kMapMedia / file), readAll(out.path() / file)) << file << " differs: rerun zk_make_scenes";
     }
-    EXPECT_EQ(readAll(kMedia / "packages/map_scenes.lua"), readAll(out.path() / "packages/map_scenes.lua"));
-    EXPECT_NE(readAll(kMedia / "filelist.lua").find("/packages/map_scenes.lua"), std::string::npos);
+    EXPECT_EQ(readAll(kMapMedia / "packages/map_scenes.lua"), readAll(out.path() / "packages/map_scenes.lua"));
+    EXPECT_NE(readAll(kMapMedia / "filelist.lua").find("/packages/map_scenes.lua"), std::string::npos);
     // The full run writes the maps too, when the folder holds a level list.
     ASSERT_TRUE(ZKScene::writeScenes(out.path(), error)) << error;
     for (const ListedEpisode& e : episodes) {
         const std::string file = "scenes/" + ZKScene::mapSceneFile(e.mapScene);
-        EXPECT_EQ(readAll(kMedia / file), readAll(out.path() / file)) << file;
+        EXPECT_EQ(readAll(kMapMedia / file), readAll(out.path() / file)) << file;
     }
 }
 

@@ -38,7 +38,7 @@
 
 namespace {
 
-const std::filesystem::path kMedia = ZK_MEDIA_DIR;
+const std::filesystem::path kMakerMedia = ZK_MEDIA_DIR;
 
 // A rerun of the maker writes every shipped scene and the package file that
 // lists them byte for byte: the checked-in scenes have not drifted from
@@ -53,16 +53,16 @@ TEST(SceneMakerTest, RerunWritesTheShippedScenesByteForByte)
         const std::string file = "scenes/" + scene.file;
         const std::string made = ZKTest::readWholeFile(out.path() / file);
         EXPECT_FALSE(made.empty()) << file;
-        EXPECT_EQ(ZKTest::readWholeFile(kMedia / file), made) << file << " differs: rerun zk_make_scenes";
+        EXPECT_EQ(ZKTest::readWholeFile(kMakerMedia / file), made) << file << " differs: rerun zk_make_scenes";
     }
     const std::string package = ZKTest::readWholeFile(out.path() / "packages/made_scenes.lua");
-    EXPECT_EQ(ZKTest::readWholeFile(kMedia / "packages/made_scenes.lua"), package);
-    EXPECT_NE(ZKTest::readWholeFile(kMedia / "filelist.lua").find("/packages/made_scenes.lua"), std::string::npos)
+    EXPECT_EQ(ZKTest::readWholeFile(kMakerMedia / "packages/made_scenes.lua"), package);
+    EXPECT_NE(ZKTest::readWholeFile(kMakerMedia / "filelist.lua").find("/packages/made_scenes.lua"), std::string::npos)
         << "the content index names the package";
 
     ASSERT_TRUE(ZKScene::writeScenes(out.path(), error)) << error;
     for (const ZKScene::MadeScene& scene : ZKScene::madeScenes())
-        EXPECT_EQ(ZKTest::readWholeFile(kMedia / "scenes" / scene.file),
+        EXPECT_EQ(ZKTest::readWholeFile(kMakerMedia / "scenes" / scene.file),
                   ZKTest::readWholeFile(out.path() / "scenes" / scene.file));
 }
 
@@ -73,12 +73,12 @@ TEST(SceneMakerTest, RerunWritesTheShippedLayoutsByteForByte)
     std::string error;
     ASSERT_TRUE(ZKScene::writeScenes(out.path(), error)) << error;
     ASSERT_FALSE(ZKScene::madeLayouts().empty());
-    const std::string package = ZKTest::readWholeFile(kMedia / "packages/made_scenes.lua");
+    const std::string package = ZKTest::readWholeFile(kMakerMedia / "packages/made_scenes.lua");
     for (const ZKScene::MadeLayout& layout : ZKScene::madeLayouts()) {
         const std::string file = "ui/" + layout.file;
         const std::string made = ZKTest::readWholeFile(out.path() / file);
         EXPECT_FALSE(made.empty()) << file;
-        EXPECT_EQ(ZKTest::readWholeFile(kMedia / file), made) << file << " differs: rerun zk_make_scenes";
+        EXPECT_EQ(ZKTest::readWholeFile(kMakerMedia / file), made) << file << " differs: rerun zk_make_scenes";
         EXPECT_NE(package.find("\"" + layout.id + "\", filename = \"/" + file + "\""), std::string::npos)
             << layout.id;
     }
@@ -102,16 +102,16 @@ TEST(SceneMakerTest, LevelContentParsesWithLuacAndXmllint)
                                           "art/targets_sprites.lua",
                                           "filelist.lua"};
     for (const std::string& file : lua)
-        EXPECT_EQ(std::system(("luac5.1 -p -- '" + (kMedia / file).string() + "'").c_str()), 0) << file;
+        EXPECT_EQ(std::system(("luac5.1 -p -- '" + (kMakerMedia / file).string() + "'").c_str()), 0) << file;
     for (const ZKScene::MadeLayout& layout : ZKScene::madeLayouts())
-        EXPECT_EQ(std::system(("luac5.1 -p -- '" + (kMedia / "ui" / layout.file).string() + "'").c_str()), 0)
+        EXPECT_EQ(std::system(("luac5.1 -p -- '" + (kMakerMedia / "ui" / layout.file).string() + "'").c_str()), 0)
             << layout.file;
     std::vector<std::string> xml = {"art/level_sprites.xml", "art/freezing_ring_sprites.xml", "art/ui_sprites.xml",
                                     "art/targets_sprites.xml", "text/en/strings.xml"};
     for (const ZKScene::MadeScene& scene : ZKScene::madeScenes())
         xml.push_back("scenes/" + scene.file);
     for (const std::string& file : xml)
-        EXPECT_EQ(std::system(("xmllint --noout '" + (kMedia / file).string() + "'").c_str()), 0) << file;
+        EXPECT_EQ(std::system(("xmllint --noout '" + (kMakerMedia / file).string() + "'").c_str()), 0) << file;
 }
 
 // Counts the finishes of the markers it listens to.
@@ -445,7 +445,7 @@ TEST_F(ShippedLevelContentTest, LevelDialogScenesHoldWhatTheirDialogsLookUp)
 }
 
 // Counts its calls.
-struct Counter
+struct HitCounter
 {
     int runs = 0;
     void hit() { ++runs; }
@@ -469,9 +469,9 @@ TEST(ShippedInterfaceTest, MenuButtonRunsShowIngameMenu)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     auto* application = new GameApplication();
-    Counter menu;
+    HitCounter menu;
     ZK::LexBindedFunctionManager::getInstance()->registerFunction(
-        "showIngameMenu", new ZK::LexBinder<Counter>(&menu, &Counter::hit));
+        "showIngameMenu", new ZK::LexBinder<HitCounter>(&menu, &HitCounter::hit));
     ZK::UIManager* ui = ZK::UIManager::getInstance();
     auto* controller = new PointerController();
     ui->setController(controller);

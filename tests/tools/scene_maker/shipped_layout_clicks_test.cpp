@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kMedia = ZK_MEDIA_DIR;
+const fs::path kShippedMedia = ZK_MEDIA_DIR;
 
 // A shipped layout: its resource id and the global table it builds.
 struct Layout
@@ -40,10 +40,10 @@ std::vector<Layout> shippedLayouts()
     static const std::regex entry("name *= *\"([a-z0-9_]+_ui)\", *filename *= *\"/([^\"]+)\"");
     static const std::regex global("(^|\n)([A-Za-z_][A-Za-z0-9_]*) *= *\\{");
     std::vector<Layout> layouts;
-    for (const fs::directory_entry& package : fs::directory_iterator(kMedia / "packages")) {
+    for (const fs::directory_entry& package : fs::directory_iterator(kShippedMedia / "packages")) {
         const std::string list = ZKTest::readWholeFile(package.path());
         for (auto it = std::sregex_iterator(list.begin(), list.end(), entry); it != std::sregex_iterator(); ++it) {
-            const std::string text = ZKTest::readWholeFile(kMedia / (*it)[2].str());
+            const std::string text = ZKTest::readWholeFile(kShippedMedia / (*it)[2].str());
             std::smatch table;
             if (std::regex_search(text, table, global))
                 layouts.push_back({(*it)[1], table[2]});

@@ -34,7 +34,7 @@ std::string slotText(const UserItem* item, const char* name)
     return node != nullptr ? ZK::wstringToString(node->getText()) : "(none)";
 }
 
-bool playing(const UserItem* item, const char* marker)
+bool itemPlaying(const UserItem* item, const char* marker)
 {
     AE::Marker* m = item->getNode()->findMarker(marker);
     return m != nullptr && m->isPlaying();
@@ -86,8 +86,8 @@ TEST_F(UserItemTest, ARowShowsThePictureNameScoreAndLeaderMark)
         for (const UserItem* item : {controller.getLeftItem(), controller.getBottomItem()}) {
             EXPECT_EQ(slotText(item, "#text:name"), "Friend2");
             EXPECT_EQ(slotText(item, "#text:score"), "1234");
-            EXPECT_TRUE(playing(item, c.marker));
-            EXPECT_FALSE(playing(item, c.other));
+            EXPECT_TRUE(itemPlaying(item, c.marker));
+            EXPECT_FALSE(itemPlaying(item, c.other));
             // The picture is a copy of the friend's, at the size of the place.
             auto* photo = dynamic_cast<AE::SpriteSceneNode*>(item->getNode()->findChild("#photo"));
             ASSERT_NE(photo, nullptr);
