@@ -45,6 +45,8 @@ public:
     Job* addJob(IFunction* function);
     // Deletes the jobs that have finished and returns the number still running.
     int update();
+    // The jobs not deleted yet, running or finished; deletes nothing.
+    int getJobCount() const { return static_cast<int>(mJobs.size()); }
     // Deletes every job, waiting for the running ones.
     void clear();
 
