@@ -187,11 +187,11 @@ void Application::update()
 
     if (isVideoPlaying())
         return;
+    const unsigned jobs = mJobManager != nullptr ? mJobManager->getAddedCount() : 0;
     if (mUIManager != nullptr)
         mUIManager->update();
     onUpdate();
-    // Every job had ended when the frame began: one there now began in it.
-    mLoadStarted = mJobManager != nullptr && mJobManager->getJobCount() != 0;
+    mLoadStarted = mJobManager != nullptr && mJobManager->getAddedCount() != jobs;
 }
 
 void Application::updateLoading()

@@ -21,10 +21,17 @@ namespace {
 constexpr float kDefaultLongSide = 1726.0f;
 constexpr float kDefaultShortSide = 970.0f;
 
-// The loading jobs not deleted yet (none without a job manager).
-int loadingJobCount()
+// Every loading job added so far (none without a job manager).
+unsigned addedJobCount()
 {
-    return ZK::JobManager::hasInstance() ? ZK::JobManager::getInstance()->getJobCount() : 0;
+    return ZK::JobManager::hasInstance() ? ZK::JobManager::getInstance()->getAddedCount() : 0;
+}
+
+// Whether a loading job has not been deleted yet: the application deletes
+// the ended ones when a frame begins.
+bool hasUndeletedJob()
+{
+    return ZK::JobManager::hasInstance() && ZK::JobManager::getInstance()->getJobCount() != 0;
 }
 
 // The current mode, or null when there is none (or no properties yet).
@@ -178,13 +185,13 @@ void GameStateManager::switchTo(IGameState* state)
     // A state still loading on its job is served by that load.
     if (!state->isLoading()) {
         // A state may load again on its activation too.
-        const int jobs = loadingJobCount();
+        const unsigned jobs = addedJobCount();
         if (state->isLoaded()) {
             state->onActivate();
         } else {
             state->load();
         }
-        if (loadingJobCount() != jobs)
+        if (addedJobCount() != jobs)
             mLoadBegun = state;
     }
     mPending = nullptr;
@@ -192,8 +199,11 @@ void GameStateManager::switchTo(IGameState* state)
 
 void GameStateManager::update(float dt)
 {
-    // A load begun in this update is not held over to the next one.
+    // The state whose job began in this frame (its job not deleted yet) sits
+    // it out; a load begun in this update is not held over to the next one.
     IGameState* begun = std::exchange(mLoadBegun, nullptr);
+    if (!hasUndeletedJob())
+        begun = nullptr;
     if (mPending != nullptr) {
         switchTo(mPending);
         mLoadBegun = nullptr;

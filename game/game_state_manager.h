@@ -117,9 +117,9 @@ public:
 
     // A pending switch is made and nothing else; otherwise the current state
     // and then the tutorial are updated, both only while the state is loaded
-    // and not in the update that follows the start of its loading job (made
-    // outside an update): whether that job has ended by then is a matter of
-    // the machine's speed.
+    // and not in the frame its loading job began in (outside an update,
+    // before the ended jobs were deleted again): whether that job has ended
+    // by then is a matter of the machine's speed.
     void update(float dt);
     // Draws the current state while it is loaded.
     void render();
