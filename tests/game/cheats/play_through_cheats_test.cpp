@@ -114,14 +114,6 @@ std::string hex(uint64_t value)
     return text;
 }
 
-std::string readWhole(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The record kept beside this file.
 const char* const kRecordFile = ZK_TEST_SOURCE_DIR "/game/cheats/play_through_record.txt";
 
@@ -990,9 +982,7 @@ protected:
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const auto& path : files) {
-            const std::string bytes = readWhole(path);
-            if (const char* dump = std::getenv("ZK_PT_DUMP")) // TEMP
-                std::filesystem::copy_file(path, std::string(dump) + "." + path.filename().string(), std::filesystem::copy_options::overwrite_existing);
+            const std::string bytes = ZKTest::readWholeFile(path);
             mSaveFiles << "file " << path.filename().string() << " " << bytes.size() << " bytes "
                        << hex(fnv1a(bytes)) << "\n";
         }
@@ -1165,13 +1155,11 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
     // The run as every run with these inputs plays it, whatever the jobs'
     // speed.
     const std::string played = record();
-    if (const char* dump = std::getenv("ZK_PT_DUMP")) // TEMP
-        std::ofstream(std::string(dump) + ".clicks") << mClickList.str();
     if (const char* write = std::getenv("ZK_WRITE_PLAY_THROUGH_RECORD"); write != nullptr && *write != '\0') {
         std::ofstream(kRecordFile, std::ios::binary) << played;
         std::cout << "play-through record written to " << kRecordFile << std::endl;
     }
-    const std::string kept = readWhole(kRecordFile);
+    const std::string kept = ZKTest::readWholeFile(kRecordFile);
     EXPECT_EQ(played, kept) << "the run did not play as the record in " << kRecordFile
                             << " says; when the content or the game's play changed on purpose, run this test "
                                "with ZK_WRITE_PLAY_THROUGH_RECORD=1 to write the record again";
