@@ -13,9 +13,19 @@ trap 'rm -rf "$LOGS"' EXIT
 # Runs ctest in a build folder, keeping its output for the closing summary.
 # CTEST may carry a launcher in front of ctest.
 CTEST=ctest
+# When a test fails, its output is printed again at the end, where the last
+# lines of a long log still show it.
 run_ctest() {
   local dir=$1; shift
-  (cd "$dir" && $CTEST --output-on-failure -j"$JOBS" "$@") 2>&1 | tee "$LOGS/$(basename "$dir").log"
+  local log="$LOGS/$(basename "$dir").log"
+  if ! (cd "$dir" && $CTEST --output-on-failure -j"$JOBS" "$@") 2>&1 | tee "$log"; then
+    echo "== the output of the failed tests in $dir once more"
+    awk '/\*\*\*(Failed|Exception|Timeout)|\*\*\*Not Run|Subprocess aborted|SEGFAULT|Child aborted/ { show = 1 }
+         /^ *Start +[0-9]+: / || /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .* (Passed|Not Run)/ { show = 0 }
+         show' "$log" | tail -n 400
+    grep -A 20 '^The following tests FAILED' "$log" || true
+    return 1
+  fi
 }
 
 # ccache, when installed, keeps the objects of earlier runs (never required).
