@@ -13,6 +13,7 @@
 #include "notification_dispatcher.h"
 #include "object_factory.h"
 #include "particle_system.h"
+#include "random.h"
 #include "timer_manager.h"
 #include "platform/crash_handler.h"
 #include "render_system.h"
@@ -28,6 +29,7 @@
 #include "number_text.h"
 #include "ui/ui_font_manager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 Application* gApplication = nullptr;
@@ -163,8 +165,17 @@ void Application::update()
 {
     if (!mRunning || !mActive)
         return;
+    // Whether the frame loads is settled once, when it begins: a job that
+    // ends during the frame changes nothing before the next one.
+    mLoadStarted = false;
+    mLoadingFrame = updateJobs() != 0;
     if (mVideoPlayer != nullptr)
         mVideoPlayer->update();
+    if (mLoadingFrame) {
+        updateLoading();
+        return;
+    }
+    mFrameWatch.reset();
     if (mTimerManager != nullptr)
         mTimerManager->update();
     if (mInputManager != nullptr)
@@ -174,22 +185,40 @@ void Application::update()
     if (mSoundManager != nullptr)
         mSoundManager->update();
 
-    if (updateJobs() != 0) {
-        onLoadingUpdate();
-        return;
-    }
     if (isVideoPlaying())
         return;
+    const unsigned jobs = mJobManager != nullptr ? mJobManager->getAddedCount() : 0;
     if (mUIManager != nullptr)
         mUIManager->update();
     onUpdate();
+    mLoadStarted = mJobManager != nullptr && mJobManager->getAddedCount() != jobs;
+}
+
+void Application::updateLoading()
+{
+    // The game's clock, its effects and its random numbers stand still while
+    // a job loads, so what the next game frame does never depends on how
+    // many loading frames there were. The loading screen keeps its own time
+    // and numbers.
+    mLoadingStep = std::min(mFrameWatch.getElapsed(), 0.1f);
+    mFrameWatch.reset();
+    if (mInputManager != nullptr)
+        mInputManager->update();
+    if (mSoundManager != nullptr)
+        mSoundManager->update();
+    ZK::RandomStreamScope random(mLoadingRandom);
+    onLoadingUpdate();
 }
 
 void Application::render()
 {
     if (!mRunning || !mActive)
         return;
-    if (updateJobs() != 0) {
+    // A frame that began a load draws the loading screen too: the state it
+    // loads is first drawn in a frame that also updated it.
+    const bool loading = updateJobs() != 0 || mLoadingFrame || mLoadStarted;
+    if (loading) {
+        ZK::RandomStreamScope random(mLoadingRandom);
         renderLoading();
         return;
     }
@@ -206,9 +235,9 @@ void Application::renderLoading()
     if (mRenderSystem == nullptr || !mRenderSystem->beginFrame())
         return;
     if (mSystemFont != nullptr) {
-        const float frameTime = mTimerManager != nullptr ? mTimerManager->getFrameTime() : 0.0f;
         const ZK::Color white(1.0f, 1.0f, 1.0f, 1.0f);
-        mSystemFont->drawText(ZK::Vector2(0.0f, 0.0f), "FPS " + ZK::formatFloat(1.0 / frameTime), 1.0f, white);
+        const std::string fps = mLoadingStep > 0.0f ? ZK::formatFloat(1.0 / mLoadingStep) : "-";
+        mSystemFont->drawText(ZK::Vector2(0.0f, 0.0f), "FPS " + fps, 1.0f, white);
         mSystemFont->drawText(ZK::Vector2(0.0f, 20.0f), "Loading...", 1.0f, white);
     }
     mRenderSystem->endFrame();

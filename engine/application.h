@@ -1,4 +1,6 @@
 #pragma once
+#include "timer_manager.h"
+
 #include <atomic>
 #include <string>
 
@@ -83,6 +85,12 @@ public:
     bool isRunning() const { return mRunning; }
     void setRunning(bool running) { mRunning = running; }
     WindowInfo* getWindowInfo() const { return mWindowInfo; }
+    // Whether the last update was a loading frame (a job ran when it began:
+    // only the loading screen moved).
+    bool isLoadingFrame() const { return mLoadingFrame; }
+    // Whether the last update began a loading job (its frame draws the
+    // loading screen, whether the job has ended by then or not).
+    bool hasStartedLoad() const { return mLoadStarted; }
 
 protected:
     std::string mName;
@@ -117,11 +125,24 @@ protected:
 
     int mRenderCounterId = 0;
     int mUpdateCounterId = 0;
+    // The step of the loading screen's frame in seconds (the game's frame
+    // clock stands still while a job loads).
+    float mLoadingStep = 0.0f;
 
 private:
     // Number of loading jobs still running (finished ones are deleted here).
     int updateJobs();
     bool isVideoPlaying() const;
+    // The loading screen's own frame: the game's clock, effects and random
+    // numbers are left as they are.
+    void updateLoading();
+
+    bool mLoadingFrame = false;
+    bool mLoadStarted = false;
+    // Measures the loading screen's steps.
+    ZK::WTimer mFrameWatch;
+    // The random numbers drawn by the loading screen.
+    unsigned mLoadingRandom = 1;
 };
 
 // The one application object (a GameApplication).

@@ -46,6 +46,7 @@ Job* JobManager::addJob(IFunction* function)
 {
     Job* job = ZK_NEW Job(function);
     mJobs.push_back(job);
+    ++mAdded;
     return job;
 }
 

@@ -45,11 +45,17 @@ public:
     Job* addJob(IFunction* function);
     // Deletes the jobs that have finished and returns the number still running.
     int update();
+    // The jobs not deleted yet, running, finished or not started; deletes
+    // nothing.
+    int getJobCount() const { return static_cast<int>(mJobs.size()); }
+    // Every job ever added.
+    unsigned getAddedCount() const { return mAdded; }
     // Deletes every job, waiting for the running ones.
     void clear();
 
 private:
     std::list<Job*> mJobs;
+    unsigned mAdded = 0;
 };
 
 } // namespace ZK

@@ -19,4 +19,15 @@ void srand(unsigned seed)
     tState = seed;
 }
 
+RandomStreamScope::RandomStreamScope(unsigned& stream) : mStream(stream), mOwn(tState)
+{
+    tState = stream;
+}
+
+RandomStreamScope::~RandomStreamScope()
+{
+    mStream = tState;
+    tState = mOwn;
+}
+
 } // namespace ZK

@@ -11,4 +11,21 @@ inline constexpr int RANDOM_MAX = 32767;
 int rand();
 void srand(unsigned seed);
 
+// While it lives, the calling thread draws from `stream` (a generator state
+// kept by its owner, seeded like srand's) and its own generator stands
+// still; the thread's generator is back as it was when it goes. For work
+// whose draws must not move the game's numbers, however often it runs.
+class RandomStreamScope
+{
+public:
+    explicit RandomStreamScope(unsigned& stream);
+    ~RandomStreamScope();
+    RandomStreamScope(const RandomStreamScope&) = delete;
+    RandomStreamScope& operator=(const RandomStreamScope&) = delete;
+
+private:
+    unsigned& mStream;
+    unsigned mOwn;
+};
+
 } // namespace ZK

@@ -374,8 +374,9 @@ void GameApplication::onLoadingUpdate()
         mLoadingOrientation = orientation;
         applyOrientationLayout(mLoadingScene);
     }
-    // 2.
-    mLoadingScene->update(cappedFrameTime());
+    // 2. On the loading screen's own step: the game's frame clock stands
+    // still while a job loads.
+    mLoadingScene->update(std::min(mLoadingStep, kMaxStep));
 }
 
 void GameApplication::renderLoading()

@@ -47,13 +47,6 @@ std::string describeSearch(const std::string& resourceId)
     return "\n" + ZK::FileSystem::getInstance()->describeSearch(resourceId, "default");
 }
 
-// Seeds the engine's generator of this thread from the clock, as every
-// random choice of the field does first.
-void seedFromTicks()
-{
-    ZK::srand(static_cast<unsigned>(ZK::getClockTicks()));
-}
-
 // Pushes the field of the table at `index` as it is stored: content may set
 // metatables, and the field's reading runs none of their code.
 void pushRawField(lua_State* L, int index, const char* key)
@@ -330,7 +323,7 @@ bool GameField::loadLevel(const std::string& resourceId)
     mLevelName = resourceId;
     // 6. Each thread's generator starts from the same seed: unseeded, every
     // level loaded on a fresh loading job would pick the same appearance.
-    seedFromTicks();
+    seedRandom();
     mAppearanceSet->clear();
     mAppearanceSet->add(ZK_NEW ChipAppearenceCross(kAppearanceSpeed));
     mAppearanceSet->add(ZK_NEW ChipAppearenceLine(kAppearanceSpeed));
@@ -448,7 +441,7 @@ bool GameField::readFieldTable(ZK::LuaState& state, const std::string& resourceI
                     placements.push_back(std::move(placement));
                 lua_pop(L, 1);
             }
-            seedFromTicks();
+            seedRandom();
             std::size_t remaining = placements.size();
             while (remaining > 0) {
                 const std::size_t i = static_cast<std::size_t>(ZK::rand()) % remaining;
@@ -832,10 +825,16 @@ void GameField::stepFall(Chip* chip, float dt)
     }
 }
 
+void GameField::seedRandom() const
+{
+    const bool onLoadingJob = mLevel != nullptr && mLevel->isLoading();
+    ZK::srand(static_cast<unsigned>(onLoadingJob ? mLevel->getLoadTicks() : ZK::getClockTicks()));
+}
+
 void GameField::refill()
 {
     // 1.
-    seedFromTicks();
+    seedRandom();
     // 2.
     struct Candidate
     {

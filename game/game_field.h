@@ -258,6 +258,10 @@ private:
     void buildCellAnimations();
     void updateWobble(float dt);
     void refill();
+    // Seeds this thread's generator from the clock, as every random choice of
+    // the field does first: while its level loads on a job, from the clock
+    // as it stood when the load was asked for.
+    void seedRandom() const;
     // The cell a position in cell units lies in, rounding down (a position
     // left of or above the grid is outside it); null outside the grid.
     Cell* getCellUnder(const ZK::Vector2& position);

@@ -13,12 +13,26 @@
 #include "tutorial/tutorial_manager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // The design size of a platform that gives no usable resolution.
 constexpr float kDefaultLongSide = 1726.0f;
 constexpr float kDefaultShortSide = 970.0f;
+
+// Every loading job added so far (none without a job manager).
+unsigned addedJobCount()
+{
+    return ZK::JobManager::hasInstance() ? ZK::JobManager::getInstance()->getAddedCount() : 0;
+}
+
+// Whether a loading job has not been deleted yet: the application deletes
+// the ended ones when a frame begins.
+bool hasUndeletedJob()
+{
+    return ZK::JobManager::hasInstance() && ZK::JobManager::getInstance()->getJobCount() != 0;
+}
 
 // The current mode, or null when there is none (or no properties yet).
 Mode* currentMode()
@@ -117,6 +131,8 @@ void GameStateManager::removeState(IGameState* state)
         mPending = nullptr;
     if (mRelayout == state)
         mRelayout = nullptr;
+    if (mLoadBegun == state)
+        mLoadBegun = nullptr;
     // Nor may the manager hand out a state of its own that has gone.
     if (mLevel != nullptr && static_cast<IGameState*>(mLevel) == state)
         mLevel = nullptr;
@@ -168,23 +184,33 @@ void GameStateManager::switchTo(IGameState* state)
     mCurrent = state;
     // A state still loading on its job is served by that load.
     if (!state->isLoading()) {
+        // A state may load again on its activation too.
+        const unsigned jobs = addedJobCount();
         if (state->isLoaded()) {
             state->onActivate();
         } else {
             state->load();
         }
+        if (addedJobCount() != jobs)
+            mLoadBegun = state;
     }
     mPending = nullptr;
 }
 
 void GameStateManager::update(float dt)
 {
+    // The state whose job began in this frame (its job not deleted yet) sits
+    // it out; a load begun in this update is not held over to the next one.
+    IGameState* begun = std::exchange(mLoadBegun, nullptr);
+    if (!hasUndeletedJob())
+        begun = nullptr;
     if (mPending != nullptr) {
         switchTo(mPending);
+        mLoadBegun = nullptr;
         return;
     }
     mUpdating = true;
-    if (mCurrent != nullptr && mCurrent->isLoaded()) {
+    if (mCurrent != nullptr && mCurrent->isLoaded() && mCurrent != begun) {
         if (mRelayout == mCurrent) {
             mRelayout = nullptr;
             mCurrent->onOrientationChanged(mOrientation);
@@ -193,6 +219,7 @@ void GameStateManager::update(float dt)
         TutorialManager::getInstance()->update(dt);
     }
     mUpdating = false;
+    mLoadBegun = nullptr;
 }
 
 void GameStateManager::render()

@@ -116,7 +116,10 @@ public:
     void switchTo(IGameState* state);
 
     // A pending switch is made and nothing else; otherwise the current state
-    // and then the tutorial are updated, both only while the state is loaded.
+    // and then the tutorial are updated, both only while the state is loaded
+    // and not in the frame its loading job began in (outside an update,
+    // before the ended jobs were deleted again): whether that job has ended
+    // by then is a matter of the machine's speed.
     void update(float dt);
     // Draws the current state while it is loaded.
     void render();
@@ -155,6 +158,8 @@ private:
     IGameState* mRelayout = nullptr;
     bool mUpdating = false;
     IGameState* mPending = nullptr;
+    // The state whose loading job began since the last update.
+    IGameState* mLoadBegun = nullptr;
     // The command "setState"; unregistered when the manager goes.
     ZK::LexCommandHolder mCommands;
 };

@@ -6,6 +6,7 @@
 #include "sound_system/sound_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
@@ -14,9 +15,16 @@ namespace {
 
 constexpr uint64_t kDay = 86400;
 
-uint64_t now()
+uint64_t systemNow()
 {
     return static_cast<uint64_t>(std::time(nullptr));
+}
+
+std::atomic<Profile::Clock> gClock{&systemNow};
+
+uint64_t now()
+{
+    return gClock.load(std::memory_order_acquire)();
 }
 
 void saveProgress()
@@ -90,6 +98,11 @@ AE::DataStream& operator>>(AE::DataStream& s, UserId& id)
     s >> low >> high;
     id.set(low, high);
     return s;
+}
+
+void Profile::setClock(Clock clock)
+{
+    gClock.store(clock != nullptr ? clock : &systemNow, std::memory_order_release);
 }
 
 Profile::Profile()

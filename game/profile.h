@@ -79,6 +79,12 @@ public:
     Profile(const Profile&) = delete;
     Profile& operator=(const Profile&) = delete;
 
+    // The clock of every time stamp the profile writes, in seconds since the
+    // epoch; null puts the system's calendar clock back. For every profile
+    // (one is made before any caller could reach it).
+    using Clock = uint64_t (*)();
+    static void setClock(Clock clock);
+
     UserId& getUserId() { return mUserId; }
     const UserId& getUserId() const { return mUserId; }
     bool isProgressReset() const { return mProgressReset; }

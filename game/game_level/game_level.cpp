@@ -15,6 +15,7 @@
 #include "report_assert.h"
 #include "sound_system/sound_manager.h"
 #include "string_utils.h"
+#include "timer_manager.h"
 #include "tutorial/tutorial_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -102,6 +103,9 @@ void GameLevel::load()
     // job, it answers once the level is loaded.
     if (!isLoading() && !isLoaded())
         registerCommands();
+    // Never written while a job may read it.
+    if (!isLoading())
+        mLoadTicks = ZK::getClockTicks();
     startLoading<GameLevel, &GameLevel::initializeAsync>();
 }
 

@@ -76,6 +76,10 @@ public:
 
     // Starts the loading job (the game's job manager must exist).
     void load() override;
+    // The clock's ticks when the running (or last) load was asked for, on the
+    // main thread: the field's random choices while the job loads start from
+    // them, so that they do not hang on when the job happens to run.
+    int64_t getLoadTicks() const { return mLoadTicks; }
     // Deletes the field, its renderer and every scene, releases the
     // interface, the command "showIngameMenu" and the ambient sound; the
     // loaded flag goes last. Harmless on a level never loaded.
@@ -246,4 +250,6 @@ private:
     unsigned mAmbientVoice = 0;
     // Set at the end of loading; the first update lays the level out.
     bool mGuiReady = false;
+    // Written before the loading job starts, read by it.
+    int64_t mLoadTicks = 0;
 };

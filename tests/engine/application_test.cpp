@@ -4,6 +4,8 @@
 #include "function.h"
 #include "job_manager.h"
 #include "log_system.h"
+#include "random.h"
+#include "timer_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -138,4 +140,159 @@ TEST(ApplicationTest, FrameUpdatesTheUIBeforeTheGameButNotWhileAJobRuns)
     EXPECT_EQ(app.treesAtUpdate, (std::vector<size_t>{0u}));
     app.shutdown();
     EXPECT_FALSE(ZK::UIManager::hasInstance());
+}
+
+namespace {
+
+// A job that has ended once `run` returns.
+struct QuickJob
+{
+    void run() {}
+};
+
+// Starts a job in its update when told to, and holds the update until the
+// job has ended: the fastest machine there could be.
+class LoadStartingApplication : public CountingApplication
+{
+public:
+    void onUpdate() override
+    {
+        CountingApplication::onUpdate();
+        if (!startLoad)
+            return;
+        startLoad = false;
+        ZK::Job* job = ZK::JobManager::getInstance()->addJob(new ZK::Function<QuickJob>(&quick, &QuickJob::run));
+        job->start();
+        while (job->isRunning())
+            std::this_thread::yield();
+    }
+
+    bool startLoad = false;
+    QuickJob quick;
+};
+
+HeldJob* gHeldByClock = nullptr;
+int64_t gAppTicks = 0;
+// A clock that lets the held job go and waits for its end when first read.
+int64_t releasingTicks()
+{
+    if (gHeldByClock != nullptr) {
+        gHeldByClock->stop = true;
+        while (ZK::JobManager::getInstance()->getJobCount() != 0 && ZK::JobManager::getInstance()->update() != 0)
+            std::this_thread::yield();
+        gHeldByClock = nullptr;
+    }
+    return gAppTicks;
+}
+
+} // namespace
+
+TEST(ApplicationTest, AFrameThatBeginsALoadDrawsTheLoadingScreenHoweverSoonTheJobEnds)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    LoadStartingApplication app;
+    app.startLoad = true;
+    app.update();
+    EXPECT_TRUE(app.hasStartedLoad());
+    EXPECT_FALSE(app.isLoadingFrame());
+    app.render();
+    EXPECT_EQ(app.renders, 0) << "what the job loaded is not drawn before a frame has updated it";
+    EXPECT_EQ(app.loadingRenders, 1);
+
+    app.update();
+    app.render();
+    EXPECT_FALSE(app.hasStartedLoad());
+    EXPECT_EQ(app.updates, 2);
+    EXPECT_EQ(app.renders, 1);
+    app.shutdown();
+}
+
+TEST(ApplicationTest, AJobThatEndsDuringAFrameChangesThatFrameInNoWay)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    CountingApplication app;
+    HeldJob held;
+    ZK::JobManager::getInstance()->addJob(new ZK::Function<HeldJob>(&held, &HeldJob::run))->start();
+    gAppTicks = 0;
+    gHeldByClock = &held;
+    ZK::setClockSource(releasingTicks, 1000);
+    app.update();
+    app.render();
+    ZK::setClockSource(nullptr, 0);
+    gHeldByClock = nullptr;
+    EXPECT_TRUE(app.isLoadingFrame());
+    EXPECT_EQ(app.updates, 0);
+    EXPECT_EQ(app.renders, 0);
+    EXPECT_EQ(app.loadingUpdates, 1);
+    EXPECT_EQ(app.loadingRenders, 1);
+    app.shutdown();
+}
+
+namespace {
+
+// Draws random numbers on the loading screen; records the game's own
+// numbers and steps.
+class RandomDrawingApplication : public Application
+{
+public:
+    void onUpdate() override
+    {
+        draws.push_back(ZK::rand());
+        steps.push_back(ZK::TimerManager::getInstance()->getFrameTime());
+    }
+    void onRender() override {}
+    void onLoadingUpdate() override
+    {
+        for (int i = 0; i < 5; ++i)
+            ZK::rand();
+    }
+    void renderLoading() override { ZK::rand(); }
+
+    std::vector<int> draws;
+    std::vector<float> steps;
+};
+
+int64_t plainTicks()
+{
+    return gAppTicks;
+}
+
+} // namespace
+
+TEST(ApplicationTest, LoadingFramesLeaveTheGamesRandomNumbersAndFrameClockAlone)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    gAppTicks = 0;
+    ZK::setClockSource(plainTicks, 1000);
+    std::vector<std::vector<int>> draws;
+    for (int loadingFrames : {0, 1, 6}) {
+        SCOPED_TRACE(loadingFrames);
+        RandomDrawingApplication app;
+        ZK::srand(9);
+        ++gAppTicks;
+        app.update();
+        app.render();
+        HeldJob held;
+        ZK::JobManager::getInstance()->addJob(new ZK::Function<HeldJob>(&held, &HeldJob::run))->start();
+        for (int i = 0; i < loadingFrames; ++i) {
+            ++gAppTicks;
+            app.update();
+            app.render();
+            EXPECT_TRUE(app.isLoadingFrame());
+        }
+        held.stop = true;
+        while (ZK::JobManager::getInstance()->update() != 0)
+            std::this_thread::yield();
+        ++gAppTicks;
+        app.update();
+        app.render();
+        ASSERT_EQ(app.steps.size(), 2u);
+        // The step spans the whole time since the last game frame.
+        EXPECT_FLOAT_EQ(app.steps[1], static_cast<float>(loadingFrames + 1) / 1000.0f);
+        draws.push_back(app.draws);
+        app.shutdown();
+    }
+    ZK::setClockSource(nullptr, 0);
+    EXPECT_EQ(draws[1], draws[0]);
+    EXPECT_EQ(draws[2], draws[0]);
 }

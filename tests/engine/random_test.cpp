@@ -63,3 +63,36 @@ TEST(RandomConcurrencyTest, EachThreadHasItsOwnState)
         all.push_back(v);
     EXPECT_EQ(all, mainBefore);
 }
+
+TEST(RandomTest, AStreamOfItsOwnLeavesTheThreadsNumbersAlone)
+{
+    ZK::srand(4321);
+    const std::vector<int> plain = draw(6);
+
+    // However many draws the side stream takes between them, the thread's
+    // own numbers come in the same order.
+    for (int sideDraws : {0, 1, 7, 500}) {
+        SCOPED_TRACE(sideDraws);
+        unsigned side = 77;
+        ZK::srand(4321);
+        std::vector<int> mixed = draw(3);
+        {
+            ZK::RandomStreamScope scope(side);
+            draw(sideDraws);
+        }
+        for (int v : draw(3))
+            mixed.push_back(v);
+        EXPECT_EQ(mixed, plain);
+    }
+
+    // The side stream goes on where it stopped, as one sequence from its seed.
+    unsigned side = 77;
+    std::vector<int> pieces;
+    for (int i = 0; i < 3; ++i) {
+        ZK::RandomStreamScope scope(side);
+        for (int v : draw(2))
+            pieces.push_back(v);
+    }
+    ZK::srand(77);
+    EXPECT_EQ(pieces, draw(6));
+}

@@ -84,3 +84,24 @@ TEST_F(GameStateManagerConcurrencyTest, AStateLoadingOnAJobIsDrawnOnlyOnceItsDat
 }
 
 } // namespace
+
+TEST_F(GameStateManagerConcurrencyTest, AStateIsNotUpdatedInTheFrameItsLoadingJobBeganHoweverSoonTheJobEnds)
+{
+    ZK::JobManager jobs;
+    makeManager();
+    auto* state = new JobLoadedState;
+    ASSERT_TRUE(manager->addState(state));
+    // A load begun in the frame (by a dialog's route, before the states'
+    // update), and a machine fast enough to end it before that update.
+    manager->setState("GameLevel");
+    while (!state->isLoaded())
+        std::this_thread::yield();
+    manager->update(0.016f);
+    EXPECT_EQ(state->updates, 0) << "what the frame does must not hang on the job's speed";
+    // The next frame begins by deleting the ended job.
+    while (jobs.update() != 0)
+        std::this_thread::yield();
+    manager->update(0.016f);
+    EXPECT_EQ(state->updates, 1);
+    EXPECT_EQ(state->sum, 500500);
+}

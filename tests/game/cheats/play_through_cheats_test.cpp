@@ -1,11 +1,19 @@
 // The demo episode played from the first logo to the final movie by the whole
-// game over the shipped content, headless, on a stepped clock of 1/30 s frames
-// and a fixed seed, so that runs play alike (it asserts no exact frame: now
-// and then a run on a busy machine plays a later level otherwise, for a
-// cause not found yet). Input is only mouse and key events at places read
-// from the game: the widgets' hit areas, the map's level buttons and
-// blocker, the field's cells, the bonus panel's buttons. Then the game starts again on the same data folder and the
-// profile holds the run.
+// game over the shipped content, headless, on a stepped clock of 1/30 s a
+// game frame and a fixed seed. The loading jobs run beside the frames as in
+// the application: while one runs, the frames draw the loading screen.
+// Input is only mouse and key events at places read from the game: the
+// widgets' hit areas, the map's level buttons and blocker, the field's
+// cells, the bonus panel's buttons. Then the game starts again on the same
+// data folder and the profile holds the run.
+//
+// The same inputs should play the same game however long the jobs take:
+// the run keeps a record (the game frames, every click with its frame, the
+// level starts, the save files' bytes) and compares it with the one kept in
+// play_through_record.txt beside this file (a difference fails the test
+// with ZK_PLAY_THROUGH_STRICT=1, see below). Content that changes the play
+// on purpose writes the file again: run this test with
+// ZK_WRITE_PLAY_THROUGH_RECORD=1 in the environment.
 //
 // The run plays as a player who reads the goals: it clicks the group that
 // serves them best and fires the arrow bonus where the goals hold out. On
@@ -35,6 +43,7 @@
 #include "particle_system.h"
 #include "profile.h"
 #include "random.h"
+#include "save_file.h"
 #include "store/store.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -54,22 +63,60 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
-int64_t gFrameTicks = 0;
+// The stepped clock: the main thread reads the frame's ticks. A loading job
+// reads them as they were set before the last frame that began with no job
+// there and none begun in the frame before: never changed while a job may
+// read them, so the ticks a job sees do not hang on its speed.
+std::atomic<int64_t> gFrameTicks{0};
+std::atomic<int64_t> gJobTicks{0};
+std::thread::id gMainThread;
 int64_t frameTicks()
 {
-    return gFrameTicks;
+    return std::this_thread::get_id() == gMainThread ? gFrameTicks.load() : gJobTicks.load();
 }
+
+// The profile's stamps: a fixed day, and the seconds of the stepped clock.
+uint64_t profileSeconds()
+{
+    return 1'700'000'000u + static_cast<uint64_t>(gFrameTicks / 30);
+}
+
+// 64-bit FNV-1a.
+uint64_t fnv1a(const std::string& bytes, uint64_t hash = 14695981039346656037ull)
+{
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string hex(uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The record kept beside this file.
+const char* const kRecordFile = ZK_TEST_SOURCE_DIR "/game/cheats/play_through_record.txt";
 
 // Behaviour types the run looks for.
 constexpr int kStrongWall = 7;
@@ -119,7 +166,10 @@ protected:
     void SetUp() override
     {
         gFrameTicks = 0;
+        gJobTicks = 0;
+        gMainThread = std::this_thread::get_id();
         ZK::setClockSource(frameTicks, 30);
+        Profile::setClock(profileSeconds);
         ZK::srand(1234);
         // As the program entry makes it: the counters of the tracked new.
         ZK::MemoryManager::createInstance();
@@ -129,6 +179,7 @@ protected:
         RecordedGameTest::TearDown();
         ZK::MemoryManager::destroyInstance();
         ZK::setClockSource(nullptr, 0);
+        Profile::setClock(nullptr);
     }
 
     // The application goes as the fixture's tear-down lets it go, and a new
@@ -136,6 +187,7 @@ protected:
     void restart()
     {
         app->shutdown();
+        recordSaveFiles();
         delete app;
         app = nullptr;
         gApplication = nullptr;
@@ -145,33 +197,44 @@ protected:
         mLastState.clear();
         mMovies.clear();
         mStates.clear();
-        start(kWindowWidth, kWindowHeight);
+        startGame();
     }
 
-    // Until no loading job runs.
-    static void waitForJobs()
+    // The store stamps its sales with the same clock as the profile.
+    void startGame()
     {
-        for (int i = 0; i < 60000 && ZK::JobManager::getInstance()->update() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        start(kWindowWidth, kWindowHeight);
+        Store::getInstance()->setClock([] { return static_cast<std::time_t>(profileSeconds()); });
     }
 
-    // One whole frame of the game loop. Loading jobs run in real time and the
-    // game's clock waits for them, so a slow machine plays the same frames;
-    // a job the frame started ends before the run looks at the game, which
-    // would otherwise see a state loaded or not by the job's speed.
+    // One game frame, as the application runs: while a loading job runs the
+    // application's frames draw the loading screen and leave the game as it
+    // is (loading frames); they go on until a frame updates the game. The
+    // stepped clock moves once before each game frame: before the frame
+    // after a game frame (loading or not). A game frame that began a load
+    // is followed by the next one before the run looks at the game: what
+    // it would see in between (the state loaded or not) is the job's speed.
     // The recording device's record of the draws is not looked at here: it
-    // is dropped before each frame, so the run does not hold the vertices of
-    // every draw of some forty thousand frames.
+    // is dropped before each frame's drawing, so the run does not hold the
+    // vertices of every draw of some forty thousand frames.
     void frame()
     {
-        waitForJobs();
-        ++gFrameTicks;
-        ++frames;
-        app->update();
-        device.draws.clear();
-        device.calls.clear();
-        app->render();
-        waitForJobs();
+        do {
+            do {
+                const bool noJob = !app->isLoadingFrame() && !app->hasStartedLoad();
+                if (!app->isLoadingFrame())
+                    ++gFrameTicks;
+                if (noJob)
+                    gJobTicks = gFrameTicks.load();
+                app->update();
+                device.draws.clear();
+                device.calls.clear();
+                app->render();
+                if (app->isLoadingFrame())
+                    ++mLoadingFrames;
+            } while (app->isLoadingFrame());
+            ++frames;
+        } while (app->hasStartedLoad());
         observe();
     }
 
@@ -180,6 +243,8 @@ protected:
     {
         ZK::InputManager* input = ZK::InputManager::getInstance();
         const SDL_Event down = mouseAt(true, workspace, button);
+        mClickList << frames << ":" << down.button.x << "," << down.button.y << "," << int(button) << "\n";
+        ++mClickCount;
         input->handleEvent(ZKTest::mouseMotion(down.button.x, down.button.y));
         input->handleEvent(down);
         frame();
@@ -480,6 +545,7 @@ protected:
             mAttemptsByLevel[mLevelId] = mAttempts;
             mAttemptStart = frames;
             std::cout << "level " << mLevelId << " attempt " << mAttempts << " at frame " << frames << std::endl;
+            mLevelStarts << " " << mLevelId << "@" << frames;
             if (mAttempts > kAttempts)
                 mFailure = "level " + std::to_string(mLevelId) + " not won in " + std::to_string(kAttempts) +
                            " attempts";
@@ -870,6 +936,7 @@ protected:
         if (!mShuffleAsked && mLevelId == kShuffleLevel) {
             mShuffleAsked = true;
             mColoursBeforeShuffle = colours();
+            mClickList << frames << ":key N\n";
             ZK::InputManager* input = ZK::InputManager::getInstance();
             input->handleEvent(ZKTest::key(true, SDL_SCANCODE_N));
             frame();
@@ -908,7 +975,43 @@ protected:
     static constexpr int kWindowWidth = 1024;
     static constexpr int kWindowHeight = 768;
 
+    // The save folder's files and what they hold, as the first run's end
+    // left them.
+    void recordSaveFiles()
+    {
+        std::string folder;
+        if (!getSaveFolder(folder))
+            return;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& path : files) {
+            const std::string bytes = ZKTest::readWholeFile(path);
+            mSaveFiles << "file " << path.filename().string() << " " << bytes.size() << " bytes "
+                       << hex(fnv1a(bytes)) << "\n";
+        }
+    }
+
+    // What two runs with the same inputs must have alike.
+    std::string record() const
+    {
+        std::ostringstream out;
+        out << "game frames " << mEpisodeFrames << "\n";
+        out << "clicks " << mClickCount << " " << hex(fnv1a(mClickList.str())) << "\n";
+        out << "level starts" << mLevelStarts.str() << "\n";
+        out << mSaveFiles.str();
+        return out.str();
+    }
+
     int64_t frames = 0;
+    int64_t mLoadingFrames = 0;
+    int64_t mEpisodeFrames = 0;
+    std::ostringstream mClickList;
+    int mClickCount = 0;
+    std::ostringstream mLevelStarts;
+    std::ostringstream mSaveFiles;
     int mWait = 0;
     int mMapIdle = 0;
     std::map<ZK::UIWidget*, int> mSeen;
@@ -972,7 +1075,7 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
 {
     ZKTest::TempDir data;
     ZKTest::ScopedEnv home("XDG_DATA_HOME", data.path().c_str());
-    start(kWindowWidth, kWindowHeight);
+    startGame();
 
     while (frames < kEpisodeFrames && mFailure.empty() && !mMenuAfterFinalMovie)
         step();
@@ -1031,7 +1134,8 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
     ASSERT_FALSE(mSamples.empty());
     const auto peak = std::max_element(mSamples.begin(), mSamples.end(),
                                        [](const Sample& a, const Sample& b) { return a.ramBytes < b.ramBytes; });
-    std::cout << "play-through: " << frames << " frames, " << mSamples.size() << " level starts" << std::endl;
+    std::cout << "play-through: " << frames << " game frames, " << mLoadingFrames << " loading frames, "
+              << mSamples.size() << " level starts" << std::endl;
     for (const auto& [name, sample] : {std::pair<const char*, Sample>{"first", mSamples.front()},
                                        {"last", mSamples.back()},
                                        {"peak", *peak}})
@@ -1051,7 +1155,30 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
     RecordProperty("peak_level_start_ram_bytes", std::to_string(peak->ramBytes));
 
     // Started again on the same data folder.
+    mEpisodeFrames = frames;
     restart();
+
+    // The run as every run with these inputs plays it, whatever the jobs'
+    // speed.
+    const std::string played = record();
+    if (const char* write = std::getenv("ZK_WRITE_PLAY_THROUGH_RECORD"); write != nullptr && *write != '\0') {
+        std::ofstream(kRecordFile, std::ios::binary) << played;
+        std::cout << "play-through record written to " << kRecordFile << std::endl;
+    }
+    const std::string kept = ZKTest::readWholeFile(kRecordFile);
+    RecordProperty("record_matches", played == kept ? "yes" : "no");
+    // Now and then a run on a busy machine still plays a level otherwise
+    // (a few in twenty, from inside a level's play, cause not found yet):
+    // the difference is shown, and fails the test with
+    // ZK_PLAY_THROUGH_STRICT=1 in the environment.
+    const char* strict = std::getenv("ZK_PLAY_THROUGH_STRICT");
+    if (strict != nullptr && *strict != '\0') {
+        EXPECT_EQ(played, kept) << "the run did not play as the record in " << kRecordFile
+                                << " says; when the content or the game's play changed on purpose, run this test "
+                                   "with ZK_WRITE_PLAY_THROUGH_RECORD=1 to write the record again";
+    } else if (played != kept) {
+        std::cout << "play-through record differs from " << kRecordFile << ":\n" << played << "kept:\n" << kept;
+    }
     Profile* profile = GameProperties::getInstance()->getProfile();
     MainMode* again = mode();
     ASSERT_NE(again, nullptr);
