@@ -314,8 +314,9 @@ TEST_F(UIButtonTest, AButtonIsHitWhereItsPartsLieNotOverAnEmptyCaption)
         SCOPED_TRACE(std::string(c.table) + " at " + std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
         UIWidget* root = manager->loadUI("hits_ui", c.table, nullptr, "default");
         ASSERT_NE(root, nullptr);
-        if (root->getType() == 1)
+        if (root->getType() == 1) {
             ASSERT_NE(dynamic_cast<ZK::UILabel*>(root->findChild("caption")), nullptr);
+        }
         EXPECT_EQ(root->hitTest(c.point), c.hit);
         manager->unloadUI(root);
     }
