@@ -10,10 +10,9 @@
 // The same inputs should play the same game however long the jobs take:
 // the run keeps a record (the game frames, every click with its frame, the
 // level starts, the save files' bytes) and compares it with the one kept in
-// play_through_record.txt beside this file (a difference fails the test
-// with ZK_PLAY_THROUGH_STRICT=1, see below). Content that changes the play
-// on purpose writes the file again: run this test with
-// ZK_WRITE_PLAY_THROUGH_RECORD=1 in the environment.
+// play_through_record.txt beside this file; a difference fails the test.
+// Content that changes the play on purpose writes the file again: run this
+// test with ZK_WRITE_PLAY_THROUGH_RECORD=1 in the environment.
 //
 // The run plays as a player who reads the goals: it clicks the group that
 // serves them best and fires the arrow bonus where the goals hold out. On
@@ -129,7 +128,7 @@ class PlayThroughTest : public ZKTest::RecordedGameTest
 {
 protected:
     // Attempts at one level.
-    static constexpr int kAttempts = 3;
+    static constexpr int kAttempts = 5;
     // Frames of one attempt, dialogs and the win's play-out included, before
     // the run gives up on it.
     static constexpr int64_t kAttemptFrames = 12000;
@@ -235,6 +234,7 @@ protected:
             } while (app->isLoadingFrame());
             ++frames;
         } while (app->hasStartedLoad());
+        forgetGoneWidgets();
         observe();
     }
 
@@ -327,6 +327,19 @@ protected:
     }
 
     MainMode* mode() const { return static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode")); }
+
+    // A widget that is no longer a shown top-level widget is forgotten: a
+    // later widget made at its address must not inherit the frames it stood
+    // (addresses come again or not by the allocator's history, which the
+    // loading jobs' speed changes).
+    void forgetGoneWidgets()
+    {
+        std::set<ZK::UIWidget*> shown;
+        for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
+            if (w->isShown() && w->isVisible() && !w->isReleased())
+                shown.insert(w);
+        std::erase_if(mSeen, [&](const auto& entry) { return shown.count(entry.first) == 0; });
+    }
 
     // Clicks the first interactive button of `names` in the shown top-level
     // widget of that name once it has stood kDialogWait frames.
@@ -1167,18 +1180,9 @@ TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAf
     }
     const std::string kept = ZKTest::readWholeFile(kRecordFile);
     RecordProperty("record_matches", played == kept ? "yes" : "no");
-    // Now and then a run on a busy machine still plays a level otherwise
-    // (a few in twenty, from inside a level's play, cause not found yet):
-    // the difference is shown, and fails the test with
-    // ZK_PLAY_THROUGH_STRICT=1 in the environment.
-    const char* strict = std::getenv("ZK_PLAY_THROUGH_STRICT");
-    if (strict != nullptr && *strict != '\0') {
-        EXPECT_EQ(played, kept) << "the run did not play as the record in " << kRecordFile
-                                << " says; when the content or the game's play changed on purpose, run this test "
-                                   "with ZK_WRITE_PLAY_THROUGH_RECORD=1 to write the record again";
-    } else if (played != kept) {
-        std::cout << "play-through record differs from " << kRecordFile << ":\n" << played << "kept:\n" << kept;
-    }
+    EXPECT_EQ(played, kept) << "the run did not play as the record in " << kRecordFile
+                            << " says; when the content or the game's play changed on purpose, run this test "
+                               "with ZK_WRITE_PLAY_THROUGH_RECORD=1 to write the record again";
     Profile* profile = GameProperties::getInstance()->getProfile();
     MainMode* again = mode();
     ASSERT_NE(again, nullptr);
