@@ -807,28 +807,37 @@ int32_t truncatedCount(float value)
 
 void MainMode::loadLevel(ZK::LuaState& level)
 {
-    // On the level's loading job: the helpers' layouts are built, shown and
-    // placed under the UI manager's lock, which the frame's UI update holds
-    // while it runs the shown trees.
-    ZK::ScopedLock holdInterface(interfaceLock());
-    reportMarketing(kMarketingLevelLoaded);
+    // On the level's loading job. The UI manager's frame update holds its
+    // lock while it runs the shown trees, so every helper's layout is built,
+    // shown and placed under that lock; it is taken a helper at a time, so
+    // that a frame beside the load waits for one helper's layout at most,
+    // never for the whole load.
+    const auto underInterfaceLock = [](auto&& step) {
+        ZK::ScopedLock holdInterface(interfaceLock());
+        step();
+    };
+    underInterfaceLock([&] { reportMarketing(kMarketingLevelLoaded); });
     GameLevel* state = getLevelState();
     if (mGoals == nullptr) {
-        mGoals = std::make_unique<GoalsHelper>("goals_dial_scene_xml");
-        mProgress = std::make_unique<ProgressHelper>("score_scene_xml");
+        underInterfaceLock([&] { mGoals = std::make_unique<GoalsHelper>("goals_dial_scene_xml"); });
+        underInterfaceLock([&] { mProgress = std::make_unique<ProgressHelper>("score_scene_xml"); });
         // Fusion comes with the first won level; the helpers made before
         // stay without it until the level state is left.
         if (GameProperties::hasInstance() && GameProperties::getInstance()->getProfile()->hasWonLevel())
-            mBonusChip = std::make_unique<BonusChipHelper>("main_mode_bonus_lua");
-        mBonusPanel = std::make_unique<BonusGoldHelper>(mGoals.get());
-        mRotateWave = std::make_unique<RotateWaveHelper>();
-        mScoreText = std::make_unique<ScoreTextHelper>();
-        mPassive = std::make_unique<PassiveBonusHelper>();
-        mIce = std::make_unique<IceHelper>();
-        mChainBomb = std::make_unique<ChainBombHelper>();
-        mChipGenerator = std::make_unique<ChipGeneratorHelper>();
-        mChipUp = std::make_unique<ChipUpHelper>();
+            underInterfaceLock([&] { mBonusChip = std::make_unique<BonusChipHelper>("main_mode_bonus_lua"); });
+        // The boosters panel loads its scene outside the lock and takes it for
+        // its purchase window's tree alone.
+        auto bonusPanel = std::make_unique<BonusGoldHelper>(mGoals.get());
+        underInterfaceLock([&] { mBonusPanel = std::move(bonusPanel); });
+        underInterfaceLock([&] { mRotateWave = std::make_unique<RotateWaveHelper>(); });
+        underInterfaceLock([&] { mScoreText = std::make_unique<ScoreTextHelper>(); });
+        underInterfaceLock([&] { mPassive = std::make_unique<PassiveBonusHelper>(); });
+        underInterfaceLock([&] { mIce = std::make_unique<IceHelper>(); });
+        underInterfaceLock([&] { mChainBomb = std::make_unique<ChainBombHelper>(); });
+        underInterfaceLock([&] { mChipGenerator = std::make_unique<ChipGeneratorHelper>(); });
+        underInterfaceLock([&] { mChipUp = std::make_unique<ChipUpHelper>(); });
         if (state != nullptr) {
+            ZK::ScopedLock holdInterface(interfaceLock());
             state->addHelper(mGoals.get());
             state->addHelper(mProgress.get());
             if (mBonusChip != nullptr)
@@ -843,6 +852,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
             state->addHelper(mChipUp.get());
         }
     }
+    ZK::ScopedLock holdInterface(interfaceLock());
     layoutInterface(currentOrientation());
     if (mLevel != nullptr)
         mProgress->setStarScores(mLevel->getStarScore(0), mLevel->getStarScore(1), mLevel->getStarScore(2));

@@ -22,6 +22,7 @@
 #include "report_assert.h"
 #include "string_utils.h"
 #include "tutorial/tutorial_manager.h"
+#include "ui/ui_manager.h"
 
 #include <memory>
 #include <string>
@@ -80,7 +81,13 @@ BonusGoldHelper::BonusGoldHelper(GoalsHelper* goals) : mGoals(goals), mScene(AE:
             ZK_FATAL(std::string("Boosters panel scene ") + kPanelScene + " has no node " + name);
         }
     }
-    mBuyWindow = new BuyBonusWindow();
+    // Made on the level's loading job too: the window's tree enters the UI
+    // under the UI manager's lock, which the frame's UI update holds while
+    // it runs the trees. The panel's scene is no UI tree and loads without it.
+    {
+        ZK::ScopedLock holdInterface(ZK::UIManager::hasInstance() ? ZK::UIManager::getInstance()->getLock() : nullptr);
+        mBuyWindow = new BuyBonusWindow();
+    }
     mBuyWindow->addListener(this);
 }
 

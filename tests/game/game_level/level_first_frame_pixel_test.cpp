@@ -278,8 +278,9 @@ TEST_F(LevelFirstFramePixelTest, TheFieldLiesInItsFrameAndTheHintLightensTheChip
         const auto [lit, dimmed] =
             withEffect.lighterAndDarker(withoutHint, x - 4 * cell, y - 4 * cell, x + 4 * cell, y + 4 * cell);
         EXPECT_GT(lit, 20) << "the effect shows";
-        if (!effect.smoky)
+        if (!effect.smoky) {
             EXPECT_LE(dimmed, lit / 20) << lit << " pixels lighter, " << dimmed << " darker";
+        }
     }
 }
 
