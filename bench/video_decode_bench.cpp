@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,13 @@ void BM_FfmpegReference(benchmark::State& state)
 }
 BENCHMARK(BM_FfmpegReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Real-time playback: the application's streamer decodes on its worker
 // while a 16 ms frame loop uploads; counts the pictures that reached a
 // texture and the frames the loop ran.
@@ -191,6 +199,7 @@ void BM_PlaybackFrameLoop(benchmark::State& state)
     int shown = 0;
     int loops = 0;
     int decoded = 0;
+    double cpuMs = 0.0;
     {
         Application app;
         ZK::FileSystem::getInstance()->setFileLocation("bench_ogv", clipPath(), "default");
@@ -202,6 +211,7 @@ void BM_PlaybackFrameLoop(benchmark::State& state)
             }
             shown = loops = 0;
             int lastTexture = 0;
+            const double cpuStart = processCpuSeconds();
             while (surface->isPlaying()) {
                 ZK::TextureManager::getInstance()->processUploads();
                 ZK::VideoSurfaceStreamer::getInstance()->uploadFrames();
@@ -213,6 +223,7 @@ void BM_PlaybackFrameLoop(benchmark::State& state)
                 std::this_thread::sleep_for(std::chrono::milliseconds(16));
             }
             decoded = surface->getFramesDecoded();
+            cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
             ZK::VideoSurfaceStreamer::getInstance()->removeSurface(surface);
         }
         quietly([&] { app.shutdown(); });
@@ -221,6 +232,9 @@ void BM_PlaybackFrameLoop(benchmark::State& state)
     state.counters["frames_decoded"] = decoded;
     state.counters["frames_shown"] = shown;
     state.counters["loop_frames"] = loops;
+    // The whole process's CPU over the playback: the worker's decoding and
+    // waiting and the loop's uploads.
+    state.counters["process_cpu_ms"] = cpuMs;
 }
 BENCHMARK(BM_PlaybackFrameLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

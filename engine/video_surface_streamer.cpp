@@ -5,8 +5,6 @@
 #include "log_system.h"
 #include "video_surface.h"
 
-#include <sched.h>
-
 namespace ZK {
 
 VideoSurfaceStreamer::VideoSurfaceStreamer()
@@ -40,8 +38,11 @@ void VideoSurfaceStreamer::run()
     while (!mStop.load()) {
         Application* application = mApplication.load();
         const bool active = application != nullptr && application->isActive();
+        // While a surface plays, the next pass comes a millisecond later: a
+        // frame is due every 33 or 40 ms, and a pass that only yielded kept
+        // a whole core busy for the length of every video.
         if (serveSurfaces(active))
-            sched_yield();
+            Thread::sleep(1);
         else
             Thread::sleep(100);
     }
