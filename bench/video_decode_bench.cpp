@@ -6,6 +6,7 @@
 // the same file to nothing. Then a playback in real time: the streamer's
 // worker decodes while a 16 ms frame loop uploads, counting the frames shown.
 #include "null_render_device.h"
+#include "quad_frame.h"
 #include "support/media_root.h"
 #include "support/video_clips.h"
 #include "application.h"
@@ -23,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -181,13 +181,6 @@ void BM_FfmpegReference(benchmark::State& state)
 }
 BENCHMARK(BM_FfmpegReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Real-time playback: the application's streamer decodes on its worker
 // while a 16 ms frame loop uploads; counts the pictures that reached a
 // texture and the frames the loop ran.
@@ -211,7 +204,7 @@ void BM_PlaybackFrameLoop(benchmark::State& state)
             }
             shown = loops = 0;
             int lastTexture = 0;
-            const double cpuStart = processCpuSeconds();
+            const double cpuStart = ZKBench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             while (surface->isPlaying()) {
                 ZK::TextureManager::getInstance()->processUploads();
                 ZK::VideoSurfaceStreamer::getInstance()->uploadFrames();
@@ -223,7 +216,7 @@ void BM_PlaybackFrameLoop(benchmark::State& state)
                 std::this_thread::sleep_for(std::chrono::milliseconds(16));
             }
             decoded = surface->getFramesDecoded();
-            cpuMs = (processCpuSeconds() - cpuStart) * 1000.0;
+            cpuMs = (ZKBench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) * 1000.0;
             ZK::VideoSurfaceStreamer::getInstance()->removeSurface(surface);
         }
         quietly([&] { app.shutdown(); });
