@@ -6,6 +6,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -100,7 +102,37 @@ public:
         return mStatus;
     }
 
+    // Whether the game's own run ends within `seconds`: its main thread is gone
+    // (every thread goes with it once the process exits) or the process is
+    // reaped already. On a busy machine the kernel may take seconds more to
+    // free a large process after that, which waitExit's status waits for too.
+    bool waitRunEnded(double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            if (waitExit(0).has_value() || mainThreadEnded())
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
 private:
+    // The state letter of /proc/<pid>/stat, after the name in parentheses
+    // (which may hold spaces and parentheses of its own): Z or X once the
+    // main thread has exited.
+    bool mainThreadEnded() const
+    {
+        std::ifstream in("/proc/" + std::to_string(mPid) + "/stat");
+        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size())
+            return false;
+        const char state = stat[close + 2];
+        return state == 'Z' || state == 'X';
+    }
+
     pid_t mPid = -1;
     std::optional<int> mStatus;
 };

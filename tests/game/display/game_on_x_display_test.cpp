@@ -629,8 +629,12 @@ TEST(GameOnXDisplayLossTest, TheGameEndsSoonAfterItsDisplayCloses)
     delete x;
     display.reset();
 
-    const std::optional<int> status = game.waitExit(5);
-    ASSERT_TRUE(status.has_value()) << "the game ends when its display is gone";
+    // The game's run ends within seconds; the kernel's freeing of the process
+    // after that can take as long again on a loaded machine (seen under the
+    // sanitizers with every core busy), and is given its own wait.
+    ASSERT_TRUE(game.waitRunEnded(5)) << "the game ends when its display is gone";
+    const std::optional<int> status = game.waitExit(60);
+    ASSERT_TRUE(status.has_value()) << "the ended game's process is freed";
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_NE(ZKTest::readWholeFile(launch.output).find("The display closed"), std::string::npos);
