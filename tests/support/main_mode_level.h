@@ -135,6 +135,11 @@ public:
         mode->selectLevel(0, 0, index);
         f.waitForJobs();
         f.frames();
+        // An active mode has its intro's load begun first: the level's own
+        // load begins in the frame above, and is waited for too, so that the
+        // frames below count the field's entry and the limit's intro alone
+        // (on a loaded machine the load took up to 460 frames beside it).
+        f.waitForJobs();
         for (int i = 0; i < 900 && !(mode->isLevelStarted() && mode->isBeginEventSent()); ++i)
             f.frames();
         ASSERT_TRUE(mode->isLevelStarted());
