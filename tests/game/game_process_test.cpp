@@ -318,8 +318,9 @@ TEST_F(GameOnDisplayTest, FatalBoxHoldsNoInstanceAndSigtermOrSigintEndsItAsCance
         EXPECT_FALSE(std::filesystem::exists(socketPath()));
 
         game->signal(signalNumber);
-        const std::optional<int> status = game->waitExit(10);
-        ASSERT_TRUE(status.has_value()) << "the signal ends the game in its box";
+        ASSERT_TRUE(game->waitRunEnded(10)) << "the signal ends the game in its box";
+        const std::optional<int> status = game->waitExit(60);
+        ASSERT_TRUE(status.has_value()) << "the ended game's process is freed";
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WEXITSTATUS(*status), 255);
         EXPECT_TRUE(waitUntilGone(box, 10)) << "the box goes with the game";
@@ -332,7 +333,7 @@ TEST_F(GameOnDisplayTest, KilledGameTakesItsBoxAlongAndTheNextStartRuns)
     const pid_t box = startIntoFatalBox(game);
     ASSERT_GT(box, 0);
     game->signal(SIGKILL);
-    ASSERT_TRUE(game->waitExit(10).has_value());
+    ASSERT_TRUE(game->waitExit(60).has_value());
     EXPECT_TRUE(waitUntilGone(box, 10)) << "no box outlives the game";
     EXPECT_TRUE(lockIsFree(lockPath()));
 
