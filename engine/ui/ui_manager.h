@@ -169,6 +169,10 @@ public:
     const std::vector<UIWidget*>& getTopLevelWidgets() const { return mTopLevelWidgets; }
     const std::vector<UIWidget*>& getZOrder() const { return mZOrder; }
     Mutex* getLock() { return &mLock; }
+    // The lock, held by the frame update while it runs the shown trees, when
+    // there is a UI manager; none otherwise (a ScopedLock on none holds
+    // nothing): for code that also runs without the interface.
+    static Mutex* getLockIfAny() { return hasInstance() ? getInstance()->getLock() : nullptr; }
 
     // The commands: the first tree (load order) holding the name.
     void show(const std::string& name);

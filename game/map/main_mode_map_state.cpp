@@ -220,7 +220,7 @@ void MainModeMapState::initialize()
     // The frame's UI update runs every shown tree under the UI manager's
     // lock: the interface is loaded, laid out and written under it too, so
     // that update sees it whole or not at all. Held for this short part only.
-    ZK::ScopedLock holdInterface(ZK::UIManager::hasInstance() ? ZK::UIManager::getInstance()->getLock() : nullptr);
+    ZK::ScopedLock holdInterface(ZK::UIManager::getLockIfAny());
     loadInterface();
     if (mMode != nullptr) {
         mSelectedPart = mMode->getCurrentPart();

@@ -786,13 +786,6 @@ float readLimitValue(const ZK::LuaValue& field, const char* name, bool* present)
     return value.isNumber() ? value.toFloat() : 0.0f;
 }
 
-// The UI manager's lock, which its frame update holds while it runs the
-// shown trees; null without a UI manager.
-ZK::Mutex* interfaceLock()
-{
-    return ZK::UIManager::hasInstance() ? ZK::UIManager::getInstance()->getLock() : nullptr;
-}
-
 // A truncated count held within the int range: a level asking for more than
 // that must not overflow the counter.
 int32_t truncatedCount(float value)
@@ -813,7 +806,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
     // that a frame beside the load waits for one helper's layout at most,
     // never for the whole load.
     const auto underInterfaceLock = [](auto&& step) {
-        ZK::ScopedLock holdInterface(interfaceLock());
+        ZK::ScopedLock holdInterface(ZK::UIManager::getLockIfAny());
         step();
     };
     underInterfaceLock([&] { reportMarketing(kMarketingLevelLoaded); });
@@ -837,7 +830,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
         underInterfaceLock([&] { mChipGenerator = std::make_unique<ChipGeneratorHelper>(); });
         underInterfaceLock([&] { mChipUp = std::make_unique<ChipUpHelper>(); });
         if (state != nullptr) {
-            ZK::ScopedLock holdInterface(interfaceLock());
+            ZK::ScopedLock holdInterface(ZK::UIManager::getLockIfAny());
             state->addHelper(mGoals.get());
             state->addHelper(mProgress.get());
             if (mBonusChip != nullptr)
@@ -852,7 +845,7 @@ void MainMode::loadLevel(ZK::LuaState& level)
             state->addHelper(mChipUp.get());
         }
     }
-    ZK::ScopedLock holdInterface(interfaceLock());
+    ZK::ScopedLock holdInterface(ZK::UIManager::getLockIfAny());
     layoutInterface(currentOrientation());
     if (mLevel != nullptr)
         mProgress->setStarScores(mLevel->getStarScore(0), mLevel->getStarScore(1), mLevel->getStarScore(2));
@@ -896,7 +889,7 @@ void MainMode::prepareLevel()
 {
     // Also on the level's loading job: the level dialogs' and the helpers'
     // trees are written under the UI manager's lock (see loadLevel).
-    ZK::ScopedLock holdInterface(interfaceLock());
+    ZK::ScopedLock holdInterface(ZK::UIManager::getLockIfAny());
     mAutoPlay = false;
     mNoPossibleMovesShown = false;
     if (mProgress != nullptr)
@@ -938,7 +931,7 @@ void MainMode::layoutInterface(int /*orientation*/)
     if (mProgress == nullptr || state == nullptr)
         return;
     // Also on the level's loading job (see loadLevel).
-    ZK::ScopedLock holdInterface(interfaceLock());
+    ZK::ScopedLock holdInterface(ZK::UIManager::getLockIfAny());
     LayoutPlacement placement = state->getLayoutPlacement("score");
     mProgress->setPosition(placement.position);
     mProgress->setPriority(placement.depth);

@@ -85,7 +85,7 @@ BonusGoldHelper::BonusGoldHelper(GoalsHelper* goals) : mGoals(goals), mScene(AE:
     // under the UI manager's lock, which the frame's UI update holds while
     // it runs the trees. The panel's scene is no UI tree and loads without it.
     {
-        ZK::ScopedLock holdInterface(ZK::UIManager::hasInstance() ? ZK::UIManager::getInstance()->getLock() : nullptr);
+        ZK::ScopedLock holdInterface(ZK::UIManager::getLockIfAny());
         mBuyWindow = new BuyBonusWindow();
     }
     mBuyWindow->addListener(this);
