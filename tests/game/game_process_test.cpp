@@ -22,6 +22,7 @@
 #include <vector>
 
 using ZKTest::GameProcess;
+using ZKTest::isLive;
 using ZKTest::Launch;
 using ZKTest::VirtualDisplay;
 
@@ -47,16 +48,6 @@ std::vector<pid_t> liveChildrenOf(pid_t parent)
             children.push_back(static_cast<pid_t>(std::stol(name)));
     }
     return children;
-}
-
-bool isLive(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
-        return false;
-    const char state = line[line.rfind(')') + 2];
-    return state != 'Z' && state != 'X';
 }
 
 // Waits until `pid` has a child process (the window system's box) and returns it.

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -29,6 +28,22 @@ struct Launch
     std::vector<std::string> set{"SDL_VIDEODRIVER=offscreen"};
     std::filesystem::path output;
 };
+
+// Whether process `pid` runs: its main thread has not exited (state Z or X in
+// /proc/<pid>/stat, after the name in parentheses, which may hold anything but
+// the last ')'), and it has not been reaped.
+inline bool isLive(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size())
+        return false;
+    const char state = line[close + 2];
+    return state != 'Z' && state != 'X';
+}
 
 // The built game, started in a working folder of its own (content through a
 // "media" link) with its own runtime folder; headless unless told otherwise.
@@ -110,7 +125,7 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (;;) {
-            if (waitExit(0).has_value() || mainThreadEnded())
+            if (waitExit(0).has_value() || !isLive(mPid))
                 return true;
             if (std::chrono::steady_clock::now() > end)
                 return false;
@@ -119,20 +134,6 @@ public:
     }
 
 private:
-    // The state letter of /proc/<pid>/stat, after the name in parentheses
-    // (which may hold spaces and parentheses of its own): Z or X once the
-    // main thread has exited.
-    bool mainThreadEnded() const
-    {
-        std::ifstream in("/proc/" + std::to_string(mPid) + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 2 >= stat.size())
-            return false;
-        const char state = stat[close + 2];
-        return state == 'Z' || state == 'X';
-    }
-
     pid_t mPid = -1;
     std::optional<int> mStatus;
 };
