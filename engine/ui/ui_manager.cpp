@@ -356,10 +356,28 @@ void UIPCController::update()
         return;
     }
 
+    // The input is sampled in frames that route nothing too (loading and
+    // video frames): the button as the last routed frame saw it.
+    const bool wasDown = mLeftButtonDown;
     mPointerPosition = mouse->getPositionF();
     mLeftButtonDown = mouse->isLeftButtonDown();
-    if (mouse->isLeftButtonPressed() || mouse->isRightButtonPressed())
+    if (mouse->isLeftButtonPressed() || mouse->isRightButtonPressed()) {
         mPressPosition = mPointerPosition;
+    } else if (mouse->isLeftButtonReleased() && !wasDown) {
+        // Pressed where no widget was on the screen: the release clicks
+        // nothing, wherever an earlier press was.
+        mPressPosition = Vector2(-1.0e9f, -1.0e9f);
+    }
+    if (wasDown && !mLeftButtonDown && !mouse->isLeftButtonReleased()) {
+        // Let go where no widget was on the screen: the press ends without a
+        // click, and leaves no capture behind to take the next click.
+        ScopedLock lock(mManager->getLock());
+        if (UIWidget* captured = mManager->getCapture()) {
+            mManager->releaseCapture(captured);
+            captured->setSelected(false);
+            captured->setState("onIdle");
+        }
+    }
 
     const int pressedKey = keyboard->getPressedKey();
     const int releasedKey = keyboard->getReleasedKey();

@@ -210,6 +210,10 @@ int UISceneListItem::processPointer(const Vector2& pointer, bool held)
         if (!element->isInteractive() || !reacts(element->getNode()) || !hits(element->getNode(), pointer))
             continue;
         element->setState(kSelect);
+        // A pointer that came and was pressed since the last frame presses
+        // the element at once: its release, in the next frame, is a click.
+        if (held)
+            element->setState(kPressed);
         mActive = element;
         mLastPointer = pointer;
         return kActivated;

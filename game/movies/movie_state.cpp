@@ -122,11 +122,22 @@ void MovieState::update(float dt)
         }
         return;
     }
+    const bool wasWaiting = mWaitingForVideo;
     if (mWaitingForVideo && !videoPlaying()) {
         startScene();
         mWaitingForVideo = false;
     }
     mRoot->update(dt);
+    if (mSkipNextClick && !wasWaiting && ZK::InputManager::hasInstance()) {
+        const ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();
+        // Only a click still held down from the video is skipped: one let go
+        // while the video played or the scene loaded, a video that ended by
+        // itself, or a press made once the scene shows would otherwise
+        // swallow the player's first click on the first part.
+        const bool noClickToSkip = !mouse.isLeftButtonDown() && !mouse.isLeftButtonReleased();
+        if (mouse.isLeftButtonPressed() || noClickToSkip)
+            mSkipNextClick = false;
+    }
     if (ZK::InputManager::hasInstance() && ZK::InputManager::getInstance()->getMouseInput().isLeftButtonReleased()) {
         if (mSkipNextClick) {
             mSkipNextClick = false;

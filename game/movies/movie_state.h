@@ -47,8 +47,10 @@ public:
     // Not owned; null: nobody is told.
     void setListener(MovieStateListener* listener) { mListener = listener; }
     MovieStateListener* getListener() const { return mListener; }
-    // The next left click is swallowed (the one that ends the intro video
-    // would otherwise also skip the first part).
+    // The release of the click that ends the intro video is swallowed (it
+    // would otherwise also skip the first part): the flag holds while that
+    // click is still down in the state's first frames, and goes as soon as
+    // the button is up, or goes down anew, without a release to swallow.
     void setSkipNextClick(bool skip) { mSkipNextClick = skip; }
     bool getSkipNextClick() const { return mSkipNextClick; }
 

@@ -1,6 +1,8 @@
 #include "support/dialog_fixture.h"
 
+#include "input_manager_sdl.h"
 #include "support/field_fixture.h"
+#include "support/sdl_events.h"
 
 #include <cmath>
 
@@ -104,10 +106,45 @@ void DialogFixture::frames(int count)
         mTicks += static_cast<int64_t>(std::lround(kFrame * 1000.0f));
         FieldFixture::setTicks(mTicks);
         mTimers->update();
+        if (mInputManager) {
+            for (const SDL_Event& event : mEvents)
+                ZK::InputManager::getInstance()->handleEvent(event);
+            mEvents.clear();
+            ZK::InputManager::getInstance()->update();
+        }
         // As the application: the UI manager, then the dialogs.
         ui().update();
         dialogs().update(mTimers->getFrameTime());
     }
+}
+
+void DialogFixture::useInputManager()
+{
+    mInputManager = true;
+    mHand = nullptr;
+    ui().setController(new ZK::UIPCController(&ui()));
+}
+
+void DialogFixture::quickClick(const ZK::Vector2& point)
+{
+    const int x = static_cast<int>(point.x);
+    const int y = static_cast<int>(point.y);
+    send(mouseMotion(x, y));
+    send(mouseButton(true, SDL_BUTTON_LEFT, x, y));
+    send(mouseButton(false, SDL_BUTTON_LEFT, x, y));
+    frames(1);
+}
+
+void DialogFixture::slowClick(const ZK::Vector2& point, int heldFrames)
+{
+    const int x = static_cast<int>(point.x);
+    const int y = static_cast<int>(point.y);
+    send(mouseMotion(x, y));
+    frames(1);
+    send(mouseButton(true, SDL_BUTTON_LEFT, x, y));
+    frames(heldFrames);
+    send(mouseButton(false, SDL_BUTTON_LEFT, x, y));
+    frames(1);
 }
 
 void DialogFixture::press(const ZK::Vector2& point)

@@ -13,6 +13,8 @@
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
 
+#include <SDL.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,6 +120,20 @@ public:
         }
         return done();
     }
+    // From now on the game's own input controller reads the fixture's input
+    // manager, as the application runs it: each frame takes the input
+    // sample, fed with the window events given to send(), before the UI
+    // manager's update. press() and release() are no longer used.
+    void useInputManager();
+    // A window event for the next frame's input sample.
+    void send(const SDL_Event& event) { mEvents.push_back(event); }
+    // The pointer comes to `point`, is pressed and let go between two
+    // samples: one frame takes all three.
+    void quickClick(const ZK::Vector2& point);
+    // The pointer comes to `point` and rests there a frame, is pressed,
+    // held for `heldFrames` frames and let go: a frame for each.
+    void slowClick(const ZK::Vector2& point, int heldFrames = 2);
+
     // A press at `point` (taken as the button's capture when it lies on an
     // enabled one), without the release.
     void press(const ZK::Vector2& point);
@@ -139,6 +155,8 @@ private:
     std::unique_ptr<ZK::TimerManager> mTimers;
     // Owned by the UI manager.
     HandRoutingController* mHand = nullptr;
+    bool mInputManager = false;
+    std::vector<SDL_Event> mEvents;
     int64_t mTicks = 1000;
 };
 

@@ -699,3 +699,56 @@ TEST_F(UIButtonRoutingTest, CheckBoxTogglesOnAReleaseOverItAfterAPressElsewhere)
 }
 
 } // namespace
+
+// Frames that route nothing (a load shows its own screen, a video plays)
+// still sample the input: a press or a release made then belongs to that
+// screen. The button's bar spans (10, 10) to (110, 50), the box's (10, 100)
+// to (110, 140).
+TEST_F(UIButtonRoutingTest, APressOrAReleaseMadeWhileNothingIsRoutedClicksNothingAndLosesNoLaterClick)
+{
+    ASSERT_NE(mButton, nullptr);
+    ASSERT_NE(mBox, nullptr);
+    // A sample without the routing, as a loading frame takes it.
+    auto unrouted = [](std::initializer_list<SDL_Event> events) {
+        for (const SDL_Event& event : events)
+            ZK::InputManager::getInstance()->handleEvent(event);
+        ZK::InputManager::getInstance()->update();
+    };
+    struct Case
+    {
+        const char* name;
+        bool pressUnrouted;
+        bool releaseUnrouted;
+    } cases[] = {
+        {"pressed on the loading screen, let go on the button", true, false},
+        {"pressed on the button, let go on the loading screen", false, true},
+        {"pressed and let go on the loading screen", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An earlier click on the button: the last press lay on it.
+        click(20, 20);
+        ASSERT_EQ(clicks(), 1);
+        if (c.pressUnrouted)
+            unrouted({mouseMotion(20, 20), mouseButton(true, SDL_BUTTON_LEFT, 20, 20)});
+        else
+            frame({mouseMotion(20, 20), mouseButton(true, SDL_BUTTON_LEFT, 20, 20)});
+        if (c.pressUnrouted)
+            unrouted({});
+        else
+            frame({});
+        if (c.releaseUnrouted)
+            unrouted({mouseButton(false, SDL_BUTTON_LEFT, 20, 20)});
+        else
+            frame({mouseButton(false, SDL_BUTTON_LEFT, 20, 20)});
+        frame({});
+        EXPECT_EQ(clicks(), 0) << "the button was not clicked where it showed";
+        EXPECT_EQ(mManager->getCapture(), nullptr);
+        // The next click, on the box, reaches it.
+        const bool checked = mBox->isChecked();
+        click(20, 110);
+        frame({});
+        EXPECT_NE(mBox->isChecked(), checked);
+        take();
+    }
+}

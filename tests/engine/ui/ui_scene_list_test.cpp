@@ -227,6 +227,45 @@ TEST_F(UISceneListTest, PressAndReleaseOnAButtonTellsEveryListenerOnce)
     EXPECT_EQ(first.clicks.size(), 1u);
 }
 
+// The pointer's samples, a frame each, from far off the list: a pointer
+// that arrives pressed clicks when let go; one pressed elsewhere and
+// dragged onto the button does not.
+TEST_F(UISceneListTest, APointerThatArrivesPressedClicksOneDraggedInDoesNot)
+{
+    const Vector2 onB(20, 80);
+    const Vector2 away(150, 300); // outside the mask
+    struct Sample
+    {
+        Vector2 at;
+        bool held;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Sample> samples;
+        bool clicks;
+    } cases[] = {
+        {"arrives pressed, let go next frame", {{onB, true}, {onB, false}}, true},
+        {"arrives pressed, held, let go", {{onB, true}, {onB, true}, {onB, false}}, true},
+        {"rests, pressed, let go", {{onB, false}, {onB, true}, {onB, false}}, true},
+        {"pressed away, dragged on, let go", {{away, true}, {onB, true}, {onB, false}}, false},
+        {"pressed on the list's blank part, dragged on, let go", {{Vector2(150, 80), true}, {onB, true}, {onB, false}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UISceneList* list = threeRows();
+        ClickLog log;
+        list->getItem(1)->addListener(&log);
+        frame(list, away, false);
+        frame(list, away, false);
+        for (const Sample& sample : c.samples)
+            frame(list, sample.at, sample.held);
+        EXPECT_EQ(log.clicks.size(), c.clicks ? 1u : 0u);
+        manager->unloadUI(list);
+    }
+}
+
 TEST_F(UISceneListTest, SixteenPixelsStillClickTwentyScrollTheList)
 {
     UISceneList* list = threeRows();

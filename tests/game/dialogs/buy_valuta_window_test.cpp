@@ -1,6 +1,7 @@
 #include "dialogs/buy_valuta_window.h"
 
 #include "game/dialogs/purchase_window_fixture.h"
+#include "support/sdl_events.h"
 #include "ui/ui_scene_list.h"
 #include "ui/ui_scene_list_item.h"
 
@@ -94,6 +95,37 @@ TEST_F(BuyValutaWindowTest, APackIsBoughtOnlyWithTheWholePrice)
             store().hide();
             ASSERT_TRUE(w.f.framesUntil([&] { return store().getState() == DialogWindow::kHidden; }));
         }
+    }
+}
+
+// Through the input manager as the window hands it the events: a click whose
+// motion, press and release fall between two samples buys as one made
+// slowly does.
+TEST_F(BuyValutaWindowTest, AQuickOrASlowClickOnAPriceBuysThePack)
+{
+    w.f.useInputManager();
+    struct Case
+    {
+        const char* name;
+        bool quick;
+    } cases[] = {{"quick", true}, {"slow", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.profile().setSilver(350);
+        const int stars = w.profile().getStars();
+        store().open(3, true);
+        untilShown();
+        // From where nothing lies, as the pointer comes from the map.
+        w.f.send(ZKTest::mouseMotion(1, 1));
+        w.f.frames(2);
+        if (c.quick)
+            w.f.quickClick(buttonOf(0));
+        else
+            w.f.slowClick(buttonOf(0));
+        w.f.frames(30);
+        EXPECT_EQ(w.profile().getSilver(), 275);
+        EXPECT_EQ(w.profile().getStars(), stars + 1);
+        EXPECT_EQ(store().getState(), DialogWindow::kHidden);
     }
 }
 

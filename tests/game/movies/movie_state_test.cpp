@@ -197,6 +197,75 @@ TEST(MovieStateTest, TheSceneWaitsForTheVideoAndMaySkipTheClickThatEndedIt)
     }
 }
 
+// The intro's flag skips only the release of the click that ended the
+// video, as the application runs the frames: while the video plays the
+// input is sampled but the state is not updated. A video that ended by
+// itself, or a click let go while it played, leaves nothing to skip, and
+// the player's first click on the first part counts, however quick.
+TEST(MovieStateTest, OnlyTheClickStillHeldFromTheVideoIsSkipped)
+{
+    enum Video
+    {
+        kEndsByItself,
+        kClickLetGoDuringTheVideo,
+        kClickStillHeld,
+    };
+    struct Case
+    {
+        const char* name;
+        Video video;
+        bool quickClick;
+    } cases[] = {
+        {"the video ends by itself", kEndsByItself, false},
+        {"the video ends by itself, a quick click", kEndsByItself, true},
+        {"the click that ended the video was let go during it", kClickLetGoDuringTheVideo, false},
+        {"the click that ended the video was let go during it, a quick click", kClickLetGoDuringTheVideo, true},
+        {"the click that ended the video is let go on the scene, and skipped", kClickStillHeld, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovieFixture env;
+        ZK::EngineAllocators allocators;
+        allocators.initialize();
+        ZK::VideoPlayer player;
+        env.f.addFile("clip_xml", "movies/clip.xml", R"(<root><Movie><VideoFilename v="clip.ogv"/></Movie></root>)");
+        ASSERT_EQ(player.play("clip_xml"), 0);
+        env.movie->setSkipNextClick(true);
+        env.start(cutSceneFixture(kThreeParts));
+        // A frame of the application: the input sample, then the state.
+        auto frame = [&](std::initializer_list<SDL_Event> events = {}) {
+            env.f.input(events);
+            env.frames(1);
+        };
+        // Samples of the video's frames: no state update.
+        if (c.video != kEndsByItself)
+            env.f.input({ZKTest::mouseMotion(200, 200), ZKTest::mouseButton(true, SDL_BUTTON_LEFT, 200, 200)});
+        if (c.video == kClickLetGoDuringTheVideo)
+            env.f.input({ZKTest::mouseButton(false, SDL_BUTTON_LEFT, 200, 200)});
+        player.update();
+        ASSERT_FALSE(player.isPlaying());
+        for (int i = 0; i < 3; ++i)
+            frame();
+        if (c.video == kClickStillHeld)
+            frame({ZKTest::mouseButton(false, SDL_BUTTON_LEFT, 200, 200)});
+        EXPECT_FALSE(env.movie->isWaitingForVideo());
+        EXPECT_EQ(env.movie->getCurrentPart(), 0);
+        for (int i = 0; i < 20; ++i)
+            frame();
+        if (c.quickClick) {
+            frame({ZKTest::mouseMotion(300, 300), ZKTest::mouseButton(true, SDL_BUTTON_LEFT, 300, 300),
+                   ZKTest::mouseButton(false, SDL_BUTTON_LEFT, 300, 300)});
+        } else {
+            frame({ZKTest::mouseMotion(300, 300), ZKTest::mouseButton(true, SDL_BUTTON_LEFT, 300, 300)});
+        }
+        frame(c.quickClick ? std::initializer_list<SDL_Event>{}
+                           : std::initializer_list<SDL_Event>{ZKTest::mouseButton(false, SDL_BUTTON_LEFT, 300, 300)});
+        frame();
+        EXPECT_EQ(env.movie->getCurrentPart(), 1) << "the player's first click";
+        EXPECT_FALSE(env.movie->getSkipNextClick());
+    }
+}
+
 // The state loads whenever it is asked for and goes when left; a scene set
 // while an earlier load was left behind is the one that plays.
 TEST(MovieStateTest, LeavingUnloadsAndComingBackPlaysTheSceneSetSince)
