@@ -22,8 +22,9 @@ if ! ninja -C build -n Ombrastel Ombrastel_cheats 2>/dev/null | grep -q '^\[1/';
   echo "== the game is built"
 else
   echo "== building the game (build/Ombrastel and build/Ombrastel_cheats)"
-  echo "   A first build takes about 15 minutes on 2 cores (7 on 8); later ones only"
-  echo "   rebuild what changed. The compiler's output goes to $LOG."
+  echo "   A first build takes about 2 minutes on 2 cores of a busy 8-core build"
+  echo "   machine (more on a slower one); later ones rebuild only what changed."
+  echo "   The compiler's output goes to $LOG."
   # One line of progress instead of one line a source.
   if ! cmake --build build --target Ombrastel Ombrastel_cheats -j"$(nproc)" 2>&1 | tee "$LOG" |
       awk '/^\[[0-9]+\/[0-9]+\]/ { printf "\r   %s", $1; fflush() } END { print "" }'; then
