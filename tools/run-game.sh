@@ -18,7 +18,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" 
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1" >/dev/null
 LOG=build/run-game-build.log
-if ! ninja -C build -n Ombrastel Ombrastel_cheats 2>/dev/null | grep -q '^\[1/'; then
+# What the build would do (a dry run), read whole: a reader that stops early
+# would end ninja by SIGPIPE.
+pending=$(ninja -C build -n Ombrastel Ombrastel_cheats 2>/dev/null || true)
+if ! grep -q '^\[1/' <<<"$pending"; then
   echo "== the game is built"
 else
   echo "== building the game (build/Ombrastel and build/Ombrastel_cheats)"
