@@ -1,6 +1,6 @@
 // Making the chip manager over the shipped "chip_prototypes_lua" (the sound
-// list, every prototype in its colours, each behaviour with its registry copy),
-// against Lua 5.1 itself running the same file bare (a new state with the
+// list, every prototype in its colours, each behaviour with its registry copy
+// and its drawables' sprites, scenes and effects), against Lua 5.1 itself running the same file bare (a new state with the
 // standard libraries, the chunk loaded and run, the state closed) as the
 // floor. The construction benchmark also runs the bare file between its
 // constructions, so both times come from the same run under the same machine
@@ -12,8 +12,12 @@
 #include "config_manager.h"
 #include "file_system.h"
 #include "log_system.h"
+#include "object_factory.h"
+#include "particle_system.h"
 #include "sound_system/sound_manager.h"
+#include "sprite_manager.h"
 #include "support/media_root.h"
+#include "texture_manager.h"
 
 #include <benchmark/benchmark.h>
 #include <lua5.1/lua.hpp>
@@ -54,12 +58,22 @@ struct Services
         configuration = new ZK::ConfigManager();
         files->loadLocations();
         sound = new ZK::SoundManager();
+        // The prototypes' drawables make their sprites, scenes and effects as
+        // they load.
+        factory = new ZK::ObjectFactory();
+        particles = new ZK::ParticleSystem();
+        textures = new ZK::TextureManager();
+        sprites = new ZK::SpriteManager<ZK::Sprite>();
         ChipManager::createInstance();
         ChipManager::destroyInstance();
         clearBehaviorPrototypes();
     }
     ~Services()
     {
+        delete sprites;
+        delete textures;
+        delete particles;
+        delete factory;
         delete sound;
         delete configuration;
         delete files;
@@ -70,6 +84,10 @@ struct Services
     ZK::FileSystem* files;
     ZK::ConfigManager* configuration;
     ZK::SoundManager* sound;
+    ZK::ObjectFactory* factory;
+    ZK::ParticleSystem* particles;
+    ZK::TextureManager* textures;
+    ZK::SpriteManager<ZK::Sprite>* sprites;
 };
 
 void BM_ChipManagerConstruction(benchmark::State& state)

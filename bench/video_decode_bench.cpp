@@ -37,10 +37,11 @@ namespace {
 
 constexpr int kFrames = 250;
 
-// The shipped content (the yuv program and the configuration).
+// The shipped content (the yuv program and the configuration), wherever the
+// benchmark is started from (the compiler's file name may be relative).
 std::string mediaFolder()
 {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "media").string();
+    return ZK_MEDIA_DIR;
 }
 
 const std::string& clip()

@@ -158,6 +158,8 @@ bool GameProperties::load(const UserId& id)
     const auto refuse = [&](const std::string& reason) {
         refuseFile(name, reason);
         resetAll();
+        // A fresh profile stands in: it starts as a first start's does.
+        mProfile.setNewProfileOptions();
         mProfile.getUserId() = id;
         return false;
     };
@@ -165,6 +167,7 @@ bool GameProperties::load(const UserId& id)
     if (size == -1) {
         if (saveFileExists(name))
             return refuse("it is shorter than its header or larger than a save file can be");
+        mProfile.setNewProfileOptions();
         return false;
     }
     std::vector<char> payload(static_cast<size_t>(size));
@@ -191,6 +194,7 @@ bool GameProperties::load(const UserId& id)
     // the fresh profile under the id it is named for, and the rest loads.
     auto profileBlob = entries.find("profile");
     if (profileBlob == entries.end()) {
+        mProfile.setNewProfileOptions();
         mProfile.getUserId() = id;
     } else {
         AE::VectorStream profileStream(profileBlob->second);

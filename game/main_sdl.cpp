@@ -8,6 +8,7 @@
 #include "save_file.h"
 
 #include <memory>
+#include <optional>
 
 int main()
 {
@@ -23,6 +24,10 @@ int main()
     if (instance.findRunningInstance())
         return 0;
 
+    // The services (the sound device among them), the window and the devices
+    // wait on the system: a quit signal now is taken by the first frame,
+    // however long a busy machine makes them.
+    std::optional<ZK::Platform::SlowStartStep> waitsOnTheSystem(std::in_place);
     GameApplication* application = ZK_NEW GameApplication();
     gApplication = application;
     application->setRunning(false);
@@ -33,7 +38,7 @@ int main()
     createAppWindow();
     ZK::Platform::noteMainThreadProgress();
     application->createDevices();
-    ZK::Platform::noteMainThreadProgress();
+    waitsOnTheSystem.reset();
     // The memory manager starts here: allocations before this are not tracked.
     ZK::MemoryManager::createInstance();
     application->create();

@@ -41,7 +41,13 @@ void PlatformConfig::load()
         std::string detail = script.getLoadError();
         if (ZK::FileSystem::hasInstance())
             detail += "\n" + ZK::FileSystem::getInstance()->describeSearch(kResourceId, "default");
-        ZK_FATAL(std::string("Failed to load platform configuration\n") + kResourceId + ": " + detail);
+        // Appended piece by piece: GCC 12 took the literal-plus-string chain
+        // for an out-of-bounds copy (-Warray-bounds) at -O2.
+        std::string message = "Failed to load platform configuration\n";
+        message += kResourceId;
+        message += ": ";
+        message += detail;
+        ZK_FATAL(message);
     }
     script.getUInt("platformCode", &mPlatformCode);
     if (!script.openTable("modes"))

@@ -111,6 +111,11 @@ Profile::Profile()
     mCreationTime = now();
     mGoldPurchaseTally = 0;
     reset();
+    setNewProfileOptions();
+}
+
+void Profile::setNewProfileOptions()
+{
     // A brand-new player starts full-screen with the game's cursor.
     mFullScreen = true;
     mGameCursor = true;

@@ -170,6 +170,10 @@ public:
     // Fresh values of everything but the identity, creation time, tally and
     // strings.
     void reset();
+    // The options of a brand-new profile: full screen and the game's cursor.
+    // Every fresh profile starts with them, a first start's and the one that
+    // stands in for a refused or missing file alike.
+    void setNewProfileOptions();
     // The progress the options can reset; currencies, grants, purchases,
     // options, counters and strings stay.
     void resetProgress();

@@ -1,9 +1,39 @@
 #!/bin/bash
-# Installs the dependencies, builds both programs and runs the game from the
-# repository root (its content is read from ./media/).
+# Installs the dependencies, builds the game (Ombrastel and Ombrastel_cheats,
+# nothing else: media/ ships made) and runs it from the repository root (its
+# content is read from ./media/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+# The same build settings as tools/test-all.sh, so that a later test run
+# reuses what this build made: line tables only (full debug information
+# doubles the optimised build's compile time), ccache when installed.
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  export CCACHE_BASEDIR="$(pwd)"
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1" >/dev/null
+LOG=build/run-game-build.log
+# What the build would do (a dry run), read whole: a reader that stops early
+# would end ninja by SIGPIPE.
+pending=$(ninja -C build -n Ombrastel Ombrastel_cheats 2>/dev/null || true)
+if ! grep -q '^\[1/' <<<"$pending"; then
+  echo "== the game is built"
+else
+  echo "== building the game (build/Ombrastel and build/Ombrastel_cheats)"
+  echo "   A first build takes about 2 minutes on 2 cores of a busy 8-core build"
+  echo "   machine (more on a slower one); later ones rebuild only what changed."
+  echo "   The compiler's output goes to $LOG."
+  # One line of progress instead of one line a source.
+  if ! cmake --build build --target Ombrastel Ombrastel_cheats -j"$(nproc)" 2>&1 | tee "$LOG" |
+      awk '/^\[[0-9]+\/[0-9]+\]/ { printf "\r   %s", $1; fflush() } END { print "" }'; then
+    echo "== the build failed; the end of $LOG:" >&2
+    tail -n 40 "$LOG" >&2
+    exit 1
+  fi
+fi
 exec ./build/Ombrastel "$@"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Installs the dependencies, then builds and runs every test: the plain build
-# (with the benchmarks built, not run), the AddressSanitizer +
+# (with a smoke run of each benchmark), the AddressSanitizer +
 # UndefinedBehaviorSanitizer build, the thread tests under ThreadSanitizer and
 # a short run of each fuzz target on its seed corpus.
 set -euo pipefail

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -23,6 +24,11 @@ constexpr std::size_t kAltStackSize = 256 * 1024;
 alignas(16) char gAltStack[kAltStackSize];
 volatile sig_atomic_t gInstalled = 0;
 volatile sig_atomic_t gHandling = 0;
+// The crash being handled and the thread that shows its "Dump" box.
+volatile sig_atomic_t gCrashSignal = 0;
+volatile sig_atomic_t gBoxThread = 0;
+// How often the box's watchdog looks at it.
+constexpr unsigned kBoxWatchSeconds = 5;
 
 // Text built without allocation, for use inside the signal handler.
 class SafeText
@@ -228,6 +234,94 @@ void printLine(const SafeText& text)
     writeText(STDOUT_FILENO, text);
 }
 
+// Ends the process by the crash's signal, with its default action.
+[[noreturn]] void endByCrashSignal(int signalNumber)
+{
+    signal(signalNumber, SIG_DFL);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(signalNumber);
+    _exit(128 + signalNumber);
+}
+
+// Reads a small file of /proc into `buffer` (terminated); false when it cannot.
+bool readProcFile(const SafeText& path, char* buffer, std::size_t size)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::size_t length = 0;
+    ssize_t got;
+    while (length < size - 1 && (got = read(fd, buffer + length, size - 1 - length)) > 0)
+        length += static_cast<std::size_t>(got);
+    buffer[length] = '\0';
+    close(fd);
+    return length > 0;
+}
+
+// Whether the task whose /proc folder is `folder` waits for something other
+// than a lock: it runs, or it waits in a call of its own (the box's wait for
+// the window system's events). A lock the crash left taken (the allocator's,
+// halfway through an allocation) holds a task in a futex wait for good.
+bool taskMovesOn(const SafeText& folder)
+{
+    SafeText path = folder;
+    path.add("/syscall");
+    char line[64];
+    if (!readProcFile(path, line, sizeof line))
+        return false;
+    if (line[0] < '0' || line[0] > '9')
+        return line[0] == 'r'; // "running"
+    long number = 0;
+    for (const char* c = line; *c >= '0' && *c <= '9'; ++c)
+        number = number * 10 + (*c - '0');
+    return number != SYS_futex;
+}
+
+// Whether the "Dump" box is up or on its way: the window system shows it from
+// a child process of the box's thread, or from the thread itself, and either
+// waits for the user's answer. After the answer, the box's thread may still
+// hang on a lock of the display that the crash left taken.
+bool boxMovesOn()
+{
+    SafeText thread;
+    thread.add("/proc/self/task/");
+    thread.addSigned(gBoxThread);
+    SafeText childrenPath = thread;
+    childrenPath.add("/children");
+    char children[256];
+    if (!readProcFile(childrenPath, children, sizeof children))
+        return taskMovesOn(thread);
+    for (const char* c = children; *c != '\0';) {
+        long pid = 0;
+        while (*c >= '0' && *c <= '9')
+            pid = pid * 10 + (*c++ - '0');
+        while (*c == ' ' || *c == '\n')
+            ++c;
+        SafeText child;
+        child.add("/proc/");
+        child.addSigned(pid);
+        if (pid > 0 && taskMovesOn(child))
+            return true;
+    }
+    return false;
+}
+
+// The box's watchdog: a box that waits for its answer may stay up as long as
+// the user reads it; one that cannot be shown ends the process.
+void watchBox(int)
+{
+    const int saved = errno;
+    if (boxMovesOn()) {
+        alarm(kBoxWatchSeconds);
+        errno = saved;
+        return;
+    }
+    endByCrashSignal(gCrashSignal);
+}
+
 void crashHandler(int signalNumber, siginfo_t* info, void* context)
 {
     if (gHandling != 0) {
@@ -256,29 +350,33 @@ void crashHandler(int signalNumber, siginfo_t* info, void* context)
     }
     printLine(line);
 
-    // The "Dump" box, best effort: it is not safe inside a signal handler, so a
-    // watchdog ends the process should it hang.
+    // The "Dump" box, best effort: it is not safe inside a signal handler. A
+    // watchdog looks at it every few seconds and ends the process should it
+    // hang before it shows; a box that is up stays until it is answered.
     SafeText box;
     box.add("Unhandled exception at 0x");
     box.addPointer(info != nullptr ? info->si_addr : nullptr);
     box.add(". Exception code 0x");
     box.addHex(crashExceptionCode(signalNumber), sizeof(void*) * 2);
+    gCrashSignal = signalNumber;
+    gBoxThread = static_cast<sig_atomic_t>(syscall(SYS_gettid));
+    // The watchdog looks at this thread from another one of the process (the
+    // game always has more): here it would see only itself running.
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarmOnly, nullptr);
     struct sigaction watchdog{};
-    watchdog.sa_handler = SIG_DFL;
+    watchdog.sa_handler = &watchBox;
     sigemptyset(&watchdog.sa_mask);
+    watchdog.sa_flags = SA_RESTART;
     sigaction(SIGALRM, &watchdog, nullptr);
-    alarm(5);
+    alarm(kBoxWatchSeconds);
     showMessageBox(box.c_str(), "Dump", MessageBoxButtons::OkCancel);
     alarm(0);
 
-    // End the process by the same signal, with its default action.
-    signal(signalNumber, SIG_DFL);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    raise(signalNumber);
-    _exit(128 + signalNumber);
+    // Answered: the process ends by the same signal.
+    endByCrashSignal(signalNumber);
 }
 
 } // namespace

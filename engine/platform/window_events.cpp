@@ -121,6 +121,8 @@ std::atomic<int> gQuitSignalCount{0};
 std::atomic<int> gLastQuitSignal{SIGTERM};
 // Raised by every sign of the main thread's progress.
 std::atomic<unsigned> gProgress{0};
+// How long the main thread may go without progress: longer in a slow step.
+std::atomic<int> gGraceSeconds{kQuitGraceSeconds};
 static_assert(std::atomic<int>::is_always_lock_free);
 // The handler's wake-up call to the watchdog: one byte per signal.
 int gWakePipe[2] = {-1, -1};
@@ -177,14 +179,16 @@ void watchQuitSignals()
         // The frame loop takes the flag at its next turn; a stuck frame never
         // does, and a stuck start shows no progress either.
         unsigned progress = gProgress;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kQuitGraceSeconds);
+        auto since = std::chrono::steady_clock::now();
         while (gQuitSignal != 0) {
             if (gProgress != progress) {
                 progress = gProgress;
-                end = std::chrono::steady_clock::now() + std::chrono::seconds(kQuitGraceSeconds);
+                since = std::chrono::steady_clock::now();
             }
-            if (std::chrono::steady_clock::now() >= end)
-                endForcibly("the game showed no progress for " + std::to_string(kQuitGraceSeconds) +
+            // Read at each turn: a slow step may begin or end meanwhile.
+            const int grace = gGraceSeconds;
+            if (std::chrono::steady_clock::now() >= since + std::chrono::seconds(grace))
+                endForcibly("the game showed no progress for " + std::to_string(grace) +
                             " seconds after the quit signal");
             waitForWake(100);
             if (gQuitSignalCount >= 2)
@@ -224,6 +228,18 @@ bool takeQuitSignal()
 void noteMainThreadProgress()
 {
     ++gProgress;
+}
+
+SlowStartStep::SlowStartStep()
+{
+    gGraceSeconds = kSlowStartStepSeconds;
+    ++gProgress;
+}
+
+SlowStartStep::~SlowStartStep()
+{
+    ++gProgress;
+    gGraceSeconds = kQuitGraceSeconds;
 }
 
 void setForcedQuitStep(void (*step)())

@@ -57,6 +57,20 @@ bool takeQuitSignal();
 // A sign of the main thread's progress where no frame runs yet (the steps of
 // the start).
 void noteMainThreadProgress();
+// A step of the start that waits on the system (the window server, the GL
+// driver, the sound devices): on a busy machine one such step has taken over
+// 10 s. While it runs, the watchdog allows the main thread
+// kSlowStartStepSeconds without progress before it counts as stuck; the
+// step's start and end are signs of progress.
+constexpr int kSlowStartStepSeconds = 120;
+class SlowStartStep
+{
+public:
+    SlowStartStep();
+    ~SlowStartStep();
+    SlowStartStep(const SlowStartStep&) = delete;
+    SlowStartStep& operator=(const SlowStartStep&) = delete;
+};
 // What runs on the watchdog thread before a forced end; it must not wait for
 // the main thread, which may be stuck. Null for none.
 void setForcedQuitStep(void (*step)());

@@ -1,3 +1,4 @@
+#include "support/command_output.h"
 #include "support/game_process.h"
 #include "support/temp_dir.h"
 
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -263,7 +265,7 @@ protected:
     void SetUp() override
     {
         GameProcessTest::SetUp();
-        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        ASSERT_FALSE(display.name().empty()) << display.failure();
         // A content folder whose config.lua does not parse: the start ends in
         // the fatal-error box.
         broken.write("media/config.lua", "config = {\n  platforms = { ,\n}\n");
@@ -335,12 +337,13 @@ TEST_F(GameOnDisplayTest, KilledGameTakesItsBoxAlongAndTheNextStartRuns)
     expectCleanEndOn(*next, SIGTERM);
 }
 
-TEST_F(GameOnDisplayTest, CrashBoxGivesUpTheInstanceAndTheWatchdogTakesItDown)
+TEST_F(GameOnDisplayTest, CrashBoxGivesUpTheInstanceAndStaysUntilAnswered)
 {
     // The handler shows the box as best it can: a signal that lands while the
     // game holds a lock the box needs (the allocator's, halfway through an
     // allocation, which a loaded machine makes likelier) leaves the box
-    // hanging before it shows, and the watchdog ends the game all the same.
+    // hanging before it shows, and the box's watchdog ends the game all the
+    // same.
     // So a start without its box must still end within the watchdog's time,
     // and one of three starts must show it.
     std::unique_ptr<GameProcess> game;
@@ -364,9 +367,36 @@ TEST_F(GameOnDisplayTest, CrashBoxGivesUpTheInstanceAndTheWatchdogTakesItDown)
     EXPECT_TRUE(lockIsFree(lockPath())) << "the Dump box does not hold the single instance";
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
 
-    // Nobody answers: the 5-second watchdog ends the game, and the box with it.
+    // The box stays while it is read, past the watchdog's looks every 5 s.
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    EXPECT_FALSE(game->waitExit(0).has_value()) << "the Dump box stays until it is answered";
+    EXPECT_TRUE(isLive(*box));
+
+    // Its answer (Return, as a user gives it) ends the game by the crash's
+    // signal, and the box with it. The box's window is found by its title.
+    std::string tree;
+    ASSERT_EQ(ZKTest::runCommand("DISPLAY=" + display.name() + " xwininfo -root -tree", &tree), 0);
+    const std::size_t title = tree.find(" \"Dump\": ");
+    ASSERT_NE(title, std::string::npos) << tree;
+    const std::size_t idStart = tree.rfind("0x", title);
+    const std::string window = tree.substr(idStart, title - idStart);
+    EXPECT_EQ(std::system(("DISPLAY=" + display.name() + " xdotool windowfocus --sync " + window + " key Return").c_str()),
+              0);
     const std::optional<int> status = game->waitExit(30);
-    ASSERT_TRUE(status.has_value()) << "the watchdog ends the game";
-    EXPECT_TRUE(WIFSIGNALED(*status));
+    ASSERT_TRUE(status.has_value()) << "the answer ends the game";
+    ASSERT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
     EXPECT_TRUE(waitUntilGone(*box, 10)) << "the Dump box goes with the game";
+}
+
+// A server that cannot start is started once more, and the failure message
+// says what it wrote (an unusable screen here).
+TEST(VirtualDisplayTest, AServerThatDiesAtStartIsTriedOnceMoreAndSaysWhy)
+{
+    VirtualDisplay display("unusable");
+    EXPECT_TRUE(display.name().empty());
+    const std::string failure = display.failure();
+    EXPECT_NE(failure.find("Xvfb ended before it took clients"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("(started once more)"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("Invalid screen configuration unusable"), std::string::npos) << failure;
 }

@@ -113,6 +113,8 @@ TEST_F(ProfileFileTest, FirstStartSavesTheLastProfileAndTheProfileFileInNameOrde
     start();
     EXPECT_TRUE(profile().getUserId().isZero());
     EXPECT_EQ(profile().getGold(), 20);
+    EXPECT_TRUE(profile().isFullScreen());
+    EXPECT_TRUE(profile().isGameCursor());
     EXPECT_FALSE(std::filesystem::exists(folder.file("last_profile.dat")));
     EXPECT_EQ(mode().count("load"), 0);
 
@@ -315,6 +317,9 @@ TEST_F(ProfileFileTest, RefusedProfileKeepsTheIdOfTheFileAskedFor)
         EXPECT_EQ(profile().getUserId(), UserId(42, 0));
         EXPECT_EQ(profile().getGold(), 20);
         EXPECT_EQ(profile().getBonusCount(0), 0);
+        // The fresh profile starts as a first start's does.
+        EXPECT_TRUE(profile().isFullScreen());
+        EXPECT_TRUE(profile().isGameCursor());
 
         profile().setGold(50);
         ASSERT_TRUE(properties->save());
@@ -348,6 +353,8 @@ TEST_F(ProfileFileTest, FileWithoutProfileEntryKeepsTheModeProgress)
     EXPECT_EQ(mode().calls.back(), "load 12345");
     EXPECT_EQ(profile().getUserId(), UserId(42, 0));
     EXPECT_EQ(profile().getGold(), 20);
+    EXPECT_TRUE(profile().isFullScreen());
+    EXPECT_TRUE(profile().isGameCursor());
     EXPECT_FALSE(std::filesystem::exists(folder.file("profile_42.dat.refused")));
 
     ASSERT_TRUE(properties->save());

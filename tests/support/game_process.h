@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -140,15 +141,43 @@ private:
 
 // A virtual X display of our own (Xvfb on a display number it finds free)
 // with one screen of `screen` ("WIDTHxHEIGHTxDEPTH"), stopped when the
-// object goes.
+// object goes. A server that dies while it starts is started once more, and
+// what the servers wrote is kept for the failure message.
 class VirtualDisplay
 {
 public:
     explicit VirtualDisplay(const std::string& screen = "1024x768x24")
     {
+        for (int attempt = 0; attempt < 2 && mName.empty(); ++attempt) {
+            if (attempt > 0)
+                mOutput += "\n(started once more)\n";
+            start(screen);
+        }
+    }
+    ~VirtualDisplay() { stop(); }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N", or empty when Xvfb did not start.
+    const std::string& name() const { return mName; }
+
+    // Why there is no display: what happened and what Xvfb wrote.
+    std::string failure() const { return "Xvfb did not start: " + mOutput; }
+
+    // How long a server may take to take clients: a busy machine's start of
+    // Xvfb has taken over 30 s.
+    static constexpr int kStartSeconds = 120;
+
+private:
+    void start(const std::string& screen)
+    {
         int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            mOutput += "no pipe for the display number";
             return;
+        }
+        // Its output goes to an unnamed file, read should it not start.
+        std::FILE* log = std::tmpfile();
         std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& arg : args)
@@ -157,42 +186,75 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&mPid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+        if (log != nullptr) {
+            posix_spawn_file_actions_adddup2(&actions, fileno(log), 1);
+            posix_spawn_file_actions_adddup2(&actions, fileno(log), 2);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        }
+        if (posix_spawnp(&mPid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) {
             mPid = -1;
+            mOutput += "Xvfb could not be run";
+        }
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
-        // Xvfb writes its display number once it accepts clients.
+        // Xvfb writes its display number once it accepts clients; the pipe
+        // ends at once when it dies.
         std::string number;
         pollfd wait{fds[0], POLLIN, 0};
-        while (mPid > 0 && number.find('\n') == std::string::npos && poll(&wait, 1, 30000) > 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+        while (mPid > 0 && number.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                mOutput += "no display number after " + std::to_string(kStartSeconds) + " s";
+                break;
+            }
+            if (poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+                continue;
             char buffer[32];
             const ssize_t got = read(fds[0], buffer, sizeof buffer);
-            if (got <= 0)
+            if (got <= 0) {
+                mOutput += "Xvfb ended before it took clients";
                 break;
+            }
             number.append(buffer, static_cast<std::size_t>(got));
         }
         close(fds[0]);
-        if (!number.empty() && number.find('\n') != std::string::npos)
+        if (number.find('\n') != std::string::npos) {
             mName = ":" + number.substr(0, number.find('\n'));
+        } else {
+            stop();
+            if (log != nullptr) {
+                std::rewind(log);
+                char buffer[4096];
+                std::size_t got;
+                std::string written;
+                while ((got = std::fread(buffer, 1, sizeof buffer, log)) > 0)
+                    written.append(buffer, got);
+                // The end holds the reason (its usage text may come first).
+                const std::size_t keep = 2000;
+                if (written.size() > keep)
+                    written = "..." + written.substr(written.size() - keep);
+                mOutput += "; its output:\n" + written;
+            }
+        }
+        if (log != nullptr)
+            std::fclose(log);
     }
-    ~VirtualDisplay()
+
+    void stop()
     {
         if (mPid > 0) {
             kill(mPid, SIGTERM);
             waitpid(mPid, nullptr, 0);
+            mPid = -1;
         }
     }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    // ":N", or empty when Xvfb did not start.
-    const std::string& name() const { return mName; }
-
-private:
     pid_t mPid = -1;
     std::string mName;
+    std::string mOutput;
 };
 
 } // namespace ZKTest

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -141,4 +144,49 @@ TEST(FatalErrorDeathTest, CancelEndsWithExitCode255AndNoDump)
     EXPECT_EQ(WEXITSTATUS(result.status), 255);
     EXPECT_EQ(result.output, "Name:\n  ZK\n\nDescription:\n  gone\n\nFile:\n  engine/thing.h\n\nLine:\n  40");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "ZK.dmp"));
+}
+
+// The "Dump" box stays as long as it is read: the watchdog that looks at it
+// every 5 s leaves a box that waits for its answer, and the process ends by
+// the crash's signal once it is answered. A box that hangs before it shows
+// (on a lock the crash left taken) is ended by the watchdog, by the same
+// signal.
+TEST(CrashHandlerTest, TheDumpBoxStaysUntilAnsweredUnlessItHangs)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> box;
+        const char* after;
+    } cases[] = {
+        {"read for 12 s, then answered", [] { std::this_thread::sleep_for(std::chrono::seconds(12)); }, "answered\n"},
+        {"hung on a taken lock",
+         [] {
+             static std::mutex taken;
+             taken.lock();
+             taken.lock();
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKTest::TempDir dir;
+        const ChildResult result = runCrashingChild(dir.path(), [&] {
+            // The watchdog runs on another thread of the process, as the
+            // game always has some.
+            std::thread([] {
+                for (;;)
+                    pause();
+            }).detach();
+            ZK::Platform::setMessageBoxHook([&](const std::string&, const std::string&) {
+                c.box();
+                (void)!write(STDOUT_FILENO, "answered\n", 9);
+                return ZK::Platform::MessageBoxResult::Ok;
+            });
+            raise(SIGSEGV);
+        });
+        ASSERT_TRUE(WIFSIGNALED(result.status));
+        EXPECT_EQ(WTERMSIG(result.status), SIGSEGV);
+        EXPECT_EQ(result.output, std::string("ZK dump created.\n") + c.after);
+    }
 }

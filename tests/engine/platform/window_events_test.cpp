@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -164,4 +166,23 @@ TEST(QuitSignalDeathTest, ASecondSignalEndsTheProcessAfterTheForcedQuitStep)
             testing::KilledBySignal(SIGINT), "Ombrastel: a second quit signal arrived; ending now\nforced-quit step")
             << (taken ? "taken" : "not taken");
     }
+}
+
+// A quit signal during a step of the start that waits on the system (the
+// window, the devices) longer than the usual grace does not end the start:
+// the first frame takes the flag. (A stuck start outside such a step still
+// ends after the usual grace: StuckGameTest.)
+TEST(QuitSignalDeathTest, ASlowStartStepIsNotTakenForAStuckOne)
+{
+    EXPECT_EXIT(
+        {
+            ZK::Platform::installQuitSignalHandlers();
+            {
+                const ZK::Platform::SlowStartStep slow;
+                std::raise(SIGTERM);
+                std::this_thread::sleep_for(std::chrono::seconds(ZK::Platform::kQuitGraceSeconds + 2));
+            }
+            std::exit(ZK::Platform::takeQuitSignal() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

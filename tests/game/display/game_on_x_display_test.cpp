@@ -475,7 +475,7 @@ void playOnDisplay(const DisplayCase& c, const DrawnMenu& menu)
 {
     SCOPED_TRACE(describe(c));
     ZKTest::VirtualDisplay display(c.screen);
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(display.name().empty()) << display.failure();
     ZKTest::TempDir work;
     ZKTest::TempDir runtime;
     std::filesystem::create_directory_symlink(ZK_MEDIA_DIR, work.path() / "media");
@@ -606,7 +606,7 @@ TEST_F(GameOnXDisplayTest, WindowShowsTheWholeMenuAndTakesClicksUnderThePointer)
 TEST(GameOnXDisplayLossTest, TheGameEndsSoonAfterItsDisplayCloses)
 {
     auto display = std::make_unique<ZKTest::VirtualDisplay>("1280x1024x24");
-    ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(display->name().empty()) << display->failure();
     ZKTest::TempDir work;
     ZKTest::TempDir runtime;
     std::filesystem::create_directory_symlink(ZK_MEDIA_DIR, work.path() / "media");
