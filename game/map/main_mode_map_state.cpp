@@ -1291,6 +1291,10 @@ void MainModeMapState::updateBlockerOpening(float dt)
         setAvatarPosition(previous, episode->getPart(previous)->getLevelCount() - 1);
         episode->getPart(part)->unlock();
         saveProgress();
+        // The avatar walks in however the player came to the gate (a win, a
+        // load, a developer key): without the walk the opened part's first
+        // level kept the look of a closed one.
+        mMoveAvatar = true;
         startAvatarMove();
         break;
     }
