@@ -237,6 +237,8 @@ void MainModeMapState::initialize()
     // Requests that came while the map was away open the mail scroll.
     if (hasMail())
         pointScrollOpen(true, true);
+    else
+        rollScrollAway();
     mSaleMultiplier = 1;
     mSaleStamp = 0;
     createEpisodeArrows(mMapScene.get());
@@ -1427,6 +1429,19 @@ void MainModeMapState::pointScrollOpen(bool forward, bool always)
         return;
     scroll->setReversed(!forward);
     scroll->play(true);
+}
+
+void MainModeMapState::rollScrollAway()
+{
+    AE::ISceneNode* gui = guiScene();
+    AE::Marker* scroll = gui != nullptr ? gui->findMarker("scroll_open") : nullptr;
+    if (scroll == nullptr)
+        return;
+    // The interface's scene starts every timeline when it is loaded, the
+    // scroll's roll-in too: without this the envelope showed with no mail
+    // and its button opened nothing.
+    scroll->setReversed(true);
+    scroll->skipToEnd();
 }
 
 bool MainModeMapState::hasMail() const

@@ -354,6 +354,8 @@ private:
     // Turns the interface's "scroll_open" to run forwards or backwards and
     // plays it, unless it points that way already and `always` is false.
     void pointScrollOpen(bool forward, bool always);
+    // The mail scroll rolled away at once, pointing backwards (no mail).
+    void rollScrollAway();
     // Requests wait in the mail: the requests window lists some (the kept
     // list where the map has no window).
     bool hasMail() const;
