@@ -376,6 +376,7 @@ void MainModeMapState::loadInterface()
         return;
     mInterface->show();
     mGui = mInterface->findChild("gui");
+    showStoreButtons();
     auto* gui = dynamic_cast<ZK::UISceneNode*>(mGui);
     AE::ISceneNode* root = gui != nullptr ? gui->getNode() : nullptr;
     if (root == nullptr)
@@ -392,6 +393,24 @@ void MainModeMapState::loadInterface()
     mTopPanel.actionTitle = findNode<AE::TextSceneNode>(root, "#action_title");
     mTopPanel.actionTime = findNode<AE::TextSceneNode>(root, "#action_time");
     mActionPanel = root->findChild("#action_panel");
+}
+
+void MainModeMapState::showStoreButtons()
+{
+    const struct
+    {
+        const char* button;
+        int kind;
+    } stores[] = {
+        {"btnBuySilver", kCurrencySilver},
+        {"btnBuyGold", kCurrencyGold},
+        {"btnBuyStars", kCurrencyStars},
+    };
+    // A store with nothing to sell opens no window: its "+" would be a button
+    // that does nothing, so it shows only while the store has offers.
+    for (const auto& store : stores)
+        setWidgetVisible(mInterface, store.button,
+                         Store::hasInstance() && !Store::getInstance()->getValutaOffers(store.kind).empty());
 }
 
 void MainModeMapState::writePanelCounters()
