@@ -237,6 +237,8 @@ void MainModeMapState::initialize()
     // Requests that came while the map was away open the mail scroll.
     if (hasMail())
         pointScrollOpen(true, true);
+    else
+        rollScrollAway();
     mSaleMultiplier = 1;
     mSaleStamp = 0;
     createEpisodeArrows(mMapScene.get());
@@ -374,6 +376,7 @@ void MainModeMapState::loadInterface()
         return;
     mInterface->show();
     mGui = mInterface->findChild("gui");
+    showStoreButtons();
     auto* gui = dynamic_cast<ZK::UISceneNode*>(mGui);
     AE::ISceneNode* root = gui != nullptr ? gui->getNode() : nullptr;
     if (root == nullptr)
@@ -390,6 +393,24 @@ void MainModeMapState::loadInterface()
     mTopPanel.actionTitle = findNode<AE::TextSceneNode>(root, "#action_title");
     mTopPanel.actionTime = findNode<AE::TextSceneNode>(root, "#action_time");
     mActionPanel = root->findChild("#action_panel");
+}
+
+void MainModeMapState::showStoreButtons()
+{
+    const struct
+    {
+        const char* button;
+        int kind;
+    } stores[] = {
+        {"btnBuySilver", kCurrencySilver},
+        {"btnBuyGold", kCurrencyGold},
+        {"btnBuyStars", kCurrencyStars},
+    };
+    // A store with nothing to sell opens no window: its "+" would be a button
+    // that does nothing, so it shows only while the store has offers.
+    for (const auto& store : stores)
+        setWidgetVisible(mInterface, store.button,
+                         Store::hasInstance() && !Store::getInstance()->getValutaOffers(store.kind).empty());
 }
 
 void MainModeMapState::writePanelCounters()
@@ -1291,6 +1312,10 @@ void MainModeMapState::updateBlockerOpening(float dt)
         setAvatarPosition(previous, episode->getPart(previous)->getLevelCount() - 1);
         episode->getPart(part)->unlock();
         saveProgress();
+        // The avatar walks in however the player came to the gate (a win, a
+        // load, a developer key): without the walk the opened part's first
+        // level kept the look of a closed one.
+        mMoveAvatar = true;
         startAvatarMove();
         break;
     }
@@ -1423,6 +1448,19 @@ void MainModeMapState::pointScrollOpen(bool forward, bool always)
         return;
     scroll->setReversed(!forward);
     scroll->play(true);
+}
+
+void MainModeMapState::rollScrollAway()
+{
+    AE::ISceneNode* gui = guiScene();
+    AE::Marker* scroll = gui != nullptr ? gui->findMarker("scroll_open") : nullptr;
+    if (scroll == nullptr)
+        return;
+    // The interface's scene starts every timeline when it is loaded, the
+    // scroll's roll-in too: without this the envelope showed with no mail
+    // and its button opened nothing.
+    scroll->setReversed(true);
+    scroll->skipToEnd();
 }
 
 bool MainModeMapState::hasMail() const

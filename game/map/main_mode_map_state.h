@@ -354,6 +354,11 @@ private:
     // Turns the interface's "scroll_open" to run forwards or backwards and
     // plays it, unless it points that way already and `always` is false.
     void pointScrollOpen(bool forward, bool always);
+    // The top panel's "+" of each currency store, shown only while that
+    // store has something to sell.
+    void showStoreButtons();
+    // The mail scroll rolled away at once, pointing backwards (no mail).
+    void rollScrollAway();
     // Requests wait in the mail: the requests window lists some (the kept
     // list where the map has no window).
     bool hasMail() const;

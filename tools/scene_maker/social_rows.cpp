@@ -36,8 +36,9 @@ DialogScene panelScene(const std::string& titleKey)
 }
 
 // ---------------------------------------------------------------------------
-// The connection status: one text per mode in the middle of the panel; the
-// question adds the log-out button. The close button lies in a group of its
+// The connection status: one text per mode in the middle of the panel and
+// the log-out button, which the dialog shows only where it acts (connected
+// and on the question). The close button lies in a group of its
 // own, which the layout's widget "btn_close" shows and hides.
 
 const char* const kMessageScene = "facebook_message_wnd_scene_xml";

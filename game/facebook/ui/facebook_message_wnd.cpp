@@ -1,6 +1,7 @@
 #include "facebook/ui/facebook_message_wnd.h"
 
 #include "animationeditor/scenenode.h"
+#include "dialogs/dialog_nodes.h"
 #include "dialogs/options_window.h"
 #include "facebook/facebook_data_saver.h"
 #include "facebook/facebook_integration.h"
@@ -63,6 +64,10 @@ void FacebookMessageWnd::setMode(int mode)
     mCurrentNode = nodeOf(mode);
     if (mCloseButton != nullptr && mode >= kWaiting && mode <= kClosed)
         mCloseButton->setVisible(mode != kWaiting);
+    // "Log out" shows only where it acts: a button that does nothing stood
+    // under the waiting, failed and logged-out messages.
+    if (mode >= kWaiting && mode <= kClosed)
+        setWidgetVisible(getWidget(), "btnLogout", mode == kConnected || mode == kQuestion);
     if (mCurrentNode != nullptr) {
         mCurrentNode->setVisible(true);
         mCurrentNode->play(true);
@@ -95,6 +100,12 @@ void FacebookMessageWnd::onClose()
 
 void FacebookMessageWnd::onLogout()
 {
+    // Connected, "Log out" asks first: nothing else leads to the question, so
+    // the session could not be closed at all.
+    if (shows(mSuccessNode) && mQuestionNode != nullptr) {
+        setMode(kQuestion);
+        return;
+    }
     if (!shows(mQuestionNode))
         return;
     setMode(kWaiting);

@@ -22,8 +22,9 @@ class UIWidget;
 //
 // It follows the session through the social messages whether shown or not:
 // opened gives mode 1, failed mode 2, closed mode 4. "btnClose" closes it
-// except while waiting; "btnLogout" acts only on the question: the session
-// closes and the social data file is written.
+// except while waiting. "btnLogout" shows in modes 1 and 3 only: connected it
+// asks the question; on the question the session closes and the social data
+// file is written.
 //
 // The options window owns the one the player sees and shows it over itself;
 // the level dialogs each own one they never show. Owners release it.
@@ -41,8 +42,9 @@ public:
     ~FacebookMessageWnd() override;
 
     // The current mode's node stops and hides, the node of `mode` shows and
-    // plays; a mode outside 0..4 keeps the node shown before (and the close
-    // button as it was). The close button hides for mode 0 and shows for 1..4.
+    // plays; a mode outside 0..4 keeps the node shown before (and the buttons
+    // as they were). The close button hides for mode 0 and shows for 1..4;
+    // "btnLogout" shows for modes 1 and 3.
     void setMode(int mode);
     // The last mode set, whatever its value.
     int getMode() const { return mMode; }

@@ -1299,6 +1299,56 @@ TEST_F(MapBlockerTest, AMetNeedGlidesToTheBlockerOpensItAndWalksInFromThePreviou
     EXPECT_EQ(map->getBlockerState(), 0) << "an open part needs nothing";
 }
 
+// However the player came to the met need (back from a win, a load of the
+// map, the developer key), the opened part's first level is shown playable
+// by the avatar's walk into it and not left looking closed.
+TEST_F(MapBlockerTest, AnOpenedPartsFirstLevelShowsPlayableHoweverThePlayerCameToTheGate)
+{
+    struct Case
+    {
+        const char* how;
+        bool backFromAWin;
+    } cases[] = {
+        {"back from winning the part's last level", true},
+        {"a load of the map, or the developer key", false},
+    };
+    build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        mode->reset(true);
+        for (int l = 0; l < 3; ++l)
+            levelInfo(0, l)->setPassed(600);
+        mode->updatePosition();
+        setStars(40);
+        map->refreshButtons();
+        scene->update(0.0f);
+        EpisodePart* closed = mode->getEpisode(0)->getPart(1);
+        ASSERT_TRUE(closed->isLocked());
+        EXPECT_TRUE(playing(button(1, 0), "disable")) << "d looks closed behind the gate";
+        if (c.backFromAWin) {
+            map->setAvatarPosition(0, 2);
+            map->setReturnFlags(false, true);
+            map->startAvatarMove();
+        }
+        map->checkBlocker();
+        map->updateBlockerOpening(0.6f);
+        finish(map->getRecords()[1].blocker->findMarker("open"));
+        map->updateBlockerOpening(0.0f);
+        EXPECT_FALSE(closed->isLocked());
+        EXPECT_EQ(map->getAvatarState(), 1) << "the walk into the part starts";
+        map->updateAvatarMove(0.6f);
+        ASSERT_EQ(map->getAvatarState(), 2);
+        AE::Marker* show = button(1, 0)->findMarker("show");
+        EXPECT_TRUE(show->isPlaying()) << "d's \"show\" plays";
+        finish(show);
+        map->updateAvatarMove(0.0f);
+        map->updateAvatarMove(0.6f);
+        EXPECT_EQ(avatar->getWorldPosition(), ZK::Vector2(1305.0f, 30.0f)) << "at d's \"#user\"";
+        map->updateAvatarMove(0.0f);
+        EXPECT_EQ(map->getAvatarState(), 0);
+    }
+}
+
 // A button's "text" shows its level's title (a "#" title as a key looked up
 // when drawn) and a blocker's "#stars" its part's need.
 TEST_F(MapBlockerTest, ButtonsShowTheirTitlesAndBlockersTheirPartsNeed)

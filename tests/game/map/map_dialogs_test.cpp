@@ -4,6 +4,8 @@
 // shows the holiday window only while the panel's offer shows, and the
 // calendar's close pays today's reward.
 #include "game/map/map_dialogs_fixture.h"
+#include "store/store.h"
+#include "ui/ui_scene_node.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,49 @@ TEST_F(MapDialogsTest, TheHolidayWindowOpensOnlyWhileTheOfferShows)
     command->call();
     EXPECT_EQ(holiday->getState(), DialogWindow::kShowing);
     ASSERT_TRUE(w.until(*holiday, DialogWindow::kShown));
+}
+
+// A currency's "+" shows only while its store sells something, so every "+"
+// the player sees opens the store: stars always; silver and gold, whose
+// stores are empty, only with an offer of theirs.
+TEST_F(MapDialogsTest, EachStoresPlusShowsOnlyWhileTheStoreSellsSomething)
+{
+    struct Case
+    {
+        const char* button;
+        const char* command;
+        int kind;
+    } cases[] = {
+        {"btnBuyStars", "showBuyStarsWindow", kCurrencyStars},
+        {"btnBuySilver", "showBuySilverWindow", kCurrencySilver},
+        {"btnBuyGold", "showBuyGoldWindow", kCurrencyGold},
+    };
+    auto shown = [&](const char* button) {
+        ZK::UIWidget* widget = map->getInterface()->findChild(button);
+        auto* look = dynamic_cast<ZK::UISceneNode*>(widget->getChildren().front());
+        EXPECT_EQ(widget->isVisible(), look->getNode()->isVisible()) << button << ": its look goes with it";
+        return widget->isVisible();
+    };
+    loadMap();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        EXPECT_EQ(shown(c.button), c.kind == kCurrencyStars);
+    }
+    map->unload();
+    for (const Case& c : cases)
+        if (c.kind != kCurrencyStars)
+            w.store->addOfferForTest({c.kind, 100, 1.0f, kCurrencyMoney, {}, false, {}});
+    loadMap();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        EXPECT_TRUE(shown(c.button)) << "with something to sell";
+        ZK::ILexBinder* command = ZK::LexBindedFunctionManager::getInstance()->findFunction(c.command);
+        ASSERT_NE(command, nullptr);
+        command->call();
+        EXPECT_TRUE(w.until(w.sharedStore(), DialogWindow::kShown)) << "its store opens";
+        w.sharedStore().hide();
+        ASSERT_TRUE(w.until(w.sharedStore(), DialogWindow::kHidden));
+    }
 }
 
 TEST_F(MapDialogsTest, TheCalendarsClosePaysTodaysRewardAndSaves)

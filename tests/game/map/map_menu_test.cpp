@@ -128,7 +128,10 @@ TEST_F(MapMenuWiringTest, ShowMenuIsRefusedWhileABlockerOpens)
     opening->update(0.0f);
     EXPECT_EQ(opening->getBlockerState(), 0);
     EXPECT_FALSE(mode.getEpisode(0)->getPart(1)->isLocked());
-    opening->update(0.0f); // the avatar, asked for no walk, is idle again
+    // The avatar walks into the opened part; the menu waits for the walk.
+    for (int i = 0; i < 40 && opening->getAvatarState() != 0; ++i)
+        opening->update(0.1f);
+    ASSERT_EQ(opening->getAvatarState(), 0);
     showMenu();
     EXPECT_TRUE(m.framesUntil([&] { return menu->getState() == DialogWindow::kShown; }));
     opening->unload();

@@ -2,7 +2,8 @@
 // on the map shows its "Connect" buttons, and a click on one runs the
 // player's connect (the options' connection dialog waits, the local session
 // opens and the dialog says so); the play dialog then shows the session's
-// friends' rows under their titles instead of the buttons.
+// friends' rows under their titles instead of the buttons. The connection
+// dialog's "Log out" asks, then closes the session.
 #include "dialogs/options_window.h"
 #include "facebook/facebook_integration.h"
 #include "facebook/ui/facebook_message_wnd.h"
@@ -119,6 +120,46 @@ void connectFromThePlayDialog(const char* button)
     EXPECT_EQ(list(*play, "leftListFriends")->getItemCount(), 0) << "the rows go with the session";
     play->hide();
     ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kHidden; }, 600));
+}
+
+// Connected from a level's dialog, the player's "Log out" asks first and a
+// second click closes the session; the dialog stays to say so.
+TEST(MapSocialConnectTest, LogOutAsksThenASecondClickEndsTheSession)
+{
+    {
+        MapFlow env;
+        FacebookIntegration social;
+        ZKTest::PhotoWorkerScope worker;
+        OptionsWindow options;
+        env.start();
+        env.enterMap();
+        env.clickLevel(0);
+        PlayLevelWindow* play = env.playWindow();
+        ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
+        env.f.releaseAt(middleOfButton(*play, "facebook_btn_left"), true);
+        env.frames();
+        ASSERT_TRUE(social.isSessionOpen());
+        FacebookMessageWnd* message = options.getSocialMessage();
+        ASSERT_TRUE(env.runUntil([&] { return message->getState() == DialogWindow::kShown; }, 600));
+        ASSERT_EQ(message->getMode(), FacebookMessageWnd::kConnected);
+
+        env.f.releaseAt(middleOfButton(*message, "btnLogout"), true);
+        env.frames();
+        EXPECT_TRUE(social.isSessionOpen()) << "the first click asks";
+        EXPECT_EQ(message->getMode(), FacebookMessageWnd::kQuestion);
+        env.f.releaseAt(middleOfButton(*message, "btnLogout"), true);
+        env.frames();
+        EXPECT_FALSE(social.isSessionOpen()) << "the second closes the session";
+        EXPECT_EQ(message->getMode(), FacebookMessageWnd::kClosed);
+        EXPECT_NE(message->getState(), DialogWindow::kHidden) << "and says so";
+        EXPECT_FALSE(lookShown(*message, "btnLogout"));
+
+        message->hide();
+        play->hide();
+        ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kHidden; }, 600));
+        social.closeSession();
+    }
+    FacebookMessageDispatcher::destroyInstance();
 }
 
 TEST(MapSocialConnectTest, ALevelDialogsConnectOpensTheLocalSessionAndShowsItsRows)

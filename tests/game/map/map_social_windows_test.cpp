@@ -127,6 +127,45 @@ TEST_F(MapSocialWindowsTest, TheMailOpensTheRequestsAndTheScrollFollowsWhatIsLef
     social.closeSession();
 }
 
+// The envelope is seen only while there is mail to open: the interface's
+// scene starts all its timelines when loaded, and the scroll's roll-in must
+// not bring it in without requests.
+TEST_F(MapSocialWindowsTest, TheEnvelopeShowsOnlyWithMail)
+{
+    FacebookIntegration social;
+    ZKTest::PhotoWorkerScope worker;
+    struct Case
+    {
+        const char* what;
+        bool requests;
+    } cases[] = {
+        {"logged out, no requests", false},
+        {"three requests", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.requests) {
+            social.openSession();
+            ZKTest::RecordingSocialListener heard;
+            social.requestIncomingRequests();
+            ASSERT_EQ(heard.heard.size(), 1u);
+            map->onSocialRequests(heard.heard[0].requests);
+        }
+        loadMap();
+        auto* gui = dynamic_cast<ZK::UISceneNode*>(map->getInterface()->findChild("gui"));
+        ASSERT_NE(gui, nullptr);
+        // A second of the interface's time: every roll has ended.
+        for (int i = 0; i < 20; ++i)
+            gui->getNode()->update(0.05f);
+        AE::ISceneNode* mail = gui->getNode()->findChild("#mail");
+        ASSERT_NE(mail, nullptr);
+        EXPECT_EQ(mail->getEffectiveColor().getAlphaByte() > 0, c.requests);
+        EXPECT_EQ(mail->getPosition().x >= 0.0f, c.requests) << "rolled in from the left";
+        map->unload();
+    }
+    social.closeSession();
+}
+
 // Logged out, the rows a session left behind are no mail.
 TEST_F(MapSocialWindowsTest, RowsLeftByAClosedSessionDoNotOpenTheScroll)
 {

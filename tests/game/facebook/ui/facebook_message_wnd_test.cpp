@@ -56,18 +56,20 @@ TEST_F(FacebookMessageWndTest, EveryModeNodeIsHiddenUntilAModeIsSet)
 {
     EXPECT_TRUE(shownModes().empty());
     EXPECT_EQ(window->getCurrentNode(), nullptr);
+    // "Log out" only where it acts: connected (it asks) and on the question.
     struct Case
     {
         int mode;
         const char* node;
         bool closeShown;
+        bool logoutShown;
     } cases[] = {
-        {0, "wait_mode", false},
-        {1, "success_mode", true},
-        {2, "failed_mode", true},
-        {3, "close_connection_question", true},
-        {4, "connection_closed", true},
-        {0, "wait_mode", false},
+        {0, "wait_mode", false, false},
+        {1, "success_mode", true, true},
+        {2, "failed_mode", true, false},
+        {3, "close_connection_question", true, true},
+        {4, "connection_closed", true, false},
+        {0, "wait_mode", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -77,6 +79,8 @@ TEST_F(FacebookMessageWndTest, EveryModeNodeIsHiddenUntilAModeIsSet)
         EXPECT_EQ(window->getCurrentNode(), node(c.node));
         EXPECT_TRUE(window->getCurrentNode()->isPlaying());
         EXPECT_EQ(closeHolder()->isVisible(), c.closeShown);
+        EXPECT_EQ(window->getWidget()->findChild("btnLogout")->isVisible(), c.logoutShown);
+        EXPECT_EQ(node("btnLogout_place")->isVisible(), c.logoutShown) << "its look goes with it";
     }
 }
 
@@ -110,24 +114,24 @@ TEST_F(FacebookMessageWndTest, CloseIsIgnoredWhileWaitingAndClosesOtherwise)
     EXPECT_EQ(window->getResult(), 5) << "the result stays as it was";
 }
 
-TEST_F(FacebookMessageWndTest, LogoutClosesTheSessionSavesAndEndsDisconnectedOnlyFromTheQuestion)
+TEST_F(FacebookMessageWndTest, LogoutAsksWhenConnectedAndClosesTheSessionFromTheQuestion)
 {
     s.social->openSession();
     ASSERT_TRUE(s.social->isSessionOpen());
     EXPECT_EQ(window->getMode(), FacebookMessageWnd::kConnected) << "the session's news while hidden";
 
-    // Connected: the log-out button does nothing.
+    // Connected: "Log out" asks the question and closes nothing yet.
     openIn(FacebookMessageWnd::kConnected);
     s.clickNode(*window, "btnLogout");
     s.f.frames(2);
     EXPECT_TRUE(s.social->isSessionOpen());
     EXPECT_FALSE(savedDataFile());
     EXPECT_EQ(FacebookDataSaver::getInstance()->getSaveCount(), 0);
-    EXPECT_EQ(window->getMode(), FacebookMessageWnd::kConnected);
+    EXPECT_EQ(window->getMode(), FacebookMessageWnd::kQuestion);
+    EXPECT_EQ(shownModes(), std::vector<std::string>{"close_connection_question"});
 
     // The question: the session closes, the data file is written, the
     // closed message leaves the dialog disconnected.
-    window->setMode(FacebookMessageWnd::kQuestion);
     s.clickNode(*window, "btnLogout");
     EXPECT_FALSE(s.social->isSessionOpen());
     EXPECT_TRUE(savedDataFile());
@@ -135,6 +139,26 @@ TEST_F(FacebookMessageWndTest, LogoutClosesTheSessionSavesAndEndsDisconnectedOnl
     EXPECT_EQ(window->getMode(), FacebookMessageWnd::kClosed);
     EXPECT_EQ(shownModes(), std::vector<std::string>{"connection_closed"});
     EXPECT_EQ(window->getState(), DialogWindow::kShown) << "it stays to show the news";
+    EXPECT_FALSE(window->getWidget()->findChild("btnLogout")->isVisible()) << "nothing left to log out of";
+}
+
+// Waiting, failed or logged out, "Log out" is not there and a click where it
+// stood changes nothing.
+TEST_F(FacebookMessageWndTest, LogoutDoesNothingWhereItDoesNotShow)
+{
+    s.social->openSession();
+    for (int mode : {FacebookMessageWnd::kWaiting, FacebookMessageWnd::kFailed, FacebookMessageWnd::kClosed}) {
+        SCOPED_TRACE(mode);
+        openIn(mode);
+        s.clickNode(*window, "btnLogout");
+        s.f.frames(2);
+        EXPECT_TRUE(s.social->isSessionOpen());
+        EXPECT_EQ(window->getMode(), mode);
+        window->hide();
+        ASSERT_TRUE(s.until(*window, DialogWindow::kHidden));
+    }
+    EXPECT_EQ(FacebookDataSaver::getInstance()->getSaveCount(), 0);
+    s.social->closeSession();
 }
 
 TEST_F(FacebookMessageWndTest, TheSessionsNewsSwitchesTheModeWhileHidden)

@@ -65,6 +65,25 @@ TEST_F(MapKeysTest, EachKeyActsOnItsRelease)
     EXPECT_EQ(properties.getProfile()->getStars(), 3) << "the flights change no profile";
 }
 
+// Passing a part's last level by the key with the next part's need met opens
+// that part and the avatar walks into it, as after a win through its dialog.
+TEST_F(MapKeysTest, OOnAPartsLastLevelWithItsNeedMetOpensTheNextPartAndWalksIn)
+{
+    Profile* profile = properties.getProfile();
+    profile->addStars(40 - 6 - profile->getStars(), 0);
+    pressAndRelease(SDL_SCANCODE_O);
+    pressAndRelease(SDL_SCANCODE_O);
+    ASSERT_EQ(profile->getStars(), 40);
+    ASSERT_EQ(mode->getCurrentPart(), 1);
+    bool walked = false;
+    for (int i = 0; i < 300 && !walked; ++i) {
+        map->update(0.05f);
+        walked = map->getAvatarState() == 1 || map->getAvatarState() == 3;
+    }
+    EXPECT_FALSE(mode->getEpisode(0)->getPart(1)->isLocked());
+    EXPECT_TRUE(walked) << "the avatar walks into the opened part";
+}
+
 TEST_F(MapKeysTest, RReloadsTheMapAtOnce)
 {
     map->getMapScene()->setName("before the reload");
