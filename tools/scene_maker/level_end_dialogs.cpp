@@ -76,12 +76,22 @@ DialogScene question(const std::string& titleKey, const std::string& textKey)
     return scene;
 }
 
+// A text across the panel at `dy` from the middle, wrapped onto as many
+// lines as its box of `h` holds.
+DialogPart wrappedLine(const std::string& name, const std::string& textKey, int dy, float h)
+{
+    return part(boxedTextObject(name, "font2_fnt", textKey, 0, 0, kPanelWidth - 40, h, true, true),
+                -kPanelWidth / 2 + 20, dy);
+}
+
+// Each rule of the game in two lines at most, so that none runs past the
+// panel's frame.
 DialogScene helpPages()
 {
     DialogScene scene;
     scene.panel = panel();
-    scene.texts = {line("#title", "HELP_TITLE", -160, true, 40), line("#text0", "HELP_TEXT_0", -100),
-                   line("#text1", "HELP_TEXT_1", -60), line("#text2", "HELP_TEXT_2", -20)};
+    scene.texts = {line("#title", "HELP_TITLE", -160, true, 40), wrappedLine("#text0", "HELP_TEXT_0", -112, 56),
+                   wrappedLine("#text1", "HELP_TEXT_1", -48, 56), wrappedLine("#text2", "HELP_TEXT_2", 16, 56)};
     scene.buttons = {button("btnClose", "DIALOG_CLOSE", -80, 100)};
     return scene;
 }
