@@ -80,21 +80,12 @@ DialogPart starsPart(int x, int y, std::string& markers)
     return part(row, x, y);
 }
 
-// The friends' lists, their titles and the social buttons: a strip on each
-// side of the panel's bottom; the titles show only for a logged-in player.
+// The friends' panels beside or below the dialog, and the social buttons on
+// the panel's bottom.
 void addFriendsParts(DialogScene& scene, std::string& markers)
 {
-    scene.texts.push_back(textPart("#left_list_title", "FRIENDS_RESULTS", 20, 236, 180, 24, true));
-    scene.texts.push_back(textPart("#bottom_list_title", "FRIENDS_RESULTS", 240, 236, 180, 24, true));
-    // A list scrolls its rows under "#list" inside the unseen "#mask".
-    for (const char* name : {"leftList", "bottomList"}) {
-        SceneObject list = nodeObject(name, placedAt(0, 0));
-        XmlAttributes mask = faded(placedAt(0, 0), 0.0f);
-        mask = withAttribute(withAttribute(mask, "scaleX", "0.75"), "scaleY", "0.3");
-        list.children = {nodeObject("#list", placedAt(0, 0)),
-                         tableSpriteObject("#mask", "ui", "s_level_dialog_small_panel", mask)};
-        scene.texts.push_back(part(list, std::string(name) == "leftList" ? 20 : 240, 262));
-    }
+    for (DialogPart& panel : friendsPanels(kPanelWidth, kPanelHeight))
+        scene.texts.push_back(std::move(panel));
     scene.buttons.push_back(part(button("facebook_btn_left", "SOCIAL_CONNECT"), 40, 238));
     scene.buttons.push_back(part(button("facebook_btn_bottom", "SOCIAL_CONNECT"), 260, 238));
     markers += markerElement("leftPanel") + markerElement("bottomPanel");
@@ -114,13 +105,7 @@ std::string dialogDocument(const DialogScene& scene, const std::string& markers,
 // The dialog writer's layout with the friends' lists added under "gui".
 std::string withLists(std::string lua, const std::string& sceneId)
 {
-    std::string lists;
-    // A list draws its rows and takes clicks only while opaque.
-    for (const char* list : {"leftList", "bottomList"})
-        lists += std::string("        { id = \"") + list + "Friends\", class = \"UISceneList\", scene = \"@parent" +
-                 sceneId + "/" + kDialogGroup + "/" + dialogPlaceName(list) + "\",\n" +
-                 layoutIdleState(std::string(list) + "Friends", "          ") + "        },\n";
-    return withGuiWidgets(std::move(lua), lists);
+    return withGuiWidgets(std::move(lua), friendsListWidgets(sceneId));
 }
 
 // ---------------------------------------------------------------------------

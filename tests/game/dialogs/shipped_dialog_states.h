@@ -31,13 +31,26 @@
 #include "game_state_manager.h"
 #include "modes/main_mode.h"
 #include "profile.h"
+#include "progress_saver.h"
+#include "remote_storage.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace ZKTest {
+
+// A remote store that knows three friends' results on every level.
+class FriendsResultsStore : public RemoteStorage
+{
+public:
+    std::map<uint64_t, int32_t> getLevelResults(const LevelInfo&) const override
+    {
+        return {{1, 900}, {2, 700}, {3, 500}};
+    }
+};
 
 class ShippedDialogStates
 {
@@ -104,7 +117,25 @@ private:
             play->setLevel(level, false);
             visit(*play, "start of " + level->getTitle() + ", logged in");
         }
+        withFriendsResults([&] {
+            play->setLevel(all.front(), false);
+            visit(*play, "start of the first level, friends' results");
+        });
         setSession(false);
+    }
+
+    // Runs `states` while the remote store knows friends' results (the
+    // shipped one knows none) and the player is logged in.
+    static void withFriendsResults(const std::function<void()>& states)
+    {
+        setSession(true);
+        RemoteStorage::destroyInstance();
+        ZK_NEW FriendsResultsStore();
+        RemoteStorage::getInstance()->addListener(ProgressSaver::getInstance());
+        states();
+        RemoteStorage::destroyInstance();
+        RemoteStorage::createInstance();
+        RemoteStorage::getInstance()->addListener(ProgressSaver::getInstance());
     }
 
     void endDialogs(const Visit& visit)
@@ -122,6 +153,12 @@ private:
             win->setResult(level, 2345, 60);
             visit(*win, "level won" + who);
         }
+        withFriendsResults([&] {
+            fail->setResult("1234", level);
+            visit(*fail, "level failed, friends' results");
+            win->setResult(level, 2345, 60);
+            visit(*win, "level won, friends' results");
+        });
         setSession(false);
         // Out of moves or time: no goal, one goal of each kind, two goals.
         struct Goals
