@@ -148,10 +148,15 @@ DialogScene winScene(std::string& markers)
 // A goal panel: the goal's picture (48 x 48) and, right of it, its text in
 // a box of its own, wrapped onto a second line when it is long, so that it
 // never reaches over the picture or the next panel.
-DialogPart goalPart(const std::string& name, int x, int y)
+// Keys 0 to 6 fade it in where it stands, keys 7 to 13 moved by `alone`
+// (where a single goal stands in the middle).
+DialogPart goalPart(const std::string& name, int x, int y, float alone = 0.0f)
 {
     SceneObject goal = nodeObject(name, placedAt(0, 0));
-    goal.frames = {{0, faded(placedAt(0, 0), 0.0f)}, {6, placedAt(0, 0)}};
+    goal.frames = {{0, faded(placedAt(0, 0), 0.0f)},
+                   {6, placedAt(0, 0)},
+                   {7, faded(placedAt(alone, 0), 0.0f)},
+                   {13, placedAt(alone, 0)}};
     goal.children = {tableSpriteObject("#icon", "targets", "s_walls_ui_p_psd", placedAt(0, 0, 1.0f)),
                      boxedTextObject("#text", "font2_fnt", "0", 52, 0, 136, 48, false, true)};
     return part(goal, x, y);
@@ -192,10 +197,11 @@ DialogScene playScene(std::string& markers)
     scene.texts.push_back(
         part(tableSpriteObject("#time_limit_icon", "ui", "s_time_limit_icon", placedAt(0, 0)), 352, 14));
     scene.texts.push_back(starsPart(124, 50, markers));
-    scene.texts.push_back(goalPart("#target1", 40, 96));
+    // A goal panel is 188 wide: the first stands at 40, or alone in the middle.
+    scene.texts.push_back(goalPart("#target1", 40, 96, (kPanelWidth - 188) / 2.0f - 40.0f));
     scene.texts.push_back(goalPart("#target2", 230, 96));
     scene.texts.push_back(textPart("#score_target_text", "", 20, 104, 400, 32, false));
-    markers += markerElement("goals1", {{"#target1", 0, 6}});
+    markers += markerElement("goals1", {{"#target1", 7, 13}});
     markers += markerElement("goals2", {{"#target1", 0, 6}, {"#target2", 0, 6}});
     // The slots' title: key 0 shown, key 1 unseen; "bonuses0" (no passive
     // bonus unlocked) rests it unseen over the empty band.
