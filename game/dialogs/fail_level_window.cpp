@@ -79,10 +79,10 @@ void FailLevelWindow::fillFriends()
     // either way.
     if (mMode == nullptr) {
         mFriendRows->clear();
+        showListTitles(getRoot(), false);
         return;
     }
-    if (mFriendRows->fill(mLevel))
-        showSocialPanels(getWidget(), getRoot(), true);
+    showListTitles(getRoot(), mFriendRows->fill(mLevel));
 }
 
 void FailLevelWindow::onConnectClicked()

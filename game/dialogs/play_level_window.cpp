@@ -409,12 +409,10 @@ void PlayLevelWindow::fillFriends()
     // either way.
     if (mMode == nullptr) {
         mFriendRows->clear();
+        showListTitles(mRoot, false);
         return;
     }
-    if (mFriendRows->fill(mLevel)) {
-        setNodeVisible(mRoot, "#left_list_title", true);
-        setNodeVisible(mRoot, "#bottom_list_title", true);
-    }
+    showListTitles(mRoot, mFriendRows->fill(mLevel));
 }
 
 void PlayLevelWindow::onPlayClicked()

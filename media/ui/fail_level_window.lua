@@ -34,11 +34,11 @@ FailLevelWindow = {
               { target = "facebook_btn_bottomLook", property = "transparency", duration = 0, value = 1 } } } },
           },
         } },
-        { id = "leftListFriends", class = "UISceneList", scene = "@parentfail_level_window_scene_xml/#dialog/leftList_place/leftList", type = "strip", orient = "ver",
+        { id = "leftListFriends", class = "UISceneList", scene = "@parentfail_level_window_scene_xml/#dialog/leftFriends_place/leftFriends/leftList", type = "strip", orient = "ver",
           states = { { id = "onIdle", propertyChanges = {
             { target = "leftListFriends", property = "transparency", duration = 0, value = 1 } } } },
         },
-        { id = "bottomListFriends", class = "UISceneList", scene = "@parentfail_level_window_scene_xml/#dialog/bottomList_place/bottomList", type = "strip", orient = "ver",
+        { id = "bottomListFriends", class = "UISceneList", scene = "@parentfail_level_window_scene_xml/#dialog/bottomFriends_place/bottomFriends/bottomList", type = "strip", orient = "hor",
           states = { { id = "onIdle", propertyChanges = {
             { target = "bottomListFriends", property = "transparency", duration = 0, value = 1 } } } },
         },

@@ -52,11 +52,11 @@ PlayLevelWindow = {
               { target = "btnCloseLook", property = "transparency", duration = 0, value = 1 } } } },
           },
         } },
-        { id = "leftListFriends", class = "UISceneList", scene = "@parentplay_level_window_scene_xml/#dialog/leftList_place",
+        { id = "leftListFriends", class = "UISceneList", scene = "@parentplay_level_window_scene_xml/#dialog/leftFriends_place/leftFriends/leftList", type = "strip", orient = "ver",
           states = { { id = "onIdle", propertyChanges = {
             { target = "leftListFriends", property = "transparency", duration = 0, value = 1 } } } },
         },
-        { id = "bottomListFriends", class = "UISceneList", scene = "@parentplay_level_window_scene_xml/#dialog/bottomList_place",
+        { id = "bottomListFriends", class = "UISceneList", scene = "@parentplay_level_window_scene_xml/#dialog/bottomFriends_place/bottomFriends/bottomList", type = "strip", orient = "hor",
           states = { { id = "onIdle", propertyChanges = {
             { target = "bottomListFriends", property = "transparency", duration = 0, value = 1 } } } },
         },

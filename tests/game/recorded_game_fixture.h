@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,9 +54,9 @@ inline MainMode* enterMainModeMap(const std::function<void()>& frame)
 class RecordedGameTest : public ::testing::Test
 {
 protected:
-    void start(int windowWidth, int windowHeight)
+    void start(int windowWidth, int windowHeight, const std::string& mediaFolder = ZK_MEDIA_DIR)
     {
-        media = std::make_unique<MediaRootOverride>(ZK_MEDIA_DIR);
+        media = std::make_unique<MediaRootOverride>(mediaFolder);
         app = new GameApplication();
         app->getWindowInfo()->width = windowWidth;
         app->getWindowInfo()->height = windowHeight;

@@ -29,10 +29,11 @@ void drawCoin(Canvas& c, Point centre, float r, const Rgba& light, const Rgba& d
 // pyramid from the bottom up, smaller as the pile grows.
 void drawPile(Canvas& c, int count, int kind)
 {
-    const float r = count <= 1 ? 20.0f : count <= 3 ? 14.0f : 10.0f;
+    const float r = count <= 1 ? 20.0f : count <= 2 ? 14.0f : 10.0f;
     int placed = 0;
     for (int row = 0; placed < count; ++row) {
-        const int inRow = std::max(1, 3 - row);
+        // A row holds no more than the goods left, so it stays centred.
+        const int inRow = std::min(std::max(1, 3 - row), count - placed);
         for (int i = 0; i < inRow && placed < count; ++i, ++placed) {
             const float x = 28.0f + (static_cast<float>(i) - (inRow - 1) / 2.0f) * r * 1.6f;
             const float y = 56.0f - r - 2.0f - static_cast<float>(row) * r * 1.3f;

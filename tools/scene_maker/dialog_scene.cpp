@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <locale>
 #include <sstream>
+#include <tuple>
 
 namespace ZKScene {
 
@@ -150,6 +151,74 @@ std::string dialogLayoutLua(const std::string& table, const std::string& sceneId
     out += "      } },\n";
     out += "  },\n";
     out += "}\n";
+    return out;
+}
+
+namespace {
+
+// A friends' panel: its picture (the small panel stretched to w x h) below
+// the title, and the list of rows of `size` ("#mask" the unseen area they
+// scroll in, "#list" their strip).
+SceneObject friendsPanel(const std::string& name, const std::string& titleName, const std::string& listName, float w,
+                         float h, float listW, float listH)
+{
+    constexpr float kSmallPanelW = 240.0f;
+    constexpr float kSmallPanelH = 200.0f;
+    constexpr float kTitleTop = 8.0f;
+    SceneObject picture = tableSpriteObject(name + "_panel", "ui", "s_level_dialog_small_panel",
+                                            scaledBy(placedAt(0, -kTitleTop, -1.0f), w / kSmallPanelW, h / kSmallPanelH));
+    SceneObject title = boxedTextObject(titleName, "font2_fnt", "FRIENDS_RESULTS", 0, kTitleTop, w, 24, true);
+    title.children = {picture};
+    XmlAttributes mask = withAttribute(
+        scaledBy(placedAt(0, 0), listW / kSmallPanelW, listH / kSmallPanelH), "A", "0");
+    SceneObject rows = nodeObject("#list", placedAt(0, 0));
+    rows.markers = markerElement("#indent:4");
+    SceneObject list = nodeObject(listName, placedAt(12, 40),
+                                  {tableSpriteObject("#mask", "ui", "s_level_dialog_small_panel", mask), rows});
+    return nodeObject(name, placedAt(0, 0), {title, list});
+}
+
+constexpr int kRowWidth = 176;
+constexpr int kRowHeight = 56;
+constexpr int kRowGap = 4;
+// Rows a panel has room for: the player and five friends beside a level
+// dialog, four below it.
+constexpr int kColumnRows = 6;
+constexpr int kStripRows = 4;
+
+} // namespace
+
+std::vector<DialogPart> friendsPanels(int w, int h)
+{
+    const float columnW = kRowWidth + 24.0f;
+    const float columnH = 48.0f + kColumnRows * (kRowHeight + kRowGap);
+    const float stripW = 24.0f + kStripRows * (kRowWidth + kRowGap);
+    const float stripH = 48.0f + kRowHeight;
+    const std::string column = "ch" + layoutDash(-(w / 2 + 8 + static_cast<int>(columnW))) + "cv" +
+                               layoutDash(-static_cast<int>(columnH) / 2);
+    const std::string strip = "ch" + layoutDash(-static_cast<int>(stripW) / 2) + "cv" + layoutDash(h / 2 + 8);
+    const std::string shown = "sh-1sv-1";
+    const std::string unseen = "sh-0sv-0";
+    return {{friendsPanel("leftFriends", "#left_list_title", "leftList", columnW, columnH, kRowWidth,
+                          columnH - 48.0f),
+             column + shown, column + unseen},
+            {friendsPanel("bottomFriends", "#bottom_list_title", "bottomList", stripW, stripH, stripW - 24.0f,
+                          kRowHeight),
+             strip + unseen, strip + shown}};
+}
+
+std::string friendsListWidgets(const std::string& sceneId)
+{
+    std::string out;
+    // A list draws its rows and takes clicks only while opaque.
+    for (const auto& [list, panel, orient] : {std::tuple{"leftList", "leftFriends", "ver"},
+                                               std::tuple{"bottomList", "bottomFriends", "hor"}}) {
+        const std::string id = std::string(list) + "Friends";
+        out += "        { id = \"" + id + "\", class = \"UISceneList\", scene = \"@parent" + sceneId + "/" +
+               kDialogGroup + "/" + dialogPlaceName(panel) + "/" + panel + "/" + list +
+               "\", type = \"strip\", orient = \"" + orient + "\",\n" + layoutIdleState(id, "          ") +
+               "        },\n";
+    }
     return out;
 }
 

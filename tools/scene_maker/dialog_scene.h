@@ -90,6 +90,18 @@ DialogPart dialogButton(const std::string& name, const std::string& table, const
                         const std::string& captionKey, float w, float h, const std::string& landscape,
                         const std::string& portrait);
 
+// The friends' panels of a level dialog of w x h in the middle of the
+// screen: in landscape a column beside it on the left (the rows of
+// "leftList" one under another), in portrait a strip below it (the rows of
+// "bottomList" side by side); the panel of the other orientation rests at
+// scale 0. Each panel's picture hangs below its list's title
+// ("#left_list_title", "#bottom_list_title"), so that they show and hide
+// together: the dialogs show a title only over rows.
+std::vector<DialogPart> friendsPanels(int w, int h);
+// The layout's two lists ("leftListFriends", "bottomListFriends") of those
+// panels in the scene `sceneId`, as lines below "gui".
+std::string friendsListWidgets(const std::string& sceneId);
+
 // A marker element: its tracks each play one node from one frame to another.
 struct MarkerPlay
 {

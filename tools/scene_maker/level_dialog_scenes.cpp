@@ -80,21 +80,12 @@ DialogPart starsPart(int x, int y, std::string& markers)
     return part(row, x, y);
 }
 
-// The friends' lists, their titles and the social buttons: a strip on each
-// side of the panel's bottom; the titles show only for a logged-in player.
+// The friends' panels beside or below the dialog, and the social buttons on
+// the panel's bottom.
 void addFriendsParts(DialogScene& scene, std::string& markers)
 {
-    scene.texts.push_back(textPart("#left_list_title", "FRIENDS_RESULTS", 20, 236, 180, 24, true));
-    scene.texts.push_back(textPart("#bottom_list_title", "FRIENDS_RESULTS", 240, 236, 180, 24, true));
-    // A list scrolls its rows under "#list" inside the unseen "#mask".
-    for (const char* name : {"leftList", "bottomList"}) {
-        SceneObject list = nodeObject(name, placedAt(0, 0));
-        XmlAttributes mask = faded(placedAt(0, 0), 0.0f);
-        mask = withAttribute(withAttribute(mask, "scaleX", "0.75"), "scaleY", "0.3");
-        list.children = {nodeObject("#list", placedAt(0, 0)),
-                         tableSpriteObject("#mask", "ui", "s_level_dialog_small_panel", mask)};
-        scene.texts.push_back(part(list, std::string(name) == "leftList" ? 20 : 240, 262));
-    }
+    for (DialogPart& panel : friendsPanels(kPanelWidth, kPanelHeight))
+        scene.texts.push_back(std::move(panel));
     scene.buttons.push_back(part(button("facebook_btn_left", "SOCIAL_CONNECT"), 40, 238));
     scene.buttons.push_back(part(button("facebook_btn_bottom", "SOCIAL_CONNECT"), 260, 238));
     markers += markerElement("leftPanel") + markerElement("bottomPanel");
@@ -114,13 +105,7 @@ std::string dialogDocument(const DialogScene& scene, const std::string& markers,
 // The dialog writer's layout with the friends' lists added under "gui".
 std::string withLists(std::string lua, const std::string& sceneId)
 {
-    std::string lists;
-    // A list draws its rows and takes clicks only while opaque.
-    for (const char* list : {"leftList", "bottomList"})
-        lists += std::string("        { id = \"") + list + "Friends\", class = \"UISceneList\", scene = \"@parent" +
-                 sceneId + "/" + kDialogGroup + "/" + dialogPlaceName(list) + "\",\n" +
-                 layoutIdleState(std::string(list) + "Friends", "          ") + "        },\n";
-    return withGuiWidgets(std::move(lua), lists);
+    return withGuiWidgets(std::move(lua), friendsListWidgets(sceneId));
 }
 
 // ---------------------------------------------------------------------------
@@ -160,15 +145,25 @@ DialogScene winScene(std::string& markers)
 // ---------------------------------------------------------------------------
 // The start dialog.
 
-// A goal panel: the goal's picture and its amount.
-DialogPart goalPart(const std::string& name, int x, int y)
+// A goal panel: the goal's picture (48 x 48) and, right of it, its text in
+// a box of its own, wrapped onto a second line when it is long, so that it
+// never reaches over the picture or the next panel.
+// Keys 0 to 6 fade it in where it stands, keys 7 to 13 moved by `alone`
+// (where a single goal stands in the middle).
+DialogPart goalPart(const std::string& name, int x, int y, float alone = 0.0f)
 {
     SceneObject goal = nodeObject(name, placedAt(0, 0));
-    goal.frames = {{0, faded(placedAt(0, 0), 0.0f)}, {6, placedAt(0, 0)}};
+    goal.frames = {{0, faded(placedAt(0, 0), 0.0f)},
+                   {6, placedAt(0, 0)},
+                   {7, faded(placedAt(alone, 0), 0.0f)},
+                   {13, placedAt(alone, 0)}};
     goal.children = {tableSpriteObject("#icon", "targets", "s_walls_ui_p_psd", placedAt(0, 0, 1.0f)),
-                     boxedTextObject("#text", "font2_fnt", "0", 52, 12, 120, 24, false)};
+                     boxedTextObject("#text", "font2_fnt", "0", 52, 0, 136, 48, false, true)};
     return part(goal, x, y);
 }
+
+// The distance between two passive-bonus slots.
+constexpr int kSlotStep = 110;
 
 // Slot `index`: a button (its hit area) holding the slot node "#bonus<i>"
 // with the bonus picture "regular" and the bought mark, which "buy" fades
@@ -184,7 +179,10 @@ DialogPart slotPart(int index, int x, int y)
     SceneObject slot = nodeObject("#bonus" + i, placedAt(0, 0));
     slot.children = {tableSpriteObject("regular", "ui", "s_bonus_plus_bonus_ui_p_psd", placedAt(0, 0, 1.0f)), mark};
     slot.markers = markerElement("buy", {{"bought" + i, 0, 6}}) + markerElement("sell", {{"bought" + i, 6, 12}});
+    // Keys 0, 1 and 2 shift the slot by half a slot's step each: "bonuses1"
+    // and "bonuses2" centre the slots shown.
     SceneObject hit = nodeObject("btnBonusBuy" + std::to_string(index + 1), placedAt(0, 0));
+    hit.frames = {{0, placedAt(0, 0)}, {1, placedAt(kSlotStep / 2.0f, 0)}, {2, placedAt(kSlotStep, 0)}};
     hit.children = {slot};
     return part(hit, x, y);
 }
@@ -195,28 +193,40 @@ DialogScene playScene(std::string& markers)
     scene.panel = part(tableSpriteObject("panel", "ui", "s_level_dialog_panel", placedAt(0, 0)), 0, 0);
     scene.fadeFrames = kFade;
     scene.texts.push_back(textPart("#levelNum", "", 0, 14, kPanelWidth, 32, false));
+    // Left of the close button.
     scene.texts.push_back(
-        part(tableSpriteObject("#time_limit_icon", "ui", "s_time_limit_icon", placedAt(0, 0)), 392, 16));
+        part(tableSpriteObject("#time_limit_icon", "ui", "s_time_limit_icon", placedAt(0, 0)), 352, 14));
     scene.texts.push_back(starsPart(124, 50, markers));
-    scene.texts.push_back(goalPart("#target1", 40, 100));
-    scene.texts.push_back(goalPart("#target2", 230, 100));
-    scene.texts.push_back(textPart("#score_target_text", "", 20, 108, 400, 32, false));
-    markers += markerElement("goals1", {{"#target1", 0, 6}});
+    // A goal panel is 188 wide: the first stands at 40, or alone in the middle.
+    scene.texts.push_back(goalPart("#target1", 40, 96, (kPanelWidth - 188) / 2.0f - 40.0f));
+    scene.texts.push_back(goalPart("#target2", 230, 96));
+    scene.texts.push_back(textPart("#score_target_text", "", 20, 104, 400, 32, false));
+    markers += markerElement("goals1", {{"#target1", 7, 13}});
     markers += markerElement("goals2", {{"#target1", 0, 6}, {"#target2", 0, 6}});
-    scene.texts.push_back(textPart("#bonuses_title", "PASSIVE_BONUSES_TITLE", 0, 150, kPanelWidth, 24, true));
-    for (int k = 0; k <= 3; ++k)
-        markers += markerElement("bonuses" + std::to_string(k));
-    // The player's silver over the panel's top right, faded in and out.
+    // The slots' title: key 0 shown, key 1 unseen; "bonuses0" (no passive
+    // bonus unlocked) rests it unseen over the empty band.
+    SceneObject bonusesTitle = boxedTextObject("#bonuses_title", "font2_fnt", "PASSIVE_BONUSES_TITLE", 0, 0,
+                                               kPanelWidth, 24, true);
+    bonusesTitle.frames = {{0, bonusesTitle.parameters}, {1, faded(bonusesTitle.parameters, 0.0f)}};
+    scene.texts.push_back(part(bonusesTitle, 0, 146));
+    for (int k = 0; k <= 3; ++k) {
+        // Slot i of the k shown moves by (3 - k) half steps: the row stays centred.
+        std::vector<MarkerPlay> tracks = {{"#bonuses_title", k == 0 ? 1 : 0, k == 0 ? 1 : 0}};
+        for (int i = 0; i < 3; ++i)
+            tracks.push_back({"btnBonusBuy" + std::to_string(i + 1), k == 0 ? 0 : 3 - k, k == 0 ? 0 : 3 - k});
+        markers += markerElement("bonuses" + std::to_string(k), tracks);
+    }
+    // The player's silver at the panel's top left, faded in and out.
     SceneObject valuta = nodeObject("valuta_panel", faded(placedAt(0, 0), 0.0f));
     valuta.frames = {{0, faded(placedAt(0, 0), 0.0f)}, {6, placedAt(0, 0)}, {12, faded(placedAt(0, 0), 0.0f)}};
     valuta.children = {tableSpriteObject("valuta_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(0, 0, 1.0f)),
                        boxedTextObject("#silver", "font2_fnt", "0", 36, 2, 90, 28, false)};
-    scene.texts.push_back(part(valuta, 300, -40));
+    scene.texts.push_back(part(valuta, 16, 12));
     markers += markerElement("show_valuta_panel", {{"valuta_panel", 0, 6}});
     markers += markerElement("hide_valuta_panel", {{"valuta_panel", 6, 12}});
     addFriendsParts(scene, markers);
     for (int i = 0; i < 3; ++i)
-        scene.buttons.push_back(slotPart(i, 88 + 110 * i, 176));
+        scene.buttons.push_back(slotPart(i, 88 + kSlotStep * i, 172));
     scene.buttons.push_back(part(button("btnPlay", "PLAY_BUTTON"), 150, 286));
     scene.buttons.push_back(part(closeButton("btnClose"), 396, 8));
     return scene;
@@ -283,7 +293,8 @@ std::string infoPassiveBonusWindowScene()
     body.children = {tableSpriteObject("info_panel", "ui", "s_level_dialog_small_panel", placedAt(0, 0)),
                      tableSpriteObject("#icon", "ui", "s_bonus_plus_bonus_pass_window_bonus_aktiv_psd",
                                        scaledBy(placedAt(14, 14, 1.0f), 0.75f, 0.75f)),
-                     boxedTextObject("#title", "font2_fnt", "", 92, 20, 140, 40, true, true),
+                     // Left of the close button.
+                     boxedTextObject("#title", "font2_fnt", "", 92, 20, 104, 56, true, true),
                      boxedTextObject("#desc", "font2_fnt", "", 14, 92, 212, 50, true, true),
                      price,
                      boxedTextObject("#price", "font2_fnt", "0", 56, 150, 60, 28, false),

@@ -76,12 +76,22 @@ DialogScene question(const std::string& titleKey, const std::string& textKey)
     return scene;
 }
 
+// A text across the panel at `dy` from the middle, wrapped onto as many
+// lines as its box of `h` holds.
+DialogPart wrappedLine(const std::string& name, const std::string& textKey, int dy, float h)
+{
+    return part(boxedTextObject(name, "font2_fnt", textKey, 0, 0, kPanelWidth - 40, h, true, true),
+                -kPanelWidth / 2 + 20, dy);
+}
+
+// Each rule of the game in two lines at most, so that none runs past the
+// panel's frame.
 DialogScene helpPages()
 {
     DialogScene scene;
     scene.panel = panel();
-    scene.texts = {line("#title", "HELP_TITLE", -160, true, 40), line("#text0", "HELP_TEXT_0", -100),
-                   line("#text1", "HELP_TEXT_1", -60), line("#text2", "HELP_TEXT_2", -20)};
+    scene.texts = {line("#title", "HELP_TITLE", -160, true, 40), wrappedLine("#text0", "HELP_TEXT_0", -112, 56),
+                   wrappedLine("#text1", "HELP_TEXT_1", -48, 56), wrappedLine("#text2", "HELP_TEXT_2", 16, 56)};
     scene.buttons = {button("btnClose", "DIALOG_CLOSE", -80, 100)};
     return scene;
 }
@@ -194,32 +204,18 @@ DialogScene resetQuestion()
     return scene;
 }
 
-// A list of friends' rows: the rows go below "#list", and "#mask" (an
-// unseen picture) gives the area they scroll in.
-SceneObject friendsListLook(const std::string& name, float scaleX, float scaleY)
-{
-    SceneObject mask = spriteLook("#mask", "ui", "s_dialog_panel", 0, 0);
-    mask.parameters = withAttribute(mask.parameters, "scaleX", sceneNumber(scaleX));
-    mask.parameters = withAttribute(mask.parameters, "scaleY", sceneNumber(scaleY));
-    mask.parameters = withAttribute(mask.parameters, "A", "0");
-    return nodeLook(name, {mask, nodeLook("#list")});
-}
-
-// The friends' lists of the lost level lie beside and below the panel; the
-// game fills them only for a player logged in to the social layer, and shows
-// the buttons to log in otherwise: those sit on the panel, in a row between
-// the score and the answers.
+// The friends' panels of the lost level lie beside or below the panel; the
+// game fills their lists only for a player logged in to the social layer,
+// and shows the buttons to log in otherwise: those sit on the panel, in a
+// row between the score and the answers.
 DialogScene failLevel()
 {
     DialogScene scene;
     scene.panel = panel();
-    scene.texts = {line("#fail_title", "LEVEL_FAILED", -170, true, 40),
-                   line("#levelNum", "", -125, false),
-                   line("#score", "", -80, false, 40),
-                   part(friendsListLook("leftList", 0.5f, 1.0f), -500, -180),
-                   part(friendsListLook("bottomList", 1.0f, 0.4f), -240, 190),
-                   part(textLook("#left_list_title", "FRIENDS_RESULTS", 0, 0, 200, 32, true), -480, -220),
-                   part(textLook("#bottom_list_title", "FRIENDS_RESULTS", 0, 0, 200, 32, true), -100, 185)};
+    scene.texts = {line("#fail_title", "LEVEL_FAILED", -170, true, 40), line("#levelNum", "", -125, false),
+                   line("#score", "", -80, false, 40)};
+    for (DialogPart& friends : friendsPanels(kPanelWidth, kPanelHeight))
+        scene.texts.push_back(std::move(friends));
     scene.buttons = {button("btnReplay", "FAIL_REPLAY", -200, 80), button("btnClose", "DIALOG_CLOSE", 40, 80),
                      button("facebook_btn_left", "SOCIAL_CONNECT", -200, 4),
                      button("facebook_btn_bottom", "SOCIAL_CONNECT", 40, 4)};
@@ -273,14 +269,6 @@ std::string withWidgets(std::string lua, const std::string& widgets)
 {
     const std::size_t end = lua.rfind("      } },\n  },\n}\n");
     return end == std::string::npos ? lua : lua.insert(end, widgets);
-}
-
-std::string friendsList(const std::string& id, const std::string& sceneId, const std::string& node)
-{
-    // A list draws its rows and takes clicks only while opaque.
-    return "        { id = \"" + id + "\", class = \"UISceneList\", scene = \"@parent" + sceneId + "/" + kDialogGroup +
-           "/" + dialogPlaceName(node) + "/" + node + "\", type = \"strip\", orient = \"ver\",\n" +
-           layoutIdleState(id, "          ") + "        },\n";
 }
 
 // A check box per name of kCheckBoxes, hit on its frame's place; its mark
@@ -405,9 +393,7 @@ std::string failLevelWindowScene()
 
 std::string failLevelWindowLayout()
 {
-    return withWidgets(dialogLayoutLua("FailLevelWindow", kFailScene, failLevel()),
-                       friendsList("leftListFriends", kFailScene, "leftList") +
-                           friendsList("bottomListFriends", kFailScene, "bottomList"));
+    return withWidgets(dialogLayoutLua("FailLevelWindow", kFailScene, failLevel()), friendsListWidgets(kFailScene));
 }
 
 std::string nomovesLevelWindowScene()

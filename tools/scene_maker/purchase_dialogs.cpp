@@ -89,19 +89,23 @@ const char* const kBonusPath = "#dialog/root_group/bonus_body/";
 constexpr int kBodyWidth = 300;
 constexpr int kBodyHeight = 250;
 
+// The icon's place holds a booster (64 x 64) or the picture of more moves or
+// time (96 x 96): the title stands right of the larger, the description
+// below it. The buy button lies at the depth of its caption, which then
+// draws over it.
 SceneObject bonusBody()
 {
-    SceneObject buy = keyedSprite("btnBuy", "ui", "s_level_dialog_button", scaledBy(placedAt(150, 192, 2.0f), 0.8f, 0.8f),
+    SceneObject buy = keyedSprite("btnBuy", "ui", "s_level_dialog_button", scaledBy(placedAt(150, 200, 1.0f), 0.8f, 0.8f),
                              {keyedText("btnBuyCaption", "INFO_BUY", 0, 0, 140, 44, true)});
     SceneObject body = keyedNode(
         "bonus_body", placedAt(0, 0),
         {keyedSprite("bonus_panel", "ui", "s_level_dialog_small_panel", scaledBy(placedAt(0, 0), 1.25f, 1.25f)),
          keyedSprite("#icon", "ui", "s_buster_gefest_busters_psd", placedAt(18, 18, 1.0f)),
-         keyedText("#title", "", 92, 18, 190, 44, true, true), keyedText("#desc", "", 18, 88, 264, 60, true, true),
-         keyedSprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaledBy(placedAt(18, 154, 1.0f), 0.75f, 0.75f)),
-         keyedText("#silver", "0", 44, 152, 80, 28, false), keyedText("#gold", "", 180, 152, 80, 28, false),
-         keyedSprite("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(24, 198, 1.0f)),
-         keyedText("#price", "0", 58, 200, 70, 28, false), buy,
+         keyedText("#title", "", 120, 18, 130, 60, true, true), keyedText("#desc", "", 18, 118, 264, 48, true, true),
+         keyedSprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaledBy(placedAt(18, 172, 1.0f), 0.75f, 0.75f)),
+         keyedText("#silver", "0", 44, 170, 80, 28, false), keyedText("#gold", "", 180, 170, 80, 28, false),
+         keyedSprite("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(24, 204, 1.0f)),
+         keyedText("#price", "0", 58, 206, 70, 28, false), buy,
          keyedSprite("btnClose", "ui", "s_level_dialog_close", placedAt(kBodyWidth - 42, 6, 2.0f))});
     body.frames.clear();
     for (int slot = 0; slot < 5; ++slot) {

@@ -74,7 +74,7 @@ bool FriendRows::fill(const LevelInfo* level)
         place(mBottomList, controller->getBottomItem());
         best = std::max(best, result.second);
     }
-    return true;
+    return !mControllers.empty();
 }
 
 void FriendRows::onFacebookMessage(const FacebookMessage& message)
@@ -88,6 +88,12 @@ void showSocialPanels(ZK::UIWidget* widget, AE::ISceneNode* root, bool loggedIn)
 {
     setWidgetVisible(widget, "facebook_btn_left", !loggedIn);
     setWidgetVisible(widget, "facebook_btn_bottom", !loggedIn);
-    setNodeVisible(root, "#left_list_title", loggedIn);
-    setNodeVisible(root, "#bottom_list_title", loggedIn);
+    showListTitles(root, false);
+}
+
+void showListTitles(AE::ISceneNode* root, bool rows)
+{
+    // A title over an empty list would name nothing.
+    setNodeVisible(root, "#left_list_title", rows);
+    setNodeVisible(root, "#bottom_list_title", rows);
 }

@@ -34,7 +34,7 @@ public:
 
     // Clears the rows, then, while the player is logged in to the social
     // layer, builds one row per result of `level` (at most five friends and
-    // the player). True when rows were built.
+    // the player). True when at least one row was built.
     bool fill(const LevelInfo* level);
     // Deletes every controller and empties both lists.
     void clear();
@@ -57,6 +57,10 @@ private:
 
 // A level dialog's social panels under its widget and scene: the "Connect"
 // buttons ("facebook_btn_left", "facebook_btn_bottom") show while the
-// player is logged out, the lists' titles ("#left_list_title",
-// "#bottom_list_title") while logged in. Missing ones are skipped.
+// player is logged out; the lists' titles ("#left_list_title",
+// "#bottom_list_title") are hidden here and shown by showListTitles once
+// rows are listed. Missing ones are skipped.
 void showSocialPanels(ZK::UIWidget* widget, AE::ISceneNode* root, bool loggedIn);
+// The lists' titles: shown exactly while the lists hold rows (a logged-in
+// player whose friends have no result on the level sees neither).
+void showListTitles(AE::ISceneNode* root, bool rows);

@@ -16,10 +16,10 @@ using ZKTest::LevelWindowFixture;
 using ZKTest::PurchaseWindowFixture;
 
 // Slot i's centre on the 1024 x 768 design (its 64-pixel picture at
-// (380 + 110 i, 390)).
+// (380 + 110 i, 386)) with three slots shown.
 ZK::Vector2 slotCentre(int i)
 {
-    return ZK::Vector2(412.0f + 110.0f * i, 422.0f);
+    return ZK::Vector2(412.0f + 110.0f * i, 418.0f);
 }
 
 class InfoPassiveBonusWindowTest : public ::testing::Test
@@ -44,7 +44,8 @@ protected:
         dialog = std::make_unique<PlayLevelWindow>();
         dialog->setLevel(level.get(), false);
         EXPECT_TRUE(w.f.framesUntil([&] { return dialog->getState() == DialogWindow::kShown; }));
-        w.f.click(slotCentre(0));
+        // The only slot shown stands in the middle of the row.
+        w.f.click(slotCentre(1));
         InfoPassiveBonusWindow* info = dialog->getInfoWindow();
         EXPECT_TRUE(w.f.framesUntil([&] { return info->getState() == DialogWindow::kShown; }));
         return info;

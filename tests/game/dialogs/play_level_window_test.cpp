@@ -19,11 +19,12 @@ namespace {
 
 using ZKTest::LevelWindowFixture;
 
-// Slot i's centre on the 1024 x 768 design (its 64-pixel picture at
-// (380 + 110 i, 390)).
-ZK::Vector2 playSlotCentre(int i)
+// Slot i's centre on the 1024 x 768 design when `shown` slots are shown
+// (their 64-pixel pictures at (380 + 110 i, 386), the row moved half a step
+// right for each slot fewer than three, so that it stays centred).
+ZK::Vector2 playSlotCentre(int i, int shown = 3)
 {
-    return ZK::Vector2(412.0f + 110.0f * i, 422.0f);
+    return ZK::Vector2(412.0f + 110.0f * i + 55.0f * (3 - shown), 418.0f);
 }
 
 // Keeps the dialogs the tutorial is told about.
@@ -169,13 +170,13 @@ TEST_F(PlayLevelWindowTest, ABoughtSlotIsSoldBackAnUnboughtOneOpensItsDescriptio
     open("GameField = { }\n");
     untilShown();
 
-    w.f.click(playSlotCentre(0));
+    w.f.click(playSlotCentre(0, 2));
     EXPECT_FALSE(w.profile().isPassiveBonusActive(0));
     EXPECT_EQ(w.profile().getSilver(), 300 + Store::getInstance()->getPassiveBonusPrice(0).amount);
     EXPECT_TRUE(playing(node("#bonus0"), "sell"));
     EXPECT_EQ(dialog->getInfoWindow()->getState(), DialogWindow::kHidden) << "a sale opens nothing";
 
-    w.f.click(playSlotCentre(1));
+    w.f.click(playSlotCentre(1, 2));
     InfoPassiveBonusWindow* info = dialog->getInfoWindow();
     EXPECT_EQ(info->getState(), DialogWindow::kShowing);
     EXPECT_EQ(info->getBonus(), 1);

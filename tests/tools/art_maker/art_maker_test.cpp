@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -144,6 +146,37 @@ TEST(ArtMakerTest, SheetsHoldTheirFramesCellByCell)
     EXPECT_EQ(at(5, 1)[2], 255);
     EXPECT_EQ(at(1, 5)[2], 255) << "cell 2: two's second frame";
     EXPECT_EQ(at(1, 5)[3], 255);
+}
+
+// The store's goods (a pile of one to six stars, silver or gold coins) lie
+// whole on their picture and centred across it: nothing of them touches the
+// picture's left or right edge, where it would be cut off.
+TEST(ArtMakerTest, StoreGoodsLieWholeAndCentredOnTheirPictures)
+{
+    int goods = 0;
+    for (const ZKArt::Picture& picture : ZKArt::storePictures()) {
+        const std::string sprite = picture.sprite;
+        if (sprite.find("_valuta_sale_") == std::string::npos)
+            continue;
+        ++goods;
+        SCOPED_TRACE(sprite);
+        ZKArt::Canvas canvas(picture.width, picture.height);
+        picture.draw(canvas);
+        const std::vector<unsigned char> px = canvas.bytes();
+        int left = picture.width;
+        int right = -1;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if (px[static_cast<size_t>((y * picture.width + x) * 4 + 3)] > 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LE(left, right) << "something is drawn";
+        EXPECT_GT(left, 0) << "cut off on the left";
+        EXPECT_LT(right, picture.width - 1) << "cut off on the right";
+        EXPECT_LE(std::abs((left + right + 1) - picture.width), 2) << "centred: " << left << " to " << right;
+    }
+    EXPECT_GT(goods, 0);
 }
 
 } // namespace

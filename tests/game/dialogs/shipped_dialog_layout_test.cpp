@@ -1,0 +1,237 @@
+// Every shipped dialog as the game shows it, over the whole game on the
+// shipped content, in landscape and in portrait and in each state a player
+// meets: every text it shows lies on its panel, and no shown text overlaps
+// another text or a picture (a picture drawn under a text and holding it
+// whole is its background); everything it draws lies on the design screen.
+// The map's interface shows its texts on the screen.
+#include "game/dialogs/shipped_dialog_states.h"
+#include "game/recorded_game_fixture.h"
+#include "support/drawn_boxes.h"
+#include "support/temp_dir.h"
+
+#include "dialogs/dialog_window.h"
+#include "job_manager.h"
+#include "map/main_mode_map_state.h"
+#include "render_system.h"
+#include "timer_manager.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_scene_node.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int64_t sLayoutTicks = 0;
+int64_t layoutTicks()
+{
+    return sLayoutTicks;
+}
+
+std::string describe(const ZKTest::DrawnBox& b)
+{
+    std::ostringstream out;
+    out << b.name;
+    if (b.isText)
+        out << " \"" << b.text << "\"";
+    out << " (" << b.left << ", " << b.top << ") - (" << b.right << ", " << b.bottom << ")";
+    return out.str();
+}
+
+bool isPanel(const ZKTest::DrawnBox& b)
+{
+    const std::string last = b.name.substr(b.name.rfind('/') + 1);
+    const std::string suffix = "panel";
+    return !b.isText && last.size() >= suffix.size() &&
+           last.compare(last.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+class ShippedDialogLayoutTest : public ZKTest::RecordedGameTest
+{
+protected:
+    void SetUp() override
+    {
+        sLayoutTicks = 1000000;
+        ZK::setClockSource(layoutTicks, 1000);
+    }
+    void TearDown() override
+    {
+        ZKTest::RecordedGameTest::TearDown();
+        ZK::setClockSource(nullptr, 0);
+    }
+
+    // One frame of the game on a stepped clock.
+    void frame()
+    {
+        sLayoutTicks += 33;
+        ZK::JobManager::getInstance()->update();
+        ZK::TimerManager::getInstance()->update();
+        ZK::UIManager::getInstance()->update();
+        app->onUpdate();
+    }
+
+    // The whole game in a window of `width` x `height` on its episode map;
+    // in portrait over the shipped content whose platform stands upright.
+    void startOnMap(int width, int height)
+    {
+        std::string folder = ZK_MEDIA_DIR;
+        if (height > width) {
+            const std::filesystem::path shipped = ZK_MEDIA_DIR;
+            for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(shipped))
+                if (entry.path().filename() != "config.lua")
+                    std::filesystem::create_symlink(entry.path(), upright.path() / entry.path().filename());
+            std::string config = ZKTest::readWholeFile(shipped / "config.lua");
+            const std::string landscape = "resolution = { 1024, 768 }";
+            ASSERT_NE(config.find(landscape), std::string::npos);
+            config.replace(config.find(landscape), landscape.size(), "resolution = { 768, 1024 }");
+            upright.write("config.lua", config);
+            folder = upright.path().string();
+        }
+        start(width, height, folder);
+        mode = enterMap();
+        ASSERT_NE(mode, nullptr);
+        ASSERT_NE(mode->getMapState(), nullptr);
+        ASSERT_TRUE(mode->getMapState()->isLoaded());
+        ZK::RenderSystem::getDesignResolution(designWidth, designHeight);
+    }
+
+    // Every failure of the rules on what `dialog` draws now.
+    std::vector<std::string> faults(DialogWindow& dialog)
+    {
+        std::vector<std::string> found;
+        const std::vector<ZKTest::DrawnBox> boxes = ZKTest::drawnBoxes(dialog.getRoot());
+        std::vector<const ZKTest::DrawnBox*> panels;
+        for (const ZKTest::DrawnBox& b : boxes)
+            if (isPanel(b))
+                panels.push_back(&b);
+        if (panels.empty())
+            found.push_back("no panel is shown");
+        // A title stands over what it names: a bonus slot, a friend's row.
+        const struct
+        {
+            const char* title;
+            const char* content;
+        } titled[] = {{"/#bonuses_title", "/#bonus"},
+                      {"/#left_list_title", "leftList/#list/"},
+                      {"/#bottom_list_title", "bottomList/#list/"}};
+        for (const auto& t : titled) {
+            const std::string title = t.title;
+            for (const ZKTest::DrawnBox& b : boxes) {
+                if (!b.isText || b.name.size() < title.size() ||
+                    b.name.compare(b.name.size() - title.size(), title.size(), title) != 0)
+                    continue;
+                bool content = false;
+                for (const ZKTest::DrawnBox& c : boxes)
+                    content = content || (!c.isText && c.name.find(t.content) != std::string::npos);
+                if (!content)
+                    found.push_back(describe(b) + " stands over nothing it names");
+            }
+        }
+        for (const ZKTest::DrawnBox& b : boxes) {
+            if (b.left < -1 || b.top < -1 || b.right > designWidth + 1 || b.bottom > designHeight + 1)
+                found.push_back(describe(b) + " lies off the screen");
+            if (!b.isText)
+                continue;
+            bool onPanel = false;
+            for (const ZKTest::DrawnBox* panel : panels)
+                onPanel = onPanel || (panel->order < b.order && panel->holds(b));
+            if (!onPanel)
+                found.push_back(describe(b) + " lies off its panel");
+            for (const ZKTest::DrawnBox& other : boxes) {
+                if (&other == &b || b.overlap(other) <= 0.0f)
+                    continue;
+                if (other.isText) {
+                    if (&other < &b)
+                        found.push_back(describe(b) + " overlaps " + describe(other));
+                } else if (!(other.order < b.order && other.holds(b))) {
+                    found.push_back(describe(b) + (other.order > b.order ? " is covered by " : " overlaps ") +
+                                    describe(other));
+                }
+            }
+        }
+        return found;
+    }
+
+    // Shows each state of `states` in turn and checks it; `orientation`
+    // names the window in the failures.
+    void checkAll(const std::string& orientation)
+    {
+        ZKTest::ShippedDialogStates states(*mode);
+        int seen = 0;
+        states.forEach([&](DialogWindow& dialog, const std::string& state) {
+            ++seen;
+            SCOPED_TRACE(orientation + ": " + state);
+            for (int i = 0; i < 200 && dialog.getState() != DialogWindow::kShown; ++i)
+                frame();
+            ASSERT_EQ(dialog.getState(), DialogWindow::kShown) << "the dialog opens";
+            // The animations the opening started come to their end.
+            for (int i = 0; i < 30; ++i)
+                frame();
+            for (const std::string& fault : faults(dialog))
+                ADD_FAILURE() << fault;
+            dialog.hide();
+            for (int i = 0; i < 200 && dialog.getState() != DialogWindow::kHidden; ++i)
+                frame();
+            ASSERT_EQ(dialog.getState(), DialogWindow::kHidden) << "the dialog closes";
+        });
+        EXPECT_GT(seen, 0) << "the states were shown";
+    }
+
+    // Every text the map's interface shows lies on the screen.
+    void checkMapInterface()
+    {
+        ZK::UIWidget* ui = mode->getMapState()->getInterface();
+        ASSERT_NE(ui, nullptr);
+        std::vector<ZK::UIWidget*> widgets{ui};
+        int texts = 0;
+        while (!widgets.empty()) {
+            ZK::UIWidget* w = widgets.back();
+            widgets.pop_back();
+            if (!w->isVisible())
+                continue;
+            for (ZK::UIWidget* child : w->getChildren())
+                widgets.push_back(child);
+            auto* scene = dynamic_cast<ZK::UISceneNode*>(w);
+            if (scene == nullptr || scene->getNode() == nullptr || scene->getNode()->getParent() != nullptr)
+                continue;
+            for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(scene->getNode())) {
+                if (!b.isText)
+                    continue;
+                ++texts;
+                EXPECT_TRUE(b.left >= -1 && b.top >= -1 && b.right <= designWidth + 1 &&
+                            b.bottom <= designHeight + 1)
+                    << w->getName() << ": " << describe(b) << " lies off the screen";
+            }
+        }
+        EXPECT_GT(texts, 0);
+    }
+
+    ZKTest::TempDir upright;
+    MainMode* mode = nullptr;
+    int designWidth = 0;
+    int designHeight = 0;
+};
+
+TEST_F(ShippedDialogLayoutTest, LandscapeDialogsShowTheirTextsWholeOnTheirPanels)
+{
+    startOnMap(1024, 768);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(designWidth, 1024);
+    checkMapInterface();
+    checkAll("landscape");
+}
+
+TEST_F(ShippedDialogLayoutTest, PortraitDialogsShowTheirTextsWholeOnTheirPanels)
+{
+    startOnMap(768, 1024);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(designWidth, 768);
+    checkMapInterface();
+    checkAll("portrait");
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+#pragma once
+// Every shipped dialog in each state a player meets, over a running game on
+// its episode map (the whole game on the shipped content): the level's start
+// dialog for every level, with no passive bonus and with one, two and three
+// unlocked, logged out and in, with and without the silver panel; the end of
+// a level won, lost and out of moves with goals of each kind; the menus,
+// questions and help; the purchases; the social windows. (The holiday offer
+// opens only during a discount, which this store never runs.) Each state is
+// filled and opened (exclusively, as its owner opens it) and handed to the
+// caller, who lets it open, looks and closes it before the next.
+#include "dialogs/blocker_message_window.h"
+#include "dialogs/buy_bonus_window.h"
+#include "dialogs/buy_moves_time_window.h"
+#include "dialogs/buy_valuta_window.h"
+#include "dialogs/confirm_window.h"
+#include "dialogs/cutscenes_window.h"
+#include "dialogs/fail_level_window.h"
+#include "dialogs/help_window.h"
+#include "dialogs/info_passive_bonus_window.h"
+#include "dialogs/ingame_menu_window.h"
+#include "dialogs/map_menu_window.h"
+#include "dialogs/nomoves_level_window.h"
+#include "dialogs/options_window.h"
+#include "dialogs/play_level_window.h"
+#include "dialogs/reset_question_window.h"
+#include "dialogs/win_level_window.h"
+#include "facebook/facebook_integration.h"
+#include "facebook/ui/facebook_message_wnd.h"
+#include "facebook/ui/friend_passed_wnd.h"
+#include "game_properties.h"
+#include "game_state_manager.h"
+#include "modes/main_mode.h"
+#include "profile.h"
+#include "progress_saver.h"
+#include "remote_storage.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZKTest {
+
+// A remote store that knows three friends' results on every level.
+class FriendsResultsStore : public RemoteStorage
+{
+public:
+    std::map<uint64_t, int32_t> getLevelResults(const LevelInfo&) const override
+    {
+        return {{1, 900}, {2, 700}, {3, 500}};
+    }
+};
+
+class ShippedDialogStates
+{
+public:
+    using Visit = std::function<void(DialogWindow& dialog, const std::string& state)>;
+
+    explicit ShippedDialogStates(MainMode& mode) : mMode(mode) {}
+
+    // Opens each state in turn and calls `visit` with it; `visit` leaves the
+    // dialog closed.
+    void forEach(const Visit& visit)
+    {
+        levelDialogs(visit);
+        endDialogs(visit);
+        menus(visit);
+        purchases(visit);
+        social(visit);
+    }
+
+private:
+    std::vector<LevelInfo*> levels() const
+    {
+        std::vector<LevelInfo*> all;
+        for (int id = 0; LevelInfo* level = mMode.findLevelById(id); ++id)
+            all.push_back(level);
+        return all;
+    }
+
+    static void setSession(bool open)
+    {
+        FacebookIntegration* social = FacebookIntegration::getInstance();
+        if (social->isSessionOpen() == open)
+            return;
+        if (open)
+            social->openSession();
+        else
+            social->closeSession();
+    }
+
+    void levelDialogs(const Visit& visit)
+    {
+        // Dialogs of their own: the mode's own would act on their results.
+        auto owned = std::make_unique<PlayLevelWindow>();
+        owned->setMode(&mMode);
+        PlayLevelWindow* play = owned.get();
+        Profile* profile = GameProperties::getInstance()->getProfile();
+        const std::vector<LevelInfo*> all = levels();
+        // No passive bonus yet: every level, its goals of each kind.
+        for (LevelInfo* level : all) {
+            play->setLevel(level, false);
+            visit(*play, "start of " + level->getTitle() + ", no bonus");
+        }
+        for (int unlocked = 0; unlocked < Profile::kPassiveBonusCount; ++unlocked) {
+            profile->addUnlockedPassiveBonus(unlocked);
+            for (LevelInfo* level : {all.front(), all.back()}) {
+                play->setLevel(level, false);
+                visit(*play, "start of " + level->getTitle() + ", " + std::to_string(unlocked + 1) + " bonuses");
+            }
+        }
+        play->setLevel(all.front(), true);
+        visit(*play, "start of the first level again, with the silver");
+        setSession(true);
+        for (LevelInfo* level : {all.front(), all.back()}) {
+            play->setLevel(level, false);
+            visit(*play, "start of " + level->getTitle() + ", logged in");
+        }
+        withFriendsResults([&] {
+            play->setLevel(all.front(), false);
+            visit(*play, "start of the first level, friends' results");
+        });
+        setSession(false);
+    }
+
+    // Runs `states` while the remote store knows friends' results (the
+    // shipped one knows none) and the player is logged in.
+    static void withFriendsResults(const std::function<void()>& states)
+    {
+        setSession(true);
+        RemoteStorage::destroyInstance();
+        ZK_NEW FriendsResultsStore();
+        RemoteStorage::getInstance()->addListener(ProgressSaver::getInstance());
+        states();
+        RemoteStorage::destroyInstance();
+        RemoteStorage::createInstance();
+        RemoteStorage::getInstance()->addListener(ProgressSaver::getInstance());
+    }
+
+    void endDialogs(const Visit& visit)
+    {
+        LevelInfo* level = levels().front();
+        auto fail = std::make_unique<FailLevelWindow>();
+        fail->setMode(&mMode);
+        auto win = std::make_unique<WinLevelWindow>();
+        win->setMode(&mMode);
+        for (bool loggedIn : {false, true}) {
+            setSession(loggedIn);
+            const std::string who = loggedIn ? ", logged in" : "";
+            fail->setResult("1234", level);
+            visit(*fail, "level failed" + who);
+            win->setResult(level, 2345, 60);
+            visit(*win, "level won" + who);
+        }
+        withFriendsResults([&] {
+            fail->setResult("1234", level);
+            visit(*fail, "level failed, friends' results");
+            win->setResult(level, 2345, 60);
+            visit(*win, "level won, friends' results");
+        });
+        setSession(false);
+        // Out of moves or time: no goal, one goal of each kind, two goals.
+        struct Goals
+        {
+            int type1, amount1, type2, amount2;
+        } goals[] = {{0, 0, 0, 0}, {1, 4, 0, 0}, {2, 8, 0, 0}, {3, 5, 0, 0}, {5, 2, 0, 0},
+                     {6, 3, 0, 0}, {1, 2, 5, 2}, {3, 5, 5, 2}, {2, 12, 6, 3}};
+        auto owned = std::make_unique<NomovesLevelWindow>();
+        NomovesLevelWindow* nomoves = owned.get();
+        for (int limit : {0, 1}) {
+            for (const Goals& g : goals) {
+                nomoves->setLimitType(limit);
+                nomoves->setGoals(g.type1, g.amount1, g.type2, g.amount2, 5000);
+                nomoves->setLevelTitle(level->getTitle(), level->isTitleKey());
+                nomoves->setGoalProgress(g.amount1 / 2, g.amount2);
+                visit(*nomoves, "out of " + std::string(limit == 0 ? "moves" : "time") + ", goals " +
+                                    std::to_string(g.type1) + " and " + std::to_string(g.type2));
+            }
+        }
+    }
+
+    void menus(const Visit& visit)
+    {
+        auto ingame = std::make_unique<IngameMenuWindow>();
+        ingame->open();
+        visit(*ingame, "the level's menu");
+        auto map = std::make_unique<MapMenuWindow>();
+        map->open();
+        visit(*map, "the map's menu");
+        auto help = std::make_unique<HelpWindow>();
+        help->show(true);
+        visit(*help, "help");
+        auto authors = std::make_unique<CutscenesWindow>();
+        authors->show(true);
+        visit(*authors, "authors");
+        for (const auto& [script, table] : {std::pair{"confirm_exit_level_window_ui", "ConfirmExitLevelWindow"},
+                                            std::pair{"exit_question_window_ui", "ExitQuestionWindow"}}) {
+            auto question = std::make_unique<ConfirmWindow>(script, table);
+            question->show(true);
+            visit(*question, table);
+        }
+        if (OptionsWindow::hasInstance()) {
+            OptionsWindow::getInstance()->open(true, false);
+            visit(*OptionsWindow::getInstance(), "options");
+        }
+        auto reset = std::make_unique<ResetQuestionWindow>();
+        reset->show(true);
+        visit(*reset, "reset question");
+    }
+
+    void purchases(const Visit& visit)
+    {
+        const ZK::Vector2 middle = GameStateManager::getInstance()->getDesignSize() * 0.5f;
+        auto bonus = std::make_unique<BuyBonusWindow>();
+        for (int id = 0; id < 5; ++id) {
+            bonus->setBonus(id, "bonus" + std::to_string(id), false);
+            bonus->moveTo(middle);
+            visit(*bonus, "buy bonus " + std::to_string(id));
+        }
+        auto more = std::make_unique<BuyMovesTimeWindow>();
+        for (int limit : {0, 1}) {
+            more->open(limit);
+            visit(*more, limit == 0 ? "buy moves" : "buy time");
+        }
+        auto info = std::make_unique<InfoPassiveBonusWindow>();
+        for (int id = 0; id < 3; ++id) {
+            for (const char* side : {"left", "center", "right"}) {
+                info->open(id, side);
+                info->moveTo(middle);
+                visit(*info, "passive bonus " + std::to_string(id) + " " + side);
+            }
+        }
+        if (BuyValutaWindowSingleton::hasInstance()) {
+            BuyValutaWindowSingleton::getInstance()->open(3, true);
+            visit(*BuyValutaWindowSingleton::getInstance(), "star store");
+        }
+        auto blocker = std::make_unique<BlockerMessageWindow>();
+        blocker->show(true);
+        visit(*blocker, "closed part");
+    }
+
+    void social(const Visit& visit)
+    {
+        auto message = std::make_unique<FacebookMessageWnd>();
+        for (int m = 0; m < 5; ++m) {
+            message->setMode(m);
+            message->show(true);
+            visit(*message, "social message " + std::to_string(m));
+        }
+    }
+
+    MainMode& mMode;
+};
+
+} // namespace ZKTest
