@@ -145,6 +145,8 @@ void GoalsHelper::reset(GameField* field)
         }
     }
     mTargetsInField = counts[kGoalFalling];
+    mField = field;
+    mTargetsHeld = false;
 
     int goals = 0;
     for (; goals < 2; ++goals) {
@@ -159,9 +161,11 @@ void GoalsHelper::reset(GameField* field)
         record.countdown = -1.0f;
         record.text->setVisible(true);
         record.required = counts[kind];
+        // Queued now, the targets would be the field's first fill: they would
+        // land on the bottom row and count before the player's first move.
         if (kind == kGoalFalling) {
             record.required += mTargetsToCome;
-            queueFallingTargets();
+            mTargetsHeld = true;
         }
     }
     mScene->playMarkerIfExists("goals" + std::to_string(goals), true);
@@ -197,10 +201,22 @@ void GoalsHelper::placeIcon(int index, int kind)
     parent->addChild(icon, true);
 }
 
+void GoalsHelper::releaseTargets()
+{
+    mTargetsHeld = false;
+    queueFallingTargets();
+}
+
+void GoalsHelper::onMoveMade()
+{
+    if (mTargetsHeld)
+        releaseTargets();
+}
+
 void GoalsHelper::queueFallingTargets()
 {
     ChipManager* chips = ChipManager::getInstance();
-    while (chips != nullptr && mTargetsToCome > 0 && mTargetsInField < mTargetsAllowed) {
+    while (!mTargetsHeld && chips != nullptr && mTargetsToCome > 0 && mTargetsInField < mTargetsAllowed) {
         chips->queueChip("FallingLevelGoal");
         --mTargetsToCome;
         ++mTargetsInField;
@@ -280,6 +296,10 @@ const GoalRecord& GoalsHelper::getGoal(int index) const
 
 void GoalsHelper::update(float dt)
 {
+    // The first fill has settled when the field has begun and no cell is
+    // empty or falling; the next refill follows a move of the player.
+    if (mTargetsHeld && (mField == nullptr || (mField->hasBegun() && !mField->hasEmptyOrFallingCells())))
+        releaseTargets();
     for (GoalRecord& record : mRecords) {
         if (record.kind == kGoalNone || record.countdown == 0.0f)
             continue;

@@ -84,13 +84,16 @@ public:
     void reset() override;
     // The same over a given field (none: nothing on it counts).
     void reset(GameField* field);
-    // Runs the counters and updates the panel.
+    // Runs the counters and updates the panel; hands the falling targets to
+    // the refill once the field's first fill has settled.
     void update(float dt) override;
     void drawOverField() override;
     // Places the panel's root.
     void setPosition(const ZK::Vector2& position);
 
     void onChipDestroyed(const ChipInfo& info);
+    // The player's move: falling targets still held back go to the refill.
+    void onMoveMade();
     // A tile of the cell took a hit.
     void onTileHit(const Cell& cell);
     void addScore(int points);
@@ -106,10 +109,14 @@ public:
     int getTargetsToCome() const { return mTargetsToCome; }
     int getTargetsAllowed() const { return mTargetsAllowed; }
     int getTargetsInField() const { return mTargetsInField; }
+    // Falling targets wait for the field's first fill or the player's move.
+    bool areTargetsHeld() const { return mTargetsHeld; }
     AE::ISceneNode* getScene() const { return mScene; }
 
 private:
     void queueFallingTargets();
+    // Ends the hold on the falling targets and queues them.
+    void releaseTargets();
     void advance(int index);
     // Puts the kind's icon where the placeholder "#icon<index>" stands.
     void placeIcon(int index, int kind);
@@ -121,4 +128,7 @@ private:
     int mTargetsToCome = 0;
     int mTargetsAllowed = 1;
     int mTargetsInField = 0;
+    // The field counted at the last reset (not owned).
+    GameField* mField = nullptr;
+    bool mTargetsHeld = false;
 };

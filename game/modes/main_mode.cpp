@@ -1067,6 +1067,10 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
         return;
     if (mRotateWave != nullptr)
         mRotateWave->onMove(group, cell);
+    // A field that never settled from its first fill holds no target back
+    // past the player's first move.
+    if (mGoals != nullptr)
+        mGoals->onMoveMade();
     if (mLimit != nullptr && mLimit->getType() == 2) {
         static_cast<TimerHelper*>(mLimit.get())->start();
     } else {
