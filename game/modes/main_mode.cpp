@@ -1126,6 +1126,10 @@ void MainMode::addChipScore(const BehaviorInfo& info, Chip* chip)
 {
     if (info.type == 0)
         return;
+    // What a passive bonus takes while it runs at the level's start is no
+    // move of the player's: it scores nothing.
+    if (mPassive != nullptr && mPassive->isBusy())
+        return;
     mStarted = true;
     if (mProgress != nullptr)
         mProgress->setScore(mProgress->getScore() + info.score, false);
@@ -1141,7 +1145,10 @@ void MainMode::addChipScore(const BehaviorInfo& info, Chip* chip)
 
 void MainMode::onTileDestroyed(const Cell& cell)
 {
-    const int points = (cell.mSolidity == 1 || cell.mSolidity == 2) ? 500 : 0;
+    // A tile a passive bonus breaks at the level's start counts for the goal
+    // but scores nothing (see addChipScore).
+    const bool byBonus = mPassive != nullptr && mPassive->isBusy();
+    const int points = (!byBonus && (cell.mSolidity == 1 || cell.mSolidity == 2)) ? 500 : 0;
     if (mProgress != nullptr)
         mProgress->setScore(mProgress->getScore() + points, false);
     if (mScoreText != nullptr)

@@ -73,10 +73,11 @@ TEST(MainModePassiveTest, ALimitRunningOutWhileABonusRunsEndsTheLevelOnlyOnceItH
     ASSERT_NE(helper, nullptr);
     // A settled field: nothing but the bonus holds the end.
     ASSERT_TRUE(env.runUntil([&] { return PassiveBonus::isFieldSettled(env.field()); }));
+    // The attempt has started (points a running bonus takes score nothing).
+    env.score(100);
     helper->addBonus(new ColorPassiveBonus());
     helper->activateAll();
     ASSERT_TRUE(helper->isBusy());
-    env.score(100);
     env.moves()->consume();
     env.moves()->consume();
     ASSERT_TRUE(env.moves()->isExhausted());
@@ -105,6 +106,31 @@ TEST(MainModePassiveTest, AWonLevelSwitchesThePassiveBonusesOff)
     env.destroyGoalWall();
     ASSERT_TRUE(env.runUntil([&] { return env.shows(WinEffect); }, 300));
     EXPECT_FALSE(helper->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// What a passive bonus takes at the level's start is no move of the
+// player's: the chips "one colour less" removes score nothing, and the
+// attempt has not started. Points after the bonus count again.
+TEST(MainModePassiveTest, ChipsABonusTakesAtTheStartScoreNothing)
+{
+    MainModeLevel env;
+    env.play("LevelLimit = 20");
+    PassiveBonusHelper* helper = env.mode->getPassiveBonusHelper();
+    ASSERT_TRUE(env.runUntil([&] { return PassiveBonus::isFieldSettled(env.field()); }));
+    helper->addBonus(new ColorPassiveBonus());
+    helper->activateAll();
+    ASSERT_TRUE(env.runUntil([&] { return allUsed(*helper) && !helper->isBusy(); }));
+    ASSERT_GT(env.f.level().getField()->getChips().size(), 0u);
+    EXPECT_EQ(env.mode->getProgressHelper()->getScore(), 0);
+    EXPECT_EQ(env.mode->getGoalsHelper()->getGoal(2).done, 0);
+    EXPECT_FALSE(env.mode->isStarted());
+    env.score(10);
+    EXPECT_EQ(env.mode->getProgressHelper()->getScore(), 10);
+    EXPECT_EQ(env.mode->getGoalsHelper()->getGoal(2).done, 10);
 }
 
 } // namespace
