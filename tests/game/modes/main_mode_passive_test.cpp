@@ -1,6 +1,7 @@
 // The main mode's passive bonuses over the level fixture: which of the bought
 // ones a level gets, when they fire, and how they hold the level's end.
 #include "chip.h"
+#include "game_helpers/limit_helper.h"
 #include "game_helpers/passive_bonuses/color_passive_bonus.h"
 #include "game_helpers/passive_bonuses/moves_passive_bonus.h"
 #include "game_helpers/passive_bonuses/passive_bonus.h"
@@ -30,12 +31,14 @@ TEST(MainModePassiveTest, TheBoughtBonusesComeWithTheLevelFireWhenItBeginsAndAre
     {
         const char* keys;
         std::vector<int> types;
-        int movesLeft; // -1 without a move limit
+        int movesLeft;   // -1 without a move limit
+        float timeLeft;  // -1 without a time limit
     } cases[] = {
-        {"LevelLimit = 20", {0, 1, 2}, 25},
-        {"LevelTime = 30, LevelLimitType = 1", {0, 1, 2}, -1},
+        {"LevelLimit = 20", {0, 1, 2}, 25, -1.0f},
+        // Sold on a timed level as extra seconds, it gives fifteen.
+        {"LevelTime = 30, LevelLimitType = 1", {0, 1, 2}, -1, 45.0f},
         // The moves bonus has nothing to add to a level without a limit.
-        {"", {0, 2}, -1},
+        {"", {0, 2}, -1, -1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -56,6 +59,12 @@ TEST(MainModePassiveTest, TheBoughtBonusesComeWithTheLevelFireWhenItBeginsAndAre
         if (c.movesLeft >= 0) {
             ASSERT_TRUE(env.runUntil([&] { return env.moves()->getPendingMoves() == 0; }, 600));
             EXPECT_EQ(env.moves()->getMovesLeft(), c.movesLeft);
+        }
+        if (c.timeLeft >= 0.0f) {
+            auto* timer = dynamic_cast<TimerHelper*>(env.mode->getLimitHelper());
+            ASSERT_NE(timer, nullptr);
+            ASSERT_TRUE(env.runUntil([&] { return !env.f.level().isLocked() && timer->getTimeLeft() > 30.0f; }, 600));
+            EXPECT_FLOAT_EQ(timer->getTimeLeft(), c.timeLeft);
         }
         if (auto* moves = dynamic_cast<MovesPassiveBonus*>(helper->getBonus(1))) {
             EXPECT_STREQ(moves->getMarker(), c.movesLeft >= 0 ? "moves" : "times");
