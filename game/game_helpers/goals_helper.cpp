@@ -161,8 +161,9 @@ void GoalsHelper::reset(GameField* field)
         record.countdown = -1.0f;
         record.text->setVisible(true);
         record.required = counts[kind];
-        // Queued now, the targets would be the field's first fill: they would
-        // land on the bottom row and count before the player's first move.
+        // Queued now, the targets would be the field's first fill (or the
+        // refill after a passive bonus): they would land on the bottom row
+        // and count before the player's first move. They wait for it.
         if (kind == kGoalFalling) {
             record.required += mTargetsToCome;
             mTargetsHeld = true;
@@ -296,9 +297,8 @@ const GoalRecord& GoalsHelper::getGoal(int index) const
 
 void GoalsHelper::update(float dt)
 {
-    // The first fill has settled when the field has begun and no cell is
-    // empty or falling; the next refill follows a move of the player.
-    if (mTargetsHeld && (mField == nullptr || (mField->hasBegun() && !mField->hasEmptyOrFallingCells())))
+    // Without a field there is no first fill to wait for.
+    if (mTargetsHeld && mField == nullptr)
         releaseTargets();
     for (GoalRecord& record : mRecords) {
         if (record.kind == kGoalNone || record.countdown == 0.0f)

@@ -84,15 +84,15 @@ public:
     void reset() override;
     // The same over a given field (none: nothing on it counts).
     void reset(GameField* field);
-    // Runs the counters and updates the panel; hands the falling targets to
-    // the refill once the field's first fill has settled.
+    // Runs the counters and updates the panel.
     void update(float dt) override;
     void drawOverField() override;
     // Places the panel's root.
     void setPosition(const ZK::Vector2& position);
 
     void onChipDestroyed(const ChipInfo& info);
-    // The player's move: falling targets still held back go to the refill.
+    // The player's move: falling targets still held back go to the refill
+    // that follows it.
     void onMoveMade();
     // A tile of the cell took a hit.
     void onTileHit(const Cell& cell);
@@ -109,7 +109,7 @@ public:
     int getTargetsToCome() const { return mTargetsToCome; }
     int getTargetsAllowed() const { return mTargetsAllowed; }
     int getTargetsInField() const { return mTargetsInField; }
-    // Falling targets wait for the field's first fill or the player's move.
+    // Falling targets wait for the player's first move.
     bool areTargetsHeld() const { return mTargetsHeld; }
     AE::ISceneNode* getScene() const { return mScene; }
 

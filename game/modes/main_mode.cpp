@@ -922,6 +922,7 @@ void MainMode::prepareLevel()
     if (mChipGenerator != nullptr)
         mChipGenerator->startLevel();
     mBeginEventSent = false;
+    mPassiveAftermath = false;
     layoutInterface(currentOrientation());
 }
 
@@ -1056,8 +1057,15 @@ void MainMode::onLimitChanged(int oldValue, int newValue)
         mChainBomb->onMove();
 }
 
+bool MainMode::isPassiveBonusAtWork() const
+{
+    return (mPassive != nullptr && mPassive->isBusy()) || mPassiveAftermath;
+}
+
 bool MainMode::onGroupClicked(const Point& cell, const std::vector<Chip*>& group)
 {
+    // The player's click scores from here on.
+    mPassiveAftermath = false;
     return mBonusChip != nullptr && mBonusChip->tryFuse(cell, group);
 }
 
@@ -1067,8 +1075,7 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
         return;
     if (mRotateWave != nullptr)
         mRotateWave->onMove(group, cell);
-    // A field that never settled from its first fill holds no target back
-    // past the player's first move.
+    // The falling targets come with the refill after the player's first move.
     if (mGoals != nullptr)
         mGoals->onMoveMade();
     if (mLimit != nullptr && mLimit->getType() == 2) {
@@ -1126,9 +1133,9 @@ void MainMode::addChipScore(const BehaviorInfo& info, Chip* chip)
 {
     if (info.type == 0)
         return;
-    // What a passive bonus takes while it runs at the level's start is no
-    // move of the player's: it scores nothing.
-    if (mPassive != nullptr && mPassive->isBusy())
+    // What a passive bonus takes at the level's start, and what it sets off,
+    // is no move of the player's: it scores nothing.
+    if (isPassiveBonusAtWork())
         return;
     mStarted = true;
     if (mProgress != nullptr)
@@ -1147,7 +1154,7 @@ void MainMode::onTileDestroyed(const Cell& cell)
 {
     // A tile a passive bonus breaks at the level's start counts for the goal
     // but scores nothing (see addChipScore).
-    const bool byBonus = mPassive != nullptr && mPassive->isBusy();
+    const bool byBonus = isPassiveBonusAtWork();
     const int points = (!byBonus && (cell.mSolidity == 1 || cell.mSolidity == 2)) ? 500 : 0;
     if (mProgress != nullptr)
         mProgress->setScore(mProgress->getScore() + points, false);
@@ -1316,6 +1323,12 @@ void MainMode::update(float /*dt*/)
     GameField* field = getField();
     if (state == nullptr || field == nullptr)
         return;
+    // A passive bonus's work lasts until the field has settled after it.
+    if (mPassive != nullptr && mPassive->isBusy())
+        mPassiveAftermath = true;
+    else if (mPassiveAftermath && !field->hasEmptyOrFallingCells() && !field->isFalling() &&
+             !field->getTaskManager()->hasTasks())
+        mPassiveAftermath = false;
     // 1.
 #ifdef ZK_CHEATS
     if (keyReleased('A')) {

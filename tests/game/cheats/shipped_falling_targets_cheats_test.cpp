@@ -135,8 +135,7 @@ TEST_F(ShippedFallingTargetsTest, NothingCountsBeforeTheFirstClickAndTargetsCome
         ASSERT_TRUE(framesUntil(
             [&] {
                 closeInfoLesson();
-                return shownInfoLesson() == nullptr && fieldReady() &&
-                       !mode->getGoalsHelper()->areTargetsHeld();
+                return shownInfoLesson() == nullptr && fieldReady();
             },
             1800));
         for (int i = 0; i < 60; ++i)

@@ -125,3 +125,63 @@ TEST_F(ShippedLessonsWithBonusesTest, TheFirstLessonNeverHoldsTheFieldForAGroupT
 }
 
 } // namespace
+
+namespace {
+
+// Levels 2 and 3 with all three passive bonuses bought: the information
+// lessons' windows are read and closed, and then the field takes the
+// player's first group; nothing scored before it (on level 3 the colour
+// bonus takes a wave chip, whose blast is the bonus's work, not the
+// player's).
+TEST_F(ShippedLessonsWithBonusesTest, TheInformationLessonsLetThePlayerPlayAfterTheBonuses)
+{
+    struct Case
+    {
+        const char* file;
+        int index;
+        bool lesson; // its lesson comes in this order of play
+    } cases[] = {{"level_2", 1, true}, {"level_3", 2, false}};
+    start(1024, 768);
+    mode = ZKTest::enterMainModeMap([&] { frame(); });
+    ASSERT_NE(mode, nullptr);
+    Profile* profile = GameProperties::getInstance()->getProfile();
+    const auto backToMap = [&] {
+        mode->goToMap();
+        return framesUntil(
+            [&] {
+                return GameStateManager::getInstance()->getCurrentState() == mode->getMapState() &&
+                       mode->getMapState()->isLoaded();
+            },
+            3000);
+    };
+    // The lessons come in their order: level 1's first, as a new player
+    // meets them (its group clicked, its goals read).
+    ASSERT_TRUE(enterLevel(0, 0));
+    ASSERT_TRUE(framesUntil([&] { return shownChipLesson() != nullptr; }, 1800));
+    clickCell(4, 12);
+    ASSERT_TRUE(framesUntil([&] { return closeInfoLesson(); }, 1800)) << "level 1's goals lesson";
+    ASSERT_TRUE(backToMap());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (int id = 0; id < Profile::kPassiveBonusCount; ++id)
+            profile->setPassiveBonusActive(id, true, false);
+        ASSERT_TRUE(enterLevel(0, c.index));
+        int closed = 0;
+        ASSERT_TRUE(framesUntil(
+            [&] {
+                closed += closeInfoLesson() ? 1 : 0;
+                return bonusesDone() && fieldReady() && clickableGroup().x >= 0;
+            },
+            1800));
+        if (c.lesson)
+            EXPECT_GE(closed, 1) << "the level's lesson was not shown";
+        EXPECT_EQ(mode->getProgressHelper()->getScore(), 0) << "before the first click";
+        const Point at = clickableGroup();
+        clickCell(at.x, at.y);
+        EXPECT_TRUE(framesUntil([&] { return mode->getProgressHelper()->getScore() > 0; }, 300))
+            << "the first click took no group";
+        ASSERT_TRUE(backToMap());
+    }
+}
+
+} // namespace

@@ -131,12 +131,13 @@ protected:
         goals->reset(&fixture.field());
     }
 
-    // Lets the field's first fill settle and the helper see it: the falling
-    // targets held back until then go to the refill's queue.
+    // Lets the field's first fill settle and the player make a first move:
+    // the falling targets held back until then go to the refill's queue.
     void fill()
     {
         ASSERT_TRUE(fixture.settle());
         goals->update(0.0f);
+        goals->onMoveMade();
     }
 
     std::string counter(int i)
@@ -311,11 +312,10 @@ TEST_F(GoalsHelperTest, FallingTargetsQueueOneForEachDestroyed)
     EXPECT_TRUE(goals->isComplete());
 }
 
-// The falling targets wait while the field's first fill runs: made by it,
-// they would land on the bottom row and be taken before the player's first
-// move. They go to the refill's queue once the field has settled, or at the
-// player's first move when it never does.
-TEST_F(GoalsHelperTest, FallingTargetsWaitForTheFirstFill)
+// The falling targets wait for the player's first move: queued before it,
+// the field's first fill (or the refill after a passive bonus) would make
+// them, and they would land on the bottom row and be taken before it.
+TEST_F(GoalsHelperTest, FallingTargetsWaitForThePlayersFirstMove)
 {
     auto queued = [&] {
         return std::count(fixture.chips().getChipQueue().begin(), fixture.chips().getChipQueue().end(),
@@ -324,22 +324,19 @@ TEST_F(GoalsHelperTest, FallingTargetsWaitForTheFirstFill)
     start(kFill + "LevelGoals = { 3 }, TargetChips = 5, TargetsInField = 2");
     EXPECT_TRUE(goals->areTargetsHeld());
     EXPECT_EQ(queued(), 0) << "at reset, before the first fill";
-    goals->update(0.0f);
-    EXPECT_EQ(queued(), 0) << "the field has empty cells";
     fixture.step();
     goals->update(0.0f);
     EXPECT_EQ(queued(), 0) << "the first fill runs";
-    fill();
-    EXPECT_FALSE(goals->areTargetsHeld());
-    EXPECT_EQ(queued(), 2);
+    ASSERT_TRUE(fixture.settle());
+    goals->update(0.0f);
+    EXPECT_EQ(queued(), 0) << "the field has settled";
     for (Chip* chip : fixture.chips().getChips())
         EXPECT_TRUE(chip == nullptr || chip->mDead || !chip->hasBehavior(8)) << "a target made by the first fill";
-
-    start(kFill + "LevelGoals = { 3 }, TargetChips = 5, TargetsInField = 2");
-    ASSERT_TRUE(goals->areTargetsHeld());
     goals->onMoveMade();
     EXPECT_FALSE(goals->areTargetsHeld());
     EXPECT_EQ(queued(), 2) << "at the player's first move";
+    goals->onMoveMade();
+    EXPECT_EQ(queued(), 2) << "a later move queues no more";
 }
 
 // A level left with targets still waiting in the refill's queue hands none

@@ -122,8 +122,9 @@ TEST(MainModePassiveTest, AWonLevelSwitchesThePassiveBonusesOff)
 namespace {
 
 // What a passive bonus takes at the level's start is no move of the
-// player's: the chips "one colour less" removes score nothing, and the
-// attempt has not started. Points after the bonus count again.
+// player's: the chips "one colour less" removes score nothing (nor what
+// falls and goes off until the field has settled after it), and the attempt
+// has not started. Points after that count again.
 TEST(MainModePassiveTest, ChipsABonusTakesAtTheStartScoreNothing)
 {
     MainModeLevel env;
@@ -133,6 +134,8 @@ TEST(MainModePassiveTest, ChipsABonusTakesAtTheStartScoreNothing)
     helper->addBonus(new ColorPassiveBonus());
     helper->activateAll();
     ASSERT_TRUE(env.runUntil([&] { return allUsed(*helper) && !helper->isBusy(); }));
+    EXPECT_TRUE(env.mode->isPassiveBonusAtWork()) << "the field refills after the bonus";
+    ASSERT_TRUE(env.runUntil([&] { return !env.mode->isPassiveBonusAtWork(); }));
     ASSERT_GT(env.f.level().getField()->getChips().size(), 0u);
     EXPECT_EQ(env.mode->getProgressHelper()->getScore(), 0);
     EXPECT_EQ(env.mode->getGoalsHelper()->getGoal(2).done, 0);
