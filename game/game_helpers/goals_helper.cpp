@@ -145,6 +145,8 @@ void GoalsHelper::reset(GameField* field)
         }
     }
     mTargetsInField = counts[kGoalFalling];
+    mField = field;
+    mTargetsHeld = false;
 
     int goals = 0;
     for (; goals < 2; ++goals) {
@@ -159,9 +161,12 @@ void GoalsHelper::reset(GameField* field)
         record.countdown = -1.0f;
         record.text->setVisible(true);
         record.required = counts[kind];
+        // Queued now, the targets would be the field's first fill (or the
+        // refill after a passive bonus): they would land on the bottom row
+        // and count before the player's first move. They wait for it.
         if (kind == kGoalFalling) {
             record.required += mTargetsToCome;
-            queueFallingTargets();
+            mTargetsHeld = true;
         }
     }
     mScene->playMarkerIfExists("goals" + std::to_string(goals), true);
@@ -197,10 +202,22 @@ void GoalsHelper::placeIcon(int index, int kind)
     parent->addChild(icon, true);
 }
 
+void GoalsHelper::releaseTargets()
+{
+    mTargetsHeld = false;
+    queueFallingTargets();
+}
+
+void GoalsHelper::onMoveMade()
+{
+    if (mTargetsHeld)
+        releaseTargets();
+}
+
 void GoalsHelper::queueFallingTargets()
 {
     ChipManager* chips = ChipManager::getInstance();
-    while (chips != nullptr && mTargetsToCome > 0 && mTargetsInField < mTargetsAllowed) {
+    while (!mTargetsHeld && chips != nullptr && mTargetsToCome > 0 && mTargetsInField < mTargetsAllowed) {
         chips->queueChip("FallingLevelGoal");
         --mTargetsToCome;
         ++mTargetsInField;
@@ -280,6 +297,9 @@ const GoalRecord& GoalsHelper::getGoal(int index) const
 
 void GoalsHelper::update(float dt)
 {
+    // Without a field there is no first fill to wait for.
+    if (mTargetsHeld && mField == nullptr)
+        releaseTargets();
     for (GoalRecord& record : mRecords) {
         if (record.kind == kGoalNone || record.countdown == 0.0f)
             continue;

@@ -91,6 +91,9 @@ public:
     void setPosition(const ZK::Vector2& position);
 
     void onChipDestroyed(const ChipInfo& info);
+    // The player's move: falling targets still held back go to the refill
+    // that follows it.
+    void onMoveMade();
     // A tile of the cell took a hit.
     void onTileHit(const Cell& cell);
     void addScore(int points);
@@ -106,10 +109,14 @@ public:
     int getTargetsToCome() const { return mTargetsToCome; }
     int getTargetsAllowed() const { return mTargetsAllowed; }
     int getTargetsInField() const { return mTargetsInField; }
+    // Falling targets wait for the player's first move.
+    bool areTargetsHeld() const { return mTargetsHeld; }
     AE::ISceneNode* getScene() const { return mScene; }
 
 private:
     void queueFallingTargets();
+    // Ends the hold on the falling targets and queues them.
+    void releaseTargets();
     void advance(int index);
     // Puts the kind's icon where the placeholder "#icon<index>" stands.
     void placeIcon(int index, int kind);
@@ -121,4 +128,7 @@ private:
     int mTargetsToCome = 0;
     int mTargetsAllowed = 1;
     int mTargetsInField = 0;
+    // The field counted at the last reset (not owned).
+    GameField* mField = nullptr;
+    bool mTargetsHeld = false;
 };

@@ -922,6 +922,7 @@ void MainMode::prepareLevel()
     if (mChipGenerator != nullptr)
         mChipGenerator->startLevel();
     mBeginEventSent = false;
+    mPassiveAftermath = false;
     layoutInterface(currentOrientation());
 }
 
@@ -1056,8 +1057,15 @@ void MainMode::onLimitChanged(int oldValue, int newValue)
         mChainBomb->onMove();
 }
 
+bool MainMode::isPassiveBonusAtWork() const
+{
+    return (mPassive != nullptr && mPassive->isBusy()) || mPassiveAftermath;
+}
+
 bool MainMode::onGroupClicked(const Point& cell, const std::vector<Chip*>& group)
 {
+    // The player's click scores from here on.
+    mPassiveAftermath = false;
     return mBonusChip != nullptr && mBonusChip->tryFuse(cell, group);
 }
 
@@ -1067,6 +1075,9 @@ void MainMode::onMoveMade(const std::vector<ChipInfo>& group, const Point& cell)
         return;
     if (mRotateWave != nullptr)
         mRotateWave->onMove(group, cell);
+    // The falling targets come with the refill after the player's first move.
+    if (mGoals != nullptr)
+        mGoals->onMoveMade();
     if (mLimit != nullptr && mLimit->getType() == 2) {
         static_cast<TimerHelper*>(mLimit.get())->start();
     } else {
@@ -1122,6 +1133,10 @@ void MainMode::addChipScore(const BehaviorInfo& info, Chip* chip)
 {
     if (info.type == 0)
         return;
+    // What a passive bonus takes at the level's start, and what it sets off,
+    // is no move of the player's: it scores nothing.
+    if (isPassiveBonusAtWork())
+        return;
     mStarted = true;
     if (mProgress != nullptr)
         mProgress->setScore(mProgress->getScore() + info.score, false);
@@ -1137,7 +1152,10 @@ void MainMode::addChipScore(const BehaviorInfo& info, Chip* chip)
 
 void MainMode::onTileDestroyed(const Cell& cell)
 {
-    const int points = (cell.mSolidity == 1 || cell.mSolidity == 2) ? 500 : 0;
+    // A tile a passive bonus breaks at the level's start counts for the goal
+    // but scores nothing (see addChipScore).
+    const bool byBonus = isPassiveBonusAtWork();
+    const int points = (!byBonus && (cell.mSolidity == 1 || cell.mSolidity == 2)) ? 500 : 0;
     if (mProgress != nullptr)
         mProgress->setScore(mProgress->getScore() + points, false);
     if (mScoreText != nullptr)
@@ -1305,6 +1323,12 @@ void MainMode::update(float /*dt*/)
     GameField* field = getField();
     if (state == nullptr || field == nullptr)
         return;
+    // A passive bonus's work lasts until the field has settled after it.
+    if (mPassive != nullptr && mPassive->isBusy())
+        mPassiveAftermath = true;
+    else if (mPassiveAftermath && !field->hasEmptyOrFallingCells() && !field->isFalling() &&
+             !field->getTaskManager()->hasTasks())
+        mPassiveAftermath = false;
     // 1.
 #ifdef ZK_CHEATS
     if (keyReleased('A')) {

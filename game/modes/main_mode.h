@@ -304,6 +304,10 @@ public:
     bool isStarted() const { return mStarted; }
     // The tutorial has been told that this attempt began.
     bool isBeginEventSent() const { return mBeginEventSent; }
+    // A passive bonus runs, or what it set off is still at work on the field
+    // and the player has not clicked since: points scored now are not the
+    // player's.
+    bool isPassiveBonusAtWork() const;
 
     // Every frame of the level: whether the level is lost, stuck or won; a
     // won level is played out and booked.
@@ -401,6 +405,9 @@ private:
     bool mAutoPlay = false;
     bool mNoPossibleMovesShown = false;
     bool mBeginEventSent = false;
+    // A passive bonus ran and what it set off (the blasts of the bonus chips
+    // it took) is still at work: points scored meanwhile are not the player's.
+    bool mPassiveAftermath = false;
     bool mLevelWasPassed = false;
     bool mWinEffectPlayed = false;
     bool mLimitEndShown = false;

@@ -1,6 +1,8 @@
 #include "tutorial/destroy_chip_tutorial_lesson.h"
 
 #include "alloc_operators.h"
+#include "chip.h"
+#include "game_field.h"
 #include "game_level/game_level.h"
 #include "lua_script_2.h"
 #include "modes/game_event.h"
@@ -97,9 +99,51 @@ void DestroyChipTutorialLesson::update(float /*dt*/)
         setState(Done);
         return;
     }
+    // The group is judged once its cells hold resting chips, or the field
+    // has settled: a bonus bought for the level may have changed them, and
+    // the refill may still be at work.
+    GameField* field = level->getField();
+    if (field == nullptr)
+        return;
+    bool resting = true;
+    for (const Point& at : mChips) {
+        const Cell* cell = field->getCell(at.x, at.y);
+        resting = resting && cell != nullptr && cell->mChip != nullptr && !cell->mChip->mDead &&
+                  cell->mChip->mMoving == 0;
+    }
+    if (!resting && field->hasEmptyOrFallingCells())
+        return;
+    // A lesson holding the field for a group that is not there would refuse
+    // every click for good: without its group it lets the player go on.
+    if (!isGroupOnField()) {
+        setState(Done);
+        return;
+    }
     setState(Shown);
     level->setInterfaceEnabled(false);
     show();
+}
+
+bool DestroyChipTutorialLesson::isGroupOnField() const
+{
+    GameLevel* level = tutorial::getLevel();
+    GameField* field = level != nullptr ? level->getField() : nullptr;
+    if (field == nullptr || mChips.empty())
+        return false;
+    std::vector<const Chip*> listed;
+    for (const Point& at : mChips) {
+        const Cell* cell = field->getCell(at.x, at.y);
+        if (cell == nullptr || cell->mChip == nullptr || cell->mChip->mDead)
+            return false;
+        listed.push_back(cell->mChip);
+    }
+    const Point& first = mChips.front();
+    bool all = field->markGroup(field->getCell(first.x, first.y), true) > 0;
+    for (const Chip* chip : listed)
+        all = all && chip->mMarked;
+    // The marks go back to the group the field shows.
+    field->markClickedGroup(false);
+    return all;
 }
 
 void DestroyChipTutorialLesson::show()

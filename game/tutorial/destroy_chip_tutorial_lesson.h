@@ -59,6 +59,10 @@ public:
     ZK::Vector2 getTarget() const;
     ZK::Vector2 getCorner() const;
 
+    // Whether one click on the first chip's cell takes a group holding the
+    // chip of every listed cell, on the field as it stands now.
+    bool isGroupOnField() const;
+
 private:
     void show();
     // The hole onto the corner cell.

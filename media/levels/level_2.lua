@@ -1,7 +1,7 @@
--- One minute: bring five falling stars to the floor, two on the field at a time.
+-- Two minutes: bring five falling stars to the floor, two on the field at a time.
 GameField = {
   stars = { 600, 1000, 1500 },
-  LevelTime = 60,
+  LevelTime = 120,
   LevelLimitType = 1,
   LevelGoals = { 3, 0 },
   TargetChips = 5,

@@ -328,7 +328,9 @@ bool BonusChipHelper::updateCheatKeys()
     // The lock finishFusion gives back.
     if (getLevel() != nullptr)
         getLevel()->lock();
+    mByKey = true;
     finishFusion();
+    mByKey = false;
     return true;
 }
 #else
@@ -359,7 +361,8 @@ void BonusChipHelper::finishFusion()
             continue;
         const ChipInfo info(chip);
         fused.push_back(info);
-        if (mode != nullptr)
+        // A chip a developer key replaces scores nothing: the player made no move.
+        if (mode != nullptr && !mByKey)
             for (const Behavior* behavior : chip->mBehaviors)
                 mode->addChipScore(BehaviorInfo(behavior), chip);
         chip->mDead = true;
@@ -372,7 +375,8 @@ void BonusChipHelper::finishFusion()
     if (cell == nullptr && !mEmptiedCells.empty())
         cell = mEmptiedCells.front();
     if (cell != nullptr) {
-        if (mode != nullptr)
+        // The key's chip is no move of the player's: it costs none.
+        if (mode != nullptr && !mByKey)
             mode->onMoveMade(fused, Point(cell->mX, cell->mY));
         // 4.
         const std::string name = mCurrentType.multicolor && mTarget != nullptr && mTarget->mColor < 6

@@ -109,5 +109,7 @@ private:
     float mTimeLeft = 0.0f;
     Chip* mTarget = nullptr;
     bool mDetonate = false;
+    // The chip is made by a developer key: no group was clicked.
+    bool mByKey = false;
     unsigned mSound = 0;
 };

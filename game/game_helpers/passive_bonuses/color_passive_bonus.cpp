@@ -33,11 +33,20 @@ void ColorPassiveBonus::activate()
 
 void ColorPassiveBonus::start()
 {
-    announce(this, "color");
-    if (GameField* field = getField()) {
-        field->setFallingEnabled(false);
-        field->setRefillEnabled(false);
+    // The level begins before its first fill: started then, the bonus froze
+    // the refill and took the colour off a field that was nearly empty, so
+    // every colour stood on the field after it. It waits for a settled field,
+    // and the bonuses after it wait for it.
+    GameField* field = getField();
+    if (field == nullptr || !isFieldSettled(*field)) {
+        if (mOwner != nullptr)
+            mOwner->disableOthers(this);
+        mPending = true;
+        return;
     }
+    announce(this, "color");
+    field->setFallingEnabled(false);
+    field->setRefillEnabled(false);
     mRunning = true;
 }
 

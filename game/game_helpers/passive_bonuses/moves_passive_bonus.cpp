@@ -29,6 +29,10 @@ void MovesPassiveBonus::onSceneEffectFinished(SceneEffect*)
 {
     if (mLimit != nullptr && mLimit->getType() == 1)
         static_cast<MoveLimitHelper*>(mLimit)->addMoves(kMoves);
+    // Sold on a timed level as extra seconds, it gives them: consumed for
+    // nothing, the purchase would be lost.
+    else if (mLimit != nullptr && mLimit->getType() == 2)
+        static_cast<TimerHelper*>(mLimit)->addTime(kSeconds);
     if (GameLevel* level = getLevel())
         level->unlock();
     finish();

@@ -4,12 +4,16 @@
 
 class LimitHelper;
 
-// Five more moves for a level limited by moves. On a timed level it still
-// announces itself (as "times") and consumes its purchase, adding nothing.
+// Five more moves for a level limited by moves; on a timed level, where the
+// level's start dialog sells it as extra seconds, fifteen more seconds
+// (announced as "times").
 class MovesPassiveBonus : public PassiveBonus, public SceneEffectListener
 {
 public:
     static constexpr int kMoves = 5;
+    // What the bonus gives a timed level: the seconds of the store's time
+    // extension.
+    static constexpr float kSeconds = 15.0f;
 
     // The level's limit helper (not owned).
     explicit MovesPassiveBonus(LimitHelper* limit);

@@ -102,8 +102,11 @@ TEST(BonusChipHelperCheatsTest, DigitKeysTurnTheChipUnderTheMouseIntoTheirBonusC
         EXPECT_EQ(made->mColor, c.color);
         EXPECT_EQ(made->mDestroyScheduled, c.detonate ? 1 : 0);
         EXPECT_EQ(f.field().getTaskManager()->hasTasks(), c.detonate);
+        // The replaced chip leaves the field for the goals; no group was
+        // clicked: no move is made and nothing scores.
         EXPECT_EQ(f.mode().count("onChipDestroyed 2,3"), 1);
-        EXPECT_EQ(f.mode().count("onMoveMade 1 2,3"), 1);
+        EXPECT_EQ(f.mode().count("onMoveMade"), 0);
+        EXPECT_EQ(f.mode().count("addChipScore"), 0);
     }
 }
 

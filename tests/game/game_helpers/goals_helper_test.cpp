@@ -131,6 +131,15 @@ protected:
         goals->reset(&fixture.field());
     }
 
+    // Lets the field's first fill settle and the player make a first move:
+    // the falling targets held back until then go to the refill's queue.
+    void fill()
+    {
+        ASSERT_TRUE(fixture.settle());
+        goals->update(0.0f);
+        goals->onMoveMade();
+    }
+
     std::string counter(int i)
     {
         return text(goals->getScene(), i == 2 ? "#score_text" : i == 0 ? "#text0" : "#text1");
@@ -152,6 +161,9 @@ protected:
     ZK::SpriteManager<ZK::Sprite> sprites;
     std::unique_ptr<GoalsHelper> goals;
 };
+
+// The plain chips of a falling-target level's first fill.
+const std::string kFill = "AvailableChips = { 'Simple_R', 'Simple_G' }, ";
 
 std::string at(int x, int y, const char* type)
 {
@@ -279,7 +291,7 @@ TEST_F(GoalsHelperTest, EachKindCountsItsChipsAndAnAbsentKindIsMet)
 // have been queued.
 TEST_F(GoalsHelperTest, FallingTargetsQueueOneForEachDestroyed)
 {
-    start("LevelGoals = { 3 }, TargetChips = 5, TargetsInField = 2");
+    start(kFill + "LevelGoals = { 3 }, TargetChips = 5, TargetsInField = 2");
     auto queued = [&] {
         int n = 0;
         for (const std::string& name : fixture.chips().getChipQueue())
@@ -287,6 +299,7 @@ TEST_F(GoalsHelperTest, FallingTargetsQueueOneForEachDestroyed)
         return n;
     };
     EXPECT_EQ(goals->getGoal(0).required, 5);
+    fill();
     EXPECT_EQ(queued(), 2);
     int total = 2;
     for (int i = 0; i < 5; ++i) {
@@ -297,6 +310,33 @@ TEST_F(GoalsHelperTest, FallingTargetsQueueOneForEachDestroyed)
     }
     EXPECT_EQ(goals->getTargetsToCome(), 0);
     EXPECT_TRUE(goals->isComplete());
+}
+
+// The falling targets wait for the player's first move: queued before it,
+// the field's first fill (or the refill after a passive bonus) would make
+// them, and they would land on the bottom row and be taken before it.
+TEST_F(GoalsHelperTest, FallingTargetsWaitForThePlayersFirstMove)
+{
+    auto queued = [&] {
+        return std::count(fixture.chips().getChipQueue().begin(), fixture.chips().getChipQueue().end(),
+                          std::string("FallingLevelGoal"));
+    };
+    start(kFill + "LevelGoals = { 3 }, TargetChips = 5, TargetsInField = 2");
+    EXPECT_TRUE(goals->areTargetsHeld());
+    EXPECT_EQ(queued(), 0) << "at reset, before the first fill";
+    fixture.step();
+    goals->update(0.0f);
+    EXPECT_EQ(queued(), 0) << "the first fill runs";
+    ASSERT_TRUE(fixture.settle());
+    goals->update(0.0f);
+    EXPECT_EQ(queued(), 0) << "the field has settled";
+    for (Chip* chip : fixture.chips().getChips())
+        EXPECT_TRUE(chip == nullptr || chip->mDead || !chip->hasBehavior(8)) << "a target made by the first fill";
+    goals->onMoveMade();
+    EXPECT_FALSE(goals->areTargetsHeld());
+    EXPECT_EQ(queued(), 2) << "at the player's first move";
+    goals->onMoveMade();
+    EXPECT_EQ(queued(), 2) << "a later move queues no more";
 }
 
 // A level left with targets still waiting in the refill's queue hands none
@@ -313,11 +353,13 @@ TEST_F(GoalsHelperTest, TheNextLevelStartsWithItsOwnFallingTargetsOnly)
             n += chip != nullptr && !chip->mDead && chip->hasBehavior(8);
         return n;
     };
-    start("LevelGoals = { 3 }, TargetChips = 5, TargetsInField = 2");
+    start(kFill + "LevelGoals = { 3 }, TargetChips = 5, TargetsInField = 2");
+    fill();
     ASSERT_EQ(queued(), 2);
-    start("LevelGoals = { 3 }, TargetChips = 1, TargetsInField = 2");
+    start(kFill + "LevelGoals = { 3 }, TargetChips = 1, TargetsInField = 2");
     EXPECT_EQ(inField(), 0);
     EXPECT_EQ(goals->getGoal(0).required, 1);
+    fill();
     EXPECT_EQ(queued(), 1);
     start("LevelGoals = { 1 }");
     EXPECT_EQ(inField(), 0);
@@ -328,8 +370,9 @@ TEST_F(GoalsHelperTest, TheNextLevelStartsWithItsOwnFallingTargetsOnly)
 // the helper holds; the targets placed in the level count as in the field.
 TEST_F(GoalsHelperTest, FallingTargetsAtOnceKeepTheirNumberWhenNotGiven)
 {
-    start("LevelGoals = { 3 }, TargetChips = 0, TargetsInField = 2");
-    start("LevelGoals = { 3 }, TargetChips = 1", at(0, 1, "FallingLevelGoal"));
+    start(kFill + "LevelGoals = { 3 }, TargetChips = 0, TargetsInField = 2");
+    start(kFill + "LevelGoals = { 3 }, TargetChips = 1", at(0, 1, "FallingLevelGoal"));
+    fill();
     EXPECT_EQ(goals->getTargetsAllowed(), 2);
     EXPECT_EQ(goals->getGoal(0).required, 2);
     EXPECT_EQ(goals->getTargetsInField(), 2) << "the placed one and the queued one";
@@ -339,7 +382,8 @@ TEST_F(GoalsHelperTest, FallingTargetsAtOnceKeepTheirNumberWhenNotGiven)
 // number of names and keep the goal's count from overflowing.
 TEST_F(GoalsHelperTest, HugeFallingTargetCountsQueueABoundedNumber)
 {
-    start("LevelGoals = { 3 }, TargetChips = 3e9, TargetsInField = 2e9");
+    start(kFill + "LevelGoals = { 3 }, TargetChips = 3e9, TargetsInField = 2e9");
+    fill();
     EXPECT_LE(fixture.chips().getChipQueue().size(), 1000u);
     EXPECT_GT(goals->getGoal(0).required, 0);
     EXPECT_FALSE(goals->isComplete());

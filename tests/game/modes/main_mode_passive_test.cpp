@@ -1,6 +1,7 @@
 // The main mode's passive bonuses over the level fixture: which of the bought
 // ones a level gets, when they fire, and how they hold the level's end.
 #include "chip.h"
+#include "game_helpers/limit_helper.h"
 #include "game_helpers/passive_bonuses/color_passive_bonus.h"
 #include "game_helpers/passive_bonuses/moves_passive_bonus.h"
 #include "game_helpers/passive_bonuses/passive_bonus.h"
@@ -30,12 +31,14 @@ TEST(MainModePassiveTest, TheBoughtBonusesComeWithTheLevelFireWhenItBeginsAndAre
     {
         const char* keys;
         std::vector<int> types;
-        int movesLeft; // -1 without a move limit
+        int movesLeft;   // -1 without a move limit
+        float timeLeft;  // -1 without a time limit
     } cases[] = {
-        {"LevelLimit = 20", {0, 1, 2}, 25},
-        {"LevelTime = 30, LevelLimitType = 1", {0, 1, 2}, -1},
+        {"LevelLimit = 20", {0, 1, 2}, 25, -1.0f},
+        // Sold on a timed level as extra seconds, it gives fifteen.
+        {"LevelTime = 30, LevelLimitType = 1", {0, 1, 2}, -1, 45.0f},
         // The moves bonus has nothing to add to a level without a limit.
-        {"", {0, 2}, -1},
+        {"", {0, 2}, -1, -1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -57,6 +60,12 @@ TEST(MainModePassiveTest, TheBoughtBonusesComeWithTheLevelFireWhenItBeginsAndAre
             ASSERT_TRUE(env.runUntil([&] { return env.moves()->getPendingMoves() == 0; }, 600));
             EXPECT_EQ(env.moves()->getMovesLeft(), c.movesLeft);
         }
+        if (c.timeLeft >= 0.0f) {
+            auto* timer = dynamic_cast<TimerHelper*>(env.mode->getLimitHelper());
+            ASSERT_NE(timer, nullptr);
+            ASSERT_TRUE(env.runUntil([&] { return !env.f.level().isLocked() && timer->getTimeLeft() > 30.0f; }, 600));
+            EXPECT_FLOAT_EQ(timer->getTimeLeft(), c.timeLeft);
+        }
         if (auto* moves = dynamic_cast<MovesPassiveBonus*>(helper->getBonus(1))) {
             EXPECT_STREQ(moves->getMarker(), c.movesLeft >= 0 ? "moves" : "times");
         }
@@ -73,10 +82,11 @@ TEST(MainModePassiveTest, ALimitRunningOutWhileABonusRunsEndsTheLevelOnlyOnceItH
     ASSERT_NE(helper, nullptr);
     // A settled field: nothing but the bonus holds the end.
     ASSERT_TRUE(env.runUntil([&] { return PassiveBonus::isFieldSettled(env.field()); }));
+    // The attempt has started (points a running bonus takes score nothing).
+    env.score(100);
     helper->addBonus(new ColorPassiveBonus());
     helper->activateAll();
     ASSERT_TRUE(helper->isBusy());
-    env.score(100);
     env.moves()->consume();
     env.moves()->consume();
     ASSERT_TRUE(env.moves()->isExhausted());
@@ -105,6 +115,34 @@ TEST(MainModePassiveTest, AWonLevelSwitchesThePassiveBonusesOff)
     env.destroyGoalWall();
     ASSERT_TRUE(env.runUntil([&] { return env.shows(WinEffect); }, 300));
     EXPECT_FALSE(helper->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// What a passive bonus takes at the level's start is no move of the
+// player's: the chips "one colour less" removes score nothing (nor what
+// falls and goes off until the field has settled after it), and the attempt
+// has not started. Points after that count again.
+TEST(MainModePassiveTest, ChipsABonusTakesAtTheStartScoreNothing)
+{
+    MainModeLevel env;
+    env.play("LevelLimit = 20");
+    PassiveBonusHelper* helper = env.mode->getPassiveBonusHelper();
+    ASSERT_TRUE(env.runUntil([&] { return PassiveBonus::isFieldSettled(env.field()); }));
+    helper->addBonus(new ColorPassiveBonus());
+    helper->activateAll();
+    ASSERT_TRUE(env.runUntil([&] { return allUsed(*helper) && !helper->isBusy(); }));
+    EXPECT_TRUE(env.mode->isPassiveBonusAtWork()) << "the field refills after the bonus";
+    ASSERT_TRUE(env.runUntil([&] { return !env.mode->isPassiveBonusAtWork(); }));
+    ASSERT_GT(env.f.level().getField()->getChips().size(), 0u);
+    EXPECT_EQ(env.mode->getProgressHelper()->getScore(), 0);
+    EXPECT_EQ(env.mode->getGoalsHelper()->getGoal(2).done, 0);
+    EXPECT_FALSE(env.mode->isStarted());
+    env.score(10);
+    EXPECT_EQ(env.mode->getProgressHelper()->getScore(), 10);
+    EXPECT_EQ(env.mode->getGoalsHelper()->getGoal(2).done, 10);
 }
 
 } // namespace

@@ -192,3 +192,44 @@ TEST(DestroyChipTutorialLessonTest, AResetDisarmsIt)
 }
 
 } // namespace
+
+// A lesson whose group is no longer on the field when the level is free (a
+// bonus bought for the level took or changed its chips) lets the player go
+// on: it is done without a window and refuses no click. Its group standing,
+// it shows as before.
+TEST(DestroyChipTutorialLessonTest, WithoutItsGroupOnTheFieldItLetsThePlayerGoOn)
+{
+    struct Case
+    {
+        const char* name;
+        bool recolour; // the first listed chip takes another colour
+        bool remove;   // the second listed chip is gone
+        int state;
+    } cases[] = {
+        {"the group stands", false, false, TutorialLesson::Shown},
+        {"a chip of another colour", true, false, TutorialLesson::Done},
+        {"a chip gone", false, true, TutorialLesson::Done},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LessonLevel m;
+        m.play(ZKTest::kRedPair);
+        TutorialSequence* sequence = m.addSequence(kRedPairLesson);
+        m.f.level().lock();
+        LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
+        GameField& field = *m.f.level().getField();
+        if (c.recolour)
+            field.getCell(2, 5)->mChip->mColor = 1;
+        if (c.remove)
+            field.popChipBehavior(field.getCell(1, 5)->mChip, true, false);
+        m.f.level().unlock();
+        // The refill brings a chip into the emptied cell; the lesson judges
+        // the group once the field has settled.
+        for (int i = 0; i < 120 && lessonOf(sequence).getState() == TutorialLesson::Waiting; ++i)
+            m.frames();
+        EXPECT_EQ(lessonOf(sequence).getState(), c.state);
+        EXPECT_EQ(lessonOf(sequence).getWindow() != nullptr, c.state == TutorialLesson::Shown);
+        EXPECT_EQ(m.interfaceEnabled(), c.state != TutorialLesson::Shown);
+        EXPECT_EQ(TutorialManager::getInstance()->isClickAllowed(4, 4), c.state != TutorialLesson::Shown);
+    }
+}

@@ -348,3 +348,49 @@ TEST(PassiveBonusTest, TheRowStandsTenPixelsApartCentredAndHoldsThree)
 }
 
 } // namespace
+
+namespace {
+
+// The level begins before its first fill has settled: the colour bonus (and
+// the bonuses after it) wait for a filled field, so that the colour leaves
+// the whole field and not the few chips that stood at the start.
+TEST(PassiveBonusTest, TheColourWaitsForAFilledFieldAndTakesEveryChipOfItsColour)
+{
+    BonusField b(4, 3);
+    ASSERT_TRUE(b.load(BonusField::level(grid({"RBBB", "BRBG", "GBBR"}))));
+    b.f.mode().helper = &b.panel;
+    // The top row still to come, as in a first fill.
+    for (int x = 0; x < 4; ++x)
+        b.field().popChipBehavior(chipAt(b, x, 1), true, false);
+    b.field().rebuildCellLinks();
+    ASSERT_TRUE(b.field().hasEmptyOrFallingCells());
+    PassiveBonusHelper helper;
+    b.level().addHelper(&helper);
+    auto* color = new ColorPassiveBonus();
+    auto* moves = new MovesPassiveBonus(nullptr);
+    helper.addBonus(color);
+    helper.addBonus(moves);
+    helper.activateAll();
+    EXPECT_FALSE(color->isRunning());
+    EXPECT_TRUE(color->isPending());
+    EXPECT_TRUE(moves->isPending()) << "the bonus after the colour waits for it";
+    EXPECT_TRUE(b.effects<SceneEffect>().empty()) << "nothing announced on an unfilled field";
+    for (int i = 0; i < 600 && !color->isRunning(); ++i)
+        frame(b, helper);
+    ASSERT_TRUE(color->isRunning());
+    EXPECT_FALSE(b.field().hasEmptyOrFallingCells()) << "the colour is chosen on a filled field";
+    const int chosen = ColorPassiveBonus::chooseColor(b.field());
+    std::vector<std::pair<Chip*, unsigned>> ofColour;
+    for (Chip* chip : b.field().getChips())
+        if (!chip->mDead && chip->mColor == chosen && chip->mBehaviors.hasSimpleOrBombBehavior())
+            ofColour.emplace_back(chip, chip->getSerial());
+    for (int i = 0; i < 600 && !(color->isUsed() && moves->isUsed()); ++i)
+        frame(b, helper);
+    ASSERT_TRUE(color->isUsed());
+    EXPECT_TRUE(moves->isUsed());
+    for (const auto& [chip, serial] : ofColour)
+        EXPECT_TRUE(chip->mDead || chip->getSerial() != serial) << "a chip of the colour stayed";
+    b.f.renderer().getEffectList()->clear();
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#pragma once
+// A shipped level played in the whole game over the shipped content, on a
+// clock of 1/30 s frames: entered from the main mode as the map enters it,
+// its lessons' windows closed as a player closes them, its groups clicked
+// at their cells.
+#include "game/recorded_game_fixture.h"
+
+#include "animationeditor/text_scene_node.h"
+#include "chip.h"
+#include "dialogs/dialog_window_manager.h"
+#include "game_field.h"
+#include "game_helpers/goals_helper.h"
+#include "game_helpers/progress_helper.h"
+#include "game_level/game_level.h"
+#include "random.h"
+#include "string_utils.h"
+#include "task_manager.h"
+#include "timer_manager.h"
+#include "tutorial/info_tutorial_lesson.h"
+#include "tutorial/multi_tutorial_lesson.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_sequence.h"
+#include "tutorial/tutorial_window.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace ZKTest {
+
+class ShippedLevelPlay : public RecordedGameTest
+{
+protected:
+    void SetUp() override
+    {
+        sTicks = 0;
+        ZK::setClockSource(ticks, 30);
+        ZK::srand(1234);
+    }
+    void TearDown() override
+    {
+        RecordedGameTest::TearDown();
+        ZK::setClockSource(nullptr, 0);
+    }
+
+    static void waitForJobs()
+    {
+        for (int i = 0; i < 60000 && ZK::JobManager::getInstance()->update() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // One frame of the game loop; `watch` (when set) looks at the game
+    // after it.
+    void frame()
+    {
+        waitForJobs();
+        ++sTicks;
+        app->update();
+        app->render();
+        waitForJobs();
+        if (watch)
+            watch();
+    }
+    template <class Done>
+    bool framesUntil(Done done, int limit)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            frame();
+        return done();
+    }
+
+    // Pressed, held, let go at a workspace point.
+    void click(const ZK::Vector2& workspace)
+    {
+        ZK::InputManager* input = ZK::InputManager::getInstance();
+        const SDL_Event down = mouseAt(true, workspace, SDL_BUTTON_LEFT);
+        input->handleEvent(ZKTest::mouseMotion(down.button.x, down.button.y));
+        input->handleEvent(down);
+        frame();
+        frame();
+        input->handleEvent(mouseAt(false, workspace, SDL_BUTTON_LEFT));
+        frame();
+    }
+    void clickCell(int column, int row)
+    {
+        click(field()->cellToScreen(ZK::Vector2(static_cast<float>(column) + 0.5f, static_cast<float>(row) + 0.5f)));
+    }
+
+    static GameLevel* level() { return GameStateManager::getInstance()->getLevel(); }
+    static GameField* field() { return level() != nullptr ? level()->getField() : nullptr; }
+
+    // The field takes a click: settled, unlocked, no dialog over it.
+    static bool fieldReady()
+    {
+        GameField* f = field();
+        return f != nullptr && !level()->isLocked() && !DialogWindowManager::getInstance()->hasShownWindows() &&
+               f->isAppearanceFinished() && !f->getTaskManager()->hasTasks() && !f->isFalling() &&
+               !f->hasEmptyOrFallingCells() && f->getIdleTime() >= 0.1f;
+    }
+
+    static std::string shownWidgetNames()
+    {
+        std::string out;
+        for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
+            if (w->isShown() && w->isVisible() && !w->isReleased())
+                out += w->getName() + " ";
+        return out;
+    }
+
+    // The information lesson whose window shows, or null.
+    static InfoTutorialLesson* shownInfoLesson()
+    {
+        for (const auto& sequence : TutorialManager::getInstance()->getSequences()) {
+            TutorialLesson* lesson = sequence->getCurrent();
+            if (auto* multi = dynamic_cast<MultiTutorialLesson*>(lesson))
+                lesson = multi->getCurrent();
+            auto* info = dynamic_cast<InfoTutorialLesson*>(lesson);
+            if (info != nullptr && info->getWindow() != nullptr && info->getWindow()->isShown())
+                return info;
+        }
+        return nullptr;
+    }
+    // Closes the shown information lesson's window as its close button does;
+    // false when none shows.
+    static bool closeInfoLesson()
+    {
+        InfoTutorialLesson* lesson = shownInfoLesson();
+        if (lesson == nullptr)
+            return false;
+        lesson->getWindow()->onCloseClicked();
+        return true;
+    }
+
+    // Enters the level of the first episode as the map does and runs until
+    // the field has flown in and the limit's intro has ended.
+    bool enterLevel(int part, int index)
+    {
+        mode->selectLevel(0, part, index);
+        return framesUntil([&] { return mode->isLevelStarted() && mode->isBeginEventSent(); }, 1800);
+    }
+
+    // The text a goal's counter shows (record 0 or 1; 2 is the score).
+    std::string goalText(int record) const
+    {
+        const GoalRecord& goal = mode->getGoalsHelper()->getGoal(record);
+        return goal.text != nullptr ? ZK::wstringToString(goal.text->getText()) : "(no counter)";
+    }
+
+    static int64_t ticks() { return sTicks; }
+    static inline int64_t sTicks = 0;
+
+    MainMode* mode = nullptr;
+    std::function<void()> watch;
+};
+
+} // namespace ZKTest
