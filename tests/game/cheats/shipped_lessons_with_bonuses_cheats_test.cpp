@@ -173,8 +173,9 @@ TEST_F(ShippedLessonsWithBonusesTest, TheInformationLessonsLetThePlayerPlayAfter
                 return bonusesDone() && fieldReady() && clickableGroup().x >= 0;
             },
             1800));
-        if (c.lesson)
+        if (c.lesson) {
             EXPECT_GE(closed, 1) << "the level's lesson was not shown";
+        }
         EXPECT_EQ(mode->getProgressHelper()->getScore(), 0) << "before the first click";
         const Point at = clickableGroup();
         clickCell(at.x, at.y);
