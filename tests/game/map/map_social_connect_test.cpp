@@ -68,6 +68,16 @@ ZK::UISceneList* list(DialogWindow& dialog, const char* name)
     return dynamic_cast<ZK::UISceneList*>(dialog.getWidget()->findChild(name));
 }
 
+// A left click there, released in the next frame and seen in that frame
+// only, as the game's input does: a release left standing would reach the
+// map as a click on whatever lies under it once the dialogs have closed.
+void clickAt(MapFlow& env, const ZK::Vector2& at)
+{
+    env.f.releaseAt(at, true);
+    env.frames();
+    env.f.input({});
+}
+
 void connectFromThePlayDialog(const char* button)
 {
     MapFlow env;
@@ -88,8 +98,7 @@ void connectFromThePlayDialog(const char* button)
     EXPECT_FALSE(play->getRoot()->findChild("#left_list_title")->isVisible());
     EXPECT_EQ(list(*play, "leftListFriends")->getItemCount(), 0);
 
-    env.f.releaseAt(middleOfButton(*play, button), true);
-    env.frames();
+    clickAt(env, middleOfButton(*play, button));
     ASSERT_TRUE(social.isSessionOpen()) << "the button connects";
     EXPECT_EQ(social.getFriends().size(), 29u);
 
@@ -136,19 +145,16 @@ TEST(MapSocialConnectTest, LogOutAsksThenASecondClickEndsTheSession)
         env.clickLevel(0);
         PlayLevelWindow* play = env.playWindow();
         ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
-        env.f.releaseAt(middleOfButton(*play, "facebook_btn_left"), true);
-        env.frames();
+        clickAt(env, middleOfButton(*play, "facebook_btn_left"));
         ASSERT_TRUE(social.isSessionOpen());
         FacebookMessageWnd* message = options.getSocialMessage();
         ASSERT_TRUE(env.runUntil([&] { return message->getState() == DialogWindow::kShown; }, 600));
         ASSERT_EQ(message->getMode(), FacebookMessageWnd::kConnected);
 
-        env.f.releaseAt(middleOfButton(*message, "btnLogout"), true);
-        env.frames();
+        clickAt(env, middleOfButton(*message, "btnLogout"));
         EXPECT_TRUE(social.isSessionOpen()) << "the first click asks";
         EXPECT_EQ(message->getMode(), FacebookMessageWnd::kQuestion);
-        env.f.releaseAt(middleOfButton(*message, "btnLogout"), true);
-        env.frames();
+        clickAt(env, middleOfButton(*message, "btnLogout"));
         EXPECT_FALSE(social.isSessionOpen()) << "the second closes the session";
         EXPECT_EQ(message->getMode(), FacebookMessageWnd::kClosed);
         EXPECT_NE(message->getState(), DialogWindow::kHidden) << "and says so";
@@ -157,6 +163,11 @@ TEST(MapSocialConnectTest, LogOutAsksThenASecondClickEndsTheSession)
         message->hide();
         play->hide();
         ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kHidden; }, 600));
+        EXPECT_TRUE(env.runUntil([&] { return message->getState() == DialogWindow::kHidden; }, 600));
+        // The clicks on the dialogs were theirs: the map opens nothing after them.
+        env.frames(60);
+        EXPECT_EQ(play->getState(), DialogWindow::kHidden);
+        EXPECT_EQ(message->getState(), DialogWindow::kHidden);
         social.closeSession();
     }
     FacebookMessageDispatcher::destroyInstance();
