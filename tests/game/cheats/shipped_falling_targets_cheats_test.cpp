@@ -157,13 +157,7 @@ TEST_F(ShippedFallingTargetsTest, NothingCountsBeforeTheFirstClickAndTargetsCome
         EXPECT_EQ(static_cast<int>(taken.size()), mode->getGoalsHelper()->getGoal(0).done);
         for (std::size_t i = 0; i < taken.size(); ++i)
             EXPECT_TRUE(taken[i]) << "target " << i << " was taken without being seen above the bottom row";
-        mode->goToMap();
-        ASSERT_TRUE(framesUntil(
-            [&] {
-                return GameStateManager::getInstance()->getCurrentState() == mode->getMapState() &&
-                       mode->getMapState()->isLoaded();
-            },
-            3000));
+        ASSERT_TRUE(backToMap());
     }
     // A level's chips can leave its targets stuck; over the levels some are
     // brought down.

@@ -114,13 +114,7 @@ TEST_F(ShippedLessonsWithBonusesTest, TheFirstLessonNeverHoldsTheFieldForAGroupT
             << "the first click took no move";
         for (int id : c.bonuses)
             EXPECT_FALSE(profile->isPassiveBonusActive(id)) << "bonus " << id << " was not used";
-        mode->goToMap();
-        ASSERT_TRUE(framesUntil(
-            [&] {
-                return GameStateManager::getInstance()->getCurrentState() == mode->getMapState() &&
-                       mode->getMapState()->isLoaded();
-            },
-            3000));
+        ASSERT_TRUE(backToMap());
     }
 }
 
@@ -145,15 +139,6 @@ TEST_F(ShippedLessonsWithBonusesTest, TheInformationLessonsLetThePlayerPlayAfter
     mode = ZKTest::enterMainModeMap([&] { frame(); });
     ASSERT_NE(mode, nullptr);
     Profile* profile = GameProperties::getInstance()->getProfile();
-    const auto backToMap = [&] {
-        mode->goToMap();
-        return framesUntil(
-            [&] {
-                return GameStateManager::getInstance()->getCurrentState() == mode->getMapState() &&
-                       mode->getMapState()->isLoaded();
-            },
-            3000);
-    };
     // The lessons come in their order: level 1's first, as a new player
     // meets them (its group clicked, its goals read).
     ASSERT_TRUE(enterLevel(0, 0));

@@ -144,6 +144,19 @@ protected:
         return framesUntil([&] { return mode->isLevelStarted() && mode->isBeginEventSent(); }, 1800);
     }
 
+    // Leaves the level for the map as the level's menu does and runs until
+    // the map has loaded.
+    bool backToMap()
+    {
+        mode->goToMap();
+        return framesUntil(
+            [&] {
+                return GameStateManager::getInstance()->getCurrentState() == mode->getMapState() &&
+                       mode->getMapState()->isLoaded();
+            },
+            3000);
+    }
+
     // The text a goal's counter shows (record 0 or 1; 2 is the score).
     std::string goalText(int record) const
     {
