@@ -376,6 +376,11 @@ void setWindowFullScreen(SDL_Window* window)
             SDL_SetWindowPosition(window, screen.x, screen.y);
         }
         SDL_ShowWindow(window);
+        // Placed again once mapped: a manager places a newly mapped window's
+        // frame, not the window, at the asked corner, which would put the
+        // window a border's width off the screen's corner.
+        if (screen.w > 0)
+            SDL_SetWindowPosition(window, screen.x, screen.y);
         SDL_RaiseWindow(window);
         refreshRealSize(window);
         return;
