@@ -15,6 +15,9 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <csignal>
 #include <thread>
 
@@ -111,7 +114,7 @@ bool pumpUntil(Done done)
     return done();
 }
 
-TEST(WindowDecorationTest, TurningFullScreenOffUnderTwmGivesTheWindowItsTitleBarBack)
+TEST(WindowDecorationDeathTest, TurningFullScreenOffUnderTwmGivesTheWindowItsTitleBarBack)
 {
     const ZKTest::VirtualDisplay screen("1280x1024x24");
     ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
@@ -141,21 +144,39 @@ TEST(WindowDecorationTest, TurningFullScreenOffUnderTwmGivesTheWindowItsTitleBar
         XCloseDisplay(probe);
         ASSERT_TRUE(managed) << "twm did not take the display";
     }
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    // Made hidden and shown once drawn, as the game's window is.
-    SDL_Window* window = ZK::Platform::createWindow("Decorated", 100, 100, 640, 480, false);
-    ASSERT_NE(window, nullptr);
-    ZK::Platform::showWindow(window);
-
-    EXPECT_TRUE(pumpUntil([&] { return titleHeight(window) > 0; })) << "twm gave the new window no title bar";
-    ZK::Platform::setWindowFullScreen(window);
-    EXPECT_TRUE(pumpUntil([&] { return titleHeight(window) == 0; })) << "full screen kept the title bar";
-    ZK::Platform::placeWindow(window, 50, 50, 640, 480);
-    EXPECT_TRUE(pumpUntil([&] { return titleHeight(window) > 0; }))
-        << "the window has no title bar after full screen was turned off";
-
-    ZK::Platform::destroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // In a forked process of its own, where SDL starts afresh: in this one its
+    // video may be running on another driver, left by an earlier test.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            SDL_Quit();
+            std::string failed = "";
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                failed = std::string("no video: ") + SDL_GetError();
+            } else {
+                // Made hidden and shown once drawn, as the game's window is.
+                SDL_Window* window = ZK::Platform::createWindow("Decorated", 100, 100, 640, 480, false);
+                if (window == nullptr) {
+                    failed = "no window";
+                } else {
+                    ZK::Platform::showWindow(window);
+                    if (!pumpUntil([&] { return titleHeight(window) > 0; }))
+                        failed = "twm gave the new window no title bar";
+                    ZK::Platform::setWindowFullScreen(window);
+                    if (failed.empty() && !pumpUntil([&] { return titleHeight(window) == 0; }))
+                        failed = "full screen kept the title bar";
+                    ZK::Platform::placeWindow(window, 50, 50, 640, 480);
+                    if (failed.empty() && !pumpUntil([&] { return titleHeight(window) > 0; }))
+                        failed = "the window has no title bar after full screen was turned off";
+                    ZK::Platform::destroyWindow(window);
+                }
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            }
+            std::fprintf(stderr, "%s\n", failed.empty() ? "decorated" : failed.c_str());
+            std::fflush(stderr);
+            std::_Exit(failed.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "decorated");
 }
 
 } // namespace
