@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -51,6 +55,83 @@ public:
 };
 } // namespace
 
+namespace {
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
+
+// The columns a box's line may take on the screen: a character of the box's
+// font is at most about 10 pixels wide, and the box keeps a margin. Without a
+// display, 100.
+std::size_t screenColumns()
+{
+    int width = 0;
+    SDL_Rect bounds{};
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayBounds(0, &bounds) == 0) {
+        width = bounds.w;
+    } else if (Display* display = XOpenDisplay(nullptr)) {
+        width = WidthOfScreen(DefaultScreenOfDisplay(display));
+        XCloseDisplay(display);
+    }
+    if (width <= 0)
+        return 100;
+    return static_cast<std::size_t>(std::max(20, width * 8 / 10 / 10));
+}
+
+} // namespace
+
+std::string wrapMessageBoxText(const std::string& text, std::size_t columns)
+{
+    if (columns == 0)
+        return text;
+    std::string out;
+    std::size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        std::size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        std::size_t start = lineStart;
+        for (;;) {
+            // The byte after `columns` code points from `start`, or the line's end.
+            std::size_t limit = start;
+            std::size_t count = 0;
+            while (limit < lineEnd && count < columns) {
+                ++limit;
+                while (limit < lineEnd && isContinuationByte(text[limit]))
+                    ++limit;
+                ++count;
+            }
+            if (limit >= lineEnd) {
+                out.append(text, start, lineEnd - start);
+                break;
+            }
+            std::size_t cut = limit;
+            std::size_t next = limit;
+            // A space at the limit itself ends the piece too.
+            const std::size_t space = text.rfind(' ', limit);
+            const std::size_t slash = text.rfind('/', limit - 1);
+            if (space != std::string::npos && space > start) {
+                cut = space;
+                next = space + 1;
+            }
+            if (slash != std::string::npos && slash > start && (cut == limit || slash + 1 > cut)) {
+                cut = slash + 1;
+                next = slash + 1;
+            }
+            out.append(text, start, cut - start);
+            out += '\n';
+            start = next;
+        }
+        if (lineEnd >= text.size())
+            break;
+        out += '\n';
+        lineStart = lineEnd + 1;
+    }
+    return out;
+}
+
 bool isMessageBoxOpen()
 {
     return gOpenBoxes.load() != 0;
@@ -77,10 +158,13 @@ MessageBoxResult showMessageBox(const std::string& text, const std::string& capt
     const SDL_MessageBoxButtonData okOnly[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"},
     };
+    // The box is as wide as its longest line: long lines (a deep working
+    // folder's path) are broken so that it fits the screen.
+    const std::string wrapped = wrapMessageBoxText(text, screenColumns());
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_ERROR;
     data.title = caption.c_str();
-    data.message = text.c_str();
+    data.message = wrapped.c_str();
     data.buttons = buttons == MessageBoxButtons::OkCancel ? okCancel : okOnly;
     data.numbuttons = buttons == MessageBoxButtons::OkCancel ? 2 : 1;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,12 @@ enum class MessageBoxResult { Ok, Cancel };
 // window system shows it from a child process, that child is killed when this
 // process ends, however it ends (SIGKILL included).
 MessageBoxResult showMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons);
+
+// `text` with every line longer than `columns` characters (UTF-8 code
+// points) broken, at its last space (which goes) or after its last '/' within
+// the limit, else at the limit: the box is as wide as its longest line and
+// would otherwise run past the screen's edges.
+std::string wrapMessageBoxText(const std::string& text, std::size_t columns);
 
 // True while a box of showMessageBox is open (safe in a signal handler).
 bool isMessageBoxOpen();

@@ -124,6 +124,28 @@ bool managerDoesFullScreen(Display* display)
 }
 #endif
 
+// Where no client has named the Motif decoration hints yet, SDL marks a
+// window transient for the root window in their place, whatever border was
+// asked for; a manager such as twm gives a transient window no title bar, so
+// it could not be moved. Takes that mark off; true when there was one.
+bool dropRootTransient(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    ::Window owner = 0;
+    if (x11Window(window, &display, &xwindow) && XGetTransientForHint(display, xwindow, &owner) != 0 &&
+        owner == DefaultRootWindow(display)) {
+        XDeleteProperty(display, xwindow, XA_WM_TRANSIENT_FOR);
+        XFlush(display);
+        return true;
+    }
+#else
+    (void)window;
+#endif
+    return false;
+}
+
 // Asks the window system for the window's size now (after every request sent
 // before) and keeps it; elsewhere than on X, SDL's size is the window's.
 void refreshRealSize(SDL_Window* window)
@@ -250,10 +272,16 @@ SDL_Window* createWindow(const std::string& title, int x, int y, int width, int 
     const Uint32 visibility = shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, std::max(1, width), std::max(1, height),
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | visibility);
-    if (window == nullptr)
+    if (window == nullptr) {
         keepError("The window could not be created");
-    else
-        refreshRealSize(window);
+        return nullptr;
+    }
+    // A manager reads the hints when the window is mapped.
+    if (dropRootTransient(window) && shown) {
+        SDL_HideWindow(window);
+        SDL_ShowWindow(window);
+    }
+    refreshRealSize(window);
     return window;
 }
 
@@ -305,7 +333,15 @@ void placeWindow(SDL_Window* window, int x, int y, int width, int height)
 {
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)
         SDL_SetWindowFullscreen(window, 0);
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    const bool wasBorderless = (flags & SDL_WINDOW_BORDERLESS) != 0;
     SDL_SetWindowBordered(window, SDL_TRUE);
+    const bool wasTransient = dropRootTransient(window);
+    // A manager such as twm reads a window's decoration only when the window
+    // is mapped: a window made borderless for full screen is mapped anew
+    // (below), or it would stay without a title bar and could not be moved.
+    if ((wasBorderless || wasTransient) && (flags & SDL_WINDOW_HIDDEN) == 0)
+        SDL_HideWindow(window);
     SDL_SetWindowResizable(window, SDL_TRUE);
     SDL_SetWindowSize(window, std::max(1, width), std::max(1, height));
     // SDL places the client area; the given corner is the outer one.
@@ -330,11 +366,21 @@ void setWindowFullScreen(SDL_Window* window)
             SDL_SetWindowFullscreen(window, 0);
         SDL_Rect screen{};
         if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen) == 0) {
+            const Uint32 flags = SDL_GetWindowFlags(window);
             SDL_SetWindowBordered(window, SDL_FALSE);
+            // Mapped anew (below), or the manager would keep its title bar
+            // over the top of the screen.
+            if ((flags & SDL_WINDOW_BORDERLESS) == 0 && (flags & SDL_WINDOW_HIDDEN) == 0)
+                SDL_HideWindow(window);
             SDL_SetWindowSize(window, screen.w, screen.h);
             SDL_SetWindowPosition(window, screen.x, screen.y);
         }
         SDL_ShowWindow(window);
+        // Placed again once mapped: a manager places a newly mapped window's
+        // frame, not the window, at the asked corner, which would put the
+        // window a border's width off the screen's corner.
+        if (screen.w > 0)
+            SDL_SetWindowPosition(window, screen.x, screen.y);
         SDL_RaiseWindow(window);
         refreshRealSize(window);
         return;

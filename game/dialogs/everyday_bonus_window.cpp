@@ -27,12 +27,17 @@ EverydayBonusWindow::EverydayBonusWindow()
     bindButton("btnOk", this, &EverydayBonusWindow::onOkClicked);
     for (int day = 1; day <= kDays; ++day) {
         AE::ISceneNode* panel = dayPanel(mRoot, day);
+        bool gold = false;
         for (const CurrencyAmount& reward : Store::getInstance()->getDailyReward(day)) {
-            if (reward.currency == kCurrencySilver)
+            if (reward.currency == kCurrencySilver) {
                 setNumber(findNode<AE::TextSceneNode>(panel, "#amount_s"), reward.amount);
-            else if (reward.currency == kCurrencyGold)
+            } else if (reward.currency == kCurrencyGold) {
                 setNumber(findNode<AE::TextSceneNode>(panel, "#amount_g"), reward.amount);
+                gold = true;
+            }
         }
+        // The gold coin goes with a day's gold amount only.
+        setNodeVisible(panel, "#gold", gold);
     }
 }
 
@@ -49,6 +54,9 @@ void EverydayBonusWindow::refresh()
         setNodeVisible(panel, "#sub_current", taken);
     }
     setNodeVisible(mRoot, "#award", !rewards.empty());
+    // With nothing due the lower half says so, and the button only closes.
+    setNodeVisible(mRoot, "#no_award", rewards.empty());
+    setKey(findNode<AE::TextSceneNode>(mRoot, "btnOkCaption"), rewards.empty() ? "EVERYDAY_CLOSE" : "EVERYDAY_OK");
     setNodeVisible(mRoot, "#today_panel_1", rewards.size() == 1);
     setNodeVisible(mRoot, "#today_panel_2", rewards.size() == 2);
     if (rewards.size() == 1) {

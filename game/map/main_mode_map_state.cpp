@@ -366,6 +366,18 @@ void MainModeMapState::registerCommands()
     mCommands.add("buyHolidayPurchase", ZK_NEW Binder(this, &MainModeMapState::onBuyHolidayPurchase));
 }
 
+namespace {
+
+// The offer's panel under the mail shows only while the store has an offer
+// (its title and time are the offer's): without one it is an empty box.
+void showOfferPanelWhenOffered(AE::ISceneNode* panel)
+{
+    if (panel != nullptr)
+        panel->setVisible(Store::hasInstance() && Store::getInstance()->getActiveDiscount() != nullptr);
+}
+
+} // namespace
+
 void MainModeMapState::loadInterface()
 {
     mTopPanel = MapTopPanel();
@@ -393,6 +405,7 @@ void MainModeMapState::loadInterface()
     mTopPanel.actionTitle = findNode<AE::TextSceneNode>(root, "#action_title");
     mTopPanel.actionTime = findNode<AE::TextSceneNode>(root, "#action_time");
     mActionPanel = root->findChild("#action_panel");
+    showOfferPanelWhenOffered(mActionPanel);
 }
 
 void MainModeMapState::showStoreButtons()
@@ -545,6 +558,7 @@ void MainModeMapState::update(float dt)
 #endif
     if (!mAwardPending)
         writePanelCounters();
+    showOfferPanelWhenOffered(mActionPanel);
     if (mPrevArrow != nullptr || mNextArrow != nullptr) {
         const ZK::Vector2 point = toMapPoint(readPointer().position);
         if (mPrevArrow != nullptr)

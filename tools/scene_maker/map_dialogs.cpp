@@ -67,7 +67,10 @@ SceneObject dayCard(int day)
          text("#sub_current", "EVERYDAY_TAKEN", 0, 4, 80, 22, true),
          tableSpriteObject("#silver", "ui", "s_silver_coin_ui", placedAt(24, 34, 1.0f)),
          tableSpriteObject("#check", "ui", "s_goal_check_ui", placedAt(24, 34, 2.0f)),
-         text("#amount_s", "", 0, 72, 80, 24, false), text("#amount_g", "", 0, 98, 80, 24, false)});
+         text("#amount_s", "", 0, 72, 80, 24, false),
+         // A day's gold, when it has some, beside its coin.
+         tableSpriteObject("#gold", "ui", "s_gold_coin_ui", scaledBy(placedAt(12, 100, 1.0f), 0.625f, 0.625f)),
+         text("#amount_g", "", 34, 98, 40, 24, false)});
 }
 
 DialogScene everydayScene()
@@ -86,6 +89,8 @@ DialogScene everydayScene()
     scene.texts.push_back(fromMiddle(
         nodeObject("#award", placedAt(0, 0), {text("award_title", "EVERYDAY_TODAY", 0, 0, 400, 28, true), one, two}),
         -200, 24));
+    // In the award's place while no reward is due.
+    scene.texts.push_back(fromMiddle(text("#no_award", "EVERYDAY_NONE_DUE", 0, 0, 400, 60, true, true), -200, 30));
     scene.buttons.push_back(fromMiddle(wideButton("btnOk", "EVERYDAY_OK"), -70, 112));
     return scene;
 }

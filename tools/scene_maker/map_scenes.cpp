@@ -465,10 +465,20 @@ std::string mapSceneFile(const std::string& sceneId)
 namespace {
 
 // Rows of the map, from the bottom up: a level every kLevelStep pixels, a
-// blocker's gap of kGap before each part behind one.
-constexpr float kLevelStep = 150.0f;
+// blocker's gap of kGap before each part behind one, kMargin above the last
+// row and kFootMargin below the first.
+// A level's button and name take 44 px above its centre and 78 below, the
+// top bar the first 58 px of the screen, and the map opens on its foot: a
+// step of 256 px (the difference of the two orientations' heights) with
+// the first level 148 px above the foot shows the first levels at 620,
+// 364, 108 and -148 px from the screen's top in landscape, one more at 876
+// in portrait, each clear of the bar or wholly above the screen. It also
+// keeps the player's marker (126 to 46 px above a level) off the next
+// level's name.
+constexpr float kLevelStep = 256.0f;
 constexpr float kGap = 170.0f;
 constexpr float kMargin = 220.0f;
+constexpr float kFootMargin = 20.0f;
 // The path winds left and right of the middle.
 constexpr float kSwing[] = {0.0f, 190.0f, 250.0f, 120.0f, -120.0f, -250.0f, -190.0f};
 
@@ -477,11 +487,12 @@ struct Spot
     float x, y;
 };
 
+// Three stones on the way from a level up to the next, in its lower part:
+// clear of the upper level's name below its button.
 std::vector<SceneObject> stonesBetween(Spot a, Spot b)
 {
     std::vector<SceneObject> stones;
-    for (int i = 1; i <= 3; ++i) {
-        const float t = static_cast<float>(i) / 4.0f;
+    for (const float t : {0.3f, 0.45f, 0.6f}) {
         const float x = a.x + (b.x - a.x) * t - 8.0f;
         const float y = a.y + (b.y - a.y) * t - 8.0f;
         stones.push_back(sprite("stone", "s_map_path_stone", at(x, y, 1)));
@@ -498,7 +509,7 @@ std::string mapScene(const std::vector<MapEpisode>& episodes, std::size_t index)
     const bool hasNext = index + 1 < episodes.size();
     // Heights from the bottom: a gap before every part behind a blocker (the
     // first part only when an episode comes before).
-    float height = kMargin;
+    float height = kFootMargin;
     for (std::size_t p = 0; p < episode.parts.size(); ++p) {
         if (p > 0 || hasPrevious)
             height += kGap;
@@ -514,9 +525,9 @@ std::string mapScene(const std::vector<MapEpisode>& episodes, std::size_t index)
     SceneObject blockers = node("blockers", at(0, 0, 5));
     std::string markers = markerElement("init");
 
-    float climbed = kMargin;
+    float climbed = kFootMargin;
     int row = 0;
-    Spot last{kDesignWidth / 2, rowY(kMargin - kLevelStep / 2)};
+    Spot last{kDesignWidth / 2, rowY(kFootMargin - kLevelStep / 2)};
     bool haveLast = false;
     // Soft-mesh decorations the map state animates: a flag in the wind beside
     // every blocker and a pond at the foot of the map whose surface waves.

@@ -1,5 +1,8 @@
 #include "dialogs/everyday_bonus_window.h"
 
+#include "animationeditor/text_scene_node.h"
+#include "dialogs/dialog_nodes.h"
+
 #include "game/dialogs/map_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +47,10 @@ TEST_F(EverydayBonusWindowTest, EveryDayShowsItsOwnAmountsFromTheStart)
         SCOPED_TRACE(d);
         EXPECT_EQ(MapWindowFixture::textOf(day(d), "#amount_s"), silver[d - 1]);
         EXPECT_EQ(MapWindowFixture::textOf(day(d), "#amount_g"), d == 5 ? "5" : "");
+        // A day's gold shows with its coin, and a day without gold shows no coin.
+        AE::ISceneNode* coin = day(d)->findChild("#gold");
+        ASSERT_NE(coin, nullptr) << "a day's gold coin";
+        EXPECT_EQ(coin->isVisible(), d == 5);
     }
     EXPECT_EQ(window->getState(), DialogWindow::kHidden) << "made, not opened";
 }
@@ -60,13 +67,16 @@ TEST_F(EverydayBonusWindowTest, TheCalendarMarksTheDaysTakenAndShowsTodaysReward
         const char* single;
         const char* silver;
         const char* gold;
+        // With no reward due the lower half says so and the button closes:
+        // the key of its caption.
+        const char* button;
     } cases[] = {
-        {0, {}, false, false, false, "", "", ""},
-        {3, {1, 2, 3}, true, true, false, "150", "", ""},
-        {5, {1, 2, 3, 4, 5}, true, false, true, "", "250", "5"},
+        {0, {}, false, false, false, "", "", "", "EVERYDAY_CLOSE"},
+        {3, {1, 2, 3}, true, true, false, "150", "", "", "EVERYDAY_OK"},
+        {5, {1, 2, 3, 4, 5}, true, false, true, "", "250", "5", "EVERYDAY_OK"},
         // A day past the calendar (an old profile file) checks every day and
         // has no reward.
-        {6, {1, 2, 3, 4, 5}, false, false, false, "", "", ""},
+        {6, {1, 2, 3, 4, 5}, false, false, false, "", "", "", "EVERYDAY_CLOSE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day);
@@ -90,6 +100,11 @@ TEST_F(EverydayBonusWindowTest, TheCalendarMarksTheDaysTakenAndShowsTodaysReward
         EXPECT_EQ(text("#today_1"), c.single);
         EXPECT_EQ(text("#today_2:silver"), c.silver);
         EXPECT_EQ(text("#today_2:gold"), c.gold);
+        EXPECT_EQ(visible("#no_award"), !c.award);
+        AE::TextSceneNode* caption = findNode<AE::TextSceneNode>(window->getRoot(), "btnOkCaption");
+        ASSERT_NE(caption, nullptr);
+        const std::string key(c.button);
+        EXPECT_EQ(caption->getText(), std::u16string(key.begin(), key.end()));
         ASSERT_TRUE(w.until(*window, DialogWindow::kShown));
         EXPECT_EQ(w.profile().getSilver(), silver) << "the calendar pays nothing itself";
         EXPECT_EQ(w.profile().getGold(), gold);

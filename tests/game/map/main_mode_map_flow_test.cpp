@@ -5,6 +5,7 @@
 // them; the map reopens where it was left. And the shipped maps' camera
 // ranges reach every level.
 #include "map/main_mode_map_state.h"
+#include "animationeditor/text_scene_node.h"
 
 #include "dialogs/win_level_window.h"
 #include "game/map/map_flow_fixture.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,110 @@ TEST_F(ShippedMapCameraTest, TheCameraRangeReachesEveryLevelOfEveryMap)
                 EXPECT_TRUE(at.x >= range.left && at.x <= range.right + screen.x)
                     << id << " " << level->getName() << " at x " << at.x << ", orientation " << orientation;
             }
+        }
+    }
+}
+
+
+// A box on the screen: left, top, right, bottom.
+struct ScreenBox
+{
+    float left, top, right, bottom;
+    bool overlaps(const ScreenBox& o) const
+    {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+// The box around `node` and what it draws, at the camera's position.
+ScreenBox boxOnScreen(AE::ISceneNode* node, const ZK::Vector2& camera)
+{
+    const ZK::Vector2 at = node->getWorldPosition() - camera;
+    const ZK::Vector2 size = node->getBoundingSize();
+    return {at.x, at.y, at.x + size.x, at.y + size.y};
+}
+
+// The map a new player first sees, in both orientations: the shipped map
+// with the shipped level button and marker at every level's place and the
+// camera on the first level, as the map state places them, under the
+// shipped top panel. No level's button or name lies partly under the top
+// bar (each is below it or wholly above the screen), and the player's
+// marker, on whichever level it stands, covers no other level's name.
+class ShippedMapFirstViewTest : public ZKTest::ShippedScenesTest
+{
+};
+
+TEST_F(ShippedMapFirstViewTest, NoLevelLiesUnderTheTopBarAndTheMarkerCoversNoName)
+{
+    AE::ISceneNode* scene = load("map_1_scene_xml");
+    AE::ISceneNode* level = load("level_scene_xml");
+    AE::ISceneNode* player = load("player_scene_xml");
+    AE::ISceneNode* panel = load("map_interface_scene_xml");
+    ASSERT_TRUE(scene != nullptr && level != nullptr && player != nullptr && panel != nullptr);
+    for (AE::ISceneNode* s : {scene, level, player, panel})
+        s->update(0.0f);
+    AE::ISceneNode* button = level->findChild("level");
+    ASSERT_NE(button, nullptr);
+    // The parts of a button, from its centre: its picture (the ring of the
+    // player's level is the largest) and its name's box.
+    const ScreenBox ring = boxOnScreen(button->findChild("#glow"), button->getWorldPosition());
+    AE::ISceneNode* name = button->findChild("text");
+    ASSERT_NE(name, nullptr);
+    const ZK::Vector2 nameAt = name->getWorldPosition() - button->getWorldPosition();
+    const ZK::Vector2 nameArea = static_cast<AE::TextSceneNode*>(name)->getTextArea();
+    const ScreenBox nameBox{nameAt.x, nameAt.y, nameAt.x + nameArea.x, nameAt.y + nameArea.y};
+    // The marker stands with its tip on the button's "#user".
+    const ZK::Vector2 user = button->findChild("#user")->getWorldPosition() - button->getWorldPosition();
+    ScreenBox marker = boxOnScreen(player->findChild("frame"), player->getWorldPosition());
+    marker = {marker.left + user.x, marker.top + user.y, marker.right + user.x, marker.bottom + user.y};
+    const ScreenBox bar = boxOnScreen(panel->findChild("bar"), ZK::Vector2(0.0f, 0.0f));
+    ASSERT_GT(bar.bottom, bar.top);
+    ASSERT_GT(ring.right, ring.left);
+    ASSERT_GT(marker.bottom, marker.top);
+
+    std::vector<ZK::Vector2> places;
+    for (int i = 0; i < scene->getChildrenCount(); ++i) {
+        AE::ISceneNode* area = scene->getChild(i);
+        if (area->getName().rfind("part_", 0) == 0)
+            for (int j = 0; j < area->getChildrenCount(); ++j)
+                places.push_back(area->getChild(j)->getWorldPosition());
+    }
+    ASSERT_GE(places.size(), 4u);
+    const auto shifted = [](const ScreenBox& b, const ZK::Vector2& by) {
+        return ScreenBox{b.left + by.x, b.top + by.y, b.right + by.x, b.bottom + by.y};
+    };
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        for (std::size_t other = 0; other < places.size(); ++other) {
+            if (other != k) {
+                EXPECT_FALSE(shifted(marker, places[k]).overlaps(shifted(nameBox, places[other])))
+                    << "the marker on level " << k + 1 << " covers the name of level " << other + 1;
+            }
+        }
+    }
+
+    MainModeMapState map;
+    map.setCamera(scene->findChild("#camera"));
+    for (int orientation = 0; orientation < 2; ++orientation) {
+        SCOPED_TRACE(orientation == 0 ? "landscape" : "portrait");
+        manager->setOrientation(orientation);
+        map.onOrientationChanged(orientation);
+        // The first level's place stands for its button.
+        AE::ISceneNode* first = nullptr;
+        for (int i = 0; i < scene->getChildrenCount() && first == nullptr; ++i)
+            if (scene->getChild(i)->getName() == "part_1")
+                first = scene->getChild(i)->getChild(0);
+        ASSERT_NE(first, nullptr);
+        const ZK::Vector2 camera = map.getCameraTargetFor(first);
+        const ZK::Vector2 screen = manager->getDesignSize();
+        for (std::size_t k = 0; k < places.size(); ++k) {
+            const ZK::Vector2 at = places[k] - camera;
+            const ScreenBox whole = shifted({ring.left, ring.top, std::max(ring.right, nameBox.right),
+                                             std::max(ring.bottom, nameBox.bottom)},
+                                            at);
+            if (whole.bottom <= 0.0f || whole.top >= screen.y)
+                continue;
+            EXPECT_FALSE(whole.overlaps(bar)) << "level " << k + 1 << " at " << at.x << ", " << at.y
+                                              << " lies under the top bar (down to " << bar.bottom << ")";
         }
     }
 }

@@ -126,6 +126,25 @@ TEST_F(MapDialogsTest, EachStoresPlusShowsOnlyWhileTheStoreSellsSomething)
     }
 }
 
+// The offer's panel under the mail holds the offer's title and time: with
+// no offer in the store it is not shown (it would be an empty box), and it
+// shows once the store has one.
+TEST_F(MapDialogsTest, TheOfferPanelShowsOnlyWhileTheStoreHasAnOffer)
+{
+    loadMap();
+    auto* gui = dynamic_cast<ZK::UISceneNode*>(map->getInterface()->findChild("gui"));
+    ASSERT_NE(gui, nullptr);
+    AE::ISceneNode* offer = gui->getNode()->findChild("#action_panel");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_FALSE(offer->isVisible()) << "right after the load";
+    map->update(0.01f);
+    EXPECT_FALSE(offer->isVisible()) << "after a frame";
+
+    w.addDiscount({{3, 10}});
+    map->update(0.01f);
+    EXPECT_TRUE(offer->isVisible());
+}
+
 TEST_F(MapDialogsTest, TheCalendarsClosePaysTodaysRewardAndSaves)
 {
     struct Case
