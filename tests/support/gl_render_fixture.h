@@ -47,11 +47,11 @@ protected:
 
     void SetUp() override
     {
-        window = SDL_CreateWindow("gl test", 0, 0, kWindowW, kWindowH, SDL_WINDOW_OPENGL);
+        window = SDL_CreateWindow("gl test", 0, 0, windowSize.w, windowSize.h, SDL_WINDOW_OPENGL);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         device = std::make_unique<ZK::Platform::GLDevice>(window);
-        settings.designWidth = 64;
-        settings.designHeight = 48;
+        settings.designWidth = designSize.w;
+        settings.designHeight = designSize.h;
         RenderSystem::setScreenFitOverride(&settings);
         textures = std::make_unique<ZK::TextureManager>();
         sprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
@@ -132,6 +132,15 @@ protected:
         EXPECT_NEAR(got.g, want.g, tolerance) << what;
         EXPECT_NEAR(got.b, want.b, tolerance) << what;
     }
+
+    struct Size
+    {
+        int w, h;
+    };
+    // The window and the design screen; a fixture that needs others sets
+    // them in its constructor.
+    Size windowSize{kWindowW, kWindowH};
+    Size designSize{64, 48};
 
     SDL_Window* window = nullptr;
     std::unique_ptr<ZK::Platform::GLDevice> device;

@@ -7,6 +7,14 @@
 
 namespace ZKScene {
 
+SceneObject backingOf(const SceneObject& picture)
+{
+    SceneObject backing = picture;
+    backing.name = picture.name + "_backing";
+    backing.children.clear();
+    return backing;
+}
+
 namespace {
 
 // A part on the dialog at depth z: a node without keys, placed by the
@@ -26,6 +34,17 @@ SceneObject placed(const DialogPart& part, int z)
     if (!part.portrait.empty())
         place.markers += markerElement("#ver:" + part.portrait);
     place.children = {look};
+    return place;
+}
+
+// The panel's place: the panel, and under it an identical backing copy
+// ("<name>_backing", without the panel's children). The tree's colour
+// products leave each layer a little short of opaque, so one layer lets what
+// lies under a dialog show through its body; two leave too little to see.
+SceneObject placedPanel(const DialogPart& panel)
+{
+    SceneObject place = placed(panel, 0);
+    place.children.insert(place.children.begin(), backingOf(place.children.front()));
     return place;
 }
 
@@ -100,7 +119,7 @@ std::string dialogSceneXml(const DialogScene& scene, const std::string& comment)
                     {fade + 2, opaque},
                     {2 * fade + 2, clear},
                     {2 * fade + 3, clear}};
-    group.children.push_back(placed(scene.panel, 0));
+    group.children.push_back(placedPanel(scene.panel));
     for (const DialogPart& text : scene.texts)
         group.children.push_back(placed(text, 1));
     for (const DialogPart& button : scene.buttons)
@@ -168,7 +187,8 @@ SceneObject friendsPanel(const std::string& name, const std::string& titleName, 
     SceneObject picture = tableSpriteObject(name + "_panel", "ui", "s_level_dialog_small_panel",
                                             scaledBy(placedAt(0, -kTitleTop, -1.0f), w / kSmallPanelW, h / kSmallPanelH));
     SceneObject title = boxedTextObject(titleName, "font2_fnt", "FRIENDS_RESULTS", 0, kTitleTop, w, 24, true);
-    title.children = {picture};
+    // The panel's body is as opaque as a dialog's: a backing copy under it.
+    title.children = {backingOf(picture), picture};
     XmlAttributes mask = withAttribute(
         scaledBy(placedAt(0, 0), listW / kSmallPanelW, listH / kSmallPanelH), "A", "0");
     SceneObject rows = nodeObject("#list", placedAt(0, 0));

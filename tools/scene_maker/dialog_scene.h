@@ -28,7 +28,8 @@ struct DialogPart
 
 struct DialogScene
 {
-    // Drawn first, under everything else.
+    // Drawn first, under everything else (over a backing copy of itself:
+    // the dialog's body hides what lies under it).
     DialogPart panel;
     // Titles and texts, over the panel.
     std::vector<DialogPart> texts;
@@ -50,6 +51,12 @@ SceneObject keyedSprite(const std::string& name, const std::string& table, const
 // (x, y); a localised text is a key of the strings, the game fills the others.
 SceneObject keyedText(const std::string& name, const std::string& content, float x, float y, float w, float h,
                       bool localised, bool wrap = false);
+
+// An identical copy of `picture` (named "<name>_backing", without its
+// children) to draw right under it: the tree's colour products leave every
+// layer a little short of opaque, and a body drawn twice hides what lies
+// under it.
+SceneObject backingOf(const SceneObject& picture);
 
 // The name of the group the markers fade.
 inline constexpr const char* kDialogGroup = "#dialog";

@@ -290,7 +290,8 @@ std::string infoPassiveBonusWindowScene()
     buy.frames = {{0, buy.parameters}};
     SceneObject close = tableSpriteObject("btnClose", "ui", "s_level_dialog_close", placedAt(200, 4, 1.0f));
     close.frames = {{0, close.parameters}};
-    body.children = {tableSpriteObject("info_panel", "ui", "s_level_dialog_small_panel", placedAt(0, 0)),
+    SceneObject panel = tableSpriteObject("info_panel", "ui", "s_level_dialog_small_panel", placedAt(0, 0));
+    body.children = {backingOf(panel), panel,
                      tableSpriteObject("#icon", "ui", "s_bonus_plus_bonus_pass_window_bonus_aktiv_psd",
                                        scaledBy(placedAt(14, 14, 1.0f), 0.75f, 0.75f)),
                      // Left of the close button.

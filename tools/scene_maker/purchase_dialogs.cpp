@@ -97,9 +97,11 @@ SceneObject bonusBody()
 {
     SceneObject buy = keyedSprite("btnBuy", "ui", "s_level_dialog_button", scaledBy(placedAt(150, 200, 1.0f), 0.8f, 0.8f),
                              {keyedText("btnBuyCaption", "INFO_BUY", 0, 0, 140, 44, true)});
+    SceneObject panel =
+        keyedSprite("bonus_panel", "ui", "s_level_dialog_small_panel", scaledBy(placedAt(0, 0), 1.25f, 1.25f));
     SceneObject body = keyedNode(
         "bonus_body", placedAt(0, 0),
-        {keyedSprite("bonus_panel", "ui", "s_level_dialog_small_panel", scaledBy(placedAt(0, 0), 1.25f, 1.25f)),
+        {backingOf(panel), panel,
          keyedSprite("#icon", "ui", "s_buster_gefest_busters_psd", placedAt(18, 18, 1.0f)),
          keyedText("#title", "", 120, 18, 130, 60, true, true), keyedText("#desc", "", 18, 118, 264, 48, true, true),
          keyedSprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaledBy(placedAt(18, 172, 1.0f), 0.75f, 0.75f)),

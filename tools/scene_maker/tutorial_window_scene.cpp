@@ -102,7 +102,7 @@ std::string tutorialWindowScene()
     look.frames = {{0, look.parameters}};
     SceneObject text = boxedTextObject("#text", "font2_fnt", "", 24, 20, kPanelW - 72, kPanelH - 40, false, true);
     text.frames = {{0, text.parameters}};
-    SceneObject panel = nodeObject("#panel", placedAt(-kPanelW / 2, -kPanelH / 2), {look, text});
+    SceneObject panel = nodeObject("#panel", placedAt(-kPanelW / 2, -kPanelH / 2), {backingOf(look), look, text});
     panel.frames = {{0, panel.parameters}};
     for (const Direction& d : directions())
         panel.frames.push_back({static_cast<int>(panel.frames.size()), placedAt(d.panelX, d.panelY)});

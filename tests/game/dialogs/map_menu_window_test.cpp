@@ -15,7 +15,7 @@ const ZK::Vector2 kClose = MenuFixture::mapMenuButton("btnClose");
 const ZK::Vector2 kMainMenu = MenuFixture::mapMenuButton("btnMainMenu");
 const ZK::Vector2 kHelp = MenuFixture::mapMenuButton("btnHelp");
 const ZK::Vector2 kAuthors = MenuFixture::mapMenuButton("btnAuthors");
-const ZK::Vector2 kHelpClose = MenuFixture::kHelpClose;
+const ZK::Vector2 kMapMenuHelpClose = MenuFixture::kHelpClose;
 const ZK::Vector2 kAuthorsClose = MenuFixture::kAuthorsClose;
 
 class MapMenuWindowTest : public ::testing::Test
@@ -91,7 +91,7 @@ TEST_F(MapMenuWindowTest, HelpAndCreditsOpenOverTheMenu)
         ZK::Vector2 button, close;
         DialogWindow* (*dialog)(MapMenuWindow&);
     } cases[] = {
-        {"help", kHelp, kHelpClose, [](MapMenuWindow& w) -> DialogWindow* { return w.getHelpWindow(); }},
+        {"help", kHelp, kMapMenuHelpClose, [](MapMenuWindow& w) -> DialogWindow* { return w.getHelpWindow(); }},
         {"credits", kAuthors, kAuthorsClose, [](MapMenuWindow& w) -> DialogWindow* { return w.getAuthorsWindow(); }},
     };
     openMenu();

@@ -14,8 +14,9 @@
 namespace ZKTest {
 
 // The shipped sprite tables `tables` ("ui" for "ui_sprites"), their XML
-// twins and every picture they list.
-inline void addShippedArt(LevelFixture& level, std::initializer_list<const char*> tables)
+// twins and every picture they list, in a level or a field fixture.
+template <class Fixture>
+void addShippedArt(Fixture& level, std::initializer_list<const char*> tables)
 {
     const std::filesystem::path media = ZK_MEDIA_DIR;
     for (const char* table : tables) {
@@ -41,7 +42,8 @@ struct MadeFile
     std::string (*write)();
 };
 
-inline void addMadeFiles(LevelFixture& level, std::initializer_list<MadeFile> files)
+template <class Fixture>
+void addMadeFiles(Fixture& level, std::initializer_list<MadeFile> files)
 {
     for (const MadeFile& m : files)
         level.addFile(m.id, m.file, m.write());
