@@ -23,51 +23,6 @@
 
 namespace {
 
-// twm on `display` with a placement that asks nobody, ended when the object goes.
-class Twm
-{
-public:
-    Twm(const std::string& display, const ZKTest::TempDir& folder)
-    {
-        const std::filesystem::path config =
-            folder.write("twmrc", "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n"
-                                  "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
-                                  "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
-        const std::string variable = "DISPLAY=" + display;
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
-                env.emplace_back(*e);
-        env.push_back(variable);
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string program = "twm";
-        std::string flag = "-f";
-        std::string file = config.string();
-        char* argv[] = {program.data(), flag.data(), file.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&mPid, "twm", &actions, nullptr, argv, envp.data()) != 0)
-            mPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Twm()
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-    bool running() const { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t mPid = -1;
-};
-
 // How far the window's client area lies below the top of the manager's frame
 // around it (its title bar), or -1 while the window has no frame.
 int titleHeight(SDL_Window* window)
@@ -119,7 +74,7 @@ TEST(WindowDecorationDeathTest, TurningFullScreenOffUnderTwmGivesTheWindowItsTit
     const ZKTest::VirtualDisplay screen("1280x1024x24");
     ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
     const ZKTest::TempDir folder;
-    const Twm twm(screen.name(), folder);
+    const ZKTest::WindowManager twm(screen.name(), folder);
     ASSERT_TRUE(twm.running());
     const ZKTest::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
     const ZKTest::ScopedEnv display("DISPLAY", screen.name().c_str());

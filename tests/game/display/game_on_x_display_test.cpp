@@ -45,6 +45,9 @@
 
 namespace {
 
+using ZKTest::runOnDisplay;
+using ZKTest::WindowManager;
+
 // An RGB picture, top row first.
 struct Picture
 {
@@ -175,73 +178,6 @@ const DrawnMenu& drawnMenu()
     static const DrawnMenu drawn = drawMenuOffScreen();
     return drawn;
 }
-
-// Starts a program on the display (its output dropped); its process id, or
-// -1 when it did not start.
-pid_t startOnDisplay(const std::string& display, std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
-            env.emplace_back(*e);
-    env.push_back("DISPLAY=" + display);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// A program run on the display to its end; its exit status.
-int runOnDisplay(const std::string& display, std::vector<std::string> args)
-{
-    const pid_t pid = startOnDisplay(display, std::move(args));
-    if (pid <= 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// twm on the display, with a placement that asks nobody, ended when the
-// object goes.
-class WindowManager
-{
-public:
-    WindowManager(const std::string& display, const ZKTest::TempDir& folder)
-    {
-        const std::filesystem::path config =
-            folder.write("twmrc", "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n"
-                                  // The server's own font: twm ends when its fonts are missing.
-                                  "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
-                                  "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
-        mPid = startOnDisplay(display, {"twm", "-f", config.string()});
-    }
-    ~WindowManager()
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-    // Started and still running.
-    bool running() const { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t mPid = -1;
-};
 
 // A client of the display, for finding the game's window and reading it.
 class XClient
