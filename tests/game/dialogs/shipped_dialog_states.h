@@ -8,7 +8,8 @@
 // opens only during a discount, which this store never runs.) Each state is
 // filled and opened (exclusively, as its owner opens it) and handed to the
 // caller, who lets it open, looks and closes it before the next. The
-// friends' requests are the social layer's own, with a row for each.
+// friends' requests and the friends to ask are the social layer's own, with
+// a row for each.
 #include "dialogs/blocker_message_window.h"
 #include "dialogs/buy_bonus_window.h"
 #include "dialogs/buy_moves_time_window.h"
@@ -29,6 +30,7 @@
 #include "facebook/ui/facebook_message_wnd.h"
 #include "facebook/ui/facebook_request_wnd.h"
 #include "facebook/ui/friend_passed_wnd.h"
+#include "facebook/ui/help_random_friends_wnd.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
 #include "modes/main_mode.h"
@@ -276,6 +278,13 @@ private:
             ADD_FAILURE() << "the social layer's requests give rows";
         requests->show(true);
         visit(*requests, "the friends' requests");
+        // The friends one may ask for moves; it opens itself when it has any.
+        auto help = std::make_unique<HelpRandomFriendsWnd>();
+        help->fillList();
+        if (help->getState() == DialogWindow::kHidden)
+            ADD_FAILURE() << "the social layer has friends to ask for moves";
+        else
+            visit(*help, "asking friends for moves");
         setSession(false);
     }
 
