@@ -26,10 +26,13 @@ DialogPart fromMiddle(SceneObject look, int dx, int dy)
     return {std::move(look), anchor, anchor};
 }
 
-// A wide button (140 x 44) with a localised caption and further children.
-SceneObject wideButton(const std::string& name, const std::string& caption, std::vector<SceneObject> extra = {})
+// A wide button (140 x 44) with a localised caption and further children;
+// the caption is centred right of the first `captionLeft` pixels.
+SceneObject wideButton(const std::string& name, const std::string& caption, std::vector<SceneObject> extra = {},
+                       int captionLeft = 0)
 {
-    std::vector<SceneObject> children = {keyedText(name + "Caption", caption, 0, 0, 140, 44, true)};
+    std::vector<SceneObject> children = {
+        keyedText(name + "Caption", caption, captionLeft, 0, 140 - captionLeft, 44, true)};
     children.insert(children.end(), extra.begin(), extra.end());
     return keyedSprite(name, "ui", "s_level_dialog_button", placedAt(0, 0), std::move(children));
 }
@@ -49,10 +52,11 @@ DialogScene listScene(const std::string& titleKey)
         fromMiddle(keyedText("#title", titleKey, 0, 0, 400, 36, true), -200, -162),
         fromMiddle(keyed(nodeObject("requests_list", placedAt(0, 0), {mask, rows})), -200, -124),
     };
-    // The mark sits on the select-all button's left end.
+    // The mark (32 x 32) sits on the select-all button's left end, the
+    // caption beside it.
     SceneObject thumb = keyedSprite("#thumb", "ui", "s_goal_check_ui", placedAt(6, 6, 1.0f));
     scene.buttons = {
-        fromMiddle(wideButton("btnSelectAll", "SOCIAL_SELECT_ALL", {thumb}), -180, 118),
+        fromMiddle(wideButton("btnSelectAll", "SOCIAL_SELECT_ALL", {thumb}, 40), -180, 118),
         fromMiddle(wideButton("btnOk", "SOCIAL_OK"), 40, 118),
         fromMiddle(keyedSprite("btnClose", "ui", "s_level_dialog_close", placedAt(0, 0)), 180, -166),
     };
@@ -103,7 +107,10 @@ std::string requestItemScene()
     SceneObject row = keyedSprite("#btn:row", "ui", "s_valuta_row", placedAt(0, 0),
                              {keyedSprite("#photo", "social", "s_face1", scaledBy(placedAt(4, 4, 1.0f), 0.75f, 0.75f)),
                               keyedText("#text:title", "", 58, 2, 220, 24, false),
-                              keyedText("#text:text", "", 58, 28, 220, 24, false),
+                              // What the row gives, with the sender's name, in the
+                              // small font: a whole line of it fits between the
+                              // photo and the icon, a longer one wraps.
+                              keyed(boxedTextObject("#text:text", "small_font_fnt", "", 58, 26, 224, 28, false, true)),
                               keyedSprite("#icon:icon", "map", "s_request_icon_slot", placedAt(284, 4, 1.0f)),
                               keyedSprite("#check", "ui", "s_goal_check_ui", placedAt(340, 12, 2.0f))});
     // The row's states: nothing moves, but the row takes clicks only on an

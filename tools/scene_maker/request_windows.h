@@ -16,9 +16,9 @@ std::string requestsWindowLayout();
 std::string helpRandomFriendsWindowScene();
 std::string helpRandomFriendsWindowLayout();
 // "request_item_xml": one row (380 x 56), all of it the button "#btn:row",
-// with the photo "#photo", the texts "#text:title" and "#text:text", the
-// icon "#icon:icon" (an empty picture until the game sets one) and the tick
-// "#check".
+// with the photo "#photo", the texts "#text:title" and "#text:text" (in the
+// small font, wrapping), the icon "#icon:icon" (an empty picture until the
+// game sets one) and the tick "#check".
 std::string requestItemScene();
 
 } // namespace ZKScene

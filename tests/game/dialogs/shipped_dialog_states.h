@@ -7,7 +7,9 @@
 // questions and help; the purchases; the social windows. (The holiday offer
 // opens only during a discount, which this store never runs.) Each state is
 // filled and opened (exclusively, as its owner opens it) and handed to the
-// caller, who lets it open, looks and closes it before the next.
+// caller, who lets it open, looks and closes it before the next. The
+// friends' requests and the friends to ask are the social layer's own, with
+// a row for each.
 #include "dialogs/blocker_message_window.h"
 #include "dialogs/buy_bonus_window.h"
 #include "dialogs/buy_moves_time_window.h"
@@ -26,13 +28,17 @@
 #include "dialogs/win_level_window.h"
 #include "facebook/facebook_integration.h"
 #include "facebook/ui/facebook_message_wnd.h"
+#include "facebook/ui/facebook_request_wnd.h"
 #include "facebook/ui/friend_passed_wnd.h"
+#include "facebook/ui/help_random_friends_wnd.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
 #include "modes/main_mode.h"
 #include "profile.h"
 #include "progress_saver.h"
 #include "remote_storage.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -50,6 +56,19 @@ public:
     {
         return {{1, 900}, {2, 700}, {3, 500}};
     }
+};
+
+// The requests the social layer hands the map, as they come.
+class HeardRequests : public FacebookMessageListener
+{
+public:
+    HeardRequests() : FacebookMessageListener(true) {}
+    void onFacebookMessage(const FacebookMessage& message) override
+    {
+        if (message.type == 8)
+            requests = message.requests;
+    }
+    std::vector<FacebookRequest> requests;
 };
 
 class ShippedDialogStates
@@ -248,6 +267,25 @@ private:
             message->show(true);
             visit(*message, "social message " + std::to_string(m));
         }
+        setSession(true);
+        auto requests = std::make_unique<FacebookRequestWnd>();
+        {
+            HeardRequests heard;
+            FacebookIntegration::getInstance()->requestIncomingRequests();
+            requests->setRequests(heard.requests);
+        }
+        if (requests->getRequestCount() == 0)
+            ADD_FAILURE() << "the social layer's requests give rows";
+        requests->show(true);
+        visit(*requests, "the friends' requests");
+        // The friends one may ask for moves; it opens itself when it has any.
+        auto help = std::make_unique<HelpRandomFriendsWnd>();
+        help->fillList();
+        if (help->getState() == DialogWindow::kHidden)
+            ADD_FAILURE() << "the social layer has friends to ask for moves";
+        else
+            visit(*help, "asking friends for moves");
+        setSession(false);
     }
 
     MainMode& mMode;
