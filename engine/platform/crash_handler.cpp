@@ -272,8 +272,10 @@ bool taskMovesOn(const SafeText& folder)
     char line[64];
     if (!readProcFile(path, line, sizeof line))
         return false;
+    // "running", or "-1 ..." for a task blocked outside a call (a page
+    // being read in): neither is a lock's wait.
     if (line[0] < '0' || line[0] > '9')
-        return line[0] == 'r'; // "running"
+        return line[0] == 'r' || line[0] == '-';
     long number = 0;
     for (const char* c = line; *c >= '0' && *c <= '9'; ++c)
         number = number * 10 + (*c - '0');
@@ -291,6 +293,8 @@ bool boxMovesOn()
     thread.addSigned(gBoxThread);
     SafeText childrenPath = thread;
     childrenPath.add("/children");
+    // Without a child (none yet, or the window system shows the box from the
+    // thread itself) the thread is what waits.
     char children[256];
     if (!readProcFile(childrenPath, children, sizeof children))
         return taskMovesOn(thread);
@@ -319,6 +323,9 @@ void watchBox(int)
         errno = saved;
         return;
     }
+    SafeText line;
+    line.add("The Dump box hangs: the process ends.\n");
+    printLine(line);
     endByCrashSignal(gCrashSignal);
 }
 

@@ -65,6 +65,36 @@ std::optional<pid_t> waitForChild(pid_t pid, double seconds)
     return std::nullopt;
 }
 
+// The id ("0x...") of a top-level window shown (mapped and viewable) on
+// `display` and named `name` (any name when empty), once one shows within
+// `seconds`.
+std::optional<std::string> waitForShownWindow(const std::string& display, const std::string& name, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        // Lines "     0x600002 "Dump": ()  562x100+359+308  +359+308".
+        std::string tree;
+        ZKTest::runCommand("DISPLAY=" + display + " xwininfo -root -children 2>/dev/null", &tree);
+        std::istringstream lines(tree);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t id = line.find("0x");
+            const std::size_t quote = line.find(" \"");
+            if (id == std::string::npos || quote == std::string::npos || quote < id)
+                continue;
+            const std::size_t closing = line.find("\":", quote + 2);
+            if (closing == std::string::npos || (!name.empty() && line.substr(quote + 2, closing - quote - 2) != name))
+                continue;
+            const std::string window = line.substr(id, quote - id);
+            std::string info;
+            ZKTest::runCommand("DISPLAY=" + display + " xwininfo -id " + window + " 2>/dev/null", &info);
+            if (info.find("IsViewable") != std::string::npos)
+                return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
 bool waitUntilGone(pid_t pid, double seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -340,47 +370,48 @@ TEST_F(GameOnDisplayTest, KilledGameTakesItsBoxAlongAndTheNextStartRuns)
 TEST_F(GameOnDisplayTest, CrashBoxGivesUpTheInstanceAndStaysUntilAnswered)
 {
     // The handler shows the box as best it can: a signal that lands while the
-    // game holds a lock the box needs (the allocator's, halfway through an
-    // allocation, which a loaded machine makes likelier) leaves the box
-    // hanging before it shows, and the box's watchdog ends the game all the
-    // same.
-    // So a start without its box must still end within the watchdog's time,
-    // and one of three starts must show it.
+    // game holds a lock the box needs (the allocator's halfway through an
+    // allocation, the loader's while a driver loads) leaves the box's process
+    // hanging before its window shows, and the box's watchdog ends the game
+    // all the same. So the box counts once its window shows, a start without
+    // it must still end within the watchdog's time, and one of three starts
+    // must show it. The crash comes once the game's window is up: a start
+    // still loading its drivers holds such locks most of the time.
     std::unique_ptr<GameProcess> game;
-    std::optional<pid_t> box;
-    for (int start = 0; start < 3 && !box.has_value(); ++start) {
+    std::optional<std::string> window;
+    for (int start = 0; start < 3 && !window.has_value(); ++start) {
         std::filesystem::remove(work.path() / "ZK.dmp");
         game = startListening(onDisplay());
+        ASSERT_TRUE(waitForShownWindow(display.name(), "", 60).has_value()) << "the game's window shows";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ASSERT_FALSE(game->waitExit(0).has_value()) << "the game runs on the display";
 
         game->signal(SIGSEGV);
-        box = waitForChild(game->pid(), 15);
-        if (!box.has_value()) {
+        window = waitForShownWindow(display.name(), "Dump", 20);
+        if (!window.has_value()) {
             const std::optional<int> status = game->waitExit(30);
             ASSERT_TRUE(status.has_value()) << "without its box the watchdog still ends the game";
             EXPECT_TRUE(WIFSIGNALED(*status));
         }
     }
-    ASSERT_TRUE(box.has_value()) << "the Dump box shows";
+    const std::string printed = ZKTest::readWholeFile(output.path() / "output.txt");
+    ASSERT_TRUE(window.has_value()) << "the Dump box shows\n" << printed;
+    const std::optional<pid_t> box = waitForChild(game->pid(), 5);
+    ASSERT_TRUE(box.has_value()) << "the box's process";
     EXPECT_TRUE(waitForFile(work.path() / "ZK.dmp", 10));
     EXPECT_TRUE(lockIsFree(lockPath())) << "the Dump box does not hold the single instance";
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
 
     // The box stays while it is read, past the watchdog's looks every 5 s.
     std::this_thread::sleep_for(std::chrono::seconds(12));
-    EXPECT_FALSE(game->waitExit(0).has_value()) << "the Dump box stays until it is answered";
+    EXPECT_FALSE(game->waitExit(0).has_value())
+        << "the Dump box stays until it is answered\n"
+        << ZKTest::readWholeFile(output.path() / "output.txt");
     EXPECT_TRUE(isLive(*box));
 
     // Its answer (Return, as a user gives it) ends the game by the crash's
-    // signal, and the box with it. The box's window is found by its title.
-    std::string tree;
-    ASSERT_EQ(ZKTest::runCommand("DISPLAY=" + display.name() + " xwininfo -root -tree", &tree), 0);
-    const std::size_t title = tree.find(" \"Dump\": ");
-    ASSERT_NE(title, std::string::npos) << tree;
-    const std::size_t idStart = tree.rfind("0x", title);
-    const std::string window = tree.substr(idStart, title - idStart);
-    EXPECT_EQ(std::system(("DISPLAY=" + display.name() + " xdotool windowfocus --sync " + window + " key Return").c_str()),
+    // signal, and the box with it.
+    EXPECT_EQ(std::system(("DISPLAY=" + display.name() + " xdotool windowfocus --sync " + *window + " key Return").c_str()),
               0);
     const std::optional<int> status = game->waitExit(30);
     ASSERT_TRUE(status.has_value()) << "the answer ends the game";

@@ -166,7 +166,7 @@ TEST(CrashHandlerTest, TheDumpBoxStaysUntilAnsweredUnlessItHangs)
              taken.lock();
              taken.lock();
          },
-         ""},
+         "The Dump box hangs: the process ends.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
