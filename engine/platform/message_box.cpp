@@ -62,23 +62,40 @@ bool isContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
 }
 
-// The columns a box's line may take on the screen: a character of the box's
-// font is at most about 10 pixels wide, and the box keeps a margin. Without a
-// display, 100.
-std::size_t screenColumns()
+// The screen a box is shown on, looked at before it shows: the columns a
+// box's line may take there. A character of the box's font is at most about
+// 10 pixels wide, and the box keeps a margin; without a display, 100.
+// Without the video subsystem it asks the window system over a connection of
+// its own, held until the box is answered: a server whose last client leaves
+// starts over, and the box's connection made while it does would fail.
+class ScreenProbe
 {
-    int width = 0;
-    SDL_Rect bounds{};
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayBounds(0, &bounds) == 0) {
-        width = bounds.w;
-    } else if (Display* display = XOpenDisplay(nullptr)) {
-        width = WidthOfScreen(DefaultScreenOfDisplay(display));
-        XCloseDisplay(display);
+public:
+    ScreenProbe()
+    {
+        int width = 0;
+        SDL_Rect bounds{};
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayBounds(0, &bounds) == 0) {
+            width = bounds.w;
+        } else if ((mDisplay = XOpenDisplay(nullptr)) != nullptr) {
+            width = WidthOfScreen(DefaultScreenOfDisplay(mDisplay));
+        }
+        mColumns = width <= 0 ? 100 : static_cast<std::size_t>(std::max(20, width * 8 / 10 / 10));
     }
-    if (width <= 0)
-        return 100;
-    return static_cast<std::size_t>(std::max(20, width * 8 / 10 / 10));
-}
+    ~ScreenProbe()
+    {
+        if (mDisplay != nullptr)
+            XCloseDisplay(mDisplay);
+    }
+    ScreenProbe(const ScreenProbe&) = delete;
+    ScreenProbe& operator=(const ScreenProbe&) = delete;
+
+    std::size_t columns() const { return mColumns; }
+
+private:
+    Display* mDisplay = nullptr;
+    std::size_t mColumns = 100;
+};
 
 } // namespace
 
@@ -160,7 +177,8 @@ MessageBoxResult showMessageBox(const std::string& text, const std::string& capt
     };
     // The box is as wide as its longest line: long lines (a deep working
     // folder's path) are broken so that it fits the screen.
-    const std::string wrapped = wrapMessageBoxText(text, screenColumns());
+    const ScreenProbe screen;
+    const std::string wrapped = wrapMessageBoxText(text, screen.columns());
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_ERROR;
     data.title = caption.c_str();

@@ -316,10 +316,12 @@ protected:
         game = std::make_unique<GameProcess>(broken.path(), runtime.path(), onDisplay());
         EXPECT_TRUE(game->started());
         const std::optional<pid_t> box = waitForChild(game->pid(), 60);
-        EXPECT_TRUE(box.has_value()) << "the fatal box shows";
+        EXPECT_TRUE(box.has_value()) << "the fatal box shows\n"
+                                     << ZKTest::readWholeFile(output.path() / "output.txt");
         // The box stays up: the game waits for an answer.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_FALSE(game->waitExit(0).has_value());
+        const std::optional<int> status = game->waitExit(0);
+        EXPECT_FALSE(status.has_value()) << "ended with status " << status.value_or(0);
         return box.value_or(-1);
     }
 
