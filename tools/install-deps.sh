@@ -9,7 +9,7 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config git ca-certificates \
     clang libclang-rt-14-dev lld \
     libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgl1 xvfb xauth xfonts-base \
-    libx11-dev twm xdotool \
+    libx11-dev libxcb1-dev twm xdotool \
     libopenal-dev libopenal1 \
     libpugixml-dev liblua5.1-0-dev lua5.1 \
     libpng-dev zlib1g-dev libminizip-dev zip unzip \

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -77,15 +77,26 @@ public:
         SDL_Rect bounds{};
         if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDisplayBounds(0, &bounds) == 0) {
             width = bounds.w;
-        } else if ((mDisplay = XOpenDisplay(nullptr)) != nullptr) {
-            width = WidthOfScreen(DefaultScreenOfDisplay(mDisplay));
+        } else {
+            // A connection's end asks nothing of the server, which may be gone
+            // by then.
+            int screenNumber = 0;
+            mConnection = xcb_connect(nullptr, &screenNumber);
+            if (xcb_connection_has_error(mConnection) == 0) {
+                xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection));
+                for (; screen.rem > 0 && screenNumber > 0; --screenNumber)
+                    xcb_screen_next(&screen);
+                if (screen.rem > 0)
+                    width = screen.data->width_in_pixels;
+            }
         }
         mColumns = width <= 0 ? 100 : static_cast<std::size_t>(std::max(20, width * 8 / 10 / 10));
     }
     ~ScreenProbe()
     {
-        if (mDisplay != nullptr)
-            XCloseDisplay(mDisplay);
+        // Also frees a connection that failed.
+        if (mConnection != nullptr)
+            xcb_disconnect(mConnection);
     }
     ScreenProbe(const ScreenProbe&) = delete;
     ScreenProbe& operator=(const ScreenProbe&) = delete;
@@ -93,7 +104,7 @@ public:
     std::size_t columns() const { return mColumns; }
 
 private:
-    Display* mDisplay = nullptr;
+    xcb_connection_t* mConnection = nullptr;
     std::size_t mColumns = 100;
 };
 
