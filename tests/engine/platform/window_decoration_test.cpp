@@ -117,8 +117,10 @@ TEST(WindowDecorationDeathTest, TurningFullScreenOffUnderTwmGivesTheWindowItsTit
                     ZK::Platform::showWindow(window);
                     if (!pumpUntil([&] { return titleHeight(window) > 0; }))
                         failed = "twm gave the new window no title bar";
+                    // Full screen: no title bar, in a frame without one or
+                    // in none (twm may let go of a window mapped anew).
                     ZK::Platform::setWindowFullScreen(window);
-                    if (failed.empty() && !pumpUntil([&] { return titleHeight(window) == 0; }))
+                    if (failed.empty() && !pumpUntil([&] { return titleHeight(window) <= 0; }))
                         failed = "full screen kept the title bar";
                     ZK::Platform::placeWindow(window, 50, 50, 640, 480);
                     if (failed.empty() && !pumpUntil([&] { return titleHeight(window) > 0; }))
