@@ -68,9 +68,8 @@ TEST(MainModeMapFlowTest, TheMapLoadsOnAJobClickOpensThePlayDialogAndPlayStartsT
     EXPECT_EQ(env.panelText(panel.silver), "345");
     EXPECT_EQ(env.panelText(panel.stars), std::to_string(env.profile().getStars()));
 
-    env.clickLevel(0);
-    PlayLevelWindow* play = env.playWindow();
-    ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
+    PlayLevelWindow* play = env.openPlayDialog(0);
+    ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->getLevel(), env.mode->getEpisode(0)->getPart(0)->getLevel(0));
     env.close(play, 1);
     env.enterLevel();

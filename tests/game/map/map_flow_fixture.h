@@ -97,6 +97,17 @@ public:
         frames();
     }
 
+    // A level's button clicked and its play dialog shown; null when it
+    // does not show.
+    PlayLevelWindow* openPlayDialog(int level)
+    {
+        clickLevel(level);
+        PlayLevelWindow* play = playWindow();
+        if (play == nullptr || !runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600))
+            return nullptr;
+        return play;
+    }
+
     // From the map: level 0's button, its play dialog, and a win with all
     // three default stars; the win dialog closes towards the map.
     void winFirstLevelFromTheMap()

@@ -88,9 +88,8 @@ void connectFromThePlayDialog(const char* button)
     env.start();
     env.enterMap();
 
-    env.clickLevel(0);
-    PlayLevelWindow* play = env.playWindow();
-    ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
+    PlayLevelWindow* play = env.openPlayDialog(0);
+    ASSERT_NE(play, nullptr);
     for (const char* name : {"facebook_btn_left", "facebook_btn_bottom"}) {
         EXPECT_TRUE(play->getWidget()->findChild(name)->isVisible()) << name << " while logged out";
         EXPECT_TRUE(lookShown(*play, name)) << name;
@@ -142,9 +141,8 @@ TEST(MapSocialConnectTest, LogOutAsksThenASecondClickEndsTheSession)
         OptionsWindow options;
         env.start();
         env.enterMap();
-        env.clickLevel(0);
-        PlayLevelWindow* play = env.playWindow();
-        ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
+        PlayLevelWindow* play = env.openPlayDialog(0);
+        ASSERT_NE(play, nullptr);
         clickAt(env, middleOfButton(*play, "facebook_btn_left"));
         ASSERT_TRUE(social.isSessionOpen());
         FacebookMessageWnd* message = options.getSocialMessage();

@@ -155,6 +155,14 @@ TEST(MovieStateTest, WithoutAListenerClicksPastTheEndDoNothing)
     EXPECT_EQ(env.f.manager().getCurrentState(), env.movie);
 }
 
+// A video playing before the scene, as the intro's clip does: its description
+// is read through the engine's allocators, which the caller keeps.
+void playTheClip(MovieFixture& env, ZK::VideoPlayer& player)
+{
+    env.f.addFile("clip_xml", "movies/clip.xml", R"(<root><Movie><VideoFilename v="clip.ogv"/></Movie></root>)");
+    ASSERT_EQ(player.play("clip_xml"), 0);
+}
+
 // While a full-window video plays the scene waits; it starts in the frame
 // that sees the video over, and the click that ended the video is swallowed
 // when the state was told to skip it.
@@ -172,8 +180,7 @@ TEST(MovieStateTest, TheSceneWaitsForTheVideoAndMaySkipTheClickThatEndedIt)
         ZK::EngineAllocators allocators;
         allocators.initialize();
         ZK::VideoPlayer player;
-        env.f.addFile("clip_xml", "movies/clip.xml", R"(<root><Movie><VideoFilename v="clip.ogv"/></Movie></root>)");
-        ASSERT_EQ(player.play("clip_xml"), 0);
+        ASSERT_NO_FATAL_FAILURE(playTheClip(env, player));
         env.movie->setSkipNextClick(c.skipNextClick);
         env.start(cutSceneFixture(kThreeParts));
         EXPECT_TRUE(env.movie->isWaitingForVideo());
@@ -228,8 +235,7 @@ TEST(MovieStateTest, OnlyTheClickStillHeldFromTheVideoIsSkipped)
         ZK::EngineAllocators allocators;
         allocators.initialize();
         ZK::VideoPlayer player;
-        env.f.addFile("clip_xml", "movies/clip.xml", R"(<root><Movie><VideoFilename v="clip.ogv"/></Movie></root>)");
-        ASSERT_EQ(player.play("clip_xml"), 0);
+        ASSERT_NO_FATAL_FAILURE(playTheClip(env, player));
         env.movie->setSkipNextClick(true);
         env.start(cutSceneFixture(kThreeParts));
         // A frame of the application: the input sample, then the state.
