@@ -171,13 +171,14 @@ void Application::update()
     mLoadingFrame = updateJobs() != 0;
     if (mVideoPlayer != nullptr)
         mVideoPlayer->update();
+    // The frame clock moves in loading frames too: the first game frame after
+    // a load steps by one frame, not by the whole load.
+    if (mTimerManager != nullptr)
+        mTimerManager->update();
     if (mLoadingFrame) {
         updateLoading();
         return;
     }
-    mFrameWatch.reset();
-    if (mTimerManager != nullptr)
-        mTimerManager->update();
     if (mInputManager != nullptr)
         mInputManager->update();
     if (mParticleSystem != nullptr)
@@ -196,12 +197,11 @@ void Application::update()
 
 void Application::updateLoading()
 {
-    // The game's clock, its effects and its random numbers stand still while
-    // a job loads, so what the next game frame does never depends on how
-    // many loading frames there were. The loading screen keeps its own time
-    // and numbers.
-    mLoadingStep = std::min(mFrameWatch.getElapsed(), 0.1f);
-    mFrameWatch.reset();
+    // The game's effects and its random numbers stand still while a job
+    // loads, and the game is not updated, so what the next game frame does
+    // never depends on how many loading frames there were. The loading
+    // screen steps by the frame clock, with numbers of its own.
+    mLoadingStep = mTimerManager != nullptr ? mTimerManager->getFrameTime() : 0.0f;
     if (mInputManager != nullptr)
         mInputManager->update();
     if (mSoundManager != nullptr)

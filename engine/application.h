@@ -125,22 +125,19 @@ protected:
 
     int mRenderCounterId = 0;
     int mUpdateCounterId = 0;
-    // The step of the loading screen's frame in seconds (the game's frame
-    // clock stands still while a job loads).
+    // The step of the loading screen's frame in seconds: the frame clock's.
     float mLoadingStep = 0.0f;
 
 private:
     // Number of loading jobs still running (finished ones are deleted here).
     int updateJobs();
     bool isVideoPlaying() const;
-    // The loading screen's own frame: the game's clock, effects and random
-    // numbers are left as they are.
+    // The loading screen's own frame: the game's effects and random numbers
+    // are left as they are.
     void updateLoading();
 
     bool mLoadingFrame = false;
     bool mLoadStarted = false;
-    // Measures the loading screen's steps.
-    ZK::WTimer mFrameWatch;
     // The random numbers drawn by the loading screen.
     unsigned mLoadingRandom = 1;
 };

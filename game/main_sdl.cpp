@@ -2,6 +2,7 @@
 #include "app_window.h"
 #include "game_application.h"
 #include "memory_manager.h"
+#include "platform/crash_handler.h"
 #include "platform/single_instance.h"
 #include "platform/window_events.h"
 #include "platform_config.h"
@@ -10,8 +11,11 @@
 #include <memory>
 #include <optional>
 
-int main()
+int main(int argc, char** argv)
 {
+    // Started anew by the crash handler to show a crash's box: nothing else.
+    if (const int boxAnswer = ZK::Platform::runCrashBoxIfAsked(argc, argv); boxAnswer >= 0)
+        return boxAnswer;
     ZK::Platform::installQuitSignalHandlers();
     // A game that cannot end its own way still lets the saves it handed over
     // reach the disk; what a stuck frame holds is not safe to write.

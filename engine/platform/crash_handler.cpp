@@ -11,9 +11,13 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace ZK::Platform {
 
@@ -29,6 +33,13 @@ volatile sig_atomic_t gCrashSignal = 0;
 volatile sig_atomic_t gBoxThread = 0;
 // How often the box's watchdog looks at it.
 constexpr unsigned kBoxWatchSeconds = 5;
+// The word on the command line that starts a program as the crash's box.
+constexpr char kBoxArgument[] = "--zk-crash-box";
+// The program that shows the box, started anew: empty until the program's
+// main has said it can (runCrashBoxIfAsked).
+char gBoxProgram[4096] = {};
+// What a box program that could not be started ends with.
+constexpr int kBoxNotStarted = 127;
 
 // Text built without allocation, for use inside the signal handler.
 class SafeText
@@ -329,6 +340,72 @@ void watchBox(int)
     endByCrashSignal(gCrashSignal);
 }
 
+// Shows the "Dump" box from a fresh start of the box program, which shares
+// nothing with this process: a lock the crash left taken (the allocator's,
+// the window system's, the loader's) cannot hold it. Waits for its answer,
+// or for its word that no display could show it. False when the program
+// could not be started, and the box is still to be shown.
+bool showBoxFromFreshProgram(const char* caption, const char* text)
+{
+    if (gBoxProgram[0] == '\0')
+        return false;
+    char* const argv[] = {gBoxProgram, const_cast<char*>(kBoxArgument), const_cast<char*>(caption),
+                          const_cast<char*>(text), nullptr};
+    const pid_t parent = getpid();
+    // A bare fork: the C library's fork runs handlers and takes the
+    // allocator's locks, which the crash may hold.
+    const long pid = syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        // The box goes with this process, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(kBoxNotStarted);
+        // The handler's blocked signals would pass on to the new program.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+#ifdef SYS_close_range
+        syscall(SYS_close_range, 3U, ~0U, 0U);
+#endif
+        execve(gBoxProgram, argv, environ);
+        _exit(kBoxNotStarted);
+    }
+    // While the box is up, a quit signal ends the game as the box's Cancel.
+    noteBoxShownElsewhere(true);
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = waitpid(static_cast<pid_t>(pid), &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    noteBoxShownElsewhere(false);
+    return waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != kBoxNotStarted;
+}
+
+// The box shown from this process, as best it can: not safe inside a signal
+// handler. A watchdog looks at it every few seconds and ends the process
+// should it hang before it shows; a box that is up stays until answered.
+void showBoxHere(int signalNumber, const char* caption, const char* text)
+{
+    gCrashSignal = signalNumber;
+    gBoxThread = static_cast<sig_atomic_t>(syscall(SYS_gettid));
+    // The watchdog looks at this thread from another one of the process (the
+    // game always has more): here it would see only itself running.
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarmOnly, nullptr);
+    struct sigaction watchdog{};
+    watchdog.sa_handler = &watchBox;
+    sigemptyset(&watchdog.sa_mask);
+    watchdog.sa_flags = SA_RESTART;
+    sigaction(SIGALRM, &watchdog, nullptr);
+    alarm(kBoxWatchSeconds);
+    showMessageBox(text, caption, MessageBoxButtons::OkCancel);
+    alarm(0);
+}
+
 void crashHandler(int signalNumber, siginfo_t* info, void* context)
 {
     if (gHandling != 0) {
@@ -357,30 +434,15 @@ void crashHandler(int signalNumber, siginfo_t* info, void* context)
     }
     printLine(line);
 
-    // The "Dump" box, best effort: it is not safe inside a signal handler. A
-    // watchdog looks at it every few seconds and ends the process should it
-    // hang before it shows; a box that is up stays until it is answered.
+    // The "Dump" box: from a fresh start of the box program where there is
+    // one, else from here. A box set up by a test is asked here.
     SafeText box;
     box.add("Unhandled exception at 0x");
     box.addPointer(info != nullptr ? info->si_addr : nullptr);
     box.add(". Exception code 0x");
     box.addHex(crashExceptionCode(signalNumber), sizeof(void*) * 2);
-    gCrashSignal = signalNumber;
-    gBoxThread = static_cast<sig_atomic_t>(syscall(SYS_gettid));
-    // The watchdog looks at this thread from another one of the process (the
-    // game always has more): here it would see only itself running.
-    sigset_t alarmOnly;
-    sigemptyset(&alarmOnly);
-    sigaddset(&alarmOnly, SIGALRM);
-    pthread_sigmask(SIG_BLOCK, &alarmOnly, nullptr);
-    struct sigaction watchdog{};
-    watchdog.sa_handler = &watchBox;
-    sigemptyset(&watchdog.sa_mask);
-    watchdog.sa_flags = SA_RESTART;
-    sigaction(SIGALRM, &watchdog, nullptr);
-    alarm(kBoxWatchSeconds);
-    showMessageBox(box.c_str(), "Dump", MessageBoxButtons::OkCancel);
-    alarm(0);
+    if (hasMessageBoxHook() || !showBoxFromFreshProgram("Dump", box.c_str()))
+        showBoxHere(signalNumber, "Dump", box.c_str());
 
     // Answered: the process ends by the same signal.
     endByCrashSignal(signalNumber);
@@ -399,6 +461,22 @@ unsigned long crashExceptionCode(int signalNumber)
     case SIGABRT: return 0x40000015UL; // fatal application exit
     default: return 0xE0000000UL | static_cast<unsigned long>(signalNumber);
     }
+}
+
+int runCrashBoxIfAsked(int argc, char** argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], kBoxArgument) == 0)
+        return showMessageBox(argv[3], argv[2], MessageBoxButtons::OkCancel) == MessageBoxResult::Ok ? 0 : 1;
+    setCrashBoxProgram("/proc/self/exe");
+    return -1;
+}
+
+void setCrashBoxProgram(const char* path)
+{
+    const std::size_t length = path != nullptr ? std::strlen(path) : 0;
+    if (length >= sizeof gBoxProgram)
+        return;
+    std::memcpy(gBoxProgram, path != nullptr ? path : "", length + 1);
 }
 
 void installCrashHandler()

@@ -19,11 +19,16 @@ namespace ZK::Platform {
 namespace {
 std::mutex gHookMutex;
 MessageBoxHook gHook;
+// Whether a hook is set, read without the lock (a crash handler asks).
+std::atomic<bool> gHookSet{false};
 
 // Boxes open now, and the process that shows them: a forked child reads both
 // from its copy of memory.
 std::atomic<int> gOpenBoxes{0};
 std::atomic<pid_t> gBoxOwner{0};
+// Boxes another process shows for this one (the crash's box).
+std::atomic<int> gBoxesElsewhere{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // In every child forked while a box is open (SDL shows its X11 box from one):
 // the child dies with this process, so no box stays behind after a kill.
@@ -162,13 +167,24 @@ std::string wrapMessageBoxText(const std::string& text, std::size_t columns)
 
 bool isMessageBoxOpen()
 {
-    return gOpenBoxes.load() != 0;
+    return gOpenBoxes.load() != 0 || gBoxesElsewhere.load() != 0;
+}
+
+void noteBoxShownElsewhere(bool open)
+{
+    gBoxesElsewhere.fetch_add(open ? 1 : -1);
 }
 
 void setMessageBoxHook(MessageBoxHook hook)
 {
     std::lock_guard<std::mutex> lock(gHookMutex);
     gHook = std::move(hook);
+    gHookSet.store(static_cast<bool>(gHook));
+}
+
+bool hasMessageBoxHook()
+{
+    return gHookSet.load();
 }
 
 MessageBoxResult showMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons)

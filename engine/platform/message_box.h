@@ -20,11 +20,18 @@ MessageBoxResult showMessageBox(const std::string& text, const std::string& capt
 // would otherwise run past the screen's edges.
 std::string wrapMessageBoxText(const std::string& text, std::size_t columns);
 
-// True while a box of showMessageBox is open (safe in a signal handler).
+// True while a box of showMessageBox is open, or one that another process
+// shows for this one (safe in a signal handler).
 bool isMessageBoxOpen();
+
+// Counts a box that another process shows for this one as open while it is
+// up (lock-free: safe in a signal handler).
+void noteBoxShownElsewhere(bool open);
 
 // Tests choose the answer: while a hook is set it is asked instead of a box.
 using MessageBoxHook = std::function<MessageBoxResult(const std::string& text, const std::string& caption)>;
 void setMessageBoxHook(MessageBoxHook hook);
+// Whether a hook is set (safe in a signal handler).
+bool hasMessageBoxHook();
 
 } // namespace ZK::Platform

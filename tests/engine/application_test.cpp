@@ -259,7 +259,7 @@ int64_t plainTicks()
 
 } // namespace
 
-TEST(ApplicationTest, LoadingFramesLeaveTheGamesRandomNumbersAndFrameClockAlone)
+TEST(ApplicationTest, LoadingFramesLeaveTheGamesRandomNumbersAloneAndTheNextGameFrameStepsOneFrame)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
     gAppTicks = 0;
@@ -275,7 +275,7 @@ TEST(ApplicationTest, LoadingFramesLeaveTheGamesRandomNumbersAndFrameClockAlone)
         HeldJob held;
         ZK::JobManager::getInstance()->addJob(new ZK::Function<HeldJob>(&held, &HeldJob::run))->start();
         for (int i = 0; i < loadingFrames; ++i) {
-            ++gAppTicks;
+            gAppTicks += 40;
             app.update();
             app.render();
             EXPECT_TRUE(app.isLoadingFrame());
@@ -287,8 +287,9 @@ TEST(ApplicationTest, LoadingFramesLeaveTheGamesRandomNumbersAndFrameClockAlone)
         app.update();
         app.render();
         ASSERT_EQ(app.steps.size(), 2u);
-        // The step spans the whole time since the last game frame.
-        EXPECT_FLOAT_EQ(app.steps[1], static_cast<float>(loadingFrames + 1) / 1000.0f);
+        // The frame clock moved on through the loading frames: the game's
+        // step is its own frame's, however long the load took.
+        EXPECT_FLOAT_EQ(app.steps[1], 1.0f / 1000.0f);
         draws.push_back(app.draws);
         app.shutdown();
     }

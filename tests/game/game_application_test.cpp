@@ -24,6 +24,7 @@
 #include "remote_storage.h"
 #include "store/store.h"
 #include "game_state_manager.h"
+#include "game_level/game_level.h"
 #include "mesh_anim/marketing_tools.h"
 #include "modes/game_event.h"
 #include "support/game_window.h"
@@ -50,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -914,6 +916,44 @@ TEST_F(RecordedGameTest, ShutdownOnTheMapMergesAConnectedStoreAndWritesTheProfil
     EXPECT_EQ(log.merges, 1);
     EXPECT_EQ(log.uploadedLevels, std::vector<int32_t>{1}) << "the level the store lacks";
     EXPECT_TRUE(std::filesystem::exists(saves / "profile_5.dat"));
+}
+
+// A level that loads over many frames: the loading frames move the frame
+// clock on, so the level's first frame steps by one frame of 1/32 s, as
+// every frame after it, however long the load took.
+TEST_F(RecordedGameTest, TheFirstFrameAfterALevelsLoadStepsByOneFrame)
+{
+    sTicks = 0;
+    ZK::setClockSource(steppingTicks, 1024);
+    start(1024, 768);
+    const auto frame = [this] {
+        sTicks += 32;
+        app->update();
+        app->render();
+    };
+    MainMode* mode = ZKTest::enterMainModeMap(frame);
+    ASSERT_NE(mode, nullptr);
+    mode->selectLevel(0, 0, 0);
+    GameStateManager* states = GameStateManager::getInstance();
+    GameLevel* level = states->getLevel();
+    ASSERT_NE(level, nullptr);
+    int loadingFrames = 0;
+    bool loaded = false;
+    for (int i = 0; i < 20000 && !loaded; ++i) {
+        frame();
+        if (app->isLoadingFrame()) {
+            ++loadingFrames;
+            // A slow machine: the load takes many frames.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            loaded = states->getCurrentState() == level && level->isLoaded();
+        }
+    }
+    ZK::setClockSource(nullptr, 0);
+    ASSERT_TRUE(loaded);
+    EXPECT_GE(loadingFrames, 2);
+    EXPECT_FLOAT_EQ(ZK::TimerManager::getInstance()->getFrameTime(), 1.0f / 32.0f)
+        << "after " << loadingFrames << " loading frames";
 }
 
 } // namespace

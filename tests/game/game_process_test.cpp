@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -369,57 +371,105 @@ TEST_F(GameOnDisplayTest, KilledGameTakesItsBoxAlongAndTheNextStartRuns)
     expectCleanEndOn(*next, SIGTERM);
 }
 
-TEST_F(GameOnDisplayTest, CrashBoxGivesUpTheInstanceAndStaysUntilAnswered)
+namespace {
+
+// Where window `window` lies on the screen: x, y, width, height.
+std::vector<int> windowGeometry(const std::string& display, const std::string& window)
 {
-    // The handler shows the box as best it can: a signal that lands while the
-    // game holds a lock the box needs (the allocator's halfway through an
-    // allocation, the loader's while a driver loads) leaves the box's process
-    // hanging before its window shows, and the box's watchdog ends the game
-    // all the same. So the box counts once its window shows, a start without
-    // it must still end within the watchdog's time, and one of three starts
-    // must show it. The crash comes once the game's window is up: a start
-    // still loading its drivers holds such locks most of the time.
-    std::unique_ptr<GameProcess> game;
-    std::optional<std::string> window;
-    for (int start = 0; start < 3 && !window.has_value(); ++start) {
-        std::filesystem::remove(work.path() / "ZK.dmp");
-        game = startListening(onDisplay());
-        ASSERT_TRUE(waitForShownWindow(display.name(), "", 60).has_value()) << "the game's window shows";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_FALSE(game->waitExit(0).has_value()) << "the game runs on the display";
-
-        game->signal(SIGSEGV);
-        window = waitForShownWindow(display.name(), "Dump", 20);
-        if (!window.has_value()) {
-            const std::optional<int> status = game->waitExit(30);
-            ASSERT_TRUE(status.has_value()) << "without its box the watchdog still ends the game";
-            EXPECT_TRUE(WIFSIGNALED(*status));
-        }
+    std::string info;
+    ZKTest::runCommand("DISPLAY=" + display + " xwininfo -id " + window + " 2>/dev/null", &info);
+    std::vector<int> geometry;
+    for (const char* key : {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"}) {
+        const std::size_t at = info.find(key);
+        geometry.push_back(at == std::string::npos ? 0 : std::atoi(info.c_str() + at + std::strlen(key)));
     }
-    const std::string printed = ZKTest::readWholeFile(output.path() / "output.txt");
-    ASSERT_TRUE(window.has_value()) << "the Dump box shows\n" << printed;
-    const std::optional<pid_t> box = waitForChild(game->pid(), 5);
-    ASSERT_TRUE(box.has_value()) << "the box's process";
-    EXPECT_TRUE(waitForFile(work.path() / "ZK.dmp", 10));
-    EXPECT_TRUE(lockIsFree(lockPath())) << "the Dump box does not hold the single instance";
-    EXPECT_FALSE(std::filesystem::exists(socketPath()));
+    return geometry;
+}
 
-    // The box stays while it is read, past the watchdog's looks every 5 s.
-    std::this_thread::sleep_for(std::chrono::seconds(12));
-    EXPECT_FALSE(game->waitExit(0).has_value())
-        << "the Dump box stays until it is answered\n"
-        << ZKTest::readWholeFile(output.path() / "output.txt");
-    EXPECT_TRUE(isLive(*box));
+// A click of the real pointer at a point of the game's 1024 x 768 design in
+// its window (fitted whole, centred).
+void clickDesignPoint(const std::string& display, const std::string& window, float x, float y)
+{
+    const std::vector<int> g = windowGeometry(display, window);
+    const float scale = std::min(g[2] / 1024.0f, g[3] / 768.0f);
+    const int px = g[0] + static_cast<int>((g[2] - 1024.0f * scale) / 2 + x * scale);
+    const int py = g[1] + static_cast<int>((g[3] - 768.0f * scale) / 2 + y * scale);
+    ZKTest::runOnDisplay(display, {"xdotool", "mousemove", "--sync", std::to_string(px), std::to_string(py), "click", "1"});
+}
 
-    // Its answer (Return, as a user gives it) ends the game by the crash's
-    // signal, and the box with it.
-    EXPECT_EQ(std::system(("DISPLAY=" + display.name() + " xdotool windowfocus --sync " + *window + " key Return").c_str()),
-              0);
-    const std::optional<int> status = game->waitExit(30);
-    ASSERT_TRUE(status.has_value()) << "the answer ends the game";
-    ASSERT_TRUE(WIFSIGNALED(*status));
-    EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
-    EXPECT_TRUE(waitUntilGone(*box, 10)) << "the Dump box goes with the game";
+} // namespace
+
+// A crash at any moment shows the "Dump" box: at the start while the
+// drivers load, on the logos, on the main menu, in the loading after Play
+// and the intro after it. The box is shown by a fresh start of the game's
+// program, so no lock the crash left taken can keep it from showing. It gives
+// up the single instance, stays while it is read, and its answer (a key, as
+// a user gives it) ends the game by the crash's signal, and the box with it.
+TEST_F(GameOnDisplayTest, TheCrashBoxShowsAtEveryMomentAndIsAnsweredByAKey)
+{
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("moments drawn with seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    struct Moment
+    {
+        const char* what;
+        bool afterWindow;
+        int clicks; // 1: the logos skipped; 2: and Play pressed
+        int fromMs;
+        int toMs;
+    } moments[] = {
+        {"the start", false, 0, 0, 800},       {"the start", false, 0, 0, 800},
+        {"the logos", true, 0, 0, 3000},       {"the main menu", true, 1, 0, 1500},
+        {"after Play", true, 2, 0, 400},       {"after Play", true, 2, 400, 3000},
+    };
+    bool readAtLength = false;
+    for (const Moment& moment : moments) {
+        const int delayMs = std::uniform_int_distribution<int>(moment.fromMs, moment.toMs)(random);
+        SCOPED_TRACE(std::string(moment.what) + ", " + std::to_string(delayMs) + " ms in");
+        std::filesystem::remove(work.path() / "ZK.dmp");
+        std::filesystem::remove(socketPath());
+        std::unique_ptr<GameProcess> game = startListening(onDisplay());
+        if (moment.afterWindow) {
+            const std::optional<std::string> window = waitForShownWindow(display.name(), "", 120);
+            ASSERT_TRUE(window.has_value()) << "the game's window shows";
+            if (moment.clicks >= 1) {
+                clickDesignPoint(display.name(), *window, 512, 600);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            }
+            if (moment.clicks >= 2)
+                clickDesignPoint(display.name(), *window, 512, 373);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ASSERT_FALSE(game->waitExit(0).has_value()) << "the game runs";
+        game->signal(SIGSEGV);
+
+        const std::optional<std::string> box = waitForShownWindow(display.name(), "Dump", 120);
+        const std::string printed = ZKTest::readWholeFile(output.path() / "output.txt");
+        ASSERT_TRUE(box.has_value()) << "the Dump box shows\n" << printed;
+        const std::optional<pid_t> boxProcess = waitForChild(game->pid(), 5);
+        ASSERT_TRUE(boxProcess.has_value()) << "the box's process";
+        EXPECT_TRUE(waitForFile(work.path() / "ZK.dmp", 10));
+        EXPECT_TRUE(lockIsFree(lockPath())) << "the Dump box does not hold the single instance";
+        EXPECT_FALSE(std::filesystem::exists(socketPath()));
+        if (!readAtLength) {
+            // Once: the box stays while it is read.
+            readAtLength = true;
+            std::this_thread::sleep_for(std::chrono::seconds(8));
+            EXPECT_FALSE(game->waitExit(0).has_value())
+                << "the Dump box stays until it is answered\n"
+                << ZKTest::readWholeFile(output.path() / "output.txt");
+            EXPECT_TRUE(isLive(*boxProcess));
+        }
+
+        EXPECT_EQ(std::system(("DISPLAY=" + display.name() + " xdotool windowfocus --sync " + *box + " key Return").c_str()),
+                  0);
+        const std::optional<int> status = game->waitExit(60);
+        ASSERT_TRUE(status.has_value()) << "the answer ends the game";
+        ASSERT_TRUE(WIFSIGNALED(*status));
+        EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+        EXPECT_TRUE(waitUntilGone(*boxProcess, 30)) << "the Dump box goes with the game";
+        EXPECT_EQ(ZKTest::readWholeFile(output.path() / "output.txt").find("hangs"), std::string::npos);
+    }
 }
 
 // A server that cannot start is started once more, and the failure message

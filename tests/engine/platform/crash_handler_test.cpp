@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -26,7 +27,8 @@ struct ChildResult
 
 // Runs `crash` in a child process whose working folder is `folder`, with the
 // crash handler installed and the "Dump" box answered on standard output.
-ChildResult runCrashingChild(const std::filesystem::path& folder, const std::function<void()>& crash)
+ChildResult runCrashingChild(const std::filesystem::path& folder, const std::function<void()>& crash,
+                             const char* boxProgram = nullptr)
 {
     int pipeFds[2];
     EXPECT_EQ(pipe(pipeFds), 0);
@@ -38,11 +40,19 @@ ChildResult runCrashingChild(const std::filesystem::path& folder, const std::fun
         close(pipeFds[1]);
         if (chdir(folder.c_str()) != 0)
             _exit(90);
-        ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string& caption) {
-            const std::string line = "[" + caption + "] " + text + "\n";
-            (void)!write(STDOUT_FILENO, line.data(), line.size());
-            return caption == "Dump" ? ZK::Platform::MessageBoxResult::Cancel : ZK::Platform::MessageBoxResult::Ok;
-        });
+        // A box shown from here never reaches a real screen.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        if (boxProgram != nullptr) {
+            ZK::Platform::setCrashBoxProgram(boxProgram);
+        } else {
+            ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string& caption) {
+                const std::string line = "[" + caption + "] " + text + "\n";
+                (void)!write(STDOUT_FILENO, line.data(), line.size());
+                return caption == "Dump" ? ZK::Platform::MessageBoxResult::Cancel
+                                         : ZK::Platform::MessageBoxResult::Ok;
+            });
+        }
         ZK::Platform::installCrashHandler();
         crash();
         _exit(91);
@@ -189,4 +199,137 @@ TEST(CrashHandlerTest, TheDumpBoxStaysUntilAnsweredUnlessItHangs)
         EXPECT_EQ(WTERMSIG(result.status), SIGSEGV);
         EXPECT_EQ(result.output, std::string("ZK dump created.\n") + c.after);
     }
+}
+
+namespace {
+
+// A box program standing in for the game's: it says on standard output what
+// it was given (its pid first, in `folder`/box.pid) and answers after
+// `seconds`.
+std::string writeBoxProgram(const ZKTest::TempDir& dir, int seconds)
+{
+    const std::string path = (dir.path() / "box.sh").string();
+    dir.write("box.sh", "#!/bin/sh\necho $$ > \"" + (dir.path() / "box.pid").string() +
+                            "\"\nprintf '[%s|%s|%s]\\n' \"$1\" \"$2\" \"$3\"\nsleep " + std::to_string(seconds) +
+                            "\nexit 0\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}
+
+} // namespace
+
+// The box is shown by a program started afresh, which the crash's locks
+// cannot reach: it gets the caption and text, the crashed process waits for
+// its answer however long it is read (no watchdog ends it), then ends by the
+// crash's signal. A program that cannot be started leaves the box to the
+// crashed process, which still ends by the signal.
+TEST(CrashHandlerTest, TheDumpBoxIsShownByAFreshProgramAndAnsweredThere)
+{
+    struct Case
+    {
+        const char* what;
+        bool programExists;
+        int readSeconds;
+    } cases[] = {{"answered at once", true, 0}, {"read for 7 s", true, 7}, {"no program", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKTest::TempDir dir;
+        const std::string program = c.programExists ? writeBoxProgram(dir, c.readSeconds)
+                                                    : (dir.path() / "missing").string();
+        const auto begin = std::chrono::steady_clock::now();
+        const ChildResult result = runCrashingChild(
+            dir.path(),
+            [] {
+                // A lock held by the crashed thread, as the allocator's may be.
+                static std::mutex taken;
+                taken.lock();
+                raise(SIGSEGV);
+            },
+            program.c_str());
+        ASSERT_TRUE(WIFSIGNALED(result.status)) << result.output;
+        EXPECT_EQ(WTERMSIG(result.status), SIGSEGV);
+        EXPECT_EQ(result.output.find("ZK dump created.\n"), 0u) << result.output;
+        EXPECT_EQ(result.output.find("hangs"), std::string::npos) << result.output;
+        const bool shownThere = result.output.find("[--zk-crash-box|Dump|Unhandled exception at 0x") != std::string::npos;
+        EXPECT_EQ(shownThere, c.programExists) << result.output;
+        if (c.programExists) {
+            EXPECT_NE(result.output.find(". Exception code 0x00000000C0000005]"), std::string::npos) << result.output;
+            EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::seconds(c.readSeconds));
+        }
+    }
+}
+
+// A crashed process that is killed while its box is up takes the box along.
+TEST(CrashHandlerTest, TheBoxProgramGoesWithTheCrashedProcess)
+{
+    ZKTest::TempDir dir;
+    const std::string program = writeBoxProgram(dir, 120);
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(90);
+        ZK::Platform::setCrashBoxProgram(program.c_str());
+        ZK::Platform::installCrashHandler();
+        raise(SIGSEGV);
+        _exit(91);
+    }
+    close(pipeFds[1]);
+    // The box program's first line says it runs.
+    std::string output;
+    char buffer[256];
+    ssize_t got;
+    while (output.find(']') == std::string::npos && (got = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<std::size_t>(got));
+    const std::string boxPid = ZKTest::readWholeFile(dir.path() / "box.pid");
+    ASSERT_FALSE(boxPid.empty()) << output;
+    const pid_t box = static_cast<pid_t>(std::stol(boxPid));
+    EXPECT_EQ(kill(box, 0), 0) << "the box is up";
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(pipeFds[0]);
+    // The box program's parent is gone: it is killed, then reaped by init.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(box) + "/stat");
+        std::string line;
+        gone = !std::getline(stat, line) || line.find(") Z") != std::string::npos;
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(gone) << "the box went with the crashed process";
+}
+
+// The box program's side: started with the handler's arguments it shows the
+// box with that caption and text and ends with the answer; any other command
+// line is the program's own.
+TEST(CrashHandlerTest, TheBoxProgramShowsTheBoxItIsGivenAndEndsWithTheAnswer)
+{
+    std::string shown;
+    ZK::Platform::MessageBoxResult answer = ZK::Platform::MessageBoxResult::Ok;
+    ZK::Platform::setMessageBoxHook([&](const std::string& text, const std::string& caption) {
+        shown = caption + ": " + text;
+        return answer;
+    });
+    char program[] = "game";
+    char word[] = "--zk-crash-box";
+    char caption[] = "Dump";
+    char text[] = "Unhandled exception at 0x10";
+    char* box[] = {program, word, caption, text, nullptr};
+    EXPECT_EQ(ZK::Platform::runCrashBoxIfAsked(4, box), 0);
+    EXPECT_EQ(shown, "Dump: Unhandled exception at 0x10");
+    answer = ZK::Platform::MessageBoxResult::Cancel;
+    EXPECT_EQ(ZK::Platform::runCrashBoxIfAsked(4, box), 1);
+    shown.clear();
+    char* plain[] = {program, nullptr};
+    EXPECT_EQ(ZK::Platform::runCrashBoxIfAsked(1, plain), -1);
+    EXPECT_TRUE(shown.empty());
+    ZK::Platform::setMessageBoxHook(nullptr);
+    ZK::Platform::setCrashBoxProgram("");
 }

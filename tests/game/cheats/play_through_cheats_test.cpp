@@ -79,22 +79,31 @@
 
 namespace {
 
-// The stepped clock: the main thread reads the frame's ticks. A loading job
-// reads them as they were set before the last frame that began with no job
-// there and none begun in the frame before: never changed while a job may
-// read them, so the ticks a job sees do not hang on its speed.
-std::atomic<int64_t> gFrameTicks{0};
+// The stepped clock moves one tick a game frame. The main thread reads the
+// game frames done, and once the frame under way is known to be a game frame
+// (the application settles that before its frame clock moves), that frame's
+// tick: a loading frame reads the last game frame's ticks, so the frame
+// clock, which moves in loading frames too, gives the first game frame after
+// a load one tick, however many loading frames there were. A loading job
+// reads the ticks as they were set before the last frame that began with no
+// job there and none begun in the frame before: never changed while a job
+// may read them, so the ticks a job sees do not hang on its speed.
+std::atomic<int64_t> gGameFrames{0};
+std::atomic<bool> gInFrame{false};
 std::atomic<int64_t> gJobTicks{0};
 std::thread::id gMainThread;
 int64_t frameTicks()
 {
-    return std::this_thread::get_id() == gMainThread ? gFrameTicks.load() : gJobTicks.load();
+    if (std::this_thread::get_id() != gMainThread)
+        return gJobTicks.load();
+    const bool gameFrameUnderWay = gInFrame && gApplication != nullptr && !gApplication->isLoadingFrame();
+    return gGameFrames.load() + (gameFrameUnderWay ? 1 : 0);
 }
 
 // The profile's stamps: a fixed day, and the seconds of the stepped clock.
 uint64_t profileSeconds()
 {
-    return 1'700'000'000u + static_cast<uint64_t>(gFrameTicks / 30);
+    return 1'700'000'000u + static_cast<uint64_t>(frameTicks() / 30);
 }
 
 // 64-bit FNV-1a.
@@ -164,7 +173,8 @@ protected:
 
     void SetUp() override
     {
-        gFrameTicks = 0;
+        gGameFrames = 0;
+        gInFrame = false;
         gJobTicks = 0;
         gMainThread = std::this_thread::get_id();
         ZK::setClockSource(frameTicks, 30);
@@ -209,8 +219,7 @@ protected:
     // One game frame, as the application runs: while a loading job runs the
     // application's frames draw the loading screen and leave the game as it
     // is (loading frames); they go on until a frame updates the game. The
-    // stepped clock moves once before each game frame: before the frame
-    // after a game frame (loading or not). A game frame that began a load
+    // stepped clock moves once with each game frame. A game frame that began a load
     // is followed by the next one before the run looks at the game: what
     // it would see in between (the state loaded or not) is the job's speed.
     // The recording device's record of the draws is not looked at here: it
@@ -221,16 +230,18 @@ protected:
         do {
             do {
                 const bool noJob = !app->isLoadingFrame() && !app->hasStartedLoad();
-                if (!app->isLoadingFrame())
-                    ++gFrameTicks;
                 if (noJob)
-                    gJobTicks = gFrameTicks.load();
+                    gJobTicks = gGameFrames + 1;
+                gInFrame = true;
                 app->update();
                 device.draws.clear();
                 device.calls.clear();
                 app->render();
+                gInFrame = false;
                 if (app->isLoadingFrame())
                     ++mLoadingFrames;
+                else
+                    ++gGameFrames;
             } while (app->isLoadingFrame());
             ++frames;
         } while (app->hasStartedLoad());
