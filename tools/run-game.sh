@@ -25,8 +25,9 @@ if ! grep -q '^\[1/' <<<"$pending"; then
   echo "== the game is built"
 else
   echo "== building the game (build/Ombrastel and build/Ombrastel_cheats)"
-  echo "   A first build takes about 2 minutes on 2 cores of a busy 8-core build"
-  echo "   machine (more on a slower one); later ones rebuild only what changed."
+  echo "   A first build takes about 13 minutes of CPU time: 6 to 7 minutes on two"
+  echo "   quiet cores, more on a slower or busy machine; later ones rebuild only"
+  echo "   what changed."
   echo "   The compiler's output goes to $LOG."
   # One line of progress instead of one line a source.
   if ! cmake --build build --target Ombrastel Ombrastel_cheats -j"$(nproc)" 2>&1 | tee "$LOG" |
