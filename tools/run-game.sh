@@ -25,9 +25,9 @@ if ! grep -q '^\[1/' <<<"$pending"; then
   echo "== the game is built"
 else
   echo "== building the game (build/Ombrastel and build/Ombrastel_cheats)"
-  echo "   A first build takes about 13 minutes of CPU time: 6 to 7 minutes on two"
-  echo "   quiet cores, more on a slower or busy machine; later ones rebuild only"
-  echo "   what changed."
+  echo "   A first build takes about 13 minutes of CPU time: some 6 to 7 minutes"
+  echo "   on two quiet cores, more on a slower or busy machine; later ones rebuild"
+  echo "   only what changed."
   echo "   The compiler's output goes to $LOG."
   # One line of progress instead of one line a source.
   if ! cmake --build build --target Ombrastel Ombrastel_cheats -j"$(nproc)" 2>&1 | tee "$LOG" |
