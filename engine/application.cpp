@@ -181,12 +181,14 @@ void Application::update()
     }
     if (mInputManager != nullptr)
         mInputManager->update();
+    const bool video = isVideoPlaying();
+    settleScreen(video ? Screen::kVideo : Screen::kGame);
     if (mParticleSystem != nullptr)
         mParticleSystem->update();
     if (mSoundManager != nullptr)
         mSoundManager->update();
 
-    if (isVideoPlaying())
+    if (video)
         return;
     const unsigned jobs = mJobManager != nullptr ? mJobManager->getAddedCount() : 0;
     if (mUIManager != nullptr)
@@ -204,10 +206,22 @@ void Application::updateLoading()
     mLoadingStep = mTimerManager != nullptr ? mTimerManager->getFrameTime() : 0.0f;
     if (mInputManager != nullptr)
         mInputManager->update();
+    settleScreen(Screen::kLoading);
     if (mSoundManager != nullptr)
         mSoundManager->update();
     ZK::RandomStreamScope random(mLoadingRandom);
     onLoadingUpdate();
+}
+
+void Application::settleScreen(Screen screen)
+{
+    if (screen == mScreen)
+        return;
+    // The first frame follows no screen.
+    const bool first = mScreen == Screen::kNone;
+    mScreen = screen;
+    if (!first && mInputManager != nullptr)
+        mInputManager->onScreenChanged();
 }
 
 void Application::render()

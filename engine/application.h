@@ -135,8 +135,22 @@ private:
     // The loading screen's own frame: the game's effects and random numbers
     // are left as they are.
     void updateLoading();
+    // What a frame shows the player: the game, the loading screen or a
+    // full-window video.
+    enum class Screen
+    {
+        kNone,
+        kGame,
+        kLoading,
+        kVideo,
+    };
+    // Called once the frame's input is sampled: when the frame shows other
+    // than the last one did, the presses made so far belong to the screen
+    // that went.
+    void settleScreen(Screen screen);
 
     bool mLoadingFrame = false;
+    Screen mScreen = Screen::kNone;
     bool mLoadStarted = false;
     // The random numbers drawn by the loading screen.
     unsigned mLoadingRandom = 1;

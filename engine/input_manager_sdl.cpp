@@ -223,6 +223,18 @@ void InputManager::handleEvent(const SDL_Event& event)
     }
 }
 
+void InputManager::onScreenChanged()
+{
+    if (mMouse)
+        mMouse->endPresses();
+}
+
+void InputManager::screenChanged()
+{
+    if (hasInstance())
+        getInstance()->onScreenChanged();
+}
+
 char16_t InputManager::getKeyChar(unsigned char virtualKey) const
 {
     return mKeyboard ? mKeyboard->getKeyChar(virtualKey) : 0;

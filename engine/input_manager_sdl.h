@@ -91,6 +91,15 @@ public:
     // initialize() are dropped.
     void handleEvent(const SDL_Event& event);
 
+    // What the player sees changed (another state, a video, the loading
+    // screen, a dialog opened or closed): a click belongs to the screen where
+    // it was pressed, so the buttons down now or pressed since the last
+    // sample read as up from here on, and their releases report nothing, to
+    // every reader of the mouse. Without a mouse yet, nothing happens.
+    void onScreenChanged();
+    // onScreenChanged() of the input manager, when there is one.
+    static void screenChanged();
+
     char16_t getKeyChar(unsigned char virtualKey) const;
 
     MouseDeviceSDL* getMouseDevice() const { return mMouse; }

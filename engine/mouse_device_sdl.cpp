@@ -34,7 +34,17 @@ void MouseDeviceSDL::reset()
     mWheel = 0;
     mEventPosition = mEventMotion = Point(0, 0);
     mEventLeft = mEventRight = mLeftLatched = mRightLatched = false;
+    mLeftEnded = mRightEnded = false;
     mEventWheel = 0.0f;
+}
+
+void MouseDeviceSDL::endPresses()
+{
+    mLeftEnded = mLeftEnded || mLeftDown != 0 || mEventLeft || mLeftLatched;
+    mRightEnded = mRightEnded || mRightDown != 0 || mEventRight || mRightLatched;
+    mLeftLatched = mRightLatched = false;
+    // Nothing of the ended presses is left in this sample either.
+    mLeftDown = mLeftWasDown = mRightDown = mRightWasDown = 0;
 }
 
 void MouseDeviceSDL::setExclusive(bool exclusive)
@@ -60,9 +70,11 @@ void MouseDeviceSDL::handleEvent(const SDL_Event& event)
         if (event.button.button == SDL_BUTTON_LEFT) {
             mEventLeft = down;
             mLeftLatched = mLeftLatched || down;
+            mLeftEnded = mLeftEnded && !down;
         } else if (event.button.button == SDL_BUTTON_RIGHT) {
             mEventRight = down;
             mRightLatched = mRightLatched || down;
+            mRightEnded = mRightEnded && !down;
         }
         break;
     }
@@ -84,9 +96,12 @@ void MouseDeviceSDL::update()
 {
     mLeftWasDown = mLeftDown;
     mRightWasDown = mRightDown;
-    mLeftDown = (mEventLeft || mLeftLatched) ? 0x80 : 0;
-    mRightDown = (mEventRight || mRightLatched) ? 0x80 : 0;
+    mLeftDown = (!mLeftEnded && (mEventLeft || mLeftLatched)) ? 0x80 : 0;
+    mRightDown = (!mRightEnded && (mEventRight || mRightLatched)) ? 0x80 : 0;
     mLeftLatched = mRightLatched = false;
+    // An ended press that has been let go leaves nothing to hold back.
+    mLeftEnded = mLeftEnded && mEventLeft;
+    mRightEnded = mRightEnded && mEventRight;
 
     const int wheel = static_cast<int>(std::lround(mEventWheel));
     mEventWheel = 0.0f;

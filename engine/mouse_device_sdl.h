@@ -22,6 +22,11 @@ public:
     void setExclusive(bool exclusive);
     // Mouse motion, button and wheel events of the application's window.
     void handleEvent(const SDL_Event& event);
+    // The buttons down now, or gone down since the last sample, belong to
+    // what was on the screen until now: from here on they read as up (this
+    // sample included), and their release reports nothing. A button counts
+    // again once it goes down anew.
+    void endPresses();
 
     // The sampled position in workspace coordinates (also kept as the
     // workspace position).
@@ -57,6 +62,9 @@ private:
     bool mEventRight = false;
     bool mLeftLatched = false;
     bool mRightLatched = false;
+    // Held since endPresses(): read as up until the next press.
+    bool mLeftEnded = false;
+    bool mRightEnded = false;
     float mEventWheel = 0.0f;
 };
 

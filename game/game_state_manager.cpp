@@ -4,6 +4,7 @@
 #include "function.h"
 #include "game_level/game_level.h"
 #include "game_properties.h"
+#include "input_manager_sdl.h"
 #include "job_manager.h"
 #include "logo_game_state.h"
 #include "main_menu.h"
@@ -182,6 +183,9 @@ void GameStateManager::switchTo(IGameState* state)
             mode->onStateLeft(mCurrent->getName());
     }
     mCurrent = state;
+    // The click that ended the old state, or one still held from it, is
+    // not the new state's.
+    ZK::InputManager::screenChanged();
     // A state still loading on its job is served by that load.
     if (!state->isLoading()) {
         // A state may load again on its activation too.

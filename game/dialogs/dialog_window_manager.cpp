@@ -1,5 +1,7 @@
 #include "dialogs/dialog_window_manager.h"
 
+#include "input_manager_sdl.h"
+
 #include <algorithm>
 
 namespace {
@@ -69,14 +71,17 @@ void DialogWindowManager::registerWindow(DialogWindow* window)
 
 void DialogWindowManager::unregisterWindow(DialogWindow* window)
 {
+    bool left = false;
     {
         ZK::ScopedLock lock(&mLock);
         if (!eraseFirst(mRegistered, window))
             return;
-        eraseFirst(mShown, window);
+        left = eraseFirst(mShown, window);
         if (mPending == window)
             mPending = nullptr;
     }
+    if (left)
+        ZK::InputManager::screenChanged();
     if (DialogWindow* next = takeStrandedPending())
         next->show(false);
 }
@@ -109,15 +114,21 @@ void DialogWindowManager::showWindow(DialogWindow* window, bool exclusive)
         mShown.push_back(window);
         mPending = nullptr;
     }
+    // A dialog over the screen: what was pressed before it is not its click.
+    ZK::InputManager::screenChanged();
     window->addListener(this);
 }
 
 void DialogWindowManager::onHidden(DialogWindow* window)
 {
+    bool left = false;
     {
         ZK::ScopedLock lock(&mLock);
-        eraseFirst(mShown, window);
+        left = eraseFirst(mShown, window);
     }
+    // What was pressed on the dialog is not a click on what it uncovers.
+    if (left)
+        ZK::InputManager::screenChanged();
     if (DialogWindow* next = takeStrandedPending())
         next->show(false);
 }
@@ -134,6 +145,7 @@ void DialogWindowManager::update(float dt)
             window->update(dt);
 
     std::vector<DialogWindow*> released;
+    bool left = false;
     {
         ZK::ScopedLock lock(&mLock);
         for (auto it = mRegistered.begin(); it != mRegistered.end();) {
@@ -143,7 +155,7 @@ void DialogWindowManager::update(float dt)
                 continue;
             }
             it = mRegistered.erase(it);
-            eraseFirst(mShown, window);
+            left = eraseFirst(mShown, window) || left;
             if (mPending == window)
                 mPending = nullptr;
             released.push_back(window);
@@ -153,6 +165,8 @@ void DialogWindowManager::update(float dt)
     // deleted while it reports; freeing them here keeps them from leaking.
     for (DialogWindow* window : released)
         delete window;
+    if (left)
+        ZK::InputManager::screenChanged();
 
     if (DialogWindow* next = takeStrandedPending())
         next->show(false);

@@ -1,7 +1,9 @@
 #include "application.h"
 #include "support/media_root.h"
+#include "support/sdl_events.h"
 #include "benchmarker.h"
 #include "function.h"
+#include "input_manager_sdl.h"
 #include "job_manager.h"
 #include "log_system.h"
 #include "random.h"
@@ -140,6 +142,69 @@ TEST(ApplicationTest, FrameUpdatesTheUIBeforeTheGameButNotWhileAJobRuns)
     EXPECT_EQ(app.treesAtUpdate, (std::vector<size_t>{0u}));
     app.shutdown();
     EXPECT_FALSE(ZK::UIManager::hasInstance());
+}
+
+// The loading screen is a screen of its own: a press held from the game
+// into it, or made on it, is no click on the screen the load brings, however
+// it is let go; a press made once that screen shows counts.
+TEST(ApplicationTest, APressMadeBeforeOrDuringALoadIsNoClickAfterIt)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    struct Case
+    {
+        const char* name;
+        // The press goes down before the load (in a game frame), else in a
+        // loading frame.
+        bool beforeTheLoad;
+        // Let go in a loading frame, else in the first frame after the load.
+        bool letGoDuringTheLoad;
+    } cases[] = {
+        {"held into the load, let go after it", true, false},
+        {"held into the load, let go during it", true, true},
+        {"pressed during the load, let go after it", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIFrameApplication app;
+        ZK::InputManager* input = ZK::InputManager::getInstance();
+        input->initialize();
+        ZK::MouseInput& mouse = input->getMouseInput();
+        app.update();
+        if (c.beforeTheLoad) {
+            input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
+            app.update();
+            ASSERT_TRUE(mouse.isLeftButtonPressed());
+        }
+        HeldJob held;
+        ZK::JobManager::getInstance()->addJob(new ZK::Function<HeldJob>(&held, &HeldJob::run))->start();
+        if (!c.beforeTheLoad)
+            input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
+        app.update();
+        ASSERT_TRUE(app.isLoadingFrame());
+        EXPECT_FALSE(mouse.isLeftButtonDown() || mouse.isLeftButtonPressed());
+        if (c.letGoDuringTheLoad) {
+            input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
+            app.update();
+        }
+        held.stop = true;
+        while (ZK::JobManager::getInstance()->update() != 0)
+            std::this_thread::yield();
+        if (!c.letGoDuringTheLoad)
+            input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
+        app.update();
+        ASSERT_FALSE(app.isLoadingFrame());
+        EXPECT_FALSE(mouse.isLeftButtonReleased() || mouse.isLeftButtonDown()) << "the release reports nothing";
+        app.update();
+        EXPECT_FALSE(mouse.isLeftButtonReleased());
+
+        input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
+        input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
+        app.update();
+        EXPECT_TRUE(mouse.isLeftButtonPressed()) << "a press made after the load";
+        app.update();
+        EXPECT_TRUE(mouse.isLeftButtonReleased());
+        app.shutdown();
+    }
 }
 
 namespace {

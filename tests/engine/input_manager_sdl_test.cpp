@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,77 @@ TEST_F(InputTest, ButtonEdgesLastOneFrame)
                 EXPECT_EQ(step.released, mouse().isRightButtonReleased());
                 EXPECT_EQ(step.released, mInput.getMouseInput().isRightButtonReleased());
                 EXPECT_FALSE(mouse().isLeftButtonDown());
+            }
+        }
+    }
+}
+
+// A press belongs to the screen it was made on: once the screen changes, a
+// button down (sampled or still among the events) reads as up to everyone,
+// its release reports nothing, and only a press made afterwards counts.
+TEST_F(InputTest, AScreenChangeEndsThePressesMadeBeforeIt)
+{
+    struct Step
+    {
+        std::initializer_list<SDL_Event> events;
+        // The events are sampled (otherwise they wait for the next sample).
+        bool sampled;
+        // The screen changes after that.
+        bool change;
+        bool down, pressed, released;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    for (Uint8 button : {Uint8(SDL_BUTTON_LEFT), Uint8(SDL_BUTTON_RIGHT)}) {
+        const Case cases[] = {
+            {"held across the change",
+             {{{mouseButton(true, button)}, true, false, true, true, false},
+              {{}, true, true, false, false, false},
+              {{}, true, false, false, false, false},
+              {{mouseButton(false, button)}, true, false, false, false, false},
+              {{mouseButton(true, button)}, true, false, true, true, false},
+              {{mouseButton(false, button)}, true, false, false, false, true}}},
+            {"pressed and let go in one sample",
+             {{{mouseButton(true, button), mouseButton(false, button)}, true, true, false, false, false},
+              {{}, true, false, false, false, false}}},
+            {"pressed, not sampled yet",
+             {{{mouseButton(true, button)}, false, true, false, false, false},
+              {{}, true, false, false, false, false},
+              {{mouseButton(false, button)}, true, false, false, false, false}}},
+            {"let go and pressed anew before the next sample",
+             {{{mouseButton(true, button)}, true, true, false, false, false},
+              {{mouseButton(false, button), mouseButton(true, button)}, true, false, true, true, false},
+              {{mouseButton(false, button)}, true, false, false, false, true}}},
+            {"nothing down",
+             {{{}, true, true, false, false, false},
+              {{mouseButton(true, button), mouseButton(false, button)}, true, false, true, true, false},
+              {{}, true, false, false, false, true}}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (button == SDL_BUTTON_LEFT ? ", left" : ", right"));
+            InputManager input(nullptr);
+            input.initialize();
+            int index = 0;
+            for (const Step& step : c.steps) {
+                SCOPED_TRACE(index++);
+                for (const SDL_Event& event : step.events)
+                    input.handleEvent(event);
+                if (step.sampled)
+                    input.update();
+                if (step.change)
+                    input.onScreenChanged();
+                const ZK::MouseDeviceSDL& m = *input.getMouseDevice();
+                if (button == SDL_BUTTON_LEFT) {
+                    EXPECT_EQ(step.down, m.isLeftButtonDown());
+                    EXPECT_EQ(step.pressed, m.isLeftButtonPressed());
+                    EXPECT_EQ(step.released, m.isLeftButtonReleased());
+                } else {
+                    EXPECT_EQ(step.pressed, m.isRightButtonPressed());
+                    EXPECT_EQ(step.released, m.isRightButtonReleased());
+                }
             }
         }
     }

@@ -1,7 +1,10 @@
 #include "dialogs/dialog_window_manager.h"
 
+#include "game_field.h"
+#include "game_level/game_level.h"
 #include "support/dialog_fixture.h"
 #include "support/level_fixture.h"
+#include "support/sdl_events.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +336,86 @@ TEST(DialogManagerLifetimeTest, ADialogOutlivingTheUIAndTheManagerGoesWithoutTou
     EXPECT_FALSE(DialogWindowManager::hasInstance());
     dialog.reset();
     EXPECT_EQ(destroyed, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A dialog over a level, the frames run as the application runs them (the
+// input sample, the UI manager, the dialogs, then the level), the mouse fed
+// as window events: a press made while the dialog is on the screen is no
+// click on the field it uncovers, however it is let go; a click pressed once
+// the dialog has gone reaches the field.
+TEST(DialogOverLevelTest, APressMadeWhileADialogShowsIsNoClickOnTheFieldItUncovers)
+{
+    enum class Close
+    {
+        // The player's quick click on "OK", then a press during its fade-out.
+        kPressedDuringTheFadeOut,
+        // A press held on the dialog while it closes by itself.
+        kHeldWhileItClosesByItself,
+    };
+    for (const Close close : {Close::kPressedDuringTheFadeOut, Close::kHeldWhileItClosesByItself}) {
+        SCOPED_TRACE(close == Close::kPressedDuringTheFadeOut ? "pressed during the fade-out"
+                                                              : "held while it closes by itself");
+        DialogFixture f;
+        f.addStandardDialog("a_ui");
+        f.level().enterLevel();
+        f.useInputManager();
+        auto frame = [&] {
+            f.frames(1);
+            f.states().update(DialogFixture::kFrame);
+        };
+        GameLevel& level = f.level().level();
+        auto& clicks = f.level().level().clicks;
+        // Past the level's fade-in.
+        for (int i = 0; i < 100; ++i)
+            frame();
+        const ZK::Vector2 cell = level.getField()->cellToScreen(ZK::Vector2(2.5f, 3.5f));
+        const int x = static_cast<int>(cell.x);
+        const int y = static_cast<int>(cell.y);
+
+        TestDialog dialog("a_ui");
+        dialog.show(true);
+        for (int i = 0; i < 40 && dialog.getState() != DialogWindow::kShown; ++i)
+            frame();
+        ASSERT_EQ(dialog.getState(), DialogWindow::kShown);
+        if (close == Close::kPressedDuringTheFadeOut) {
+            // From where nothing lies.
+            f.send(ZKTest::mouseMotion(1, 1));
+            frame();
+            f.quickClick(DialogFixture::kOk);
+            f.states().update(DialogFixture::kFrame);
+            // The release is sampled in the next frame.
+            frame();
+            ASSERT_EQ(dialog.clicks, 1);
+            ASSERT_EQ(dialog.getState(), DialogWindow::kHiding);
+            f.send(ZKTest::mouseMotion(x, y));
+            f.send(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y));
+            frame();
+        } else {
+            f.send(ZKTest::mouseMotion(x, y));
+            f.send(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y));
+            frame();
+            dialog.hide();
+        }
+        for (int i = 0; i < 40 && dialog.getState() != DialogWindow::kHidden; ++i)
+            frame();
+        ASSERT_EQ(dialog.getState(), DialogWindow::kHidden);
+        frame();
+        f.send(ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y));
+        frame();
+        frame();
+        EXPECT_TRUE(clicks.empty()) << "the press on the dialog's screen reached the field";
+
+        // The level's own click.
+        f.send(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y));
+        frame();
+        f.send(ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y));
+        frame();
+        EXPECT_EQ(clicks.size(), 1u) << "a click pressed on the level";
+    }
 }
 
 } // namespace

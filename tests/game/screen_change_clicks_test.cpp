@@ -1,0 +1,296 @@
+// A click belongs to the screen where it was pressed. The whole game over the
+// shipped content, its frames run as the application runs them, the mouse
+// fed as SDL events to the game's input manager: a click that ends a screen
+// (the logos, the intro video, a dialog) does nothing on the screen that
+// follows, whether it is let go in the frame it was pressed in or held until
+// the next screen shows; and the next screen takes the clicks pressed on it.
+#include "game/recorded_game_fixture.h"
+
+#include "dialogs/dialog_window_manager.h"
+#include "dialogs/play_level_window.h"
+#include "job_manager.h"
+#include "logo_game_state.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "movies/movie_state.h"
+#include "timer_manager.h"
+#include "ui/ui_manager.h"
+#include "video_player.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A frame is one tick of a 30 Hz clock.
+std::atomic<int64_t> gScreenTicks{0};
+int64_t screenTicks()
+{
+    return gScreenTicks.load();
+}
+
+// Where the main menu's "Play" stands in the design.
+const ZK::Vector2 kPlay(512.0f, 373.0f);
+// A point of the intro dialogue's screen clear of everything.
+const ZK::Vector2 kDialogue(400.0f, 300.0f);
+
+// How a click's press and release fall into the frames.
+enum class Click
+{
+    // Pressed and let go between two samples: one frame takes both.
+    kQuick,
+    // Pressed in one frame, let go once the next screen shows.
+    kHeld,
+};
+
+const char* nameOf(Click click)
+{
+    return click == Click::kQuick ? "quick" : "held";
+}
+
+class ScreenChangeClicksTest : public ZKTest::RecordedGameTest
+{
+protected:
+    void SetUp() override
+    {
+        gScreenTicks = 0;
+        ZK::setClockSource(screenTicks, 30);
+        start(1024, 768);
+    }
+    void TearDown() override
+    {
+        RecordedGameTest::TearDown();
+        ZK::setClockSource(nullptr, 0);
+    }
+
+    // A new player's game from its start.
+    void restart()
+    {
+        app->shutdown();
+        delete app;
+        app = nullptr;
+        gApplication = nullptr;
+        platformConfig.reset();
+        media.reset();
+        const std::filesystem::path home = folder.path() / std::to_string(runs);
+        std::filesystem::create_directories(home);
+        saves.reset();
+        saves = std::make_unique<ZKTest::ScopedEnv>("XDG_DATA_HOME", home.c_str());
+        gScreenTicks = 0;
+        start(1024, 768);
+    }
+
+    // One frame of the application, the window's events handed over first.
+    void frame(const std::vector<SDL_Event>& events = {})
+    {
+        for (const SDL_Event& event : events)
+            ZK::InputManager::getInstance()->handleEvent(event);
+        ++gScreenTicks;
+        app->update();
+        device.draws.clear();
+        device.calls.clear();
+        app->render();
+    }
+
+    // The loading jobs end before the next frame begins, as on a quick
+    // machine: the state a job loads shows in that frame.
+    static void jobsEnd()
+    {
+        for (int i = 0; i < 20000 && ZK::JobManager::getInstance()->update() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // Frames (their jobs ended) until `done` holds; false when it never did.
+    template <class Done>
+    bool until(Done done, int limit = 1500)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            frame();
+            jobsEnd();
+        }
+        return done();
+    }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            frame();
+            jobsEnd();
+        }
+    }
+
+    static SDL_Event motionTo(const ZK::Vector2& at)
+    {
+        const SDL_Event button = mouseAt(true, at, SDL_BUTTON_LEFT);
+        return ZKTest::mouseMotion(button.button.x, button.button.y);
+    }
+    static std::vector<SDL_Event> press(const ZK::Vector2& at)
+    {
+        return {motionTo(at), mouseAt(true, at, SDL_BUTTON_LEFT)};
+    }
+    static std::vector<SDL_Event> release(const ZK::Vector2& at) { return {mouseAt(false, at, SDL_BUTTON_LEFT)}; }
+    static std::vector<SDL_Event> quickClick(const ZK::Vector2& at)
+    {
+        return {motionTo(at), mouseAt(true, at, SDL_BUTTON_LEFT), mouseAt(false, at, SDL_BUTTON_LEFT)};
+    }
+    // A click in a frame of its own, let go in the next one.
+    void click(const ZK::Vector2& at)
+    {
+        frame(press(at));
+        jobsEnd();
+        frame(release(at));
+        jobsEnd();
+    }
+
+    static std::string current()
+    {
+        IGameState* state = GameStateManager::getInstance()->getCurrentState();
+        return state != nullptr ? state->getName() : "(none)";
+    }
+    static bool shows(const char* name)
+    {
+        IGameState* state = GameStateManager::getInstance()->getCurrentState();
+        return state != nullptr && state->getName() == name && state->isLoaded() && !state->isLoading();
+    }
+    static bool videoPlays() { return ZK::VideoPlayer::getInstance()->isPlaying(); }
+    static LogoGameState* logos()
+    {
+        return dynamic_cast<LogoGameState*>(GameStateManager::getInstance()->getCurrentState());
+    }
+    static MovieState* movie() { return GameStateManager::getInstance()->getMovieState(); }
+
+    // The main menu shown and settled.
+    void reachTheMenu()
+    {
+        ASSERT_TRUE(until([] { return shows("MainMenu"); }));
+        frames(10);
+        ASSERT_EQ(current(), "MainMenu");
+    }
+    // The intro video playing after "Play" on the menu.
+    void reachTheIntro()
+    {
+        ASSERT_NO_FATAL_FAILURE(reachTheMenu());
+        click(kPlay);
+        // Its first frame places "SKIP".
+        ASSERT_TRUE(until([] { return videoPlays() && ZK::VideoPlayer::getInstance()->getCurrent() == 0; }, 20));
+    }
+    // The middle of the intro's "SKIP".
+    static ZK::Vector2 skipButton()
+    {
+        const ZK::VideoPlayer::Movie& video = ZK::VideoPlayer::getInstance()->getMovie(0);
+        return video.skipPosition + video.skipSize * 0.5f;
+    }
+    // The intro dialogue's first part shown, its scene running.
+    void reachTheDialogue()
+    {
+        ASSERT_NO_FATAL_FAILURE(reachTheIntro());
+        click(skipButton());
+        ASSERT_TRUE(until([] { return shows("MovieState") && !movie()->isWaitingForVideo(); }, 50));
+        frames(20);
+    }
+
+    ZKTest::TempDir folder;
+    std::unique_ptr<ZKTest::ScopedEnv> saves;
+    int runs = 0;
+};
+
+// A click on the logos where "Play" will stand skips them and nothing more:
+// pressed as the last logo gives way (its fade-out ends, or the click ends
+// it) and let go at once or once the menu shows, it leaves the player on
+// the main menu, whose "Play" then takes a click of its own.
+TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMenu)
+{
+    enum class When
+    {
+        // The press skips the last logo.
+        kSkipsTheLastLogo,
+        // The last logo's time is up; the press falls in the frame the
+        // menu is switched to.
+        kAsTheMenuIsSwitchedTo,
+    };
+    struct Case
+    {
+        When when;
+        Click click;
+    } cases[] = {
+        {When::kSkipsTheLastLogo, Click::kQuick},
+        {When::kSkipsTheLastLogo, Click::kHeld},
+        {When::kAsTheMenuIsSwitchedTo, Click::kQuick},
+        {When::kAsTheMenuIsSwitchedTo, Click::kHeld},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.when == When::kSkipsTheLastLogo ? "skips the last logo, " : "as the menu comes, ") +
+                     nameOf(c.click));
+        if (runs++ != 0)
+            restart();
+        ASSERT_TRUE(until([] { return logos() != nullptr && logos()->getCurrent() == 1; }));
+        if (c.when == When::kAsTheMenuIsSwitchedTo) {
+            // The logo's time is up; the next frame asks for the menu, and
+            // the one after it switches to it.
+            ASSERT_TRUE(until([] { return logos() != nullptr && logos()->getCurrent() == logos()->getItems().size(); }));
+            frame();
+            ASSERT_EQ(current(), "LogoGameState");
+        } else {
+            frames(70); // into the fade-out
+        }
+        if (c.click == Click::kQuick) {
+            frame(quickClick(kPlay));
+            jobsEnd();
+        } else {
+            frame(press(kPlay));
+            jobsEnd();
+            ASSERT_TRUE(until([] { return shows("MainMenu"); }, 5));
+            frame();
+            frame(release(kPlay));
+        }
+        frames(20);
+        EXPECT_EQ(current(), "MainMenu");
+        EXPECT_FALSE(videoPlays());
+
+        // The menu's own click.
+        click(kPlay);
+        frames(2);
+        EXPECT_TRUE(videoPlays()) << "Play takes a click pressed on the menu";
+    }
+}
+
+// "SKIP" ends the intro video, quick or held until the dialogue shows: the
+// dialogue opens on its first part, which the next click turns.
+TEST_F(ScreenChangeClicksTest, SkipEndsTheIntroVideoAndTheDialogueShowsItsFirstPart)
+{
+    for (const Click how : {Click::kQuick, Click::kHeld}) {
+        SCOPED_TRACE(nameOf(how));
+        if (runs++ != 0)
+            restart();
+        ASSERT_NO_FATAL_FAILURE(reachTheIntro());
+        const ZK::Vector2 skip = skipButton();
+        ASSERT_GT(skip.x, 512.0f) << "in the top right corner";
+        if (how == Click::kQuick) {
+            frame(quickClick(skip));
+            jobsEnd();
+        } else {
+            frame(press(skip));
+            jobsEnd();
+            ASSERT_TRUE(until([] { return shows("MovieState") && !movie()->isWaitingForVideo(); }, 50));
+            frames(3);
+            frame(release(skip));
+        }
+        ASSERT_TRUE(until([] { return shows("MovieState") && !movie()->isWaitingForVideo(); }, 50));
+        frames(30);
+        EXPECT_EQ(movie()->getCurrentPart(), 0) << "the first page shows";
+
+        click(kDialogue);
+        frames(2);
+        EXPECT_EQ(movie()->getCurrentPart(), 1) << "a click on the dialogue turns its page";
+    }
+}
+
+} // namespace
