@@ -24,6 +24,9 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// A text at least this opaque reads as well as one fully shown (the panel's
+// own colour keeps a shown text a little below 255).
+constexpr int kReadableAlpha = 230;
 
 class PageCounter : public MovieStateListener
 {
@@ -89,7 +92,7 @@ protected:
     }
 
     // One game frame, and what it then draws: no two texts at once; the
-    // seconds each text stands fully shown add up.
+    // seconds each text stands readable add up.
     void frame(std::initializer_list<SDL_Event> events = {})
     {
         ZK::InputManager* input = ZK::InputManager::getInstance();
@@ -109,7 +112,7 @@ protected:
         std::vector<AE::TextSceneNode*> texts;
         collectTexts(movie->getRoot(), texts);
         for (AE::TextSceneNode* text : texts)
-            if (text->isVisible() && text->getEffectiveColor().getAlphaByte() == 255)
+            if (text->isVisible() && text->getEffectiveColor().getAlphaByte() >= kReadableAlpha)
                 shownSeconds[ZK::wstringToString(ZKTest::drawnText(text))] += kFrame;
     }
 
