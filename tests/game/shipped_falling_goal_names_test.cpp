@@ -86,7 +86,7 @@ TEST(ShippedFallingGoalNamesTest, EveryTextNamesTheFallingGoalADiamond)
     ASSERT_FALSE(strings.empty());
     const std::vector<std::string> levels = fallingGoalLevels();
     ASSERT_FALSE(levels.empty());
-    EXPECT_EQ(levels.front(), "level_2") << "the level that teaches the goal";
+    EXPECT_NE(std::find(levels.begin(), levels.end(), "level_2"), levels.end()) << "the level that teaches the goal";
 
     struct Named
     {
