@@ -2,20 +2,62 @@
 
 #include "alloc_operators.h"
 #include "animationeditor/scenenode.h"
+#include "animationeditor/text_scene_node.h"
 #include "input_manager_sdl.h"
 #include "key_release.h"
 #include "log_system.h"
 #include "orientation_layout.h"
+#include "string_utils.h"
+#include "ui/text_manager.h"
 #include "ui/ui_manager.h"
 #include "video_player.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
 bool videoPlaying()
 {
     return ZK::VideoPlayer::hasInstance() && ZK::VideoPlayer::getInstance()->isPlaying();
+}
+
+// A moment to find a new line, then about seventeen characters a second: a
+// slow reader's pace, so that nobody loses a line that goes on by itself.
+constexpr float kReadingBaseSeconds = 1.5f;
+constexpr float kReadingSecondsPerCharacter = 0.06f;
+
+// Whether the node and every node above it are shown, with some alpha left.
+bool isShown(AE::ISceneNode* node)
+{
+    if (node->getEffectiveColor().getAlphaByte() == 0)
+        return false;
+    for (AE::ISceneNode* up = node; up != nullptr; up = up->getParent())
+        if (!up->isVisible())
+            return false;
+    return true;
+}
+
+// Every text shown under `node` (itself included), each once.
+void collectShownTexts(AE::ISceneNode* node, std::vector<AE::TextSceneNode*>& texts)
+{
+    auto* text = dynamic_cast<AE::TextSceneNode*>(node);
+    if (text != nullptr && isShown(text) && std::find(texts.begin(), texts.end(), text) == texts.end())
+        texts.push_back(text);
+    for (int i = 0; i < node->getChildrenCount(); ++i)
+        collectShownTexts(node->getChild(i), texts);
+}
+
+// The characters of a text as the player reads it: a localised text by its
+// translation.
+size_t readCharacters(const AE::TextSceneNode* text)
+{
+    if (!text->getLocaleEnabled())
+        return text->getText().size();
+    if (!ZK::TextManager::hasInstance())
+        return 0;
+    return ZK::TextManager::getInstance()->getText(ZK::wstringToString(text->getText())).size();
 }
 
 } // namespace
@@ -58,6 +100,7 @@ void MovieState::loadMovie()
     mCurrentPart = 0;
     mParts.clear();
     mEmptyReported = false;
+    mReadingLeft = 0.0f;
     mRoot = AE::ISceneNode::loadScene(mScene.c_str());
     if (mRoot != nullptr) {
         for (int n = 1;; ++n) {
@@ -127,6 +170,13 @@ void MovieState::update(float dt)
         startScene();
         mWaitingForVideo = false;
     }
+    // Counted down before the scene moves, so a run-on part stands its whole
+    // reading time from the frame its marker ended.
+    if (mReadingLeft > 0.0f) {
+        mReadingLeft -= dt;
+        if (mReadingLeft <= 0.0f)
+            nextPart();
+    }
     mRoot->update(dt);
     if (mSkipNextClick && !wasWaiting && ZK::InputManager::hasInstance()) {
         const ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();
@@ -153,8 +203,16 @@ void MovieState::update(float dt)
 #endif
 }
 
+float MovieState::readingSeconds(size_t characters)
+{
+    if (characters == 0)
+        return 0.0f;
+    return kReadingBaseSeconds + kReadingSecondsPerCharacter * static_cast<float>(characters);
+}
+
 void MovieState::nextPart()
 {
+    mReadingLeft = 0.0f;
     if (mCurrentPart + 1 >= static_cast<int>(mParts.size())) {
         if (mListener != nullptr)
             mListener->onMovieFinished();
@@ -172,7 +230,17 @@ void MovieState::nextPart()
 void MovieState::onMarkerFinished(AE::Marker* marker)
 {
     marker->removeListener(this);
-    if (!mParts.empty() && mParts[static_cast<size_t>(mCurrentPart)].autoAdvance)
+    if (mParts.empty() || !mParts[static_cast<size_t>(mCurrentPart)].autoAdvance)
+        return;
+    // The texts the part leaves on screen; a part that shows none goes on at once.
+    std::vector<AE::TextSceneNode*> texts;
+    for (int i = 0; i < marker->getTrackCount(); ++i)
+        collectShownTexts(marker->getTrack(i)->node, texts);
+    size_t characters = 0;
+    for (const AE::TextSceneNode* text : texts)
+        characters += readCharacters(text);
+    mReadingLeft = readingSeconds(characters);
+    if (mReadingLeft <= 0.0f)
         nextPart();
 }
 

@@ -14,10 +14,11 @@ class ISceneNode;
 // scene cut into parts by its markers "#part:1", "#part:2", ... (numbered
 // without gaps). A part waits for a left click when its marker has ended; a
 // part whose marker is named with the suffix "a" ("#part:2a") runs on into
-// the next by itself. The click (or run-on) after the last part tells the
-// listener, which then switches states; the state stays on its last part
-// until then. The marker "init", when the scene has one, is played with the
-// first part.
+// the next by itself, once the texts it shows at its marker's end have stood
+// for their reading time (at once when it shows none). The click (or run-on)
+// after the last part tells the listener, which then switches states; the
+// state stays on its last part until then. The marker "init", when the scene
+// has one, is played with the first part.
 //
 // A full-window video still playing when the scene has loaded (the intro)
 // holds the scene back until the video ends.
@@ -73,8 +74,13 @@ public:
     // Only while loaded: lays the scene out from its "#hor:"/"#ver:" markers.
     void onOrientationChanged(int orientation) override;
 
-    // A part's marker has ended: a run-on part goes to the next one.
+    // A part's marker has ended: a run-on part goes to the next one, after
+    // the reading time of the texts it shows.
     void onMarkerFinished(AE::Marker* marker) override;
+
+    // Seconds a reader needs for a text of `characters` characters: a
+    // moment to find it plus a time per character; none without text.
+    static float readingSeconds(size_t characters);
 
     // Runs loadMovie on a loading job (at once without a job manager),
     // unless a load of the movie runs already.
@@ -90,6 +96,9 @@ public:
     int getCurrentPart() const { return mCurrentPart; }
     const std::vector<Part>& getParts() const { return mParts; }
     bool isWaitingForVideo() const { return mWaitingForVideo; }
+    // Seconds the current run-on part still stands before the next part;
+    // 0 when it does not wait.
+    float getReadingLeft() const { return mReadingLeft; }
 
 private:
     // "init" when the scene has it, then the current part's marker, listened to.
@@ -105,4 +114,6 @@ private:
     bool mWaitingForVideo = false;
     // A scene with no parts has been reported to the listener.
     bool mEmptyReported = false;
+    // The reading time left of a run-on part whose marker has ended.
+    float mReadingLeft = 0.0f;
 };

@@ -1,4 +1,4 @@
--- A minute and a half from the limit's own count: bring six falling stars
+-- A minute and a half from the limit's own count: bring six falling diamonds
 -- down, two at a time. Double chains hold two chips; a star chip clears
 -- lines through its cell.
 GameField = {

@@ -1,4 +1,4 @@
--- Two minutes: bring four falling stars down and crack the strong walls
+-- Two minutes: bring four falling diamonds down and crack the strong walls
 -- while the chain bomb throws every twelve seconds.
 GameField = {
   stars = { 700, 1200, 1800 },

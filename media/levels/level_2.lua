@@ -1,4 +1,4 @@
--- Two minutes: bring five falling stars to the floor, two on the field at a time.
+-- Two minutes: bring five falling diamonds to the floor, two on the field at a time.
 GameField = {
   stars = { 600, 1000, 1500 },
   LevelTime = 120,

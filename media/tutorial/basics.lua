@@ -1,5 +1,5 @@
 -- The first levels teach themselves: which chips to click, what the goals
--- are, how a timed level with falling stars plays, and what a strong wall
+-- are, how a timed level with falling diamonds plays, and what a strong wall
 -- takes.
 --   class  "DestroyChipLesson", "InfoLesson", "MultiLesson", "BonusLesson" or
 --          "PassiveBonusLesson"; data: that lesson's keys
@@ -45,7 +45,7 @@ lessons = {
   {
     class = "MultiLesson",
     data = {
-      { class = "InfoLesson", data = { level = "level_2_lua", text = "TUTORIAL_FALLING_STARS" } },
+      { class = "InfoLesson", data = { level = "level_2_lua", text = "TUTORIAL_FALLING_DIAMONDS" } },
       {
         class = "InfoLesson",
         data = {

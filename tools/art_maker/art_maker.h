@@ -157,6 +157,10 @@ struct Sheet
     unsigned char transparent[3] = {0, 0, 0};
 };
 
+// The diamond a falling goal chip shows on the field, in a 48-pixel cell;
+// the goals' icon of that goal is the same picture.
+void drawFallingDiamond(Canvas& c);
+
 // The chip art (table "chips": every colour's idle, select, in-group and
 // hotspot looks, the detonate look, the marks of the bonus kinds and the
 // looks of the other kinds), the field's cells, tiles, glint and column

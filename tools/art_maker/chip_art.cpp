@@ -312,7 +312,7 @@ Sheet chipSheet()
     s.push_back(still("s_chain", [](Canvas& c) { chains(c, 1); }));
     s.push_back(still("s_dchain", [](Canvas& c) { chains(c, 2); }));
     s.push_back(still("s_chip_up", chipUp));
-    s.push_back(still("s_falling_goal", [](Canvas& c) { gem(c, rgba(255, 255, 255), rgba(60, 190, 220)); }));
+    s.push_back(still("s_falling_goal", drawFallingDiamond));
     s.push_back(still("s_ice", iceFrame));
     s.push_back(still("s_ice1", [](Canvas& c) { ice(c, 90); }));
     s.push_back(still("s_ice2", [](Canvas& c) { ice(c, 140); }));
@@ -427,6 +427,12 @@ Sheet normalMapSheet()
 }
 
 } // namespace
+
+void drawFallingDiamond(Canvas& c)
+{
+    gem(c, rgba(255, 255, 255), rgba(60, 190, 220));
+}
+
 
 const std::vector<Sheet>& sheets()
 {

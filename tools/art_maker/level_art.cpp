@@ -115,7 +115,8 @@ void drawFreezingRing(Canvas& c)
 }
 
 // The goals panel's icons, one per kind of chip goal: a brick wall, a tile,
-// a falling drop, a riveted steel wall and a chip with an arrow up.
+// the falling diamond as the field shows it, a riveted steel wall and a chip
+// with an arrow up.
 void drawWallsTarget(Canvas& c)
 {
     c.fillRect(4, 8, 44, 40, solid(rgba(70, 40, 28)));
@@ -133,12 +134,6 @@ void drawTilesTarget(Canvas& c)
     c.fillRect(6, 6, 42, 42, verticalGradient(6.0f, rgba(120, 220, 255), 42.0f, rgba(40, 110, 200)));
     c.fillRect(9, 9, 39, 39, solid(rgba(60, 150, 230)));
     c.fillRect(9, 9, 39, 14, solid(rgba(255, 255, 255, 90)));
-}
-
-void drawFallingTarget(Canvas& c)
-{
-    c.fillPolygon({{24, 4}, {37, 26}, {11, 26}}, solid(rgba(250, 200, 60)));
-    c.fillCircle({24, 30}, 13.0f, radialGradient({20, 25}, 16.0f, rgba(255, 245, 170), rgba(230, 150, 20)));
 }
 
 void drawStrongWallTarget(Canvas& c)
@@ -274,7 +269,7 @@ const std::vector<Picture>& levelPictures()
         {"freezing_ring", "s_freezing_ring", "freezing_ring", 128, 128, drawFreezingRing},
         {"targets", "s_walls_ui_p_psd", "target_walls", 48, 48, drawWallsTarget},
         {"targets", "s_tiles_ui_p_psd", "target_tiles", 48, 48, drawTilesTarget},
-        {"targets", "s_falling_ui_p_psd", "target_falling", 48, 48, drawFallingTarget},
+        {"targets", "s_falling_ui_p_psd", "target_falling", 48, 48, drawFallingDiamond},
         {"targets", "s_strong_wall_ui_p_psd", "target_strong_wall", 48, 48, drawStrongWallTarget},
         {"targets", "s_chip_up_ui_p_psd", "target_chip_up", 48, 48, drawChipUpTarget},
         {"ui", "s_plus_5_icon_ui_p_psd", "plus_moves", 64, 64, drawPlusMoves},

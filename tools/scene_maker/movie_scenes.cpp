@@ -7,15 +7,14 @@ namespace ZKScene {
 
 namespace {
 
-// Frames (24 a second) of a line's fade, and how long a line that runs on
-// stays before the next one comes.
+// Frames (24 a second) of a line's fade. A line's own keys: hidden while
+// the line before it fades out, then faded in, then (the next part's) faded
+// out; a line that runs on stands in between for as long as the game gives
+// its text to be read.
 constexpr int kFadeFrames = 12;
-constexpr int kRunOnFrames = 60;
+constexpr int kShownFrame = 2 * kFadeFrames;
 
 std::string lineName(size_t index) { return "#line" + std::to_string(index + 1); }
-
-// Where a line's fade out begins: a line that runs on stays a while first.
-int fadeOutStart(const CutSceneLine& line) { return line.runsOn ? kRunOnFrames : kFadeFrames; }
 
 } // namespace
 
@@ -35,27 +34,24 @@ std::string cutSceneXml(const std::vector<CutSceneLine>& lines, const std::strin
                                            240, true, true);
         const XmlAttributes shown = placedAt(0, 0, 1);
         SceneObject line = nodeObject(lineName(i), shown, {text});
-        const int out = fadeOutStart(lines[i]);
-        line.frames = {{0, scaledAndFaded(shown, 1.0f, 0.0f)},
-                       {kFadeFrames, shown},
-                       {out, shown},
-                       {out + kFadeFrames, scaledAndFaded(shown, 1.0f, 0.0f)}};
+        const XmlAttributes hidden = scaledAndFaded(shown, 1.0f, 0.0f);
+        line.frames = {{0, hidden}, {kFadeFrames, hidden}, {kShownFrame, shown}, {kShownFrame + kFadeFrames, hidden}};
         panel.push_back(line);
     }
     objects.push_back(placedGroup("panel_place", 2, "ch--240b-400", "ch--240b-600", panel));
 
-    // "init" rests every line faded out; part n fades line n-1 out and line n in.
+    // "init" rests every line faded out; part n fades line n-1 out and line n
+    // in once it has gone (the first line at once), so two lines never show
+    // together.
     std::vector<MarkerPlay> rest;
     for (size_t i = 0; i < lines.size(); ++i)
         rest.push_back({lineName(i), 0, 0});
     std::string markers = markerElement("init", rest);
     for (size_t i = 0; i < lines.size(); ++i) {
         std::vector<MarkerPlay> tracks;
-        if (i > 0) {
-            const int out = fadeOutStart(lines[i - 1]);
-            tracks.push_back({lineName(i - 1), out, out + kFadeFrames});
-        }
-        tracks.push_back({lineName(i), 0, fadeOutStart(lines[i])});
+        if (i > 0)
+            tracks.push_back({lineName(i - 1), kShownFrame, kShownFrame + kFadeFrames});
+        tracks.push_back({lineName(i), i == 0 ? kFadeFrames : 0, kShownFrame});
         markers += markerElement("#part:" + std::to_string(i + 1) + (lines[i].runsOn ? "a" : ""), tracks);
     }
     return commentedScene(comment, writeScene(objects, markers));

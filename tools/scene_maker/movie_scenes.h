@@ -3,8 +3,9 @@
 // "dialog_1_xml" played after the intro video, and the cut-scene a level
 // plays after its first win. Each is a backdrop with a panel and lines of
 // text; "init" rests every line faded out, and the markers "#part:<n>" (a
-// part that waits for a click) or "#part:<n>a" (one that runs on by itself)
-// fade the previous line out and the next one in.
+// part that waits for a click) or "#part:<n>a" (one that runs on by itself,
+// once the game has given its line's text its reading time) fade the
+// previous line out and then the next one in.
 #include <string>
 #include <vector>
 

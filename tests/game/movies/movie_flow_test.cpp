@@ -36,9 +36,9 @@ public:
     {
         for (int i = 0; i < 10 && f.manager().getCurrentState() == movie; ++i) {
             click();
-            // A part that runs on goes to the next by itself.
+            // A part that runs on goes to the next by itself, once read.
             runUntil([&] { return !movie->getParts()[static_cast<size_t>(movie->getCurrentPart())].autoAdvance; },
-                     240);
+                     600);
         }
         ASSERT_TRUE(runUntil([&] { return f.manager().getCurrentState() == map(); }, 60));
         f.waitForJobs();

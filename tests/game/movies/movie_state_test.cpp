@@ -106,6 +106,80 @@ TEST(MovieStateTest, AClickMidPartEndsItInItsLastPoseAndStartsTheNext)
     EXPECT_EQ(listener.finished, 0);
 }
 
+// Three parts over a text: part 2a fades "#page" (holding the text) in over
+// half a second; `alpha` is the text's own.
+std::string pageFixture(const std::string& text, float alpha)
+{
+    const ZKScene::XmlAttributes at = ZKScene::placedAt(0, 0);
+    ZKTest::SceneObject shown = ZKScene::boxedTextObject("#text", "none_fnt", text, 0, 0, 400, 60, false, true);
+    shown.parameters = ZKScene::scaledAndFaded(shown.parameters, 1.0f, alpha);
+    ZKTest::SceneObject page = ZKScene::nodeObject("#page", at, {shown});
+    page.frames = {{0, ZKScene::scaledAndFaded(at, 1.0f, 0.0f)}, {12, at}};
+    return ZKTest::writeScene(
+        {page}, ZKTest::markerElement("#part:1", {{"#page", 0, 0}}) +
+                    ZKTest::markerElement("#part:2a", {{"#page", 0, 12}}) +
+                    ZKTest::markerElement("#part:3", {{"#page", 12, 12}}));
+}
+
+// A page that runs on stands, once faded in, for its text's reading time
+// (a moment plus a time per character) before the next part; a click ends
+// the wait at once; a page whose text does not show runs on at the fade's end.
+TEST(MovieStateTest, ARunOnPageStandsForItsTextsReadingTime)
+{
+    const std::string shortText = "Go on.";
+    const std::string longText(120, 'w');
+    EXPECT_EQ(MovieState::readingSeconds(0), 0.0f);
+    EXPECT_GE(MovieState::readingSeconds(1), 1.0f) << "a moment to find even a short line";
+    EXPECT_GT(MovieState::readingSeconds(longText.size()), MovieState::readingSeconds(shortText.size()) + 5.0f)
+        << "a longer line, a longer time";
+    EXPECT_GE(MovieState::readingSeconds(71), 5.0f) << "a line of two rows";
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        float alpha;
+        float reading;
+    } cases[] = {
+        {"a short text", shortText, 1.0f, MovieState::readingSeconds(shortText.size())},
+        {"a long text", longText, 1.0f, MovieState::readingSeconds(longText.size())},
+        {"a text that does not show", longText, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovieFixture env;
+        env.start(pageFixture(c.text, c.alpha));
+        env.click();
+        ASSERT_EQ(env.movie->getCurrentPart(), 1);
+        // The fade in: twelve frames.
+        env.frames(13);
+        if (c.reading == 0.0f) {
+            EXPECT_EQ(env.movie->getCurrentPart(), 2);
+            continue;
+        }
+        EXPECT_EQ(env.movie->getCurrentPart(), 1);
+        EXPECT_NEAR(env.movie->getReadingLeft(), c.reading, 2.0f / 24.0f);
+        const int readingFrames = static_cast<int>(c.reading * 24.0f);
+        env.frames(readingFrames - 2);
+        EXPECT_EQ(env.movie->getCurrentPart(), 1) << "still reading";
+        env.frames(4);
+        EXPECT_EQ(env.movie->getCurrentPart(), 2);
+        EXPECT_EQ(env.movie->getReadingLeft(), 0.0f);
+    }
+
+    // The player who has read it clicks on.
+    MovieFixture env;
+    env.start(pageFixture(longText, 1.0f));
+    env.click();
+    env.frames(13);
+    ASSERT_GT(env.movie->getReadingLeft(), 0.0f);
+    env.click();
+    EXPECT_EQ(env.movie->getCurrentPart(), 2);
+    EXPECT_EQ(env.movie->getReadingLeft(), 0.0f);
+    env.frames(24 * 12);
+    EXPECT_EQ(env.movie->getCurrentPart(), 2) << "the wait ended with the click";
+}
+
 // A scene that does not load, or has no first part, would leave the player
 // before an empty screen: the listener hears of it at the first update, on
 // the main thread, once.

@@ -1,0 +1,205 @@
+// The shipped cut-scenes (the intro dialogue and every level's own) played
+// in the whole game over the shipped content: a page that runs on stands,
+// fully shown, for at least its text's reading time, and at no frame are
+// two pages' texts drawn at once, whether the player waits for each page
+// or clicks through them before their fades end.
+#include "game/recorded_game_fixture.h"
+#include "support/drawn_boxes.h"
+
+#include "animationeditor/text_scene_node.h"
+#include "game_properties.h"
+#include "movies/movie_state.h"
+#include "string_utils.h"
+#include "ui/text_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+// A text at least this opaque reads as well as one fully shown (the panel's
+// own colour keeps a shown text a little below 255).
+constexpr int kReadableAlpha = 230;
+
+class PageCounter : public MovieStateListener
+{
+public:
+    void onMovieFinished() override { ++finished; }
+    int finished = 0;
+};
+
+// Every text node of the tree with the text it draws.
+void collectTexts(AE::ISceneNode* node, std::vector<AE::TextSceneNode*>& texts)
+{
+    if (auto* text = dynamic_cast<AE::TextSceneNode*>(node))
+        texts.push_back(text);
+    for (int i = 0; i < node->getChildrenCount(); ++i)
+        collectTexts(node->getChild(i), texts);
+}
+
+class ShippedCutScenePagesTest : public ZKTest::RecordedGameTest
+{
+protected:
+    void SetUp() override
+    {
+        start(1024, 768);
+        states = GameStateManager::getInstance();
+        movie = states->getMovieState();
+        ASSERT_NE(movie, nullptr);
+    }
+    void TearDown() override
+    {
+        if (movie != nullptr)
+            movie->setListener(nullptr);
+        ZKTest::RecordedGameTest::TearDown();
+    }
+
+    // The intro dialogue and every level's cut-scene of the main mode.
+    static std::vector<std::string> shippedCutScenes()
+    {
+        std::vector<std::string> scenes = {"dialog_1_xml"};
+        auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+        if (mode == nullptr)
+            return scenes;
+        for (int id = 0; mode->findLevelById(id) != nullptr; ++id)
+            if (mode->findLevelById(id)->hasMovie())
+                scenes.push_back(mode->findLevelById(id)->getMovieScene());
+        return scenes;
+    }
+
+    void play(const std::string& scene)
+    {
+        listener = PageCounter();
+        shownSeconds.clear();
+        frameFaults.clear();
+        movie->setScene(scene);
+        movie->setListener(&listener);
+        states->setState("MovieState");
+        for (int i = 0; i < 3000 && !(states->getCurrentState() == movie && movie->isLoaded()); ++i) {
+            ZK::JobManager::getInstance()->update();
+            states->update(kFrame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(movie->isLoaded()) << scene;
+        ASSERT_FALSE(movie->getParts().empty()) << scene;
+    }
+
+    // One game frame, and what it then draws: no two texts at once; the
+    // seconds each text stands readable add up.
+    void frame(std::initializer_list<SDL_Event> events = {})
+    {
+        ZK::InputManager* input = ZK::InputManager::getInstance();
+        for (const SDL_Event& event : events)
+            input->handleEvent(event);
+        input->update();
+        states->update(kFrame);
+        if (!movie->isLoaded())
+            return;
+        std::vector<std::string> drawn;
+        for (const ZKTest::DrawnBox& box : ZKTest::drawnBoxes(movie->getRoot()))
+            if (box.isText)
+                drawn.push_back(box.text);
+        if (drawn.size() > 1)
+            frameFaults.push_back("part " + std::to_string(movie->getCurrentPart() + 1) + " draws \"" + drawn[0] +
+                                  "\" and \"" + drawn[1] + "\"");
+        std::vector<AE::TextSceneNode*> texts;
+        collectTexts(movie->getRoot(), texts);
+        for (AE::TextSceneNode* text : texts)
+            if (text->isVisible() && text->getEffectiveColor().getAlphaByte() >= kReadableAlpha)
+                shownSeconds[ZK::wstringToString(ZKTest::drawnText(text))] += kFrame;
+    }
+
+    // A left click: pressed in one frame, let go in the next.
+    void click()
+    {
+        const ZK::Vector2 at(400, 300);
+        frame({mouseAt(true, at, SDL_BUTTON_LEFT)});
+        frame({mouseAt(false, at, SDL_BUTTON_LEFT)});
+    }
+
+    // The text a part fades in: the last of its marker's tracks.
+    std::string pageText(int part) const
+    {
+        const AE::Marker* marker = movie->getParts()[static_cast<size_t>(part)].marker;
+        const AE::MarkerTrack* track = marker->getTrack(marker->getTrackCount() - 1);
+        std::vector<AE::TextSceneNode*> texts;
+        collectTexts(track->node, texts);
+        return texts.size() == 1 ? ZK::wstringToString(ZKTest::drawnText(texts[0])) : std::string();
+    }
+
+    GameStateManager* states = nullptr;
+    MovieState* movie = nullptr;
+    PageCounter listener;
+    std::map<std::string, float> shownSeconds;
+    std::vector<std::string> frameFaults;
+};
+
+// The reader waits on every page: a page that waits for a click stays until
+// it comes; a page that runs on stands its reading time, fully shown, and
+// goes on by itself.
+TEST_F(ShippedCutScenePagesTest, APatientReaderSeesEachPageAloneAndEachRunOnPageForItsReadingTime)
+{
+    const std::vector<std::string> scenes = shippedCutScenes();
+    ASSERT_GE(scenes.size(), 2u) << "the intro and the first part's end";
+    for (const std::string& scene : scenes) {
+        SCOPED_TRACE(scene);
+        play(scene);
+        const int parts = static_cast<int>(movie->getParts().size());
+        std::vector<std::string> runOnTexts;
+        for (int part = 0; part < parts && listener.finished == 0; ++part) {
+            ASSERT_EQ(movie->getCurrentPart(), part);
+            const std::string text = pageText(part);
+            ASSERT_FALSE(text.empty()) << "part " << part + 1 << " shows one text";
+            if (movie->getParts()[static_cast<size_t>(part)].autoAdvance) {
+                runOnTexts.push_back(text);
+                for (int i = 0; i < 60 * 60 && movie->getCurrentPart() == part; ++i)
+                    frame();
+                ASSERT_NE(movie->getCurrentPart(), part) << "a run-on page goes on by itself";
+            } else {
+                // Far longer than any page takes to read: still there.
+                for (int i = 0; i < 60 * 20; ++i)
+                    frame();
+                EXPECT_EQ(movie->getCurrentPart(), part) << "a page that waits for a click";
+                EXPECT_GE(shownSeconds[text], 19.0f) << text;
+                click();
+            }
+        }
+        EXPECT_EQ(listener.finished, 1);
+        EXPECT_TRUE(frameFaults.empty()) << frameFaults.front();
+        EXPECT_FALSE(runOnTexts.empty()) << "the scene has a page that runs on";
+        for (const std::string& text : runOnTexts) {
+            const float reading = MovieState::readingSeconds(ZK::stringToWString(text).size());
+            EXPECT_GE(shownSeconds[text], reading) << "\"" << text << "\" stands too briefly to be read";
+        }
+    }
+}
+
+// The impatient player clicks each page a few frames into its fade in: the
+// page before has gone by then, and the next one waits for it to go.
+TEST_F(ShippedCutScenePagesTest, ClicksDuringTheFadesNeverShowTwoPagesAtOnce)
+{
+    for (int into : {1, 4, 12, 20, 30}) {
+        for (const std::string& scene : shippedCutScenes()) {
+            SCOPED_TRACE(scene + ", a click " + std::to_string(into) + " frames into each page");
+            play(scene);
+            for (int clicks = 0; clicks < 10 && listener.finished == 0; ++clicks) {
+                for (int i = 0; i < into; ++i)
+                    frame();
+                click();
+            }
+            for (int i = 0; i < 60; ++i)
+                frame();
+            EXPECT_EQ(listener.finished, 1);
+            EXPECT_TRUE(frameFaults.empty()) << frameFaults.front();
+        }
+    }
+}
+
+} // namespace
