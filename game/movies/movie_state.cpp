@@ -98,6 +98,7 @@ void MovieState::loadMovie()
     if (isLoaded())
         return;
     mCurrentPart = 0;
+    mPartAtPress = -1;
     mParts.clear();
     mEmptyReported = false;
     mReadingLeft = 0.0f;
@@ -166,6 +167,12 @@ void MovieState::update(float dt)
         return;
     }
     const bool wasWaiting = mWaitingForVideo;
+    // A click answers the page it was pressed on: a page that goes on by
+    // itself between the press and the release takes the click along,
+    // instead of a second page going too.
+    const int partAtFrameStart = mCurrentPart;
+    if (ZK::InputManager::hasInstance() && ZK::InputManager::getInstance()->getMouseInput().isLeftButtonPressed())
+        mPartAtPress = partAtFrameStart;
     if (mWaitingForVideo && !videoPlaying()) {
         startScene();
         mWaitingForVideo = false;
@@ -193,7 +200,8 @@ void MovieState::update(float dt)
             mSkipNextClick = false;
             return;
         }
-        nextPart();
+        if (mCurrentPart == partAtFrameStart && mPartAtPress == partAtFrameStart)
+            nextPart();
     }
 #ifdef ZK_CHEATS
     if (isLoaded() && isKeyReleasedThisFrame('R')) {

@@ -110,6 +110,9 @@ private:
     int mCurrentPart = 0;
     std::vector<Part> mParts;
     bool mSkipNextClick = false;
+    // The part that showed when the left button last went down (-1: none
+    // since the scene started).
+    int mPartAtPress = -1;
     MovieStateListener* mListener = nullptr;
     bool mWaitingForVideo = false;
     // A scene with no parts has been reported to the listener.

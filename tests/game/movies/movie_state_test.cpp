@@ -180,6 +180,36 @@ TEST(MovieStateTest, ARunOnPageStandsForItsTextsReadingTime)
     EXPECT_EQ(env.movie->getCurrentPart(), 2) << "the wait ended with the click";
 }
 
+namespace {
+struct FinishCounter : MovieStateListener
+{
+    void onMovieFinished() override { ++finished; }
+    int finished = 0;
+};
+} // namespace
+
+// A click pressed on a page that goes on by itself before the click is let
+// go answers that page: the next page shows, and the click does not take it
+// along too.
+TEST(MovieStateTest, AClickPressedAsAPageRunsOnTurnsNoSecondPage)
+{
+    FinishCounter listener;
+    MovieFixture env;
+    env.start(pageFixture("Go on.", 1.0f), &listener);
+    env.click();
+    env.frames(13);
+    ASSERT_EQ(env.movie->getCurrentPart(), 1);
+    for (int i = 0; i < 60 * 30 && env.movie->getReadingLeft() > ZKTest::LevelFixture::kStep; ++i)
+        env.f.frames(1);
+    ASSERT_EQ(env.movie->getCurrentPart(), 1);
+    // The press's frame ends the reading time; the release comes after.
+    env.click();
+    EXPECT_EQ(env.movie->getCurrentPart(), 2);
+    EXPECT_EQ(listener.finished, 0) << "the last page shows; the scene has not ended";
+    env.click();
+    EXPECT_EQ(listener.finished, 1) << "the next click ends it";
+}
+
 // A scene that does not load, or has no first part, would leave the player
 // before an empty screen: the listener hears of it at the first update, on
 // the main thread, once.
