@@ -42,6 +42,8 @@ struct WindowState
     int screenWidth = 0;
     int screenHeight = 0;
     bool quit = false;
+    // The pointer lies over the window (it left when the window said so).
+    bool pointerOver = true;
 };
 WindowState gState;
 
@@ -397,6 +399,7 @@ void windowProc(const ZK::Platform::WindowMessage& message)
         gApplication->render();
         break;
     case Kind::SetCursor:
+        gState.pointerOver = message.overClient;
         applyCursor(message.overClient);
         break;
     }
@@ -478,6 +481,11 @@ std::pair<int, int> getMaximumTrackingSize()
 void resetWindowState()
 {
     gState = WindowState{};
+}
+
+bool isPointerOverWindow()
+{
+    return gState.pointerOver;
 }
 
 std::string getVersionString()

@@ -32,6 +32,15 @@ bool setOffNextBonusChip(GameLevel& level, GameField& field)
     return false;
 }
 
+// Places the mark's scene: its root goes to the point and the whole tree's
+// drawn positions follow at once, since the scene's own clock, which would
+// carry them along, does not run.
+void placeMark(AE::ISceneNode* node, const ZK::Vector2& point)
+{
+    if (node != nullptr)
+        node->setWorldPosition(point);
+}
+
 } // namespace
 
 bool hasBonusBehavior(const Chip& chip)
@@ -90,7 +99,7 @@ ChipSceneEffect::ChipSceneEffect(const ZK::Vector2& start, float duration, AE::I
       mSerial(chip != nullptr ? chip->getSerial() : 0), mCellSize(cellSize)
 {
     if (mNode != nullptr) {
-        mNode->setPosition(start);
+        placeMark(mNode, start);
         mNode->playMarkerIfExists("init", true);
     }
 }
@@ -110,14 +119,12 @@ void ChipSceneEffect::update(float dt)
     }
     const ZK::Vector2 target = mChip->mPosition * mCellSize;
     if (mArrived) {
-        if (mNode != nullptr)
-            mNode->setPosition(target);
+        placeMark(mNode, target);
         return;
     }
     mTimeLeft = std::max(0.0f, mTimeLeft - dt);
     const float k = mDuration > 0.0f ? mTimeLeft / mDuration : 0.0f;
-    if (mNode != nullptr)
-        mNode->setPosition(target - (target - mStart) * k);
+    placeMark(mNode, target - (target - mStart) * k);
     if (mTimeLeft <= 0.0f)
         mArrived = true;
 }
