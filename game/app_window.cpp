@@ -354,6 +354,9 @@ void createAppWindow()
 void windowProc(const ZK::Platform::WindowMessage& message)
 {
     using Kind = ZK::Platform::WindowMessageKind;
+    // Where the pointer is holds whatever the application is doing.
+    if (message.kind == Kind::SetCursor)
+        gState.pointerOver = message.overClient;
     if (gApplication == nullptr)
         return;
     const bool wasFullScreen = gState.fullScreen;
@@ -399,7 +402,6 @@ void windowProc(const ZK::Platform::WindowMessage& message)
         gApplication->render();
         break;
     case Kind::SetCursor:
-        gState.pointerOver = message.overClient;
         applyCursor(message.overClient);
         break;
     }

@@ -5,6 +5,7 @@
 #include "game_level/game_level.h"
 
 #include "animationeditor/scenenode.h"
+#include "chip.h"
 #include "game_application.h"
 #include "game/recorded_game_fixture.h"
 #include "game_field.h"
@@ -280,6 +281,55 @@ TEST_F(LevelFirstFramePixelTest, TheFieldLiesInItsFrameAndTheHintLightensTheChip
         EXPECT_GT(lit, 20) << "the effect shows";
         if (!effect.smoky) {
             EXPECT_LE(dimmed, lit / 20) << lit << " pixels lighter, " << dimmed << " darker";
+        }
+    }
+}
+
+// A chip coming in from the hidden row above the field draws nothing above
+// the top edge of row 1: it slides out from behind the frame's top. Two
+// frames of the same moment are compared, one with a chip of row 1 lifted
+// up to where a falling-in chip passes, one with it at home.
+TEST_F(LevelFirstFramePixelTest, AChipFallingInDrawsNothingAboveTheFieldsTopEdge)
+{
+    GameLevel* level = playFirstLevel();
+    ASSERT_NE(level, nullptr) << "level 1 plays";
+    GameField* field = level->getField();
+    ASSERT_NE(field, nullptr);
+    for (int i = 0; i < 1000 && !(field->hasBegun() && !field->isFalling() && !field->hasEmptyOrFallingCells()); ++i)
+        frame();
+    ASSERT_TRUE(field->hasBegun()) << "the chips have come in";
+    const int column = 5;
+    Cell* cell = field->getCell(column, 1);
+    ASSERT_NE(cell, nullptr);
+    Chip* chip = cell->mChip;
+    ASSERT_NE(chip, nullptr);
+    const ZK::Vector2 home = chip->mPosition;
+    const int size = field->getCellSize();
+    const ZK::Vector2 corner = field->cellToScreen(ZK::Vector2(static_cast<float>(column), 1.0f));
+    const int left = static_cast<int>(corner.x);
+    const int edge = static_cast<int>(corner.y);
+
+    GameStateManager* states = GameStateManager::getInstance();
+    const Shot atHome = shot([&] { states->render(); });
+    ASSERT_FALSE(atHome.pixels.empty());
+    // The middle of the hidden row, and a fifth of the way into row 1 (the
+    // chip's top then lies where the frame is).
+    for (const float row : {0.5f, 1.2f}) {
+        SCOPED_TRACE(testing::Message() << "the chip's centre at row " << row);
+        chip->mPosition = ZK::Vector2(home.x, row);
+        const Shot lifted = shot([&] { states->render(); });
+        chip->mPosition = home;
+        int above = 0;
+        for (int y = std::max(0, edge - size); y < edge; ++y)
+            for (int x = left - 4; x < left + size + 4; ++x)
+                above += lifted.differs(atHome, x, y) ? 1 : 0;
+        EXPECT_EQ(above, 0) << "pixels of the chip above the top edge at " << edge;
+        if (row > 1.0f) {
+            int below = 0;
+            for (int y = edge; y < edge + size / 2; ++y)
+                for (int x = left; x < left + size; ++x)
+                    below += lifted.differs(atHome, x, y) ? 1 : 0;
+            EXPECT_GT(below, 20) << "the part below the edge shows";
         }
     }
 }
