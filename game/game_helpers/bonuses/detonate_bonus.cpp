@@ -33,8 +33,8 @@ bool setOffNextBonusChip(GameLevel& level, GameField& field)
 }
 
 // Places the mark's scene: its root goes to the point and the whole tree's
-// drawn positions follow at once, since the scene's own clock, which would
-// carry them along, does not run.
+// drawn positions follow at once (the scene's own step carries them along
+// only when it runs).
 void placeMark(AE::ISceneNode* node, const ZK::Vector2& point)
 {
     if (node != nullptr)
@@ -120,13 +120,16 @@ void ChipSceneEffect::update(float dt)
     const ZK::Vector2 target = mChip->mPosition * mCellSize;
     if (mArrived) {
         placeMark(mNode, target);
-        return;
+    } else {
+        mTimeLeft = std::max(0.0f, mTimeLeft - dt);
+        const float k = mDuration > 0.0f ? mTimeLeft / mDuration : 0.0f;
+        placeMark(mNode, target - (target - mStart) * k);
+        if (mTimeLeft <= 0.0f)
+            mArrived = true;
     }
-    mTimeLeft = std::max(0.0f, mTimeLeft - dt);
-    const float k = mDuration > 0.0f ? mTimeLeft / mDuration : 0.0f;
-    placeMark(mNode, target - (target - mStart) * k);
-    if (mTimeLeft <= 0.0f)
-        mArrived = true;
+    // Its "init" settles the mark, centred on the point, as it sets off.
+    if (mNode != nullptr)
+        mNode->update(dt);
 }
 
 void ChipSceneEffect::render()

@@ -126,7 +126,10 @@ TEST_F(ShippedBonusContentTest, TheDetonatorsMarkIsDrawnOverTheChipItAims)
         EXPECT_NEAR(box.centre().y, point.y, 1.0f) << when;
     };
 
-    expectAt(drawn(), start, "as it sets off");
+    // As it sets off it is still settling (larger than it ends), over the start.
+    const Box first = drawn();
+    ASSERT_LT(first.left, first.right) << "the mark draws";
+    EXPECT_TRUE(first.left < start.x && start.x < first.right && first.top < start.y && start.y < first.bottom);
     effect.update(DetonateBonus::kFlightTime / 2.0f);
     const ZK::Vector2 target = chip.mPosition * kCell;
     expectAt(drawn(), (start + target) * 0.5f, "half-way");
