@@ -408,7 +408,9 @@ void RenderSystemGL::setClipRect(const Rect& workspace)
     }
     // Whole pixels that cover the rectangle; far beyond the picture it is kept
     // to a range the conversion can take (not a number: the picture's corner).
-    auto pixel = [](float value) { return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -1.0e8f, 1.0e8f)); };
+    auto pixel = [](float value) {
+        return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -1.0e8f, 1.0e8f));
+    };
     const int left = pixel(std::floor(workspace.left * sx));
     const int top = pixel(std::floor(workspace.top * sy));
     const int right = pixel(std::ceil(workspace.right * sx));
