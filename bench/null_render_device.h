@@ -32,6 +32,7 @@ public:
     void setColorWriteMask(bool, bool, bool, bool) override {}
     void setStencilMode(ZK::Platform::StencilMode) override {}
     void setCullMode(int) override {}
+    void setClipRect(bool, int, int, int, int) override {}
     void setWireframe(bool) override {}
     void drawQuads(const void* v, unsigned n) override { benchmark::DoNotOptimize(static_cast<const char*>(v)[n]); }
     void drawLines(const void*, unsigned) override {}

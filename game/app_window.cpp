@@ -42,6 +42,8 @@ struct WindowState
     int screenWidth = 0;
     int screenHeight = 0;
     bool quit = false;
+    // The pointer lies over the window (it left when the window said so).
+    bool pointerOver = true;
 };
 WindowState gState;
 
@@ -352,6 +354,9 @@ void createAppWindow()
 void windowProc(const ZK::Platform::WindowMessage& message)
 {
     using Kind = ZK::Platform::WindowMessageKind;
+    // Where the pointer is holds whatever the application is doing.
+    if (message.kind == Kind::SetCursor)
+        gState.pointerOver = message.overClient;
     if (gApplication == nullptr)
         return;
     const bool wasFullScreen = gState.fullScreen;
@@ -478,6 +483,11 @@ std::pair<int, int> getMaximumTrackingSize()
 void resetWindowState()
 {
     gState = WindowState{};
+}
+
+bool isPointerOverWindow()
+{
+    return gState.pointerOver;
 }
 
 std::string getVersionString()

@@ -83,6 +83,9 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance);
 int getActivationFlags();
 void setActivationFlag(int bit, bool on);
 bool isFullScreenApplied();
+// The pointer lies over the window: no message said it left, or one said it
+// came back (true before the window has any).
+bool isPointerOverWindow();
 // The largest outer size the window may be dragged to (the last computed one).
 std::pair<int, int> getMaximumTrackingSize();
 // Forgets the window and its state (flags 14, windowed, nothing remembered).

@@ -98,7 +98,7 @@ void Behavior::render(DrawableQueue* renderer, const FieldDrawContext& field, Ch
 {
     const float alpha = field.alpha;
     DrawablesGroup* shown = nullptr;
-    if (chip->mMarked) {
+    if (chip->mMarked && field.marksLit) {
         if (!mOnSelectDrawables.isEmpty()) {
             mOnSelectDrawables.setVisible(true);
             mHotspotDrawables.setVisible(false);

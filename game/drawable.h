@@ -35,6 +35,8 @@ struct FieldDrawContext
     float hotspotSpeed = 1.0f;
     float hotspotTimer = 0.0f;
     float hotspotDelayCoeff = 1.0f;
+    // Marked chips show their select look; otherwise they look unmarked.
+    bool marksLit = true;
 };
 
 class Drawable;
@@ -242,4 +244,7 @@ struct PlacedDrawable
     float x = 0.0f;
     float y = 0.0f;
     int layer = 0;
+    // Drawn only below the top edge of the field's playable rows (a chip's
+    // looks, which come in from behind the frame's top).
+    bool belowTopEdge = false;
 };

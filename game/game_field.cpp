@@ -748,6 +748,20 @@ void GameField::markClickedGroup(bool forClick)
     mGroupSize = markGroup(getCell(mLastClickedCell.x, mLastClickedCell.y), forClick);
 }
 
+void GameField::setPointer(bool over, const Point& cell)
+{
+    mPointerOver = over;
+    mPointedCell = cell;
+}
+
+bool GameField::isGroupLit()
+{
+    if (!mPointerOver)
+        return false;
+    const Cell* cell = getPlayableCell(mPointedCell.x, mPointedCell.y);
+    return cell != nullptr && cell->mChip != nullptr && cell->mChip->mMarked && !cell->mChip->mDead;
+}
+
 void GameField::startFall(Chip* chip, float dt)
 {
     // 1.

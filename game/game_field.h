@@ -99,6 +99,14 @@ public:
     // mGroupSize = markGroup of the cell last clicked.
     void markClickedGroup(bool forClick);
 
+    // Where the pointer lies, as the level sees it each frame: over the
+    // cell (column, row), or, with `over` false, nowhere on the field (it
+    // left the field or the window, or something lies over the field).
+    void setPointer(bool over, const Point& cell = Point(0, 0));
+    // The marked group shows its light: the pointer lies over a live marked
+    // chip of a playable cell. The marks themselves do not depend on it.
+    bool isGroupLit();
+
     // Clicks and destruction. Main thread; the actions, tasks and level
     // helpers call the destruction operations from inside the update.
 
@@ -300,6 +308,8 @@ private:
     float mChipHotspotDelayCoeff = 1.0f;
     bool mChipsMoved = false;
     Point mLastClickedCell;
+    bool mPointerOver = false;
+    Point mPointedCell;
     GameFieldRenderer* mRenderer = nullptr;
     ParticleFXDrawable* mWaveEffects[8] = {};
     unsigned mComboSounds[9] = {};

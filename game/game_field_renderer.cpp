@@ -144,6 +144,7 @@ FieldDrawContext GameFieldRenderer::makeDrawContext() const
         context.hotspotSpeed = mField->getChipHotspotAnimationSpeed();
         context.hotspotTimer = mField->getChipHotspotTimer();
         context.hotspotDelayCoeff = mField->getChipHotspotDelayCoeff();
+        context.marksLit = mField->isGroupLit();
     }
     return context;
 }
@@ -166,7 +167,10 @@ void GameFieldRenderer::render()
                 drawCell(*cell, x * mCellSize, y * mCellSize, alpha);
     // 3.
     ZK::ParticleSystem::getInstance()->renderLayer(1, alpha);
-    // 4.
+    // 4. The chips' looks are queued first; they are drawn below the top
+    // edge of the playable rows only, so that a chip coming in from the
+    // hidden row above slides out from behind the frame's top.
+    const std::size_t queuedBefore = mDrawQueue.size();
     const float cellSize = static_cast<float>(mCellSize);
     const int half = mCellSize / 2;
     for (Chip* chip : mField->getChips()) {
@@ -181,6 +185,8 @@ void GameFieldRenderer::render()
         else if (!chip->mBehaviors.isEmpty())
             (*chip->mBehaviors.begin())->render(this, context, chip, x, y);
     }
+    for (std::size_t i = queuedBefore; i < mDrawQueue.size(); ++i)
+        mDrawQueue[i].belowTopEdge = true;
     // 5.
     for (PlacedDrawable& effect : mField->getFieldEffects()) {
         effect.drawable->setAlpha(alpha);
@@ -189,8 +195,19 @@ void GameFieldRenderer::render()
     // 6.
     std::sort(mDrawQueue.begin(), mDrawQueue.end(),
               [](const PlacedDrawable& a, const PlacedDrawable& b) { return a.layer < b.layer; });
-    for (const PlacedDrawable& placed : mDrawQueue)
+    bool clipped = false;
+    for (const PlacedDrawable& placed : mDrawQueue) {
+        if (placed.belowTopEdge != clipped) {
+            clipped = placed.belowTopEdge;
+            if (clipped)
+                renderSystem->setClipRect(getPlayableClip());
+            else
+                renderSystem->clearClipRect();
+        }
         placed.drawable->draw(&context, static_cast<int>(placed.x), static_cast<int>(placed.y));
+    }
+    if (clipped)
+        renderSystem->clearClipRect();
     mDrawQueue.clear();
     // 7.
     mField->getHintFinder()->render();
@@ -261,6 +278,15 @@ void GameFieldRenderer::drawCell(const Cell& cell, int px, int py, float alpha)
         mGlintSprite->setColor(colour);
         mGlintSprite->render();
     }
+}
+
+ZK::Rect GameFieldRenderer::getPlayableClip() const
+{
+    int width = 0;
+    int height = 0;
+    ZK::RenderSystem::getDesignResolution(width, height);
+    const float top = mTransform.offset.y + static_cast<float>(mCellSize);
+    return ZK::Rect(0.0f, top, static_cast<float>(width), std::max(top, static_cast<float>(height)));
 }
 
 void GameFieldRenderer::setPosition(const ZK::Vector2& position)

@@ -2,6 +2,7 @@
 #include "distortion_strategy.h"
 #include "drawable.h"
 #include "matrix3.h"
+#include "rect.h"
 #include "vector2.h"
 
 #include <vector>
@@ -46,8 +47,9 @@ public:
     // the field effects play.
     void update(float dt);
     // Draws the field under the renderer's transform: cells with their tiles
-    // and column shadows, particle layer 1, the chips' drawables and the
-    // field effects sorted by layer, the hint, particle layer 0, the
+    // and column shadows, particle layer 1, the chips' drawables (only below
+    // the top edge of the playable rows) and the field effects sorted by
+    // layer, the hint, particle layer 0, the
     // distortions (when the render system bends the picture) and the field
     // effects of the level helpers. The render system's transform is given
     // back afterwards.
@@ -62,6 +64,9 @@ public:
     // The screen position of column 0, row 0.
     const ZK::Vector2& getOrigin() const { return mTransform.offset; }
     const Transform2D& getTransform() const { return mTransform; }
+    // The workspace the chips are drawn in: everything of the design screen
+    // from the top edge of row 1 down.
+    ZK::Rect getPlayableClip() const;
 
     // Queues a drawable (not owned) at field pixel (x, y) on its layer for
     // the sorted pass of the frame being drawn.

@@ -452,7 +452,8 @@ void GLDevice::setDefaultStates()
     applyCull();
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    glDisable(GL_SCISSOR_TEST);
+    mClipEnabled = false;
+    applyClip();
     glEnable(GL_BLEND);
     mBlendEnabled = true;
     setBlendMode(0);
@@ -610,6 +611,7 @@ void GLDevice::setRenderTarget(TextureHandle target, bool withDepthStencil)
         glUniform1f(mFlipLocation, mTargetFlipped ? -1.0f : 1.0f);
     applyCull();
     applyColorMask();
+    applyClip();
     applyPendingStencilClear();
 }
 
@@ -639,6 +641,7 @@ bool GLDevice::setRenderTargetInWindow(TextureHandle target, bool withDepthStenc
         glUniform1f(mFlipLocation, -1.0f);
     applyCull();
     applyColorMask();
+    applyClip();
     return true;
 }
 
@@ -650,6 +653,7 @@ void GLDevice::leaveWindow(bool fill)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, info.framebuffer);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        applyClip(false);
         glBlitFramebuffer(0, 0, info.width, info.height, 0, info.height, info.width, 0, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
@@ -675,8 +679,11 @@ void GLDevice::clear(std::uint32_t argb, bool colour, bool stencil)
             bits |= GL_STENCIL_BUFFER_BIT;
         }
     }
-    if (bits != 0)
+    if (bits != 0) {
+        applyClip(false);
         glClear(bits);
+        applyClip();
+    }
     if (colour)
         applyColorMask();
     if ((bits & GL_STENCIL_BUFFER_BIT) != 0)
@@ -799,7 +806,9 @@ void GLDevice::applyPendingStencilClear()
     if (!mStencilClearPending || !mTargetDepthStencil || mInWindow || mStencilMode == StencilMode::Off)
         return;
     glStencilMask(0xFFFFFFFFu);
+    applyClip(false);
     glClear(GL_STENCIL_BUFFER_BIT);
+    applyClip();
     mStencilClearPending = false;
 }
 
@@ -822,6 +831,37 @@ void GLDevice::applyStencilState()
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         break;
     }
+}
+
+void GLDevice::setClipRect(bool enabled, int left, int top, int width, int height)
+{
+    mClipEnabled = enabled;
+    mClipRect[0] = left;
+    mClipRect[1] = top;
+    mClipRect[2] = std::max(0, width);
+    mClipRect[3] = std::max(0, height);
+    applyClip();
+}
+
+void GLDevice::applyClip(bool on)
+{
+    if (!on || !mClipEnabled) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // The scissor counts rows from the bottom of the framebuffer. A render
+    // texture holds the picture's top row first (the shader's flip), so its
+    // rows count as the picture's; the window, also where it stands in for
+    // a texture, shows the top row at its top.
+    int y = mClipRect[1];
+    if (mTarget == 0 || mInWindow) {
+        int w = 0;
+        int h = 0;
+        getWindowSize(w, h);
+        y = h - mClipRect[1] - mClipRect[3];
+    }
+    glScissor(mClipRect[0], y, mClipRect[2], mClipRect[3]);
+    glEnable(GL_SCISSOR_TEST);
 }
 
 void GLDevice::setCullMode(int mode)

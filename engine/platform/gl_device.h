@@ -49,6 +49,7 @@ public:
     void setColorWriteMask(bool red, bool green, bool blue, bool alpha) override;
     void setStencilMode(StencilMode mode) override;
     void setCullMode(int mode) override;
+    void setClipRect(bool enabled, int left, int top, int width, int height) override;
     void setWireframe(bool on) override;
 
     void drawQuads(const void* vertices, unsigned vertexCount) override;
@@ -95,6 +96,9 @@ private:
     void applyDrawVariant(const void* vertices, unsigned vertexCount);
     void applyColorMask();
     void applyStencilState();
+    // The scissor test of the clip rectangle on the bound target; `on` false
+    // switches it off whatever the rectangle (a clear, a copy).
+    void applyClip(bool on = true);
     // Clears the depth-stencil's stencil when a clear is pending and the
     // current target uses it with a stencil mode on.
     void applyPendingStencilClear();
@@ -157,6 +161,8 @@ private:
     bool mBlendEnabled = true;
     bool mColorMask[4] = {true, true, true, true};
     StencilMode mStencilMode = StencilMode::Off;
+    bool mClipEnabled = false;
+    int mClipRect[4] = {}; // left, top, width, height from the picture's top-left
 };
 
 } // namespace ZK::Platform

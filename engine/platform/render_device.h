@@ -47,7 +47,7 @@ public:
     // given vertex format and the shared quad index buffer.
     virtual void createBuffers(int vertexFormat, unsigned maxVertices) = 0;
     // Default render states: no cull, alpha blending, no depth, alpha test on,
-    // no stencil, all colours written, linear filtering.
+    // no stencil, no clip rectangle, all colours written, linear filtering.
     virtual void setDefaultStates() = 0;
 
     // Textures. createTexture returns 0 when the device cannot make it.
@@ -87,6 +87,11 @@ public:
     virtual void setColorWriteMask(bool red, bool green, bool blue, bool alpha) = 0;
     virtual void setStencilMode(StencilMode mode) = 0;
     virtual void setCullMode(int mode) = 0; // 1 clockwise, 2 counter-clockwise, other none
+    // With `enabled`, draws land only inside the rectangle, in pixels of the
+    // current target counted from the top-left corner of the picture drawn
+    // into it; it holds across target changes until switched off. Clears
+    // and the window stand-in's copy always reach the whole target.
+    virtual void setClipRect(bool enabled, int left, int top, int width, int height) = 0;
     virtual void setWireframe(bool on) = 0;
 
     // Drawing from vertices in the configured format.

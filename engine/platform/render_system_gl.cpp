@@ -13,6 +13,7 @@
 #include "texture_manager.h"
 #include "video_surface_streamer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -196,6 +197,7 @@ void RenderSystemGL::reset()
 
     mDevice->createBuffers(mVertexFormat, kMaxBatchVertices);
     mDevice->setDefaultStates();
+    mClipped = false;
     mColorWriteMask = ColorWriteMask();
     mSavedColorWriteMask = ColorWriteMask();
     resetBatchState();
@@ -249,6 +251,10 @@ bool RenderSystemGL::beginFrame()
     if (!inWindow)
         mDevice->setRenderTarget(scene, true);
     mDevice->clear(mClearColor.getValue() | 0xFF000000u, true, true);
+    if (mClipped) {
+        mClipped = false;
+        mDevice->setClipRect(false, 0, 0, 0, 0);
+    }
     applyWorkspaceProjection();
     mFrameOpen = true;
     mFrameEnded = false;
@@ -287,6 +293,7 @@ void RenderSystemGL::endFrame()
         return;
     // What the frame queued is drawn in the frame's fill mode.
     flush();
+    clearClipRect();
     const bool wireframe = mWireframe;
     mDevice->setWireframe(false);
     mWireframe = false;
@@ -380,6 +387,44 @@ void RenderSystemGL::present()
         mLossPending = false;
         mDeviceLost = true;
     }
+}
+
+void RenderSystemGL::setClipRect(const Rect& workspace)
+{
+    if (mDevice == nullptr)
+        return;
+    flush();
+    mClipped = true;
+    mClipRect = workspace;
+    // The frame's picture may have more pixels than the workspace has units.
+    int designWidth = 0;
+    int designHeight = 0;
+    RenderSystem::getDesignResolution(designWidth, designHeight);
+    float sx = 1.0f;
+    float sy = 1.0f;
+    if (mSceneTexture != nullptr && designWidth > 0 && designHeight > 0) {
+        sx = static_cast<float>(mSceneTexture->getWidth()) / static_cast<float>(designWidth);
+        sy = static_cast<float>(mSceneTexture->getHeight()) / static_cast<float>(designHeight);
+    }
+    // Whole pixels that cover the rectangle; far beyond the picture it is kept
+    // to a range the conversion can take (not a number: the picture's corner).
+    auto pixel = [](float value) {
+        return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -1.0e8f, 1.0e8f));
+    };
+    const int left = pixel(std::floor(workspace.left * sx));
+    const int top = pixel(std::floor(workspace.top * sy));
+    const int right = pixel(std::ceil(workspace.right * sx));
+    const int bottom = pixel(std::ceil(workspace.bottom * sy));
+    mDevice->setClipRect(true, left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+void RenderSystemGL::clearClipRect()
+{
+    if (!mClipped || mDevice == nullptr)
+        return;
+    flush();
+    mClipped = false;
+    mDevice->setClipRect(false, 0, 0, 0, 0);
 }
 
 void RenderSystemGL::setTransform(const Transform2D& t)

@@ -1,4 +1,5 @@
 #pragma once
+#include "rect.h"
 #include "render_data.h"
 #include "render_system_base.h"
 #include "shader_program.h"
@@ -43,6 +44,14 @@ public:
     void present();
     // Releases the render data the renderer keeps (shutdown, before deletion).
     void clearRenderData();
+
+    // Until clearClipRect, draws land only inside the rectangle of the
+    // workspace (design pixels, y downwards; the transform does not move
+    // it); what was queued before is drawn first. A frame begins without one.
+    void setClipRect(const Rect& workspace);
+    void clearClipRect();
+    bool hasClipRect() const { return mClipped; }
+    const Rect& getClipRect() const { return mClipRect; }
 
     void setTransform(const Transform2D& transform);
     const Transform2D& getTransform() const { return mTransform; }
@@ -150,6 +159,8 @@ protected:
     // texture rather than the window.
     bool mSceneTextureNeeded = false;
     int mLostFramesLeft = 0;
+    bool mClipped = false;
+    Rect mClipRect;
 
     ShaderProgram* mDistortionProgram = nullptr;
     RenderTarget mRenderTargets[8];

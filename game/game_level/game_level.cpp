@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "animationeditor/scenenode.h"
+#include "app_window.h"
 #include "dialogs/dialog_window_manager.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
@@ -273,6 +274,23 @@ void GameLevel::onShowIngameMenu()
         mMode->showIngameMenu();
 }
 
+void GameLevel::updatePointer()
+{
+    if (mField == nullptr)
+        return;
+    // Nothing of the field is under the pointer while a dialog or menu lies
+    // over the level or the pointer is out of the window.
+    const bool dialogShown =
+        DialogWindowManager::hasInstance() && DialogWindowManager::getInstance()->hasShownWindows();
+    if (dialogShown || !ZK::InputManager::hasInstance() || !isPointerOverWindow()) {
+        mField->setPointer(false);
+        return;
+    }
+    const Point at = ZK::InputManager::getInstance()->getMouseInput().getPosition();
+    const Point cell = mField->screenToCell(ZK::Vector2(static_cast<float>(at.x), static_cast<float>(at.y)));
+    mField->setPointer(mField->isInside(cell.x, cell.y), cell);
+}
+
 void GameLevel::clickField(const ZK::Vector2& point, bool left)
 {
     if (mField != nullptr)
@@ -316,7 +334,9 @@ void GameLevel::update(float dt)
         }
     }
 #endif
-    // 4. No click while the field fades in.
+    // 4. The marked group's light follows the pointer over the field.
+    updatePointer();
+    // No click while the field fades in.
     if (!updateFadeIn(dt) && ZK::InputManager::hasInstance()) {
         // 5. At most one click a frame; one that finds a dialog up or the
         // level locked is dropped, not kept for later.

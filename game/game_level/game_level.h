@@ -85,8 +85,8 @@ public:
     // loaded flag goes last. Harmless on a level never loaded.
     void unload() override;
     // Nothing while not loaded. Otherwise: the first update after loading
-    // lays the level and the mode's interface out; the fade-in, or else at
-    // most one click; the end effect, the mode, the helpers, the scenes
+    // lays the level and the mode's interface out; where the pointer lies
+    // over the field; the fade-in, or else at most one click; the end effect, the mode, the helpers, the scenes
     // (the field follows the game-field node while a level-scene marker
     // plays), the field and its renderer.
     void update(float dt) override;
@@ -191,6 +191,10 @@ protected:
     void initializeAsync();
     // Hands a click at a point in field pixels to the field.
     virtual void clickField(const ZK::Vector2& point, bool left);
+    // Tells the field where the pointer lies: the cell under it, or nowhere
+    // while a dialog is shown or pending, the pointer is out of the window
+    // or off the playable cells.
+    void updatePointer();
 
     // Empties the helper list; the helpers are not deleted.
     void clearHelpers();

@@ -472,6 +472,42 @@ TEST_F(BehaviorLooksTest, TheChipsStateChoosesItsLook)
     }
 }
 
+// Out of the pointer's light (the field says the marks are not lit) a marked
+// chip takes the look it would have unmarked.
+TEST_F(BehaviorLooksTest, AMarkedChipOutOfThePointersLightLooksUnmarked)
+{
+    struct Case
+    {
+        const char* prototype;
+        float x, y;
+        bool inGroup;
+        float timer;
+        Looks drawn;
+    } cases[] = {
+        {"Look", 5.5f, 4.5f, false, 0.0f, {"idle"}},
+        {"Look", 5.5f, 4.5f, true, 0.0f, {"ingroup"}},
+        {"Look", 0.5f, 0.5f, false, 0.5f, {"hotspot"}},
+        {"Plain", 5.5f, 4.5f, false, 0.0f, {"idle"}},
+    };
+    FieldDrawContext context;
+    context.hotspotSpeed = 1.0f;
+    context.hotspotDelayCoeff = 1.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.prototype << " in group " << c.inGroup << " timer " << c.timer);
+        Chip* made = chip(c.prototype, c.x, c.y);
+        made->mMarked = true;
+        made->mInGroup = c.inGroup;
+        context.hotspotTimer = c.timer;
+        context.marksLit = false;
+        EXPECT_EQ(looks(made, context), c.drawn);
+        context.marksLit = true;
+        if (std::string(c.prototype) == "Look") {
+            EXPECT_EQ(looks(made, context), Looks{"select"}) << "lit again";
+        }
+        made->mDead = true;
+    }
+}
+
 TEST_F(BehaviorLooksTest, TheHiddenGroupsKnowTheyAreHidden)
 {
     Chip* made = chip("Look", 5.5f, 4.5f);

@@ -2,6 +2,7 @@
 #include "platform/render_device.h"
 #include "vertex_buffer.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +20,10 @@ public:
         ProgramHandle program = 0;
         int blendMode = -1;
         int addressMode = -1;
+        // The clip rectangle the draw was made under (left, top, width,
+        // height in target pixels), when one was on.
+        bool clipped = false;
+        int clip[4] = {};
         std::vector<unsigned char> vertices;
     };
 
@@ -32,6 +37,7 @@ public:
     {
         blendMode = 0;
         addressMode = 0;
+        clipped = false;
         calls.push_back("setDefaultStates");
     }
     TextureHandle createTexture(int width, int height, ZK::Platform::PixelFormat) override
@@ -105,6 +111,17 @@ public:
         calls.push_back(std::string("stencil:") + names[static_cast<int>(mode)]);
     }
     void setCullMode(int mode) override { calls.push_back("cull:" + std::to_string(mode)); }
+    void setClipRect(bool enabled, int left, int top, int width, int height) override
+    {
+        clipped = enabled;
+        clip[0] = left;
+        clip[1] = top;
+        clip[2] = width;
+        clip[3] = height;
+        calls.push_back(enabled ? "clip:" + std::to_string(left) + "," + std::to_string(top) + "," +
+                                      std::to_string(width) + "," + std::to_string(height)
+                                : std::string("clip:off"));
+    }
     void setWireframe(bool) override {}
     void drawQuads(const void* v, unsigned count) override { record(false, v, count); }
     void drawLines(const void* v, unsigned count) override { record(true, v, count); }
@@ -172,6 +189,8 @@ public:
         d.program = currentProgram;
         d.blendMode = blendMode;
         d.addressMode = addressMode;
+        d.clipped = clipped;
+        std::copy(clip, clip + 4, d.clip);
         const auto* bytes = static_cast<const unsigned char*>(v);
         d.vertices.assign(bytes, bytes + static_cast<std::size_t>(count) * stride);
         draws.push_back(std::move(d));
@@ -190,6 +209,8 @@ public:
     TextureHandle boundTexture = 0;
     int blendMode = 0;
     int addressMode = 0;
+    bool clipped = false;
+    int clip[4] = {};
     std::uint32_t lastClear = 0;
     float projection[16] = {};
     int projections = 0;

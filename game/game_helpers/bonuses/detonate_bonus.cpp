@@ -32,6 +32,15 @@ bool setOffNextBonusChip(GameLevel& level, GameField& field)
     return false;
 }
 
+// Places the mark's scene: its root goes to the point and the whole tree's
+// drawn positions follow at once (the scene's own step carries them along
+// only when it runs).
+void placeMark(AE::ISceneNode* node, const ZK::Vector2& point)
+{
+    if (node != nullptr)
+        node->setWorldPosition(point);
+}
+
 } // namespace
 
 bool hasBonusBehavior(const Chip& chip)
@@ -90,7 +99,7 @@ ChipSceneEffect::ChipSceneEffect(const ZK::Vector2& start, float duration, AE::I
       mSerial(chip != nullptr ? chip->getSerial() : 0), mCellSize(cellSize)
 {
     if (mNode != nullptr) {
-        mNode->setPosition(start);
+        placeMark(mNode, start);
         mNode->playMarkerIfExists("init", true);
     }
 }
@@ -110,16 +119,17 @@ void ChipSceneEffect::update(float dt)
     }
     const ZK::Vector2 target = mChip->mPosition * mCellSize;
     if (mArrived) {
-        if (mNode != nullptr)
-            mNode->setPosition(target);
-        return;
+        placeMark(mNode, target);
+    } else {
+        mTimeLeft = std::max(0.0f, mTimeLeft - dt);
+        const float k = mDuration > 0.0f ? mTimeLeft / mDuration : 0.0f;
+        placeMark(mNode, target - (target - mStart) * k);
+        if (mTimeLeft <= 0.0f)
+            mArrived = true;
     }
-    mTimeLeft = std::max(0.0f, mTimeLeft - dt);
-    const float k = mDuration > 0.0f ? mTimeLeft / mDuration : 0.0f;
+    // Its "init" settles the mark, centred on the point, as it sets off.
     if (mNode != nullptr)
-        mNode->setPosition(target - (target - mStart) * k);
-    if (mTimeLeft <= 0.0f)
-        mArrived = true;
+        mNode->update(dt);
 }
 
 void ChipSceneEffect::render()

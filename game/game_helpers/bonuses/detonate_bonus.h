@@ -48,8 +48,8 @@ class ChipSceneEffect : public GameFieldEffect
 {
 public:
     // Takes the node (owned) and plays its "init" when it has one; the chip
-    // is not owned. The chip's cells are `cellSize` pixels. The node is only
-    // placed: its own clock does not run.
+    // is not owned. The chip's cells are `cellSize` pixels. The node's clock
+    // runs with the effect.
     ChipSceneEffect(const ZK::Vector2& start, float duration, AE::ISceneNode* node, Chip* chip, float cellSize,
                     int order);
     ~ChipSceneEffect() override;

@@ -383,6 +383,63 @@ TEST_F(GLRenderTest, WhiteVerticesLeaveTheColourOutWithTheSamePixels)
 // pillarboxed window, whose workspace is copied 1:1 at an offset of 8),
 // including the frames that move into the scene texture midway because they
 // use a stencil mask or distortion.
+// A clip rectangle of the workspace keeps the draws made under it inside
+// it, whether the frame goes into the scene texture (pillarboxed) or straight
+// into the window; what follows it, the next frame and the copy into the
+// window reach everything again.
+TEST_F(GLRenderTest, AClipRectangleKeepsItsDrawsInside)
+{
+    for (const bool straight : {false, true}) {
+        SCOPED_TRACE(straight ? "straight into the window" : "through the scene texture");
+        if (straight) {
+            SDL_SetWindowSize(window, 64, 48);
+            renderer->reset();
+            frame([] {});
+        }
+        const int bar = straight ? 0 : kBar;
+        const auto px = [&](int x, int y) { return at(x + bar, y); };
+        bool inWindow = !straight;
+        frame([&] {
+            inWindow = device->isRenderTargetInWindow();
+            quad(0.0f, 0.0f, 64.0f, 48.0f, 0xFF000000);
+            renderer->setClipRect(ZK::Rect(10.0f, 7.0f, 41.0f, 30.0f));
+            EXPECT_TRUE(renderer->hasClipRect());
+            quad(0.0f, 0.0f, 64.0f, 48.0f, 0xFFFF0000);
+            renderer->clearClipRect();
+            quad(0.0f, 40.0f, 64.0f, 8.0f, 0xFF00FF00);
+        });
+        EXPECT_EQ(inWindow, straight);
+        const Rgb red{255, 0, 0}, black{0, 0, 0}, green{0, 255, 0};
+        struct Probe
+        {
+            int x, y;
+            Rgb want;
+            const char* what;
+        } probes[] = {
+            {10, 7, red, "top-left corner inside"},   {40, 29, red, "bottom-right corner inside"},
+            {9, 7, black, "left of it"},              {10, 6, black, "above it"},
+            {41, 20, black, "right of it"},           {20, 30, black, "below it"},
+            {2, 44, green, "a draw after it, left"},  {62, 44, green, "a draw after it, right"},
+        };
+        for (const Probe& p : probes)
+            expectNear(px(p.x, p.y), p.want, 2, p.what);
+
+        // Left on at a frame's end: the frame's copy and the next frame are whole.
+        frame([&] {
+            quad(0.0f, 0.0f, 64.0f, 48.0f, 0xFF0000FF);
+            renderer->setClipRect(ZK::Rect(0.0f, 0.0f, 8.0f, 8.0f));
+            quad(0.0f, 0.0f, 64.0f, 48.0f, 0xFFFF0000);
+        });
+        expectNear(px(4, 4), red, 2, "inside, left on");
+        expectNear(px(60, 44), Rgb{0, 0, 255}, 2, "the copy reaches the far corner");
+        EXPECT_FALSE(renderer->hasClipRect());
+        frame([&] { quad(0.0f, 0.0f, 64.0f, 48.0f, 0xFF00FF00); });
+        expectNear(px(60, 44), green, 2, "the next frame draws everywhere");
+    }
+    SDL_SetWindowSize(window, kWindowW, kWindowH);
+    renderer->reset();
+}
+
 TEST_F(GLRenderTest, WorkspaceDrawnStraightIntoTheWindowGivesTheCopiedPixels)
 {
     // 6x5 texels of every colour and alpha, filtered when scaled.
@@ -466,6 +523,14 @@ TEST_F(GLRenderTest, WorkspaceDrawnStraightIntoTheWindowGivesTheCopiedPixels)
          }},
         {"wireframe", [&] { background(); quad(10.5f, 10.0f, 40.0f, 25.0f, 0xFFFFFFFF, tex); }, 1.0f, true},
         {"fade", [&] { background(); quad(10.0f, 10.0f, 40.0f, 25.0f, 0xA0FFFFFF, tex); }, 0.4f},
+        {"clip rectangle",
+         [&] {
+             background();
+             renderer->setClipRect(ZK::Rect(10.5f, 7.0f, 41.0f, 30.0f));
+             quad(0.0f, 0.0f, 64.0f, 48.0f, 0xC0FF0000, tex);
+             renderer->clearClipRect();
+             quad(40.0f, 30.0f, 20.0f, 10.0f, 0xFF00FF00);
+         }},
         {"stencil mask",
          [&] {
              background();

@@ -106,6 +106,8 @@ TEST(GameLevelTest, WithoutALevelScenePlayingAMarkerDoesNothing)
 #include "game_field.h"
 #include "game_field_renderer.h"
 #include "support/level_fixture.h"
+#include "app_window.h"
+#include "platform/window_events.h"
 #include "support/scene_writer.h"
 #include "support/sdl_events.h"
 #include "animationeditor/scenenode.h"
@@ -275,6 +277,86 @@ TEST(GameLevelPlayTest, AClickReachesTheCellUnderItAndNothingLeftOfTheField)
     EXPECT_EQ(field.getLastClickedCell().x, 2);
     EXPECT_EQ(field.getLastClickedCell().y, 3);
     EXPECT_EQ(f.mode().count("onMoveMade"), 1) << "the field took the click";
+}
+
+// The light of the marked group follows the pointer: lit while the pointer
+// lies over the group with nothing over the level, off once it leaves the
+// field or the window or a dialog (a menu, an offer) is shown or waiting,
+// and back only when the pointer is over the group again with nothing over
+// the field. The marks themselves stay.
+TEST(GameLevelPlayTest, TheGroupsLightShowsOnlyUnderThePointerWithNothingOverTheField)
+{
+    LevelFixture f;
+    // Two red chips side by side in row 5, the rest of other colours.
+    f.addFile("pointer_level_lua", "levels/pointer_level.lua",
+              "GameField = { Grid = {}, Chips = { {Type = 'Simple_R', PosX = 1, PosY = 5}, "
+              "{Type = 'Simple_R', PosX = 2, PosY = 5}, {Type = 'Simple_G', PosX = 3, PosY = 5}, "
+              "{Type = 'Simple_B', PosX = 0, PosY = 5}, {Type = 'Simple_B', PosX = 1, PosY = 4}, "
+              "{Type = 'Simple_Y', PosX = 2, PosY = 4} } }\n");
+    f.mode().levelData = "pointer_level_lua";
+    f.enterLevel();
+    GameField& field = *f.level().getField();
+    for (int i = 0; i < 600 && !field.hasBegun(); ++i)
+        f.frames();
+    ASSERT_TRUE(field.hasBegun());
+    Cell* red = field.getCell(1, 5);
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(red->mChip, nullptr);
+    // The group at (1, 5) is the one marked, as after a click there.
+    field.setLastClickedCell(Point(1, 5));
+    f.frames(2);
+    ASSERT_TRUE(red->mChip->mMarked);
+    ASSERT_TRUE(field.getCell(2, 5)->mChip->mMarked);
+
+    auto pointAt = [&](const ZK::Vector2& point) {
+        f.input({ZKTest::mouseMotion(static_cast<int>(point.x), static_cast<int>(point.y))});
+        f.frames();
+    };
+    pointAt(cellCentre(field, 2, 5));
+    EXPECT_TRUE(field.isGroupLit()) << "the pointer over the group";
+    pointAt(cellCentre(field, 3, 5));
+    EXPECT_FALSE(field.isGroupLit()) << "over another chip";
+    pointAt(cellCentre(field, 1, 5));
+    EXPECT_TRUE(field.isGroupLit());
+    // Off the field: left of it, above row 1, below the last row.
+    const int rows = field.getHeight();
+    for (const ZK::Vector2& off : {cellCentre(field, -1, 5), cellCentre(field, 1, 0), cellCentre(field, 1, rows + 1)}) {
+        pointAt(off);
+        EXPECT_FALSE(field.isGroupLit()) << "off the field at " << off.x << ", " << off.y;
+        EXPECT_TRUE(red->mChip->mMarked) << "the marks stay";
+        pointAt(cellCentre(field, 1, 5));
+        EXPECT_TRUE(field.isGroupLit()) << "back over the group";
+    }
+
+    // A dialog over the level, shown or waiting to be: off while it lasts,
+    // though the pointer stays over the group.
+    const std::function<void(bool)> dialogs[] = {
+        [&](bool on) { f.dialogs().setShown(on); },
+        [&](bool on) { f.dialogs().setPending(on); },
+    };
+    for (const auto& dialog : dialogs) {
+        dialog(true);
+        f.frames();
+        EXPECT_FALSE(field.isGroupLit()) << "a dialog over the level";
+        pointAt(cellCentre(field, 2, 5));
+        EXPECT_FALSE(field.isGroupLit()) << "moving under the dialog";
+        dialog(false);
+        pointAt(cellCentre(field, 1, 5));
+        EXPECT_TRUE(field.isGroupLit()) << "over the group with nothing over the field";
+    }
+
+    // The pointer out of the window, as the window says.
+    ZK::Platform::WindowMessage leave;
+    leave.kind = ZK::Platform::WindowMessageKind::SetCursor;
+    leave.overClient = false;
+    windowProc(leave);
+    f.frames();
+    EXPECT_FALSE(field.isGroupLit()) << "the pointer left the window";
+    ZK::Platform::WindowMessage enter = leave;
+    enter.overClient = true;
+    windowProc(enter);
+    pointAt(cellCentre(field, 1, 5));
+    EXPECT_TRUE(field.isGroupLit());
 }
 
 TEST(GameLevelPlayTest, HelpersRunAndDrawGreatestPriorityFirstAroundTheField)

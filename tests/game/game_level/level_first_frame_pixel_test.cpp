@@ -5,12 +5,14 @@
 #include "game_level/game_level.h"
 
 #include "animationeditor/scenenode.h"
+#include "chip.h"
 #include "game_application.h"
 #include "game/recorded_game_fixture.h"
 #include "game_field.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
 #include "hint_finder.h"
+#include "input_manager_sdl.h"
 #include "job_manager.h"
 #include "map/main_mode_map_state.h"
 #include "modes/main_mode.h"
@@ -19,7 +21,9 @@
 #include "platform/gl_device.h"
 #include "platform_config.h"
 #include "render_system.h"
+#include "dialogs/dialog_window_manager.h"
 #include "support/game_window.h"
+#include "support/sdl_events.h"
 #include "support/media_root.h"
 #include "timer_manager.h"
 #include "tutorial/tutorial_manager.h"
@@ -282,6 +286,134 @@ TEST_F(LevelFirstFramePixelTest, TheFieldLiesInItsFrameAndTheHintLightensTheChip
             EXPECT_LE(dimmed, lit / 20) << lit << " pixels lighter, " << dimmed << " darker";
         }
     }
+}
+
+// A chip coming in from the hidden row above the field draws nothing above
+// the top edge of row 1: it slides out from behind the frame's top. Two
+// frames of the same moment are compared, one with a chip of row 1 lifted
+// up to where a falling-in chip passes, one with it at home.
+TEST_F(LevelFirstFramePixelTest, AChipFallingInDrawsNothingAboveTheFieldsTopEdge)
+{
+    GameLevel* level = playFirstLevel();
+    ASSERT_NE(level, nullptr) << "level 1 plays";
+    GameField* field = level->getField();
+    ASSERT_NE(field, nullptr);
+    for (int i = 0; i < 1000 && !(field->hasBegun() && !field->isFalling() && !field->hasEmptyOrFallingCells()); ++i)
+        frame();
+    ASSERT_TRUE(field->hasBegun()) << "the chips have come in";
+    const int column = 5;
+    Cell* cell = field->getCell(column, 1);
+    ASSERT_NE(cell, nullptr);
+    Chip* chip = cell->mChip;
+    ASSERT_NE(chip, nullptr);
+    const ZK::Vector2 home = chip->mPosition;
+    const int size = field->getCellSize();
+    const ZK::Vector2 corner = field->cellToScreen(ZK::Vector2(static_cast<float>(column), 1.0f));
+    const int left = static_cast<int>(corner.x);
+    const int edge = static_cast<int>(corner.y);
+
+    GameStateManager* states = GameStateManager::getInstance();
+    const Shot atHome = shot([&] { states->render(); });
+    ASSERT_FALSE(atHome.pixels.empty());
+    // The middle of the hidden row, and a fifth of the way into row 1 (the
+    // chip's top then lies where the frame is).
+    for (const float row : {0.5f, 1.2f}) {
+        SCOPED_TRACE(testing::Message() << "the chip's centre at row " << row);
+        chip->mPosition = ZK::Vector2(home.x, row);
+        const Shot lifted = shot([&] { states->render(); });
+        chip->mPosition = home;
+        int above = 0;
+        for (int y = std::max(0, edge - size); y < edge; ++y)
+            for (int x = left - 4; x < left + size + 4; ++x)
+                above += lifted.differs(atHome, x, y) ? 1 : 0;
+        EXPECT_EQ(above, 0) << "pixels of the chip above the top edge at " << edge;
+        if (row > 1.0f) {
+            int below = 0;
+            for (int y = edge; y < edge + size / 2; ++y)
+                for (int x = left; x < left + size; ++x)
+                    below += lifted.differs(atHome, x, y) ? 1 : 0;
+            EXPECT_GT(below, 20) << "the part below the edge shows";
+        }
+    }
+}
+
+// The marked group's select look on level 1 as the game draws it: shown
+// while the pointer lies over the group, and the group looks like an
+// unmarked one once the pointer leaves the field or the level's menu opens
+// over it. Each look is compared with the same moment drawn without marks.
+TEST_F(LevelFirstFramePixelTest, TheMarkedGroupIsLitOnlyUnderThePointer)
+{
+    GameLevel* level = playFirstLevel();
+    ASSERT_NE(level, nullptr) << "level 1 plays";
+    GameField* field = level->getField();
+    ASSERT_NE(field, nullptr);
+    // No hint comes up meanwhile: its sparks would lie over the chips.
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            field->setIdleTime(0.0f);
+            field->getHintFinder()->reset();
+            frame();
+        }
+    };
+    for (int i = 0; i < 1000 && !(field->hasBegun() && !field->isFalling() && !field->hasEmptyOrFallingCells()); ++i)
+        step(1);
+    ASSERT_TRUE(field->hasBegun()) << "the chips have come in";
+    // The first group from the bottom, marked as after a click on it.
+    Point at(-1, -1);
+    for (int y = field->getHeight(); y >= 1 && at.x < 0; --y)
+        for (int x = 0; x < field->getWidth() && at.x < 0; ++x)
+            if (field->markGroup(field->getCell(x, y), false) >= 2)
+                at = Point(x, y);
+    ASSERT_GE(at.x, 0) << "level 1 has a group";
+    field->setLastClickedCell(at);
+    const int size = field->getCellSize();
+    auto pointAt = [&](const ZK::Vector2& point) {
+        ZK::InputManager::getInstance()->handleEvent(
+            ZKTest::mouseMotion(static_cast<int>(point.x), static_cast<int>(point.y)));
+        step(2);
+    };
+    const ZK::Vector2 onGroup =
+        field->cellToScreen(ZK::Vector2(static_cast<float>(at.x) + 0.5f, static_cast<float>(at.y) + 0.5f));
+    pointAt(onGroup);
+    std::vector<Chip*> group;
+    for (Chip* chip : field->getChips())
+        if (chip->mMarked && !chip->mDead)
+            group.push_back(chip);
+    ASSERT_GE(group.size(), 2u) << "the group is marked";
+
+    GameStateManager* states = GameStateManager::getInstance();
+    // Pixels of the group's cells that differ from the same moment drawn
+    // with no chip marked.
+    auto lit = [&]() {
+        const Shot drawn = shot([&] { states->render(); });
+        for (Chip* chip : group)
+            chip->mMarked = false;
+        const Shot unmarked = shot([&] { states->render(); });
+        for (Chip* chip : group)
+            chip->mMarked = true;
+        int differing = 0;
+        for (Chip* chip : group) {
+            const ZK::Vector2 centre = field->cellToScreen(chip->mPosition);
+            for (int y = static_cast<int>(centre.y) - size / 2; y < static_cast<int>(centre.y) + size / 2; ++y)
+                for (int x = static_cast<int>(centre.x) - size / 2; x < static_cast<int>(centre.x) + size / 2; ++x)
+                    differing += drawn.differs(unmarked, x, y) ? 1 : 0;
+        }
+        return differing;
+    };
+    EXPECT_GT(lit(), 20) << "the pointer over the group lights it";
+    // Off the field: above its top edge.
+    pointAt(field->cellToScreen(ZK::Vector2(static_cast<float>(at.x) + 0.5f, 0.5f)));
+    ASSERT_TRUE(group.front()->mMarked) << "the marks stay";
+    EXPECT_EQ(lit(), 0) << "the pointer off the field";
+    pointAt(onGroup);
+    EXPECT_GT(lit(), 20) << "back over the group";
+    // The level's menu over the field, the pointer still over the group.
+    level->onShowIngameMenu();
+    step(2);
+    ASSERT_TRUE(DialogWindowManager::getInstance()->hasShownWindows()) << "the menu opens";
+    pointAt(onGroup);
+    EXPECT_FALSE(field->isGroupLit());
+    EXPECT_EQ(lit(), 0) << "the menu over the level";
 }
 
 } // namespace
