@@ -87,14 +87,46 @@ TEST_F(BuyValutaWindowTest, APackIsBoughtOnlyWithTheWholePrice)
             ASSERT_EQ(w.profile().getStarGrants().size(), 1u) << "the stars arrive as one stamped grant";
             EXPECT_EQ(w.profile().getStarGrants()[0].amount, 5);
         } else {
-            EXPECT_EQ(store().getState(), DialogWindow::kShown) << "nothing visible happens";
+            EXPECT_EQ(store().getState(), DialogWindow::kShown) << "the store stays";
             EXPECT_EQ(store().getResult(), 7);
             EXPECT_EQ(w.profile().getSilver(), 149);
             EXPECT_EQ(w.profile().getStars(), stars);
-            EXPECT_TRUE(store().isTopWindow()) << "the silver store is empty: no second store opens";
+            EXPECT_EQ(w.profile().getStarGrants().size(), 0u);
+            // The silver store is empty: no second store opens, the player is told.
+            EXPECT_EQ(ZKTest::shortOfMoneyShown(), "NOT_ENOUGH_SILVER_TITLE / This costs 150 silver; you have 149.");
+            EXPECT_TRUE(ZKTest::shortOfMoneyMessage()->isTopWindow());
+            ZKTest::closeShortOfMoneyMessage(w.f);
+            EXPECT_TRUE(store().isTopWindow());
             store().hide();
             ASSERT_TRUE(w.f.framesUntil([&] { return store().getState() == DialogWindow::kHidden; }));
         }
+    }
+}
+
+// Only want of money is told: a price the game does not take (stars, an
+// unknown currency) is refused without a word, whatever the balances.
+TEST_F(BuyValutaWindowTest, ARefusedPriceTellsNothing)
+{
+    for (int currency : {3, 7}) {
+        SCOPED_TRACE(currency);
+        w.store->clearOffers();
+        ValutaOffer odd;
+        odd.kind = 3;
+        odd.amount = 2;
+        odd.price = 5.0f;
+        odd.priceCurrency = currency;
+        w.store->addOfferForTest(odd);
+        w.profile().setSilver(0);
+        const int stars = w.profile().getStars();
+        store().open(3, true);
+        untilShown();
+        w.clickRow(buttonOf(4));
+        w.f.frames(30);
+        EXPECT_EQ(ZKTest::shortOfMoneyShown(), "(no message)");
+        EXPECT_EQ(store().getState(), DialogWindow::kShown);
+        EXPECT_EQ(w.profile().getStars(), stars);
+        store().hide();
+        ASSERT_TRUE(w.f.framesUntil([&] { return store().getState() == DialogWindow::kHidden; }));
     }
 }
 
