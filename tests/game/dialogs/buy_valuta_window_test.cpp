@@ -117,10 +117,15 @@ TEST_F(BuyValutaWindowTest, ARefusedPriceTellsNothing)
         odd.priceCurrency = currency;
         w.store->addOfferForTest(odd);
         w.profile().setSilver(0);
+        w.profile().setGold(0);
         const int stars = w.profile().getStars();
         store().open(3, true);
         untilShown();
-        w.clickRow(buttonOf(4));
+        // The fifth row lies below the list's window: its button is pressed
+        // as the list reports a click.
+        ZK::UISceneListItem* item = list()->getItem(4);
+        for (ZK::UISceneListItemListener* listener : item->getListeners())
+            listener->onButtonClicked(item, "purchaseItem");
         w.f.frames(30);
         EXPECT_EQ(ZKTest::shortOfMoneyShown(), "(no message)");
         EXPECT_EQ(store().getState(), DialogWindow::kShown);
@@ -273,7 +278,12 @@ TEST_F(BuyValutaWindowTest, ShortOfTheStarsPriceARowOpensItsOwnStoreOnce)
     EXPECT_EQ(store().getState(), DialogWindow::kShown);
     EXPECT_EQ(w.profile().getStars(), stars);
     EXPECT_EQ(w.profile().getGold(), 4);
-    EXPECT_TRUE(store().isTopWindow()) << "the gold store is empty: nothing opens over the star store";
+    // The gold store is empty: no store opens over the star store, the
+    // player is told.
+    EXPECT_EQ(ZKTest::shortOfMoneyShown(), "NOT_ENOUGH_GOLD_TITLE / This costs 5 gold; you have 4.");
+    EXPECT_TRUE(ZKTest::shortOfMoneyMessage()->isTopWindow());
+    ZKTest::closeShortOfMoneyMessage(w.f);
+    EXPECT_TRUE(store().isTopWindow());
 
     w.profile().setGold(5);
     click();

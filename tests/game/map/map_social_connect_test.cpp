@@ -184,6 +184,9 @@ TEST(MapSocialConnectTest, TheEnvelopeFollowsTheSessionWithoutReloadingTheMap)
         ZKTest::PhotoWorkerScope worker;
         OptionsWindow options;
         env.start();
+        // The game's main mode hears the social layer, as the application
+        // registers it.
+        FacebookMessageDispatcher::getInstance()->addListener(env.mode.get());
         env.enterMap();
         MainModeMapState* map = env.map();
         auto* gui = dynamic_cast<ZK::UISceneNode*>(map->getInterface()->findChild("gui"));
