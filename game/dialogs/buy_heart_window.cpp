@@ -66,7 +66,7 @@ void BuyHeartWindow::onBuy()
         hide();
         return;
     }
-    BuyValutaWindowSingleton::getInstance()->open(kCurrencyGold, false);
+    tellShortOfMoney({price, kCurrencyGold});
 }
 
 void BuyHeartWindow::onCloseClicked()

@@ -31,8 +31,8 @@ public:
 
 private:
     // Only while shown: with the price in gold one life is bought and the
-    // window closes; otherwise the shared currency store opens for gold over
-    // this window, which stays open.
+    // window closes; otherwise the player is told so over this window
+    // (tellShortOfMoney), which stays open.
     void onBuy();
     // Only while shown: asks every friend for a life through the social
     // layer (a "giveLife" request to no one in particular); the window stays

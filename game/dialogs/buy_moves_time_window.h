@@ -5,8 +5,8 @@
 // gold. It shows the buy-bonus window's layout ("buy_bonus_window_ui", table
 // "BuyBonusWindow") in the middle of the screen. "btnBuy" only takes the
 // payment (result 1; the limit helper that owns the window adds the moves or
-// seconds), "btnClose" gives result 2. With too little gold the shared
-// currency store opens over it and the window stays open.
+// seconds), "btnClose" gives result 2. With too little gold the player is
+// told so over it and the window stays open.
 //
 // Each limit helper owns one and listens to it. Main thread only.
 class BuyMovesTimeWindow : public PurchaseOfferWindow

@@ -6,6 +6,7 @@
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/dialog_format.h"
 #include "dialogs/dialog_nodes.h"
+#include "dialogs/short_of_money_window.h"
 #include "game_properties.h"
 #include "mesh_anim/marketing_tools.h"
 #include "profile.h"
@@ -204,15 +205,39 @@ void ValutaPurchaseItem::onButtonClicked(ZK::UISceneListItem* item, const std::s
     if (mSecondWindow != nullptr && mSecondWindow->getState() != DialogWindow::kHidden)
         return;
     // 3.
-    if (Store::getInstance()->applyPurchase(mOffer)) {
+    Store* store = Store::getInstance();
+    if (store->applyPurchase(mOffer)) {
         mWindow->setResult(0);
         mWindow->hide();
         return;
     }
-    // 4.
+    // 4. A price the game does not take is refused without a word; only want
+    // of money is told.
+    if (!store->isShortOfMoney(mOffer))
+        return;
+    if (store->getValutaOffers(mOffer.priceCurrency).empty()) {
+        tellShortOfMoney({store->getPriceAmount(mOffer), mOffer.priceCurrency});
+        return;
+    }
     if (mSecondWindow == nullptr)
         mSecondWindow = ZK_NEW BuyValutaWindow();
     mSecondWindow->open(mOffer.priceCurrency, false);
+}
+
+// ---------------------------------------------------------------------------
+
+BuyValutaWindowSingleton::~BuyValutaWindowSingleton()
+{
+    // Dialogs are released, never deleted: the manager frees them.
+    if (mShortOfMoney != nullptr)
+        mShortOfMoney->release();
+}
+
+ShortOfMoneyWindow* BuyValutaWindowSingleton::getShortOfMoneyWindow()
+{
+    if (mShortOfMoney == nullptr)
+        mShortOfMoney = ZK_NEW ShortOfMoneyWindow();
+    return mShortOfMoney;
 }
 
 // ---------------------------------------------------------------------------
@@ -232,12 +257,22 @@ void payPrice(const CurrencyAmount& price)
         profile->setGold(profile->getGold() - price.amount);
 }
 
-void openCurrencyStore(int currency, DialogWindowListener* listener, DialogWindow** store)
+void tellShortOfMoney(const CurrencyAmount& price, DialogWindowListener* listener, DialogWindow** store)
 {
+    if (!BuyValutaWindowSingleton::hasInstance())
+        return;
     BuyValutaWindowSingleton* shared = BuyValutaWindowSingleton::getInstance();
-    shared->addListener(listener);
-    *store = shared;
-    shared->open(currency, false);
+    if (Store::hasInstance() && !Store::getInstance()->getValutaOffers(price.currency).empty()) {
+        if (listener != nullptr)
+            shared->addListener(listener);
+        if (store != nullptr)
+            *store = shared;
+        shared->open(price.currency, false);
+        return;
+    }
+    // The store opened for goods it does not sell shows nothing: without the
+    // message the purchase failed in silence.
+    shared->getShortOfMoneyWindow()->open(price, purchaseBalance(price.currency));
 }
 
 const char* currencyIconSprite(int currency)

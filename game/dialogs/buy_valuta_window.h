@@ -16,6 +16,7 @@ class TextSceneNode;
 namespace ZK {
 class UISceneList;
 }
+class ShortOfMoneyWindow;
 
 // The currency store ("buy_valuta_window_ui", table "BuyValutaWindow"): a
 // scrolling list of the store's offers of one kind of goods (1 silver,
@@ -57,8 +58,9 @@ private:
 
 // One row of the currency store: fills the row's scene from its offer and
 // buys the offer when the row's "purchaseItem" button is clicked. When the
-// player cannot pay, a second store opens for the price's currency (made on
-// first need, owned by the row).
+// player cannot pay, a second store opens for the price's currency if the
+// store sells it (made on first need, owned by the row), otherwise the
+// message that the money is short.
 class ValutaPurchaseItem : public ZK::UISceneListItemListener
 {
 public:
@@ -81,13 +83,23 @@ private:
 };
 
 // The one currency store the game shares: the map's panel, the blocker and
-// every purchase dialog short of money open it. The game application makes
-// it in its create step and deletes it in its destroy step.
+// every purchase dialog short of money open it. It also owns the message
+// that tells the player a purchase failed for want of money, made on first
+// need. The game application makes it in its create step and deletes it in
+// its destroy step.
 class BuyValutaWindowSingleton : public BuyValutaWindow, public ZK::Singleton<BuyValutaWindowSingleton>
 {
 public:
     BuyValutaWindowSingleton() = default;
-    ~BuyValutaWindowSingleton() override = default;
+    ~BuyValutaWindowSingleton() override;
+
+    // The message, made on first call.
+    ShortOfMoneyWindow* getShortOfMoneyWindow();
+    // The message if it was made, otherwise null.
+    ShortOfMoneyWindow* findShortOfMoneyWindow() const { return mShortOfMoney; }
+
+private:
+    ShortOfMoneyWindow* mShortOfMoney = nullptr;
 };
 
 // What the purchase dialogs share. The player's balance of `currency`:
@@ -96,10 +108,14 @@ int purchaseBalance(int currency);
 // Takes `price` from the profile: silver for currency 1, gold for 2, nothing
 // for any other (the setters save the profile).
 void payPrice(const CurrencyAmount& price);
-// The player is short of `currency`: `listener` listens to the shared store,
-// which opens over the asking dialog for that currency; `store` becomes the
-// store listened to.
-void openCurrencyStore(int currency, DialogWindowListener* listener, DialogWindow** store);
+// The one answer to a purchase that fails for want of money; nothing is paid.
+// When the store sells the price's currency, the shared store opens for it
+// over the asking dialog, `listener` (when given) listens to it and `store`
+// (when given) becomes the store listened to. Otherwise the shared store's
+// message "Not enough silver" (or gold) opens over the asking dialog, with
+// the price and the player's balance, and `store` is left alone.
+void tellShortOfMoney(const CurrencyAmount& price, DialogWindowListener* listener = nullptr,
+                      DialogWindow** store = nullptr);
 // The currency icon of a purchase dialog's price ("ui_sprites"): null for a
 // currency other than silver (1) and gold (2).
 const char* currencyIconSprite(int currency);

@@ -37,6 +37,13 @@ FailLevelWindow::FailLevelWindow() : DialogWindow("fail_level_window_ui", "FailL
     mLeftList = getWidget()->findChild("leftListFriends");
     mBottomList = getWidget()->findChild("bottomListFriends");
     mFriendRows = std::make_unique<FriendRows>(mLeftList, mBottomList);
+    // Connected or logged out while open (the connection message's "Log
+    // out" lies over it), the dialog shows the session as it is now.
+    mFriendRows->setSessionHandler([this](bool loggedIn) {
+        showSocialPanels(mWidget, mRoot, loggedIn);
+        if (loggedIn)
+            fillFriends();
+    });
     mMessageWnd = new FacebookMessageWnd();
     bindButton("btnReplay", this, &FailLevelWindow::onReplay);
     bindButton("btnClose", this, &FailLevelWindow::onClose);

@@ -95,7 +95,7 @@ void InfoPassiveBonusWindow::onBuyClicked()
         return;
     const CurrencyAmount price = Store::getInstance()->getPassiveBonusPrice(mBonus);
     if (purchaseBalance(price.currency) < price.amount) {
-        BuyValutaWindowSingleton::getInstance()->open(price.currency, false);
+        tellShortOfMoney(price);
         return;
     }
     GameProperties::getInstance()->getProfile()->setPassiveBonusActive(mBonus, true, false);

@@ -39,8 +39,8 @@ public:
 
 private:
     void onCloseClicked();
-    // "btnBuy", only while shown: short of the price's currency, the shared
-    // currency store opens for it over this window, which stays open;
+    // "btnBuy", only while shown: short of the price's currency, the player
+    // is told so over this window (tellShortOfMoney), which stays open;
     // otherwise the bonus is switched on for the next level, the price paid
     // (the setters save the profile), result 1 and the window closes.
     void onBuyClicked();

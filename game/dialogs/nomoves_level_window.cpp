@@ -4,6 +4,7 @@
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
+#include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_format.h"
 #include "function.h"
 #include "game_application.h"
@@ -136,6 +137,12 @@ void NomovesLevelWindow::setLimitType(int type)
         price->setLocaleEnabled(false);
         price->setText(std::to_string(Store::getInstance()->getLimitExtensionPrice(type)));
     }
+    // What the price buys, beside its picture.
+    if (AE::TextSceneNode* offer = findText(root, "#offer")) {
+        offer->setLocaleEnabled(false);
+        offer->setWideText(formatLocalizedText(type != 0 ? "NOMOVES_OFFER_TIME" : "NOMOVES_OFFER_MOVES",
+                                               {Store::getInstance()->getLimitExtension(type)}));
+    }
 }
 
 void NomovesLevelWindow::showProgress(AE::ISceneNode* panel, int progress, int required)
@@ -167,8 +174,10 @@ void NomovesLevelWindow::onContinueClicked()
     if (getState() != kShown || p == nullptr)
         return;
     const int price = Store::getInstance()->getLimitExtensionPrice(mLimitType);
-    if (p->getSilver() < price)
+    if (p->getSilver() < price) {
+        tellShortOfMoney({price, kCurrencySilver});
         return;
+    }
     p->setSilver(p->getSilver() - price);
     mExtension = Store::getInstance()->getLimitExtension(mLimitType);
     setResult(kContinue);

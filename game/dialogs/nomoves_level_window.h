@@ -11,9 +11,10 @@ class TextSceneNode;
 // The level's limit ran out before its goals were met
 // ("nomoves_level_window_ui", "NomovesLevelWindow"): the goals with the
 // progress reached, a check on each goal met, the player's gold and silver,
-// and the price of five more moves or fifteen more seconds. "btnContinue"
-// buys the extension with silver (result 1; the main mode adds it and the
-// level goes on), "btnEndLevel" ends the level (result 0).
+// what the offer adds ("+5 moves", "+15 seconds") and its price in silver.
+// "btnContinue" buys the extension with silver (result 1; the main mode adds
+// it and the level goes on; short of silver the player is told so and
+// nothing is taken), "btnEndLevel" ends the level (result 0).
 //
 // The main mode creates it with its level dialogs, sets goals, title and
 // limit kind when a level is prepared, and listens to it. The goal icons it
@@ -33,7 +34,8 @@ public:
     // The level's title: a text key (`isKey`) shows localised, any other
     // title as it is.
     void setLevelTitle(const std::string& title, bool isKey);
-    // 0 moves, any other value time: the title, icon and price of the offer.
+    // 0 moves, any other value time: the title, icon, price and added amount
+    // of the offer.
     void setLimitType(int type);
     // The progress of each goal, then an exclusive show.
     void setGoalProgress(int progress1, int progress2);

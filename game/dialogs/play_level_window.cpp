@@ -117,6 +117,13 @@ PlayLevelWindow::PlayLevelWindow() : DialogWindow("play_level_window_ui", "PlayL
         mBottomList = mWidget->findChild("bottomListFriends");
     }
     mFriendRows = std::make_unique<FriendRows>(mLeftList, mBottomList);
+    // Connected or logged out while open (the connection message's "Log
+    // out" lies over it), the dialog shows the session as it is now.
+    mFriendRows->setSessionHandler([this](bool loggedIn) {
+        showSocialPanels(mWidget, mRoot, loggedIn);
+        if (loggedIn)
+            fillFriends();
+    });
     mMessageWnd = new FacebookMessageWnd();
     bindButton("btnPlay", this, &PlayLevelWindow::onPlayClicked);
     bindButton("btnClose", this, &PlayLevelWindow::onCloseClicked);

@@ -55,7 +55,7 @@ bool PurchaseOfferWindow::canAffordPrice()
 {
     if (purchaseBalance(mPrice.currency) >= mPrice.amount)
         return true;
-    openCurrencyStore(mPrice.currency, this, &mStore);
+    tellShortOfMoney(mPrice, this, &mStore);
     return false;
 }
 

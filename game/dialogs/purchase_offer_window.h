@@ -12,8 +12,10 @@ class TextSceneNode;
 // ("buy_bonus_window_ui", table "BuyBonusWindow"): picture, title,
 // description, the price with the currency's icon and the player's silver.
 // It binds "btnBuy" and "btnClose" to `onBuy` and `onClose`. With too little
-// money the shared currency store opens over it and the window stays open;
-// when the store closes the silver shown is refreshed. Main thread only.
+// money the player is told so over it (tellShortOfMoney: the shared currency
+// store when it sells the currency, otherwise the message) and the window
+// stays open; when the store closes the silver shown is refreshed. Main
+// thread only.
 class PurchaseOfferWindow : public DialogWindow, public DialogWindowListener
 {
 public:
@@ -35,8 +37,9 @@ protected:
     virtual void onBuy() = 0;
     virtual void onClose() = 0;
 
-    // True when the player has the price; otherwise the currency store opens
-    // over this window and this window listens to it.
+    // True when the player has the price; otherwise the player is told so
+    // over this window (tellShortOfMoney), which listens to a store that
+    // opens.
     bool canAffordPrice();
     // Takes the price, gives result `kBought`, shows the silver left and
     // closes the window.

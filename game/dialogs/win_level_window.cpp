@@ -47,6 +47,13 @@ WinLevelWindow::WinLevelWindow() : DialogWindow("win_level_window_ui", "WinLevel
         mBottomList = mWidget->findChild("bottomListFriends");
     }
     mFriendRows = std::make_unique<FriendRows>(mLeftList, mBottomList);
+    // Connected or logged out while open (the connection message's "Log
+    // out" lies over it), the dialog shows the session as it is now.
+    mFriendRows->setSessionHandler([this](bool loggedIn) {
+        showSocialPanels(mWidget, mRoot, loggedIn);
+        if (loggedIn)
+            fillFriends();
+    });
     mMessageWnd = new FacebookMessageWnd();
     mSilverEffectCount = 0;
     if (mRoot != nullptr) {

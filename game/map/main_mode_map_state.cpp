@@ -434,6 +434,11 @@ void MainModeMapState::writePanelCounters()
     const bool starFlying = mAwardTimer > 0.0f && mStarAward != nullptr && mStarAward->isVisible();
     setNumber(mTopPanel.stars, profile->getStars() - mStarsToFly - (starFlying ? 1 : 0));
     setNumber(mTopPanel.silver, profile->getSilver() - mSilverToFly - mSilverFlying);
+    // No icon of the panel stands without its number: the gold the purchase
+    // dialogs are priced in, and the lives.
+    setNumber(mTopPanel.gold, profile->getGold());
+    if (mMode != nullptr)
+        setNumber(mTopPanel.heartText, mMode->getLives());
 }
 
 void MainModeMapState::onShowMenu()

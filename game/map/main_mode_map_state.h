@@ -370,7 +370,8 @@ private:
     void registerCommands();
     // Loads and shows "map_interface_ui" and finds the top panel's nodes.
     void loadInterface();
-    // The panel's stars and silver: the profile's less what is still to land.
+    // The panel's stars and silver (the profile's less what is still to
+    // land), gold and lives.
     void writePanelCounters();
     // The shown episode of the main mode; null without one.
     Episode* shownEpisode() const;

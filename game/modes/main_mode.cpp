@@ -1038,6 +1038,15 @@ void MainMode::onFacebookMessage(const FacebookMessage& message)
         GameProperties::getInstance()->getProfile()->clearFriends();
     else if (message.type == 8 && mMapState != nullptr)
         mMapState->onSocialRequests(message.requests);
+    if (mMapState == nullptr)
+        return;
+    // The map's mail follows the session at once, not at the next visit: a
+    // session opened over the map (a level dialog's "Connect") brings its
+    // requests, and a closed one leaves none waiting.
+    if (message.type == 1 && FacebookIntegration::hasInstance())
+        FacebookIntegration::getInstance()->requestIncomingRequests();
+    else if (message.type == 2)
+        mMapState->onSocialRequests({});
 }
 
 void MainMode::onLimitReady()

@@ -279,9 +279,11 @@ public:
 
     // The intro or a level's cut-scene has ended: the map comes next.
     void onMovieFinished() override;
-    // The social layer closed its session: the profile forgets its friends.
-    // Incoming requests are shown by the episode map, which takes them once
-    // it is among the mode's states; other messages are not the mode's.
+    // The social layer closed its session: the profile forgets its friends
+    // and the episode map its requests. Incoming requests are shown by the
+    // map, which takes them once it is among the mode's states; a session
+    // opened while the map exists asks for them at once. Other messages are
+    // not the mode's.
     void onFacebookMessage(const FacebookMessage& message) override;
 
     void onLimitReady() override;

@@ -190,27 +190,62 @@ std::time_t Store::now() const
     return mClock ? mClock() : std::time(nullptr);
 }
 
+namespace {
+
+// A price that is not a plain non-negative number cannot be paid (a negative
+// one would pay the player, a NaN one has no whole part).
+bool payablePrice(float price)
+{
+    return std::isfinite(price) && price >= 0.0f;
+}
+
+// The player's balance of the offer's price currency; false for a currency
+// the game does not take as payment.
+bool balanceFor(const Profile& p, const ValutaOffer& offer, int64_t& balance)
+{
+    switch (offer.priceCurrency) {
+    case kCurrencySilver:
+        balance = p.getSilver();
+        return true;
+    case kCurrencyGold:
+        balance = p.getGold();
+        return true;
+    case kCurrencyMoney:
+        balance = kMoneyBalance;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool Store::isShortOfMoney(const ValutaOffer& offer) const
+{
+    const Profile* p = profile();
+    int64_t balance = 0;
+    if (p == nullptr || !payablePrice(offer.price) || !balanceFor(*p, offer, balance))
+        return false;
+    return static_cast<double>(offer.price) > static_cast<double>(balance);
+}
+
+int32_t Store::getPriceAmount(const ValutaOffer& offer) const
+{
+    if (!payablePrice(offer.price))
+        return 0;
+    const double whole = std::ceil(static_cast<double>(offer.price));
+    return static_cast<int32_t>(std::min<double>(whole, std::numeric_limits<int32_t>::max()));
+}
+
 bool Store::applyPurchase(const ValutaOffer& offer)
 {
     Profile* p = profile();
     if (p == nullptr)
         return false;
-    // A price that is not a plain non-negative number cannot be paid (a
-    // negative one would pay the player, a NaN one has no whole part).
-    if (!std::isfinite(offer.price) || offer.price < 0.0f)
+    if (!payablePrice(offer.price))
         return false;
     int64_t balance = 0;
-    switch (offer.priceCurrency) {
-    case kCurrencySilver:
-        balance = p->getSilver();
-        break;
-    case kCurrencyGold:
-        balance = p->getGold();
-        break;
-    case kCurrencyMoney:
-        balance = kMoneyBalance;
-        break;
-    default:
+    if (!balanceFor(*p, offer, balance)) {
         // Stars and unknown currencies are not taken as payment: without this
         // the goods would be granted for nothing.
         ZK::logMessage("Store: an offer priced in currency " + std::to_string(offer.priceCurrency) + " is refused");

@@ -141,6 +141,13 @@ public:
     // takes. Currency changes save the profile file. Needs the game's
     // properties with a profile.
     bool applyPurchase(const ValutaOffer& offer);
+    // True when applyPurchase fails for want of money alone: the price is
+    // one the game takes and is more than the player's balance of its
+    // currency. Needs the game's properties with a profile.
+    bool isShortOfMoney(const ValutaOffer& offer) const;
+    // The offer's price as a whole amount of its currency, rounded up (the
+    // amount a fractional price asks for); 0 for a price that cannot be paid.
+    int32_t getPriceAmount(const ValutaOffer& offer) const;
 
     // The first discount in list order with seconds left, or null. Owned by
     // the store.

@@ -232,7 +232,8 @@ SceneObject goalPanel(const std::string& name)
                            spriteLook("uncheck", "ui", "s_goal_uncheck_ui", 30, 26)});
 }
 
-// The offer shows its price in silver, the currency it is paid in.
+// The offer says what it adds ("#offer") beside its picture, and below that
+// its price in silver, the currency it is paid in.
 DialogScene nomovesLevel()
 {
     DialogScene scene;
@@ -243,14 +244,26 @@ DialogScene nomovesLevel()
                    part(goalPanel("target2"), 20, -90),
                    line("#score_target_text", "", -80, false, 40),
                    part(spriteLook("#limit_icon", "ui", "s_plus_5_icon_ui_p_psd", 0, 0), -200, 0),
-                   part(textLook("#price", "", 0, 0, 80, 32, false), -130, 16),
-                   part(spriteLook("price_silver", "ui", "s_silver_coin_ui", 0, 0), -50, 16),
+                   part(textLook("#offer", "", 0, 0, 170, 28, false), -130, 0),
+                   part(textLook("#price", "", 0, 0, 80, 32, false), -130, 32),
+                   part(spriteLook("price_silver", "ui", "s_silver_coin_ui", 0, 0), -50, 32),
                    part(spriteLook("gold_coin", "ui", "s_gold_coin_ui", 0, 0), 60, 4),
                    part(textLook("#gold", "", 0, 0, 100, 32, false), 96, 4),
                    part(spriteLook("silver_coin", "ui", "s_silver_coin_ui", 0, 0), 60, 40),
                    part(textLook("#silver", "", 0, 0, 100, 32, false), 96, 40)};
     scene.buttons = {button("btnContinue", "NOMOVES_CONTINUE", -200, 100),
                      button("btnEndLevel", "NOMOVES_END_LEVEL", 40, 100)};
+    return scene;
+}
+
+// The purchase failed for want of money: the game writes the title and
+// the text (the price and the player's balance).
+DialogScene shortOfMoney()
+{
+    DialogScene scene;
+    scene.panel = panel();
+    scene.texts = {line("#title", "NOT_ENOUGH_SILVER_TITLE", -120, true, 40), line("#text", "", -40, false, 60)};
+    scene.buttons = {button("btnClose", "DIALOG_CLOSE", -80, 60)};
     return scene;
 }
 
@@ -301,6 +314,7 @@ const char* const kOptionsScene = "options_window_scene_xml";
 const char* const kResetQuestionScene = "reset_question_window_scene_xml";
 const char* const kFailScene = "fail_level_window_scene_xml";
 const char* const kNomovesScene = "nomoves_level_window_scene_xml";
+const char* const kShortOfMoneyScene = "short_of_money_window_scene_xml";
 
 } // namespace
 
@@ -405,6 +419,16 @@ std::string nomovesLevelWindowScene()
 std::string nomovesLevelWindowLayout()
 {
     return dialogLayoutLua("NomovesLevelWindow", kNomovesScene, nomovesLevel());
+}
+
+std::string shortOfMoneyWindowScene()
+{
+    return dialogSceneXml(shortOfMoney(), "The message that a purchase failed for want of money");
+}
+
+std::string shortOfMoneyWindowLayout()
+{
+    return dialogLayoutLua("ShortOfMoneyWindow", kShortOfMoneyScene, shortOfMoney());
 }
 
 } // namespace ZKScene

@@ -41,5 +41,10 @@ std::string failLevelWindowLayout();
 // "nomoves_level_window_scene_xml" and "nomoves_level_window_ui".
 std::string nomovesLevelWindowScene();
 std::string nomovesLevelWindowLayout();
+// "short_of_money_window_scene_xml" and "short_of_money_window_ui": the
+// message "Not enough silver" (or gold) with "#title", "#text" and
+// "btnClose".
+std::string shortOfMoneyWindowScene();
+std::string shortOfMoneyWindowLayout();
 
 } // namespace ZKScene

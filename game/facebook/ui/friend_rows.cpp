@@ -82,6 +82,10 @@ void FriendRows::onFacebookMessage(const FacebookMessage& message)
     // The session's close frees the rows' users: no later click may reach a row.
     if (message.type == 2)
         clear();
+    // The session is still open while its close is told, so the handler is
+    // given the news rather than left to ask.
+    if ((message.type == 1 || message.type == 2) && mSessionHandler)
+        mSessionHandler(message.type == 1);
 }
 
 void showSocialPanels(ZK::UIWidget* widget, AE::ISceneNode* root, bool loggedIn)

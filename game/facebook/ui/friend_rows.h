@@ -1,6 +1,7 @@
 #pragma once
 #include "facebook/facebook_message.h"
 
+#include <functional>
 #include <vector>
 
 namespace AE {
@@ -21,8 +22,8 @@ class UserItemController;
 //
 // Rows are cleared before every fill, whether or not the player is logged
 // in, and as soon as the social session closes: the rows' friends are gone
-// with the session. The level dialogs (start, win, lost) each own one.
-// Main thread only.
+// with the session. The level dialogs (start, win, lost) each own one and
+// through it follow the session while they are open. Main thread only.
 class FriendRows : public FacebookMessageListener
 {
 public:
@@ -41,7 +42,12 @@ public:
 
     const std::vector<UserItemController*>& getControllers() const { return mControllers; }
 
-    // The session's close clears the rows.
+    // Told when the session opens (true) or closes (false, after the rows
+    // are cleared), so that the owner's layout shows the session as it is.
+    void setSessionHandler(std::function<void(bool loggedIn)> handler) { mSessionHandler = std::move(handler); }
+
+    // The session's close clears the rows; the handler hears of an opened
+    // and of a closed session.
     void onFacebookMessage(const FacebookMessage& message) override;
 
 private:
@@ -53,6 +59,7 @@ private:
     std::vector<UserItemController*> mControllers;
     // Items of a missing list, owned.
     std::vector<UserItem*> mUnlisted;
+    std::function<void(bool loggedIn)> mSessionHandler;
 };
 
 // A level dialog's social panels under its widget and scene: the "Connect"

@@ -66,17 +66,22 @@ TEST_F(BuyBonusWindowTest, TheExactPriceBuysOneBonus)
     EXPECT_EQ(listener.log, (std::vector<std::string>{"shown:bonus", "hidden:bonus"}));
 }
 
-TEST_F(BuyBonusWindowTest, ShortOfSilverTheSilverStoreIsAskedAndTheWindowWaits)
+TEST_F(BuyBonusWindowTest, ShortOfSilverThePlayerIsToldAndTheWindowWaits)
 {
     w.profile().setSilver(49);
     open(3, "bonus3");
     buy();
     w.f.frames(30);
-    EXPECT_EQ(window->getState(), DialogWindow::kShown) << "the silver store is empty: nothing shows";
-    EXPECT_EQ(w.sharedStore().getState(), DialogWindow::kHidden);
+    EXPECT_EQ(window->getState(), DialogWindow::kShown);
+    EXPECT_EQ(w.sharedStore().getState(), DialogWindow::kHidden) << "the silver store sells nothing";
+    EXPECT_EQ(ZKTest::shortOfMoneyShown(), "NOT_ENOUGH_SILVER_TITLE / This costs 50 silver; you have 49.");
+    EXPECT_TRUE(ZKTest::shortOfMoneyMessage()->isTopWindow()) << "over the window";
     EXPECT_EQ(window->getResult(), 0);
     EXPECT_EQ(w.profile().getSilver(), 49);
     EXPECT_EQ(w.profile().getBonusCount(3), 0);
+    ZKTest::closeShortOfMoneyMessage(w.f);
+    EXPECT_EQ(ZKTest::shortOfMoneyShown(), "(no message)");
+    EXPECT_EQ(window->getState(), DialogWindow::kShown) << "the window waits under it";
 
     // With silver on sale the store opens over the window; a pack bought
     // there pays for the bonus.

@@ -62,11 +62,12 @@ TEST_F(BuyHeartWindowTest, OneLifeCostsElevenGoldAndTheWindowThenCloses)
         int goldAfter;
         int livesAfter;
         int state;
+        const char* told;
     } cases[] = {
-        // Short of gold: the gold store is asked (it sells nothing, so
-        // nothing shows) and the window waits.
-        {10, 10, 0, DialogWindow::kShown},
-        {11, 0, 1, DialogWindow::kHidden},
+        // Short of gold: the gold store sells nothing, so the player is told
+        // so, and the window waits.
+        {10, 10, 0, DialogWindow::kShown, "NOT_ENOUGH_GOLD_TITLE / This costs 11 gold; you have 10."},
+        {11, 0, 1, DialogWindow::kHidden, "(no message)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gold);
@@ -81,6 +82,8 @@ TEST_F(BuyHeartWindowTest, OneLifeCostsElevenGoldAndTheWindowThenCloses)
         EXPECT_EQ(mode->getLives(), c.livesAfter);
         EXPECT_EQ(window->getState(), c.state);
         EXPECT_EQ(w.sharedStore().getState(), DialogWindow::kHidden) << "the gold store has nothing to show";
+        EXPECT_EQ(ZKTest::shortOfMoneyShown(), c.told);
+        ZKTest::closeShortOfMoneyMessage(w.f);
         if (c.state == DialogWindow::kShown) {
             EXPECT_EQ(w.sharedStore().getKind(), 0) << "never filled for gold";
             window->hide();

@@ -107,9 +107,14 @@ TEST_F(BuyMovesTimeWindowTest, MovesAndTimeArePaidInGold)
         if (c.bought) {
             EXPECT_EQ(window.getState(), DialogWindow::kHidden);
             EXPECT_EQ(window.getResult(), BuyMovesTimeWindow::kBought);
+            EXPECT_EQ(ZKTest::shortOfMoneyShown(), "(no message)");
         } else {
             EXPECT_EQ(window.getState(), DialogWindow::kShown) << "the gold store is empty: the window waits";
             EXPECT_EQ(window.getResult(), 0);
+            EXPECT_EQ(ZKTest::shortOfMoneyShown(),
+                      "NOT_ENOUGH_GOLD_TITLE / This costs " + std::string(c.price) + " gold; you have " +
+                          std::to_string(c.gold) + ".");
+            ZKTest::closeShortOfMoneyMessage(w.f);
             window.hide();
             ASSERT_TRUE(untilHidden(window));
         }

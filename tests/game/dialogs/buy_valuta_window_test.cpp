@@ -87,14 +87,51 @@ TEST_F(BuyValutaWindowTest, APackIsBoughtOnlyWithTheWholePrice)
             ASSERT_EQ(w.profile().getStarGrants().size(), 1u) << "the stars arrive as one stamped grant";
             EXPECT_EQ(w.profile().getStarGrants()[0].amount, 5);
         } else {
-            EXPECT_EQ(store().getState(), DialogWindow::kShown) << "nothing visible happens";
+            EXPECT_EQ(store().getState(), DialogWindow::kShown) << "the store stays";
             EXPECT_EQ(store().getResult(), 7);
             EXPECT_EQ(w.profile().getSilver(), 149);
             EXPECT_EQ(w.profile().getStars(), stars);
-            EXPECT_TRUE(store().isTopWindow()) << "the silver store is empty: no second store opens";
+            EXPECT_EQ(w.profile().getStarGrants().size(), 0u);
+            // The silver store is empty: no second store opens, the player is told.
+            EXPECT_EQ(ZKTest::shortOfMoneyShown(), "NOT_ENOUGH_SILVER_TITLE / This costs 150 silver; you have 149.");
+            EXPECT_TRUE(ZKTest::shortOfMoneyMessage()->isTopWindow());
+            ZKTest::closeShortOfMoneyMessage(w.f);
+            EXPECT_TRUE(store().isTopWindow());
             store().hide();
             ASSERT_TRUE(w.f.framesUntil([&] { return store().getState() == DialogWindow::kHidden; }));
         }
+    }
+}
+
+// Only want of money is told: a price the game does not take (stars, an
+// unknown currency) is refused without a word, whatever the balances.
+TEST_F(BuyValutaWindowTest, ARefusedPriceTellsNothing)
+{
+    for (int currency : {3, 7}) {
+        SCOPED_TRACE(currency);
+        w.store->clearOffers();
+        ValutaOffer odd;
+        odd.kind = 3;
+        odd.amount = 2;
+        odd.price = 5.0f;
+        odd.priceCurrency = currency;
+        w.store->addOfferForTest(odd);
+        w.profile().setSilver(0);
+        w.profile().setGold(0);
+        const int stars = w.profile().getStars();
+        store().open(3, true);
+        untilShown();
+        // The fifth row lies below the list's window: its button is pressed
+        // as the list reports a click.
+        ZK::UISceneListItem* item = list()->getItem(4);
+        for (ZK::UISceneListItemListener* listener : item->getListeners())
+            listener->onButtonClicked(item, "purchaseItem");
+        w.f.frames(30);
+        EXPECT_EQ(ZKTest::shortOfMoneyShown(), "(no message)");
+        EXPECT_EQ(store().getState(), DialogWindow::kShown);
+        EXPECT_EQ(w.profile().getStars(), stars);
+        store().hide();
+        ASSERT_TRUE(w.f.framesUntil([&] { return store().getState() == DialogWindow::kHidden; }));
     }
 }
 
@@ -241,7 +278,12 @@ TEST_F(BuyValutaWindowTest, ShortOfTheStarsPriceARowOpensItsOwnStoreOnce)
     EXPECT_EQ(store().getState(), DialogWindow::kShown);
     EXPECT_EQ(w.profile().getStars(), stars);
     EXPECT_EQ(w.profile().getGold(), 4);
-    EXPECT_TRUE(store().isTopWindow()) << "the gold store is empty: nothing opens over the star store";
+    // The gold store is empty: no store opens over the star store, the
+    // player is told.
+    EXPECT_EQ(ZKTest::shortOfMoneyShown(), "NOT_ENOUGH_GOLD_TITLE / This costs 5 gold; you have 4.");
+    EXPECT_TRUE(ZKTest::shortOfMoneyMessage()->isTopWindow());
+    ZKTest::closeShortOfMoneyMessage(w.f);
+    EXPECT_TRUE(store().isTopWindow());
 
     w.profile().setGold(5);
     click();

@@ -28,6 +28,7 @@ protected:
     InfoPassiveBonusWindowTest()
     {
         ZKTest::addPurchaseContent(w.f.level());
+        ZKTest::setShortOfMoneyTexts(*w.texts);
         BuyValutaWindowSingleton::createInstance();
     }
     ~InfoPassiveBonusWindowTest() override
@@ -92,7 +93,7 @@ TEST_F(InfoPassiveBonusWindowTest, TheMovesBonusDescribesMovesOrTimeByTheLevelsL
     }
 }
 
-TEST_F(InfoPassiveBonusWindowTest, BuyingTakesThePriceOrAsksTheStoreAndWaits)
+TEST_F(InfoPassiveBonusWindowTest, BuyingTakesThePriceOrTellsThePlayerAndWaits)
 {
     w.profile().setSilver(49);
     InfoPassiveBonusWindow* info = openMovesBonus(0);
@@ -101,10 +102,14 @@ TEST_F(InfoPassiveBonusWindowTest, BuyingTakesThePriceOrAsksTheStoreAndWaits)
     w.f.frames(30);
     EXPECT_EQ(info->getState(), DialogWindow::kShown) << "short of silver the description stays";
     EXPECT_EQ(BuyValutaWindowSingleton::getInstance()->getState(), DialogWindow::kHidden)
-        << "the silver store sells nothing: nothing shows";
+        << "the silver store sells nothing";
+    EXPECT_EQ(ZKTest::shortOfMoneyShown(), "NOT_ENOUGH_SILVER_TITLE / This costs 50 silver; you have 49.");
+    EXPECT_TRUE(ZKTest::shortOfMoneyMessage()->isTopWindow());
     EXPECT_FALSE(w.profile().isPassiveBonusActive(1));
     EXPECT_EQ(w.profile().getSilver(), 49);
     EXPECT_EQ(w.profile().getPurchaseRecord(1).count, bought);
+    ZKTest::closeShortOfMoneyMessage(w.f);
+    EXPECT_EQ(info->getState(), DialogWindow::kShown);
 
     w.profile().setSilver(50);
     clickBuy(info);

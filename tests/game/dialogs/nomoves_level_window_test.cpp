@@ -2,6 +2,7 @@
 
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
+#include "game/dialogs/purchase_window_fixture.h"
 #include "game_properties.h"
 #include "level_end_dialog_scenes.h"
 #include "store/store.h"
@@ -42,16 +43,28 @@ protected:
     void SetUp() override
     {
         texts.setText("SCORE_TARGET", u"Reach %d points");
+        texts.setText("NOMOVES_OFFER_MOVES", u"+%d moves");
+        texts.setText("NOMOVES_OFFER_TIME", u"+%d seconds");
+        ZKTest::setShortOfMoneyTexts(texts);
+        // The shared store and its message of want of money, as the game has them.
+        ZKTest::addPurchaseContent(f.level());
+        BuyValutaWindowSingleton::createInstance();
         f.addDialog("nomoves_level_window_ui", "NomovesLevelWindow",
                     ZKTest::withParts(DialogFixture::simpleScene({{"btnContinue", "l-300t-500", "l-300t-500"},
                                                                   {"btnEndLevel", "l-600t-500", "l-600t-500"}}),
                                       {goalPanel("target1", 300.0f), goalPanel("target2", 500.0f),
                                        dialogText("#score_target_text"), dialogText("#gold"),
-                                       dialogText("#silver"), dialogText("#price"), dialogText("#title"),
+                                       dialogText("#silver"), dialogText("#price"), dialogText("#offer"),
+                                       dialogText("#title"),
                                        dialogText("#levelNum"), dialogSprite("#limit_icon", 100.0f, 100.0f, 1.0f)}));
         window = std::make_unique<NomovesLevelWindow>();
         window->addListener(&listener);
         listener.names = {{window.get(), "nomoves"}};
+    }
+    void TearDown() override
+    {
+        window = nullptr;
+        BuyValutaWindowSingleton::destroyInstance();
     }
 
     AE::ISceneNode* node(const char* name) { return window->getRoot()->findChild(name); }
@@ -154,11 +167,15 @@ TEST_F(NomovesLevelWindowTest, ContinuePaysInSilverOnlyWhenThePlayerHasEnough)
         int extension;
         const char* price;
         const char* title;
+        const char* offer;
+        const char* told;
     } cases[] = {
-        {0, 249, false, 249, 0, "250", "NOMOVES_TITLE"},
-        {0, 250, true, 0, 5, "250", "NOMOVES_TITLE"},
-        {1, 3, false, 3, 0, "4", "NOTIME_TITLE"},
-        {1, 4, true, 0, 15, "4", "NOTIME_TITLE"},
+        {0, 249, false, 249, 0, "250", "NOMOVES_TITLE", "+5 moves",
+         "NOT_ENOUGH_SILVER_TITLE / This costs 250 silver; you have 249."},
+        {0, 250, true, 0, 5, "250", "NOMOVES_TITLE", "+5 moves", "(no message)"},
+        {1, 3, false, 3, 0, "4", "NOTIME_TITLE", "+15 seconds",
+         "NOT_ENOUGH_SILVER_TITLE / This costs 4 silver; you have 3."},
+        {1, 4, true, 0, 15, "4", "NOTIME_TITLE", "+15 seconds", "(no message)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.limitType) + " " + std::to_string(c.silver));
@@ -168,6 +185,7 @@ TEST_F(NomovesLevelWindowTest, ContinuePaysInSilverOnlyWhenThePlayerHasEnough)
         profile->setGold(17);
         window->setLimitType(c.limitType);
         EXPECT_EQ(nomovesTextOf(node("#price")), c.price);
+        EXPECT_EQ(nomovesTextOf(node("#offer")), c.offer) << "what the price buys";
         EXPECT_EQ(nomovesTextOf(node("#title")), c.title);
         window->setGoals(1, 10, 0, 0, 0);
         window->setResult(kNoWindowResult);
@@ -179,6 +197,8 @@ TEST_F(NomovesLevelWindowTest, ContinuePaysInSilverOnlyWhenThePlayerHasEnough)
         EXPECT_EQ(profile->getSilver(), c.silverLeft);
         EXPECT_EQ(profile->getGold(), 17) << "the price is never taken in gold";
         EXPECT_EQ(window->getExtension(), c.extension);
+        EXPECT_EQ(ZKTest::shortOfMoneyShown(), c.told);
+        ZKTest::closeShortOfMoneyMessage(f);
         if (c.bought) {
             EXPECT_EQ(window->getState(), DialogWindow::kHidden);
             EXPECT_EQ(window->getResult(), NomovesLevelWindow::kContinue);

@@ -1,15 +1,18 @@
 #pragma once
 // The purchase dialogs over the dialog fixture: the game's own scenes and
-// layouts of the currency store, its row and the buy-bonus window (from the
-// scene maker), the shipped pictures they draw, the store, a bare profile,
-// the shared currency store and the texts the dialogs format.
+// layouts of the currency store, its row, the buy-bonus window and the
+// message of want of money (from the scene maker), the shipped pictures they
+// draw, the store, a bare profile, the shared currency store and the texts
+// the dialogs format.
 #include "animationeditor/scenenode.h"
 #include "animationeditor/spritescenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_window.h"
+#include "dialogs/short_of_money_window.h"
 #include "game/dialogs/shipped_dialog_content.h"
 #include "game_properties.h"
+#include "level_end_dialogs.h"
 #include "profile.h"
 #include "purchase_dialogs.h"
 #include "sprite_manager.h"
@@ -34,7 +37,53 @@ inline void addPurchaseContent(LevelFixture& level)
                             {"valuta_purchase_item_xml", "scenes/valuta_item.xml", ZKScene::valutaPurchaseItemScene},
                             {"buy_bonus_window_scene_xml", "scenes/bonus.xml", ZKScene::buyBonusWindowScene},
                             {"buy_bonus_window_ui", "ui/bonus.lua", ZKScene::buyBonusWindowLayout},
+                            {"short_of_money_window_scene_xml", "scenes/short_of_money.xml",
+                             ZKScene::shortOfMoneyWindowScene},
+                            {"short_of_money_window_ui", "ui/short_of_money.lua", ZKScene::shortOfMoneyWindowLayout},
                         });
+}
+
+// The texts of the message of want of money, as the shipped strings give them.
+inline void setShortOfMoneyTexts(ZK::TextManager& texts)
+{
+    texts.setText("NOT_ENOUGH_SILVER_TEXT", u"This costs %d silver; you have %d.");
+    texts.setText("NOT_ENOUGH_GOLD_TEXT", u"This costs %d gold; you have %d.");
+}
+
+// The message of want of money, if the shared store has made it.
+inline ShortOfMoneyWindow* shortOfMoneyMessage()
+{
+    return BuyValutaWindowSingleton::hasInstance() ? BuyValutaWindowSingleton::getInstance()->findShortOfMoneyWindow()
+                                                   : nullptr;
+}
+
+// What the message says while it is on screen: its title and text, or
+// "(no message)" while it is not shown.
+inline std::string shortOfMoneyShown()
+{
+    ShortOfMoneyWindow* message = shortOfMoneyMessage();
+    if (message == nullptr || message->getState() == DialogWindow::kHidden)
+        return "(no message)";
+    auto textOf = [&](const char* name) {
+        auto* node = dynamic_cast<AE::TextSceneNode*>(message->getRoot()->findChild(name));
+        return node != nullptr ? ZK::wstringToString(node->getText()) : std::string();
+    };
+    return textOf("#title") + " / " + textOf("#text");
+}
+
+// The message is closed by its button, as the player closes it.
+template <class Fixture>
+void closeShortOfMoneyMessage(Fixture& f)
+{
+    ShortOfMoneyWindow* message = shortOfMoneyMessage();
+    if (message == nullptr)
+        return;
+    f.framesUntil([&] { return message->getState() == DialogWindow::kShown; });
+    AE::ISceneNode* button = message->getRoot()->findChild("btnClose");
+    button->updateTransform();
+    const ZK::Vector2 size = button->getSize();
+    f.click(button->getWorldPosition() + ZK::Vector2(size.x * button->getScaleX(), size.y * button->getScaleY()) * 0.5f);
+    f.framesUntil([&] { return message->getState() == DialogWindow::kHidden; });
 }
 
 class PurchaseWindowFixture
@@ -45,6 +94,7 @@ public:
         addPurchaseContent(f.level());
         texts = std::make_unique<ZK::TextManager>();
         texts->setText("ACTION_LEFT_TIME", u"Sale ends in %02d:%02d:%02d");
+        setShortOfMoneyTexts(*texts);
         store = std::make_unique<Store>();
         properties = std::make_unique<GameProperties>();
         BuyValutaWindowSingleton::createInstance();

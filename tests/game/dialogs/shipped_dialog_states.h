@@ -4,7 +4,8 @@
 // dialog for every level, with no passive bonus and with one, two and three
 // unlocked, logged out and in, with and without the silver panel; the end of
 // a level won, lost and out of moves with goals of each kind; the menus,
-// questions and help; the purchases; the social windows. (The holiday offer
+// questions and help; the purchases and the message of too little silver or
+// gold; the social windows. (The holiday offer
 // opens only during a discount, which this store never runs.) Each state is
 // filled and opened (exclusively, as its owner opens it) and handed to the
 // caller, who lets it open, looks and closes it before the next. The
@@ -25,6 +26,7 @@
 #include "dialogs/options_window.h"
 #include "dialogs/play_level_window.h"
 #include "dialogs/reset_question_window.h"
+#include "dialogs/short_of_money_window.h"
 #include "dialogs/win_level_window.h"
 #include "facebook/facebook_integration.h"
 #include "facebook/ui/facebook_message_wnd.h"
@@ -253,6 +255,14 @@ private:
         if (BuyValutaWindowSingleton::hasInstance()) {
             BuyValutaWindowSingleton::getInstance()->open(3, true);
             visit(*BuyValutaWindowSingleton::getInstance(), "star store");
+            // The longest numbers a price and a balance short of it have in
+            // this game: the dearest star pack, the extra moves in gold.
+            ShortOfMoneyWindow* message = BuyValutaWindowSingleton::getInstance()->getShortOfMoneyWindow();
+            for (const CurrencyAmount& price :
+                 {CurrencyAmount{600, kCurrencySilver}, CurrencyAmount{250, kCurrencyGold}}) {
+                message->open(price, price.amount - 1);
+                visit(*message, price.currency == kCurrencySilver ? "not enough silver" : "not enough gold");
+            }
         }
         auto blocker = std::make_unique<BlockerMessageWindow>();
         blocker->show(true);

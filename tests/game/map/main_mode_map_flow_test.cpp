@@ -64,9 +64,13 @@ TEST(MainModeMapFlowTest, TheMapLoadsOnAJobClickOpensThePlayDialogAndPlayStartsT
     EXPECT_NE(panel.starIcon, nullptr);
     EXPECT_NE(panel.silverIcon, nullptr);
     env.profile().setSilver(345);
+    env.profile().setGold(12);
     env.frames();
+    // Every counter of the panel stands beside its icon with its number.
     EXPECT_EQ(env.panelText(panel.silver), "345");
     EXPECT_EQ(env.panelText(panel.stars), std::to_string(env.profile().getStars()));
+    EXPECT_EQ(env.panelText(panel.gold), "12");
+    EXPECT_EQ(env.panelText(panel.heartText), "5") << "a player's five lives";
 
     PlayLevelWindow* play = env.openPlayDialog(0);
     ASSERT_NE(play, nullptr);

@@ -9,6 +9,7 @@
 #include "facebook/ui/facebook_message_wnd.h"
 #include "facebook/ui/user_item.h"
 #include "game/map/map_flow_fixture.h"
+#include "map/main_mode_map_state.h"
 #include "remote_storage.h"
 #include "support/photo_worker_scope.h"
 #include "animationeditor/scenenode.h"
@@ -167,6 +168,50 @@ TEST(MapSocialConnectTest, LogOutAsksThenASecondClickEndsTheSession)
         EXPECT_EQ(play->getState(), DialogWindow::kHidden);
         EXPECT_EQ(message->getState(), DialogWindow::kHidden);
         social.closeSession();
+    }
+    FacebookMessageDispatcher::destroyInstance();
+}
+
+// The connected message points at the map's envelope: connected from a
+// level's start dialog, the map shows the envelope with the friends'
+// requests once the dialogs close, without being entered again; logged out,
+// the envelope rolls away.
+TEST(MapSocialConnectTest, TheEnvelopeFollowsTheSessionWithoutReloadingTheMap)
+{
+    {
+        MapFlow env;
+        FacebookIntegration social;
+        ZKTest::PhotoWorkerScope worker;
+        OptionsWindow options;
+        env.start();
+        // The game's main mode hears the social layer, as the application
+        // registers it.
+        FacebookMessageDispatcher::getInstance()->addListener(env.mode.get());
+        env.enterMap();
+        MainModeMapState* map = env.map();
+        auto* gui = dynamic_cast<ZK::UISceneNode*>(map->getInterface()->findChild("gui"));
+        ASSERT_NE(gui, nullptr);
+        AE::Marker* scroll = gui->getNode()->findMarker("scroll_open");
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(scroll->isReversed()) << "no envelope while logged out";
+
+        PlayLevelWindow* play = env.openPlayDialog(0);
+        ASSERT_NE(play, nullptr);
+        clickAt(env, middleOfButton(*play, "facebook_btn_left"));
+        ASSERT_TRUE(social.isSessionOpen());
+        FacebookMessageWnd* message = options.getSocialMessage();
+        ASSERT_TRUE(env.runUntil([&] { return message->getState() == DialogWindow::kShown; }, 600));
+        message->hide();
+        play->hide();
+        ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kHidden; }, 600));
+        ASSERT_TRUE(env.runUntil([&] { return message->getState() == DialogWindow::kHidden; }, 600));
+        EXPECT_TRUE(map->isLoaded()) << "the same map, not loaded again";
+        EXPECT_EQ(map->getRequests().size(), 3u) << "the session's requests came";
+        EXPECT_FALSE(scroll->isReversed()) << "the envelope shows";
+
+        social.closeSession();
+        EXPECT_TRUE(map->getRequests().empty());
+        EXPECT_TRUE(scroll->isReversed()) << "logged out, the envelope goes";
     }
     FacebookMessageDispatcher::destroyInstance();
 }

@@ -275,6 +275,7 @@ const Screen kScreens[] = {
     {"play level", {"play_level_window_ui"}},
     {"requests", {"requests_wnd_ui"}},
     {"reset question", {"reset_question_window_ui"}},
+    {"short of money", {"short_of_money_window_ui"}},
     {"win level", {"win_level_window_ui"}},
 };
 

@@ -13,6 +13,7 @@
 #include "modes/main_mode.h"
 #include "remote_storage.h"
 #include "ui/ui_scene_list.h"
+#include "ui/ui_scene_node.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,46 @@ TEST_F(FriendRowsTest, TheSessionsCloseTakesTheRowsOfEveryLevelDialog)
         EXPECT_TRUE(dialog->getWidget()->findChild("facebook_btn_left")->isVisible());
         EXPECT_FALSE(dialog->getRoot()->findChild("#left_list_title")->isVisible());
         ASSERT_TRUE(s.until(*dialog, DialogWindow::kShown));
+        dialog->hide();
+        ASSERT_TRUE(s.until(*dialog, DialogWindow::kHidden));
+    }
+}
+
+// A session opened or closed while a level dialog is open (the connection
+// message's "Connect" or "Log out" lies over it) changes the dialog at once:
+// connected, its "Connect" buttons go and its friends' rows come under their
+// titles; logged out, the rows and titles go and the buttons come back.
+TEST_F(FriendRowsTest, EveryLevelDialogShowsTheSessionAsItIsWhileOpen)
+{
+    for (const DialogCase& c : kDialogs) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<DialogWindow> dialog = c.make(mode.get());
+        c.open(*dialog, level.get());
+        ASSERT_TRUE(s.until(*dialog, DialogWindow::kShown));
+        ZK::UISceneList* left = list(*dialog, "leftListFriends");
+        ASSERT_NE(left, nullptr);
+        // Connected, then logged out, then connected again, each while open.
+        for (bool loggedIn : {true, false, true, false}) {
+            SCOPED_TRACE(loggedIn ? "connected" : "logged out");
+            if (loggedIn)
+                s.social->openSession();
+            else
+                s.social->closeSession();
+            for (const char* button : {"facebook_btn_left", "facebook_btn_bottom"}) {
+                EXPECT_EQ(dialog->getWidget()->findChild(button)->isVisible(), !loggedIn) << button;
+                ZK::UIWidget* widget = dialog->getWidget()->findChild(button);
+                auto* look = widget->getChildren().empty()
+                                 ? nullptr
+                                 : dynamic_cast<ZK::UISceneNode*>(widget->getChildren().front());
+                ASSERT_TRUE(look != nullptr && look->getNode() != nullptr) << button;
+                EXPECT_EQ(look->getNode()->isVisible(), !loggedIn) << button << "'s picture";
+            }
+            for (const char* title : {"#left_list_title", "#bottom_list_title"})
+                EXPECT_EQ(dialog->getRoot()->findChild(title)->isVisible(), loggedIn) << title;
+            EXPECT_EQ(left->getItemCount(), loggedIn ? 2 : 0);
+            EXPECT_EQ(list(*dialog, "bottomListFriends")->getItemCount(), loggedIn ? 2 : 0);
+        }
+        EXPECT_EQ(dialog->getState(), DialogWindow::kShown) << "the dialog stays open";
         dialog->hide();
         ASSERT_TRUE(s.until(*dialog, DialogWindow::kHidden));
     }
