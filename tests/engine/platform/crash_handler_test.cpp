@@ -25,10 +25,12 @@ struct ChildResult
     int status = 0;
 };
 
-// Runs `crash` in a child process whose working folder is `folder`, with the
-// crash handler installed and the "Dump" box answered on standard output.
-ChildResult runCrashingChild(const std::filesystem::path& folder, const std::function<void()>& crash,
-                             const char* boxProgram = nullptr)
+// Starts `crash` in a child process whose working folder is `folder`, with
+// the crash handler installed and its standard output on `output`'s read
+// end; the "Dump" box is answered on standard output, or shown by
+// `boxProgram` when one is named.
+pid_t startCrashingChild(const std::filesystem::path& folder, const std::function<void()>& crash,
+                         const char* boxProgram, int& output)
 {
     int pipeFds[2];
     EXPECT_EQ(pipe(pipeFds), 0);
@@ -58,12 +60,22 @@ ChildResult runCrashingChild(const std::filesystem::path& folder, const std::fun
         _exit(91);
     }
     close(pipeFds[1]);
+    output = pipeFds[0];
+    return pid;
+}
+
+// Runs `crash` in such a child to its end.
+ChildResult runCrashingChild(const std::filesystem::path& folder, const std::function<void()>& crash,
+                             const char* boxProgram = nullptr)
+{
+    int output = -1;
+    const pid_t pid = startCrashingChild(folder, crash, boxProgram, output);
     ChildResult result;
     char buffer[512];
     ssize_t got;
-    while ((got = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+    while ((got = read(output, buffer, sizeof(buffer))) > 0)
         result.output.append(buffer, static_cast<std::size_t>(got));
-    close(pipeFds[0]);
+    close(output);
     waitpid(pid, &result.status, 0);
     return result;
 }
@@ -264,36 +276,22 @@ TEST(CrashHandlerTest, TheBoxProgramGoesWithTheCrashedProcess)
 {
     ZKTest::TempDir dir;
     const std::string program = writeBoxProgram(dir, 120);
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        if (chdir(dir.path().c_str()) != 0)
-            _exit(90);
-        ZK::Platform::setCrashBoxProgram(program.c_str());
-        ZK::Platform::installCrashHandler();
-        raise(SIGSEGV);
-        _exit(91);
-    }
-    close(pipeFds[1]);
+    int output = -1;
+    const pid_t pid = startCrashingChild(dir.path(), [] { raise(SIGSEGV); }, program.c_str(), output);
     // The box program's first line says it runs.
-    std::string output;
     char buffer[256];
     ssize_t got;
-    while (output.find(']') == std::string::npos && (got = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, static_cast<std::size_t>(got));
+    std::string said;
+    while (said.find(']') == std::string::npos && (got = read(output, buffer, sizeof buffer)) > 0)
+        said.append(buffer, static_cast<std::size_t>(got));
     const std::string boxPid = ZKTest::readWholeFile(dir.path() / "box.pid");
-    ASSERT_FALSE(boxPid.empty()) << output;
+    ASSERT_FALSE(boxPid.empty()) << said;
     const pid_t box = static_cast<pid_t>(std::stol(boxPid));
     EXPECT_EQ(kill(box, 0), 0) << "the box is up";
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    close(pipeFds[0]);
+    close(output);
     // The box program's parent is gone: it is killed, then reaped by init.
     bool gone = false;
     for (int i = 0; i < 500 && !gone; ++i) {

@@ -79,6 +79,19 @@ void clickAt(MapFlow& env, const ZK::Vector2& at)
     env.f.input({});
 }
 
+// Opens level 1's play dialog and clicks its Connect: the session opens and
+// the connected message shows.
+void connectOnThePlayDialog(MapFlow& env, FacebookIntegration& social, OptionsWindow& options, PlayLevelWindow*& play,
+                            FacebookMessageWnd*& message)
+{
+    play = env.openPlayDialog(0);
+    ASSERT_NE(play, nullptr);
+    clickAt(env, middleOfButton(*play, "facebook_btn_left"));
+    ASSERT_TRUE(social.isSessionOpen());
+    message = options.getSocialMessage();
+    ASSERT_TRUE(env.runUntil([&] { return message->getState() == DialogWindow::kShown; }, 600));
+}
+
 void connectFromThePlayDialog(const char* button)
 {
     MapFlow env;
@@ -142,12 +155,9 @@ TEST(MapSocialConnectTest, LogOutAsksThenASecondClickEndsTheSession)
         OptionsWindow options;
         env.start();
         env.enterMap();
-        PlayLevelWindow* play = env.openPlayDialog(0);
-        ASSERT_NE(play, nullptr);
-        clickAt(env, middleOfButton(*play, "facebook_btn_left"));
-        ASSERT_TRUE(social.isSessionOpen());
-        FacebookMessageWnd* message = options.getSocialMessage();
-        ASSERT_TRUE(env.runUntil([&] { return message->getState() == DialogWindow::kShown; }, 600));
+        PlayLevelWindow* play = nullptr;
+        FacebookMessageWnd* message = nullptr;
+        ASSERT_NO_FATAL_FAILURE(connectOnThePlayDialog(env, social, options, play, message));
         ASSERT_EQ(message->getMode(), FacebookMessageWnd::kConnected);
 
         clickAt(env, middleOfButton(*message, "btnLogout"));
@@ -195,12 +205,9 @@ TEST(MapSocialConnectTest, TheEnvelopeFollowsTheSessionWithoutReloadingTheMap)
         ASSERT_NE(scroll, nullptr);
         EXPECT_TRUE(scroll->isReversed()) << "no envelope while logged out";
 
-        PlayLevelWindow* play = env.openPlayDialog(0);
-        ASSERT_NE(play, nullptr);
-        clickAt(env, middleOfButton(*play, "facebook_btn_left"));
-        ASSERT_TRUE(social.isSessionOpen());
-        FacebookMessageWnd* message = options.getSocialMessage();
-        ASSERT_TRUE(env.runUntil([&] { return message->getState() == DialogWindow::kShown; }, 600));
+        PlayLevelWindow* play = nullptr;
+        FacebookMessageWnd* message = nullptr;
+        ASSERT_NO_FATAL_FAILURE(connectOnThePlayDialog(env, social, options, play, message));
         message->hide();
         play->hide();
         ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kHidden; }, 600));
