@@ -228,6 +228,13 @@ void Application::render()
 {
     if (!mRunning || !mActive)
         return;
+    renderScreen();
+    if (mInputManager != nullptr)
+        mInputManager->onFrameShown();
+}
+
+void Application::renderScreen()
+{
     // A frame that began a load draws the loading screen too: the state it
     // loads is first drawn in a frame that also updated it.
     const bool loading = updateJobs() != 0 || mLoadingFrame || mLoadStarted;

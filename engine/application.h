@@ -135,6 +135,9 @@ private:
     // The loading screen's own frame: the game's effects and random numbers
     // are left as they are.
     void updateLoading();
+    // The frame's drawing and its present: the loading screen, the video or
+    // the game.
+    void renderScreen();
     // What a frame shows the player: the game, the loading screen or a
     // full-window video.
     enum class Screen

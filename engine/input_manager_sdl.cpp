@@ -227,6 +227,16 @@ void InputManager::onScreenChanged()
 {
     if (mMouse)
         mMouse->endPresses();
+    mScreenChangeToShow = true;
+}
+
+void InputManager::onFrameShown()
+{
+    if (!mScreenChangeToShow)
+        return;
+    mScreenChangeToShow = false;
+    if (mMouse)
+        mMouse->endPressesMadeBefore(SDL_GetTicks());
 }
 
 void InputManager::screenChanged()

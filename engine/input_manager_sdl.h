@@ -99,6 +99,10 @@ public:
     void onScreenChanged();
     // onScreenChanged() of the input manager, when there is one.
     static void screenChanged();
+    // A frame was shown: after a screen change, the first one shows the new
+    // screen, and a press made before it (its event still to come) belongs
+    // to the screen before.
+    void onFrameShown();
 
     char16_t getKeyChar(unsigned char virtualKey) const;
 
@@ -110,6 +114,8 @@ private:
     Application* mApplication;
     KeyboardDevice* mKeyboard = nullptr;
     MouseDeviceSDL* mMouse = nullptr;
+    // A screen change whose first frame is still to be shown.
+    bool mScreenChangeToShow = false;
     MouseInput mMouseInput;
 };
 

@@ -47,6 +47,11 @@ void MouseDeviceSDL::endPresses()
     mLeftDown = mLeftWasDown = mRightDown = mRightWasDown = 0;
 }
 
+void MouseDeviceSDL::endPressesMadeBefore(uint32_t ticks)
+{
+    mScreenShownAt = ticks;
+}
+
 void MouseDeviceSDL::setExclusive(bool exclusive)
 {
     mExclusive = exclusive;
@@ -67,14 +72,18 @@ void MouseDeviceSDL::handleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP: {
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         mEventPosition = Point(event.button.x, event.button.y);
+        // A press whose event comes late (a slow frame) but was made while
+        // the screen before showed belongs to that screen.
+        const bool madeBefore = down && event.button.timestamp != 0 && mScreenShownAt != 0 &&
+                                static_cast<int32_t>(event.button.timestamp - mScreenShownAt) < 0;
         if (event.button.button == SDL_BUTTON_LEFT) {
             mEventLeft = down;
-            mLeftLatched = mLeftLatched || down;
-            mLeftEnded = mLeftEnded && !down;
+            mLeftLatched = (mLeftLatched || down) && !madeBefore;
+            mLeftEnded = madeBefore || (mLeftEnded && !down);
         } else if (event.button.button == SDL_BUTTON_RIGHT) {
             mEventRight = down;
-            mRightLatched = mRightLatched || down;
-            mRightEnded = mRightEnded && !down;
+            mRightLatched = (mRightLatched || down) && !madeBefore;
+            mRightEnded = madeBefore || (mRightEnded && !down);
         }
         break;
     }

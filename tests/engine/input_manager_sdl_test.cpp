@@ -149,6 +149,46 @@ TEST_F(InputTest, AScreenChangeEndsThePressesMadeBeforeIt)
     }
 }
 
+// A press whose event comes after the new screen was first shown, but which
+// was made before (its time stamp says so), belongs to the screen before;
+// one made after it counts, and so does one without a time stamp.
+TEST_F(InputTest, APressMadeBeforeTheNewScreenShowedIsEndedWhenItsEventComesLate)
+{
+    const auto stamped = [](bool down, Uint32 ticks) {
+        SDL_Event event = mouseButton(down, SDL_BUTTON_LEFT);
+        event.button.timestamp = ticks;
+        return event;
+    };
+    struct Case
+    {
+        const char* what;
+        Uint32 pressedAt;
+        bool counts;
+    } cases[] = {
+        {"made before the screen showed", 990, false},
+        {"made as it showed", 1000, true},
+        {"made after", 1010, true},
+        {"no time stamp", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputManager input(nullptr);
+        input.initialize();
+        input.onScreenChanged();
+        input.getMouseDevice()->endPressesMadeBefore(1000);
+        input.handleEvent(stamped(true, c.pressedAt));
+        input.update();
+        EXPECT_EQ(input.getMouseDevice()->isLeftButtonPressed(), c.counts);
+        input.handleEvent(stamped(false, 1020));
+        input.update();
+        EXPECT_EQ(input.getMouseDevice()->isLeftButtonReleased(), c.counts);
+        // The next press counts, whatever came before.
+        input.handleEvent(stamped(true, 1030));
+        input.update();
+        EXPECT_TRUE(input.getMouseDevice()->isLeftButtonPressed());
+    }
+}
+
 TEST_F(InputTest, SamplesChangeOnlyInUpdate)
 {
     frame({mouseMotion(10, 20)});

@@ -293,4 +293,37 @@ TEST_F(ScreenChangeClicksTest, SkipEndsTheIntroVideoAndTheDialogueShowsItsFirstP
     }
 }
 
+
+// The intro video ends by itself while the player presses "SKIP": the press
+// was made while the video showed, but its event comes only in a frame after
+// the dialogue's first one (a slow frame). It belongs to the video: the
+// dialogue keeps its first page, and a press made once the page shows turns
+// it.
+TEST_F(ScreenChangeClicksTest, APressMadeAsTheVideoEndedIsNoClickOnTheDialogue)
+{
+    ASSERT_NO_FATAL_FAILURE(reachTheIntro());
+    const ZK::Vector2 skip = skipButton();
+    const auto stamped = [](std::vector<SDL_Event> events, Uint32 ticks) {
+        for (SDL_Event& event : events)
+            event.button.timestamp = ticks;
+        return events;
+    };
+    const Uint32 pressedAt = SDL_GetTicks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    // The video's end, by itself.
+    ZK::VideoPlayer::getInstance()->skip();
+    ASSERT_TRUE(until([] { return shows("MovieState") && !movie()->isWaitingForVideo(); }, 50));
+    frame(stamped(press(skip), pressedAt));
+    frame(stamped(release(skip), pressedAt + 100));
+    frames(30);
+    EXPECT_EQ(movie()->getCurrentPart(), 0) << "the first page shows";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    const Uint32 now = SDL_GetTicks();
+    frame(stamped(press(kDialogue), now));
+    frame(stamped(release(kDialogue), now));
+    frames(2);
+    EXPECT_EQ(movie()->getCurrentPart(), 1) << "a press made on the page turns it";
+}
+
 } // namespace
