@@ -85,7 +85,8 @@ TEST_F(InputTest, AScreenChangeEndsThePressesMadeBeforeIt)
 {
     struct Step
     {
-        std::initializer_list<SDL_Event> events;
+        // Owned: the steps are copied into each case's vector.
+        std::vector<SDL_Event> events;
         // The events are sampled (otherwise they wait for the next sample).
         bool sampled;
         // The screen changes after that.
