@@ -410,6 +410,8 @@ void windowProc(const ZK::Platform::WindowMessage& message)
 int runFrameLoop(ZK::Platform::SingleInstance* instance)
 {
     uint32_t frameStart = ZK::Platform::getTickCount();
+    // When the last frame began, on SDL's clock of event time stamps.
+    Uint32 lastFrameBegan = SDL_GetTicks();
     gState.quit = false;
     // The first frame (its textures' uploads and the first use of the
     // shaders take the longest) is drawn while the window is still hidden.
@@ -431,6 +433,11 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
         }
         SDL_Event event;
         if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PollEvent(&event) != 0) {
+            // SDL stamps an event when it is fetched, after the frame that
+            // ran meanwhile was shown: a press fetched now was made while
+            // that frame ran, on the screen shown before it.
+            if (event.type == SDL_MOUSEBUTTONDOWN && event.button.timestamp > lastFrameBegan)
+                event.button.timestamp = lastFrameBegan;
             // Mouse and keyboard events feed the input manager's next sample.
             if (ZK::InputManager::hasInstance())
                 ZK::InputManager::getInstance()->handleEvent(event);
@@ -448,6 +455,7 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
         if (elapsed < kFrameMilliseconds)
             ZK::Platform::sleepMilliseconds(static_cast<int>(kFrameMilliseconds - elapsed));
         frameStart = ZK::Platform::getTickCount();
+        lastFrameBegan = SDL_GetTicks();
         gApplication->update();
         gApplication->render();
         // The first frame is drawn: the window shows with the logo in it.
