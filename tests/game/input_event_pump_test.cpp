@@ -1,12 +1,16 @@
 #include "app_window.h"
 #include "game_application.h"
 #include "input_manager_sdl.h"
+#include "job_manager.h"
 #include "platform_config.h"
 #include "support/media_root.h"
 #include "support/save_folder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 TEST(InputEventPumpTest, FrameLoopHandsMouseAndKeyEventsToTheInputManager)
 {
@@ -21,6 +25,17 @@ TEST(InputEventPumpTest, FrameLoopHandsMouseAndKeyEventsToTheInputManager)
     app->setRunning(true);
     ZK::InputManager* input = ZK::InputManager::getInstance();
     input->initialize();
+    // The start's loading ends first: a press belongs to the screen it was
+    // made on, so a change of screen between the loop and the sample below
+    // would rightly end it.
+    for (int i = 0; i < 20000; ++i) {
+        app->update();
+        app->render();
+        if (!app->isLoadingFrame() && ZK::JobManager::getInstance()->update() == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(app->isLoadingFrame());
 
     SDL_Event button{};
     button.type = SDL_MOUSEBUTTONDOWN;
