@@ -238,16 +238,22 @@ void Application::renderScreen()
     // A frame that began a load draws the loading screen too: the state it
     // loads is first drawn in a frame that also updated it.
     const bool loading = updateJobs() != 0 || mLoadingFrame || mLoadStarted;
+    // What is drawn is what the player sees: a frame that began a load shows
+    // the loading screen, and the game after it is a new screen again, even
+    // when the load ended before the next frame began.
     if (loading) {
+        settleScreen(Screen::kLoading);
         ZK::RandomStreamScope random(mLoadingRandom);
         renderLoading();
         return;
     }
     if (isVideoPlaying()) {
+        settleScreen(Screen::kVideo);
         // The video player draws and presents its own frame.
         mVideoPlayer->render();
         return;
     }
+    settleScreen(Screen::kGame);
     onRender();
 }
 

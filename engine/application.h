@@ -147,9 +147,9 @@ private:
         kLoading,
         kVideo,
     };
-    // Called once the frame's input is sampled: when the frame shows other
-    // than the last one did, the presses made so far belong to the screen
-    // that went.
+    // Called once the frame's input is sampled, and again with what the
+    // frame draws: when the frame shows other than the last one did, the
+    // presses made so far belong to the screen that went.
     void settleScreen(Screen screen);
 
     bool mLoadingFrame = false;

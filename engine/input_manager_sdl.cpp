@@ -236,7 +236,7 @@ void InputManager::onFrameShown()
         return;
     mScreenChangeToShow = false;
     if (mMouse)
-        mMouse->endPressesMadeBefore(SDL_GetTicks());
+        mMouse->endPressesMadeBefore(SDL_GetTicks() + kReactionMilliseconds);
 }
 
 void InputManager::screenChanged()

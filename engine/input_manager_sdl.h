@@ -6,6 +6,7 @@
 #include <SDL_scancode.h>
 
 #include <array>
+#include <cstdint>
 
 union SDL_Event;
 class Application;
@@ -99,9 +100,13 @@ public:
     void onScreenChanged();
     // onScreenChanged() of the input manager, when there is one.
     static void screenChanged();
+    // Nobody answers a new picture sooner than this: a press made within it
+    // of a new screen's first frame was meant for the screen before.
+    static constexpr uint32_t kReactionMilliseconds = 250;
+
     // A frame was shown: after a screen change, the first one shows the new
-    // screen, and a press made before it (its event still to come) belongs
-    // to the screen before.
+    // screen, and a press made before it, or within the reaction time after
+    // it (its event still to come), belongs to the screen before.
     void onFrameShown();
 
     char16_t getKeyChar(unsigned char virtualKey) const;

@@ -49,7 +49,7 @@ void MouseDeviceSDL::endPresses()
 
 void MouseDeviceSDL::endPressesMadeBefore(uint32_t ticks)
 {
-    mScreenShownAt = ticks;
+    mPressesCountFrom = ticks;
 }
 
 void MouseDeviceSDL::setExclusive(bool exclusive)
@@ -73,9 +73,10 @@ void MouseDeviceSDL::handleEvent(const SDL_Event& event)
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         mEventPosition = Point(event.button.x, event.button.y);
         // A press whose event comes late (a slow frame) but was made while
-        // the screen before showed belongs to that screen.
-        const bool madeBefore = down && event.button.timestamp != 0 && mScreenShownAt != 0 &&
-                                static_cast<int32_t>(event.button.timestamp - mScreenShownAt) < 0;
+        // the screen before showed, or too soon after the new one showed to
+        // answer it, belongs to the screen before.
+        const bool madeBefore = down && event.button.timestamp != 0 && mPressesCountFrom != 0 &&
+                                static_cast<int32_t>(event.button.timestamp - mPressesCountFrom) < 0;
         if (event.button.button == SDL_BUTTON_LEFT) {
             mEventLeft = down;
             mLeftLatched = (mLeftLatched || down) && !madeBefore;

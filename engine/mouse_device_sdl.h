@@ -29,10 +29,11 @@ public:
     // sample included), and their release reports nothing. A button counts
     // again once it goes down anew.
     void endPresses();
-    // The new screen was first shown at `ticks` (SDL's milliseconds): a press
-    // made before then, whose event comes only now, was made on what showed
-    // before and is ended as endPresses() ends one. Events without a time
-    // stamp (made by hand) count as made now.
+    // A press made before `ticks` (SDL's milliseconds: the new screen's
+    // first frame, and the time to answer it) was meant for what showed
+    // before, and is ended as endPresses() ends one when its event comes,
+    // however late. Events without a time stamp (made by hand) count as
+    // made now.
     void endPressesMadeBefore(uint32_t ticks);
 
     // The sampled position in workspace coordinates (also kept as the
@@ -72,8 +73,8 @@ private:
     // Held since endPresses(): read as up until the next press.
     bool mLeftEnded = false;
     bool mRightEnded = false;
-    // When the screen the presses now belong to was first shown (0: none yet).
-    uint32_t mScreenShownAt = 0;
+    // Presses made before this belong to the screen before (0: none yet).
+    uint32_t mPressesCountFrom = 0;
     float mEventWheel = 0.0f;
 };
 

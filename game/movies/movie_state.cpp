@@ -39,15 +39,28 @@ bool isShown(AE::ISceneNode* node)
     return true;
 }
 
-// Every text shown under `node` (itself included), each once.
-void collectShownTexts(AE::ISceneNode* node, std::vector<AE::TextSceneNode*>& texts)
+// Every text under `node` (itself included), each once; only the shown ones
+// when `shownOnly`.
+void collectTexts(AE::ISceneNode* node, std::vector<AE::TextSceneNode*>& texts, bool shownOnly)
 {
     auto* text = dynamic_cast<AE::TextSceneNode*>(node);
-    if (text != nullptr && isShown(text) && std::find(texts.begin(), texts.end(), text) == texts.end())
+    if (text != nullptr && (!shownOnly || isShown(text)) && std::find(texts.begin(), texts.end(), text) == texts.end())
         texts.push_back(text);
     for (int i = 0; i < node->getChildrenCount(); ++i)
-        collectShownTexts(node->getChild(i), texts);
+        collectTexts(node->getChild(i), texts, shownOnly);
 }
+
+void collectShownTexts(AE::ISceneNode* node, std::vector<AE::TextSceneNode*>& texts)
+{
+    collectTexts(node, texts, true);
+}
+
+// A press this soon after a page first shows was meant for what showed
+// before it.
+constexpr float kReactionSeconds = static_cast<float>(ZK::InputManager::kReactionMilliseconds) / 1000.0f;
+// A page whose own text never shows (its animation loops, or the text is
+// left transparent) still takes clicks this long after it began.
+constexpr float kLongestEntranceSeconds = 2.0f;
 
 // The characters of a text as the player reads it: a localised text by its
 // translation.
@@ -102,6 +115,10 @@ void MovieState::loadMovie()
     mParts.clear();
     mEmptyReported = false;
     mReadingLeft = 0.0f;
+    mPageTexts.clear();
+    mPartSeconds = 0.0f;
+    mPageShownSeconds = -1.0f;
+    mPartPlayed = false;
     mRoot = AE::ISceneNode::loadScene(mScene.c_str());
     if (mRoot != nullptr) {
         for (int n = 1;; ++n) {
@@ -137,8 +154,40 @@ void MovieState::startScene()
 
 void MovieState::playPart(AE::Marker* marker)
 {
+    // The page's own texts: those its marker moves that do not show yet.
+    std::vector<AE::TextSceneNode*> before;
+    collectShownTexts(mRoot, before);
+    mPageTexts.clear();
+    for (int i = 0; i < marker->getTrackCount(); ++i)
+        collectTexts(marker->getTrack(i)->node, mPageTexts, false);
+    std::erase_if(mPageTexts, [&](AE::TextSceneNode* text) {
+        return std::find(before.begin(), before.end(), text) != before.end();
+    });
+    mPartSeconds = 0.0f;
+    mPageShownSeconds = -1.0f;
+    mPartPlayed = false;
     marker->addListener(this);
     marker->play(true);
+}
+
+void MovieState::followPageEntrance(float dt)
+{
+    mPartSeconds += dt;
+    if (mPageShownSeconds >= 0.0f) {
+        mPageShownSeconds += dt;
+        return;
+    }
+    const bool textShows = std::any_of(mPageTexts.begin(), mPageTexts.end(), [](AE::TextSceneNode* text) {
+        return isShown(text);
+    });
+    // A page without texts of its own shows as it begins.
+    if (mPageTexts.empty() || textShows || mPartPlayed || mPartSeconds >= kLongestEntranceSeconds)
+        mPageShownSeconds = 0.0f;
+}
+
+bool MovieState::takesClicks() const
+{
+    return mPageShownSeconds >= kReactionSeconds;
 }
 
 void MovieState::unload()
@@ -146,6 +195,7 @@ void MovieState::unload()
     if (!isLoaded())
         return;
     setLoaded(false);
+    mPageTexts.clear();
     delete mRoot;
     mRoot = nullptr;
     mParts.clear();
@@ -171,8 +221,9 @@ void MovieState::update(float dt)
     // itself between the press and the release takes the click along,
     // instead of a second page going too.
     const int partAtFrameStart = mCurrentPart;
+    // A press made before the page could be read belongs to none.
     if (ZK::InputManager::hasInstance() && ZK::InputManager::getInstance()->getMouseInput().isLeftButtonPressed())
-        mPartAtPress = partAtFrameStart;
+        mPartAtPress = takesClicks() ? partAtFrameStart : -1;
     if (mWaitingForVideo && !videoPlaying()) {
         startScene();
         mWaitingForVideo = false;
@@ -185,6 +236,8 @@ void MovieState::update(float dt)
             nextPart();
     }
     mRoot->update(dt);
+    if (!mWaitingForVideo)
+        followPageEntrance(dt);
     if (mSkipNextClick && !wasWaiting && ZK::InputManager::hasInstance()) {
         const ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();
         // Only a click still held down from the video is skipped: one let go
@@ -238,6 +291,8 @@ void MovieState::nextPart()
 void MovieState::onMarkerFinished(AE::Marker* marker)
 {
     marker->removeListener(this);
+    if (!mParts.empty() && mParts[static_cast<size_t>(mCurrentPart)].marker == marker)
+        mPartPlayed = true;
     if (mParts.empty() || !mParts[static_cast<size_t>(mCurrentPart)].autoAdvance)
         return;
     // The texts the part leaves on screen; a part that shows none goes on at once.

@@ -8,6 +8,7 @@
 
 namespace AE {
 class ISceneNode;
+class TextSceneNode;
 }
 
 // The state "MovieState": plays an animated cut-scene, an animation-editor
@@ -99,11 +100,17 @@ public:
     // Seconds the current run-on part still stands before the next part;
     // 0 when it does not wait.
     float getReadingLeft() const { return mReadingLeft; }
+    // Whether a press now is a click on the current page: its own text (or,
+    // without one, the page itself) has shown for the time a player needs
+    // to answer it. A press made sooner was meant for the page before.
+    bool takesClicks() const;
 
 private:
     // "init" when the scene has it, then the current part's marker, listened to.
     void startScene();
     void playPart(AE::Marker* marker);
+    // After the scene moved: notes when the current page first shows.
+    void followPageEntrance(float dt);
 
     std::string mScene;
     AE::ISceneNode* mRoot = nullptr;
@@ -119,4 +126,12 @@ private:
     bool mEmptyReported = false;
     // The reading time left of a run-on part whose marker has ended.
     float mReadingLeft = 0.0f;
+    // The texts the current part brings in (shown by none before it).
+    std::vector<AE::TextSceneNode*> mPageTexts;
+    // Seconds since the current part began, and since its page first
+    // showed (-1: not yet).
+    float mPartSeconds = 0.0f;
+    float mPageShownSeconds = -1.0f;
+    // The current part's marker has played to its end.
+    bool mPartPlayed = false;
 };

@@ -181,15 +181,16 @@ TEST_F(ShippedCutScenePagesTest, APatientReaderSeesEachPageAloneAndEachRunOnPage
     }
 }
 
-// The impatient player clicks each page a few frames into its fade in: the
-// page before has gone by then, and the next one waits for it to go.
+// The impatient player clicks again and again, every few frames: the page
+// before has gone by the time a click turns a page, and the next one waits
+// for it to go.
 TEST_F(ShippedCutScenePagesTest, ClicksDuringTheFadesNeverShowTwoPagesAtOnce)
 {
     for (int into : {1, 4, 12, 20, 30}) {
         for (const std::string& scene : shippedCutScenes()) {
-            SCOPED_TRACE(scene + ", a click " + std::to_string(into) + " frames into each page");
+            SCOPED_TRACE(scene + ", a click every " + std::to_string(into + 2) + " frames");
             play(scene);
-            for (int clicks = 0; clicks < 10 && listener.finished == 0; ++clicks) {
+            for (int clicks = 0; clicks < 1000 && listener.finished == 0; ++clicks) {
                 for (int i = 0; i < into; ++i)
                     frame();
                 click();
