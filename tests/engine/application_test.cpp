@@ -272,6 +272,39 @@ TEST(ApplicationTest, AFrameThatBeginsALoadDrawsTheLoadingScreenHoweverSoonTheJo
     app.shutdown();
 }
 
+// The frame that begins a load shows the loading screen even when the job
+// ends before the next frame: a press made while it showed is no click on
+// the screen that follows, and a press made once that screen shows is one.
+TEST(ApplicationTest, APressMadeWhileTheLoadingScreenShowedIsNoClickOnTheScreenAfterIt)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    LoadStartingApplication app;
+    ZK::InputManager* input = ZK::InputManager::getInstance();
+    input->initialize();
+    const ZK::MouseInput& mouse = input->getMouseInput();
+    app.update();
+    app.render();
+    app.startLoad = true;
+    app.update();
+    app.render();
+    ASSERT_EQ(app.loadingRenders, 1) << "the frame that began the load drew the loading screen";
+
+    input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
+    input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
+    app.update();
+    ASSERT_FALSE(app.isLoadingFrame());
+    EXPECT_FALSE(mouse.isLeftButtonPressed()) << "pressed while the loading screen showed";
+    app.render();
+    app.update();
+    EXPECT_FALSE(mouse.isLeftButtonReleased());
+    app.render();
+
+    input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
+    app.update();
+    EXPECT_TRUE(mouse.isLeftButtonPressed()) << "pressed on the screen after the load";
+    app.shutdown();
+}
+
 TEST(ApplicationTest, AJobThatEndsDuringAFrameChangesThatFrameInNoWay)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);

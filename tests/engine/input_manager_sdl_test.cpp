@@ -190,6 +190,70 @@ TEST_F(InputTest, APressMadeBeforeTheNewScreenShowedIsEndedWhenItsEventComesLate
     }
 }
 
+// Nobody answers a new picture sooner than the reaction time: a press made
+// before the new screen's first frame, or within that time after it, belongs
+// to the screen before, whenever its event comes; one made later counts.
+TEST_F(InputTest, APressMadeWithinTheReactionTimeOfANewScreenIsEnded)
+{
+    const auto stamped = [](bool down, Uint32 ticks) {
+        SDL_Event event = mouseButton(down, SDL_BUTTON_LEFT);
+        event.button.timestamp = ticks;
+        return event;
+    };
+    constexpr Uint32 reaction = InputManager::kReactionMilliseconds;
+    static_assert(reaction >= 200 && reaction <= 300, "about a quarter of a second");
+    struct Case
+    {
+        const char* what;
+        // After the frame was shown, in milliseconds; negative: before it.
+        int pressedAfter;
+        bool counts;
+    } cases[] = {
+        {"before the new screen showed", -20, false},
+        {"as it showed", 0, false},
+        {"a tenth of a second after", 100, false},
+        {"just short of the reaction time", static_cast<int>(reaction) - 60, false},
+        {"once the reaction time has passed", static_cast<int>(reaction), true},
+        {"0.4 s after", 400, true},
+    };
+    // SDL's clock starts at its first reading, and a time stamp of 0 means
+    // none.
+    SDL_GetTicks();
+    SDL_Delay(50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputManager input(nullptr);
+        input.initialize();
+        input.onScreenChanged();
+        // The frame is shown somewhere between the two readings of the clock:
+        // a press counts as made before the one or after the other.
+        const Uint32 before = SDL_GetTicks();
+        input.onFrameShown();
+        const Uint32 after = SDL_GetTicks();
+        const Uint32 pressedAt =
+            c.counts ? after + static_cast<Uint32>(c.pressedAfter) : before + static_cast<Uint32>(c.pressedAfter);
+        input.handleEvent(stamped(true, pressedAt));
+        input.update();
+        EXPECT_EQ(input.getMouseDevice()->isLeftButtonPressed(), c.counts);
+        input.handleEvent(stamped(false, pressedAt + 100));
+        input.update();
+        EXPECT_EQ(input.getMouseDevice()->isLeftButtonReleased(), c.counts) << "its release";
+    }
+    // Only the first frame after a change starts the reaction time: a press
+    // made later on a screen that stays is a click, however many frames are
+    // shown meanwhile.
+    InputManager input(nullptr);
+    input.initialize();
+    input.onScreenChanged();
+    input.onFrameShown();
+    const Uint32 firstShown = SDL_GetTicks();
+    SDL_Delay(reaction + 20);
+    input.onFrameShown();
+    input.handleEvent(stamped(true, firstShown + reaction + 10));
+    input.update();
+    EXPECT_TRUE(input.getMouseDevice()->isLeftButtonPressed());
+}
+
 TEST_F(InputTest, SamplesChangeOnlyInUpdate)
 {
     frame({mouseMotion(10, 20)});

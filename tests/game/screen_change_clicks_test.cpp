@@ -215,6 +215,10 @@ TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMen
         // The last logo's time is up; the press falls in the frame the
         // menu is switched to.
         kAsTheMenuIsSwitchedTo,
+        // The press is made while the frame that began the menu's load shows
+        // the loading screen; the load ends before the next frame, the
+        // menu's first.
+        kWhileTheLoadingScreenShows,
     };
     struct Case
     {
@@ -225,19 +229,37 @@ TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMen
         {When::kSkipsTheLastLogo, Click::kHeld},
         {When::kAsTheMenuIsSwitchedTo, Click::kQuick},
         {When::kAsTheMenuIsSwitchedTo, Click::kHeld},
+        {When::kWhileTheLoadingScreenShows, Click::kQuick},
+        {When::kWhileTheLoadingScreenShows, Click::kHeld},
+    };
+    const auto whenName = [](When when) {
+        switch (when) {
+        case When::kSkipsTheLastLogo:
+            return "skips the last logo, ";
+        case When::kAsTheMenuIsSwitchedTo:
+            return "as the menu comes, ";
+        case When::kWhileTheLoadingScreenShows:
+            return "on the loading screen, ";
+        }
+        return "";
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.when == When::kSkipsTheLastLogo ? "skips the last logo, " : "as the menu comes, ") +
-                     nameOf(c.click));
+        SCOPED_TRACE(std::string(whenName(c.when)) + nameOf(c.click));
         if (runs++ != 0)
             restart();
         ASSERT_TRUE(until([] { return logos() != nullptr && logos()->getCurrent() == 1; }));
-        if (c.when == When::kAsTheMenuIsSwitchedTo) {
+        if (c.when != When::kSkipsTheLastLogo) {
             // The logo's time is up; the next frame asks for the menu, and
             // the one after it switches to it.
             ASSERT_TRUE(until([] { return logos() != nullptr && logos()->getCurrent() == logos()->getItems().size(); }));
             frame();
             ASSERT_EQ(current(), "LogoGameState");
+            if (c.when == When::kWhileTheLoadingScreenShows) {
+                frame();
+                ASSERT_EQ(current(), "MainMenu");
+                jobsEnd();
+                ASSERT_TRUE(shows("MainMenu")) << "loaded before the next frame";
+            }
         } else {
             frames(70); // into the fade-out
         }
@@ -318,7 +340,8 @@ TEST_F(ScreenChangeClicksTest, APressMadeAsTheVideoEndedIsNoClickOnTheDialogue)
     frames(30);
     EXPECT_EQ(movie()->getCurrentPart(), 0) << "the first page shows";
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    // Once the player had the time to answer what the page shows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ZK::InputManager::kReactionMilliseconds + 50));
     const Uint32 now = SDL_GetTicks();
     frame(stamped(press(kDialogue), now));
     frame(stamped(release(kDialogue), now));
