@@ -50,7 +50,7 @@ void BuyBonusWindow::setBonus(int bonusId, const std::string& layoutName, bool m
     if (const char* sprite = currencyIconSprite(mPrice.currency))
         showTableSprite(mPriceIcon, "ui_sprites", sprite);
     // 5.
-    setNumber(mPriceText, mPrice.amount);
+    setWordedNumber(mPriceText, kPriceWords, mPrice.amount);
     if (bonusId >= 0 && bonusId < static_cast<int>(std::size(kTexts))) {
         setKey(mTitle, kTexts[bonusId].title);
         setKey(mDesc, kTexts[bonusId].desc);

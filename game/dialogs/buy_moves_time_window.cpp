@@ -38,7 +38,7 @@ void BuyMovesTimeWindow::open(int limitType)
     setKey(mTitle, offer.title);
     setKey(mDesc, offer.desc);
     showTableSprite(mPriceIcon, "ui_sprites", currencyIconSprite(kGold));
-    setNumber(mPriceText, mPrice.amount);
+    setWordedNumber(mPriceText, kPriceWords, mPrice.amount);
     // 3.
     updateLayout();
     show(true);

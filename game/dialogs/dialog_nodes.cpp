@@ -2,7 +2,9 @@
 
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
+#include "dialogs/dialog_format.h"
 #include "facebook/facebook_integration.h"
+#include "ui/text_manager.h"
 #include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
 
@@ -20,6 +22,18 @@ void setNumber(AE::TextSceneNode* node, int value)
         return;
     node->setLocaleEnabled(false);
     node->setText(std::to_string(value));
+}
+
+void setWordedNumber(AE::TextSceneNode* node, const char* key, int value)
+{
+    if (node == nullptr)
+        return;
+    if (!ZK::TextManager::hasInstance()) {
+        setNumber(node, value);
+        return;
+    }
+    node->setLocaleEnabled(false);
+    node->setWideText(formatLocalizedText(key, {value}));
 }
 
 void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible)

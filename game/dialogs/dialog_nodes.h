@@ -27,6 +27,13 @@ Node* findNode(AE::ISceneNode* root, const char* name)
 void setKey(AE::TextSceneNode* node, const char* key);
 // `node` shows `value` as it stands, not looked up as a key.
 void setNumber(AE::TextSceneNode* node, int value);
+// `node` shows `value` in the words of the localised format `key` ("You have
+// %d"), so that a number says what it counts; without loaded texts, the
+// number alone.
+void setWordedNumber(AE::TextSceneNode* node, const char* key, int value);
+// The keys of those words: the player's money of one currency, and a price.
+inline constexpr const char* kPurseWords = "PURSE_AMOUNT";
+inline constexpr const char* kPriceWords = "PRICE_AMOUNT";
 // Shows or hides the widget `name` under `root`, with the looks (scene
 // widgets) among its children.
 void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible);

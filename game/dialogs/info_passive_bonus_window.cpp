@@ -63,7 +63,7 @@ void InfoPassiveBonusWindow::open(int bonus, const std::string& marker)
     const CurrencyAmount price = Store::getInstance()->getPassiveBonusPrice(bonus);
     if (mRoot != nullptr) {
         setSpriteOf(mRoot->findChild("#priceIcon"), currencyIconSprite(price.currency));
-        setNumber(findNode<AE::TextSceneNode>(mRoot, "#price"), price.amount);
+        setWordedNumber(findNode<AE::TextSceneNode>(mRoot, "#price"), kPriceWords, price.amount);
     }
     mBonus = bonus;
     if (mRoot != nullptr)

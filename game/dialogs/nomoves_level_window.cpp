@@ -6,6 +6,7 @@
 #include "animationeditor/text_scene_node.h"
 #include "dialogs/buy_valuta_window.h"
 #include "dialogs/dialog_format.h"
+#include "dialogs/dialog_nodes.h"
 #include "function.h"
 #include "game_application.h"
 #include "game_properties.h"
@@ -133,10 +134,7 @@ void NomovesLevelWindow::setLimitType(int type)
     if (icon != nullptr && icon->getType() == kSpriteNodeType)
         static_cast<AE::SpriteSceneNode*>(icon)->loadSprite(
             "ui_sprites", type != 0 ? "s_plus_5_time_icon_ui_p_psd" : "s_plus_5_icon_ui_p_psd");
-    if (price != nullptr) {
-        price->setLocaleEnabled(false);
-        price->setText(std::to_string(Store::getInstance()->getLimitExtensionPrice(type)));
-    }
+    setWordedNumber(price, kPriceWords, Store::getInstance()->getLimitExtensionPrice(type));
     // What the price buys, beside its picture.
     if (AE::TextSceneNode* offer = findText(root, "#offer")) {
         offer->setLocaleEnabled(false);
@@ -198,8 +196,6 @@ void NomovesLevelWindow::update(float dt)
     Profile* p = profile();
     if (p == nullptr)
         return;
-    if (mGoldText != nullptr)
-        mGoldText->setText(std::to_string(p->getGold()));
-    if (mSilverText != nullptr)
-        mSilverText->setText(std::to_string(p->getSilver()));
+    setWordedNumber(mGoldText, kPurseWords, p->getGold());
+    setWordedNumber(mSilverText, kPurseWords, p->getSilver());
 }

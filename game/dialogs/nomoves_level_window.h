@@ -10,8 +10,9 @@ class TextSceneNode;
 
 // The level's limit ran out before its goals were met
 // ("nomoves_level_window_ui", "NomovesLevelWindow"): the goals with the
-// progress reached, a check on each goal met, the player's gold and silver,
-// what the offer adds ("+5 moves", "+15 seconds") and its price in silver.
+// progress reached, a check on each goal met, the player's gold and silver
+// ("You have 190" each), what the offer adds ("+5 moves", "+15 seconds") and
+// its price in silver ("Price 250").
 // "btnContinue" buys the extension with silver (result 1; the main mode adds
 // it and the level goes on; short of silver the player is told so and
 // nothing is taken), "btnEndLevel" ends the level (result 0).
@@ -45,7 +46,7 @@ public:
     int getGoalCount() const { return mGoalCount; }
     int getLimitType() const { return mLimitType; }
 
-    // Shows the player's gold and silver.
+    // Shows the player's gold and silver, each in its words.
     void update(float dt) override;
 
 private:

@@ -407,7 +407,7 @@ void PlayLevelWindow::updateLayout()
 void PlayLevelWindow::update(float /*dt*/)
 {
     if (mShowCurrencyPanel)
-        setShownText(mSilverText, ZK::stringToWString(std::to_string(profile()->getSilver())));
+        setWordedNumber(mSilverText, kPurseWords, profile()->getSilver());
 }
 
 void PlayLevelWindow::fillFriends()

@@ -39,7 +39,7 @@ void PurchaseOfferWindow::update(float dt)
 void PurchaseOfferWindow::showSilver()
 {
     if (GameProperties::hasInstance())
-        setNumber(mSilver, GameProperties::getInstance()->getProfile()->getSilver());
+        setWordedNumber(mSilver, kPurseWords, GameProperties::getInstance()->getProfile()->getSilver());
 }
 
 void PurchaseOfferWindow::onHidden(DialogWindow* dialog)

@@ -10,11 +10,12 @@ class TextSceneNode;
 
 // An offer bought in one step on the buy-bonus window's layout
 // ("buy_bonus_window_ui", table "BuyBonusWindow"): picture, title,
-// description, the price with the currency's icon and the player's silver.
-// It binds "btnBuy" and "btnClose" to `onBuy` and `onClose`. With too little
-// money the player is told so over it (tellShortOfMoney: the shared currency
-// store when it sells the currency, otherwise the message) and the window
-// stays open; when the store closes the silver shown is refreshed. Main
+// description, the price with the currency's icon and the player's silver,
+// each number in its words ("Price 90", "You have 190"). It binds "btnBuy"
+// and "btnClose" to `onBuy` and `onClose`. With too little money the player
+// is told so over it (tellShortOfMoney: the shared currency store when it
+// sells the currency, otherwise the message) and the window stays open;
+// when the store closes the silver shown is refreshed. Main
 // thread only.
 class PurchaseOfferWindow : public DialogWindow, public DialogWindowListener
 {
@@ -26,7 +27,7 @@ public:
 
     const CurrencyAmount& getPrice() const { return mPrice; }
 
-    // Shows the player's silver.
+    // Shows the player's silver ("You have 190").
     void update(float dt) override;
     // The currency store has closed: stop listening, show the new silver.
     void onHidden(DialogWindow* dialog) override;

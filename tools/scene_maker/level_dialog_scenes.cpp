@@ -216,12 +216,15 @@ DialogScene playScene(std::string& markers)
             tracks.push_back({"btnBonusBuy" + std::to_string(i + 1), k == 0 ? 0 : 3 - k, k == 0 ? 0 : 3 - k});
         markers += markerElement("bonuses" + std::to_string(k), tracks);
     }
-    // The player's silver at the panel's top left, faded in and out.
+    // The player's silver at the panel's bottom left, left of "Play", faded
+    // in and out: said in words ("You have 190") so that it is not taken for
+    // a bonus's price, on two lines when one does not hold them (the title's
+    // row has no room for them beside a long level name).
     SceneObject valuta = nodeObject("valuta_panel", faded(placedAt(0, 0), 0.0f));
     valuta.frames = {{0, faded(placedAt(0, 0), 0.0f)}, {6, placedAt(0, 0)}, {12, faded(placedAt(0, 0), 0.0f)}};
-    valuta.children = {tableSpriteObject("valuta_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(0, 0, 1.0f)),
-                       boxedTextObject("#silver", "font2_fnt", "0", 36, 2, 90, 28, false)};
-    scene.texts.push_back(part(valuta, 16, 12));
+    valuta.children = {tableSpriteObject("valuta_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(0, 6, 1.0f)),
+                       leftAligned(boxedTextObject("#silver", "font2_fnt", "0", 36, 0, 94, 44, false, true))};
+    scene.texts.push_back(part(valuta, 16, 286));
     markers += markerElement("show_valuta_panel", {{"valuta_panel", 0, 6}});
     markers += markerElement("hide_valuta_panel", {{"valuta_panel", 6, 12}});
     addFriendsParts(scene, markers);
@@ -282,10 +285,12 @@ std::string infoPassiveBonusWindowScene()
 
     SceneObject body = nodeObject("info_body", placedAt(0, 0));
     body.frames = {{0, placedAt(16, -100)}, {1, placedAt(-120, 44)}, {2, placedAt(-272, -100)}};
+    // The price in words beside its coin ("Price 90"), between the coin and
+    // the buy button: the start dialog under it shows the player's silver.
     SceneObject price = tableSpriteObject("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd",
-                                          placedAt(20, 150, 1.0f));
+                                          placedAt(14, 150, 1.0f));
     SceneObject buy = tableSpriteObject("btnBuy", "ui", "s_level_dialog_button",
-                                        scaledBy(placedAt(130, 146, 1.0f), 0.7f, 0.7f));
+                                        scaledBy(placedAt(136, 146, 1.0f), 0.7f, 0.7f));
     buy.children = {boxedTextObject("btnBuyCaption", "font2_fnt", "INFO_BUY", 0, 0, 140, 44, true)};
     buy.frames = {{0, buy.parameters}};
     SceneObject close = tableSpriteObject("btnClose", "ui", "s_level_dialog_close", placedAt(200, 4, 1.0f));
@@ -298,7 +303,7 @@ std::string infoPassiveBonusWindowScene()
                      boxedTextObject("#title", "font2_fnt", "", 92, 20, 104, 56, true, true),
                      boxedTextObject("#desc", "font2_fnt", "", 14, 92, 212, 50, true, true),
                      price,
-                     boxedTextObject("#price", "font2_fnt", "0", 56, 150, 60, 28, false),
+                     leftAligned(boxedTextObject("#price", "font2_fnt", "0", 48, 150, 86, 28, false)),
                      buy,
                      close};
     SceneObject rootGroup = nodeObject("root_group", placedAt(0, 0));

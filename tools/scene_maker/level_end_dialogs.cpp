@@ -233,7 +233,10 @@ SceneObject goalPanel(const std::string& name)
 }
 
 // The offer says what it adds ("#offer") beside its picture, and below that
-// its price in silver, the currency it is paid in.
+// its price in silver, the currency it is paid in; at the right the player's
+// gold and silver. Each number is said in words ("Price 90", "You have
+// 190") beside the coin the map's top bar shows for its currency, so that
+// the price is not taken for the purse.
 DialogScene nomovesLevel()
 {
     DialogScene scene;
@@ -245,12 +248,12 @@ DialogScene nomovesLevel()
                    line("#score_target_text", "", -80, false, 40),
                    part(spriteLook("#limit_icon", "ui", "s_plus_5_icon_ui_p_psd", 0, 0), -200, 0),
                    part(textLook("#offer", "", 0, 0, 170, 28, false), -130, 0),
-                   part(textLook("#price", "", 0, 0, 80, 32, false), -130, 32),
-                   part(spriteLook("price_silver", "ui", "s_silver_coin_ui", 0, 0), -50, 32),
-                   part(spriteLook("gold_coin", "ui", "s_gold_coin_ui", 0, 0), 60, 4),
-                   part(textLook("#gold", "", 0, 0, 100, 32, false), 96, 4),
-                   part(spriteLook("silver_coin", "ui", "s_silver_coin_ui", 0, 0), 60, 40),
-                   part(textLook("#silver", "", 0, 0, 100, 32, false), 96, 40)};
+                   part(spriteLook("price_silver", "map", "s_map_silver_icon", 0, 0), -130, 32),
+                   part(leftAligned(textLook("#price", "", 0, 0, 120, 32, false)), -94, 32),
+                   part(spriteLook("gold_coin", "map", "s_map_gold_icon", 0, 0), 60, 4),
+                   part(leftAligned(textLook("#gold", "", 0, 0, 140, 32, false)), 96, 4),
+                   part(spriteLook("silver_coin", "map", "s_map_silver_icon", 0, 0), 60, 40),
+                   part(leftAligned(textLook("#silver", "", 0, 0, 140, 32, false)), 96, 40)};
     scene.buttons = {button("btnContinue", "NOMOVES_CONTINUE", -200, 100),
                      button("btnEndLevel", "NOMOVES_END_LEVEL", 40, 100)};
     return scene;

@@ -91,8 +91,10 @@ constexpr int kBodyHeight = 250;
 
 // The icon's place holds a booster (64 x 64) or the picture of more moves or
 // time (96 x 96): the title stands right of the larger, the description
-// below it. The buy button lies at the depth of its caption, which then
-// draws over it.
+// below it. Below that the player's silver and the price, each beside its
+// coin and said in words ("You have 190", "Price 90"), so that the two
+// numbers cannot be taken for each other. The buy button lies at the depth
+// of its caption, which then draws over it.
 SceneObject bonusBody()
 {
     SceneObject buy = keyedSprite("btnBuy", "ui", "s_level_dialog_button", scaledBy(placedAt(150, 200, 1.0f), 0.8f, 0.8f),
@@ -105,9 +107,10 @@ SceneObject bonusBody()
          keyedSprite("#icon", "ui", "s_buster_gefest_busters_psd", placedAt(18, 18, 1.0f)),
          keyedText("#title", "", 120, 18, 130, 60, true, true), keyedText("#desc", "", 18, 118, 264, 48, true, true),
          keyedSprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaledBy(placedAt(18, 172, 1.0f), 0.75f, 0.75f)),
-         keyedText("#silver", "0", 44, 170, 80, 28, false), keyedText("#gold", "", 180, 170, 80, 28, false),
+         leftAligned(keyedText("#silver", "0", 44, 170, 236, 28, false)),
+         keyedText("#gold", "", 180, 170, 80, 28, false),
          keyedSprite("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(24, 204, 1.0f)),
-         keyedText("#price", "0", 58, 206, 70, 28, false), buy,
+         leftAligned(keyedText("#price", "0", 58, 206, 90, 28, false)), buy,
          keyedSprite("btnClose", "ui", "s_level_dialog_close", placedAt(kBodyWidth - 42, 6, 2.0f))});
     body.frames.clear();
     for (int slot = 0; slot < 5; ++slot) {

@@ -140,6 +140,14 @@ SceneObject boxedTextObject(const std::string& name, const std::string& font, co
     return o;
 }
 
+SceneObject leftAligned(SceneObject text)
+{
+    text.parameters = withAttribute(text.parameters, "HAlign", "0");
+    for (SceneObject::Frame& frame : text.frames)
+        frame.attributes = withAttribute(frame.attributes, "HAlign", "0");
+    return text;
+}
+
 std::string commentedScene(const std::string& comment, const std::string& xml)
 {
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";

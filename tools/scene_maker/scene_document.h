@@ -63,6 +63,10 @@ SceneObject tableSpriteObject(const std::string& name, const std::string& table,
 // the others.
 SceneObject boxedTextObject(const std::string& name, const std::string& font, const std::string& content, float x,
                             float y, float w, float h, bool localised, bool wrap = false);
+// `text` (a text object) with its lines set from the left edge of its box, at
+// rest and in each of its keys: a number beside its picture stays beside it,
+// however long its words are.
+SceneObject leftAligned(SceneObject text);
 
 // A visible sprite object at (x, y) drawing the whole of a texture found by
 // its name, with its parameters as the key at frame 0.

@@ -44,10 +44,10 @@ TEST_F(BuyBonusWindowTest, TheExactPriceBuysOneBonus)
     open(3, "bonus3");
     EXPECT_EQ(window->getBonusId(), 3);
     EXPECT_EQ(window->getPrice(), (CurrencyAmount{50, 1}));
-    EXPECT_EQ(text("#price"), "50");
+    EXPECT_EQ(text("#price"), "Price 50");
     EXPECT_EQ(text("#title"), "BONUS_ARTEMIDA_TITLE");
     EXPECT_EQ(text("#desc"), "BONUS_ARTEMIDA_DESC");
-    EXPECT_EQ(text("#silver"), "50");
+    EXPECT_EQ(text("#silver"), "You have 50");
     EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window->getRoot(), "#icon", "ui_sprites",
                                                    "s_buster_artem_busters_psd"));
     EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window->getRoot(), "#priceIcon", "ui_sprites",
@@ -58,7 +58,7 @@ TEST_F(BuyBonusWindowTest, TheExactPriceBuysOneBonus)
 
     buy();
     EXPECT_EQ(window->getResult(), BuyBonusWindow::kBought);
-    EXPECT_EQ(text("#silver"), "0");
+    EXPECT_EQ(text("#silver"), "You have 0");
     ASSERT_TRUE(w.f.framesUntil([&] { return window->getState() == DialogWindow::kHidden; }));
     EXPECT_EQ(w.profile().getSilver(), 0);
     EXPECT_EQ(w.profile().getBonusCount(3), owned + 1);
@@ -101,7 +101,7 @@ TEST_F(BuyBonusWindowTest, ShortOfSilverThePlayerIsToldAndTheWindowWaits)
     ASSERT_NE(pack, nullptr);
     w.clickRow(PurchaseWindowFixture::centreOf(pack->getNode()->findChild("#btn:purchaseItem")));
     ASSERT_TRUE(w.f.framesUntil([&] { return w.sharedStore().getState() == DialogWindow::kHidden; }));
-    EXPECT_EQ(text("#silver"), "149");
+    EXPECT_EQ(text("#silver"), "You have 149");
     EXPECT_EQ(w.profile().getGold(), 0);
 
     buy();
@@ -195,7 +195,7 @@ TEST_F(BuyBonusWindowTest, AnUnknownBonusKeepsTheTextsAndCannotBeBought)
     EXPECT_EQ(text("#title"), "BONUS_AFRODITA_TITLE") << "the texts stay as they were";
     EXPECT_EQ(text("#desc"), "BONUS_AFRODITA_DESC");
     EXPECT_EQ(window->getPrice(), (CurrencyAmount{0, 1}));
-    EXPECT_EQ(text("#price"), "0");
+    EXPECT_EQ(text("#price"), "Price 0");
     // The profile keeps counts for five bonuses only: nothing is written
     // past them (the sanitizer builds catch a write outside).
     buy();
@@ -210,11 +210,11 @@ TEST_F(BuyBonusWindowTest, TheSilverShownFollowsThePlayer)
 {
     w.profile().setSilver(10);
     open(4, "bonus4");
-    EXPECT_EQ(text("#price"), "90");
-    EXPECT_EQ(text("#silver"), "10");
+    EXPECT_EQ(text("#price"), "Price 90");
+    EXPECT_EQ(text("#silver"), "You have 10");
     w.profile().setSilver(300);
     w.f.frames(1);
-    EXPECT_EQ(text("#silver"), "300");
+    EXPECT_EQ(text("#silver"), "You have 300");
     buy();
     ASSERT_TRUE(w.f.framesUntil([&] { return window->getState() == DialogWindow::kHidden; }));
     EXPECT_EQ(w.profile().getSilver(), 210);

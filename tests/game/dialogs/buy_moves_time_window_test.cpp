@@ -75,15 +75,15 @@ TEST_F(BuyMovesTimeWindowTest, MovesAndTimeArePaidInGold)
         int gold;
         bool bought;
         int goldLeft;
-        const char* price;
+        int price;
         const char* title;
         const char* desc;
         const char* icon;
     } cases[] = {
-        {0, 20, false, 20, "250", "BUY_MOVES_TITLE", "BUY_MOVES_DESC", "s_bonus_plus_step_pass_window_bonus_aktiv_psd"},
-        {1, 20, true, 16, "4", "BUY_TIME_TITLE", "BUY_TIME_DESC", "s_plus_15_time_icon_select_ui_p_psd"},
-        {0, 250, true, 0, "250", "BUY_MOVES_TITLE", "BUY_MOVES_DESC", "s_bonus_plus_step_pass_window_bonus_aktiv_psd"},
-        {1, 4, true, 0, "4", "BUY_TIME_TITLE", "BUY_TIME_DESC", "s_plus_15_time_icon_select_ui_p_psd"},
+        {0, 20, false, 20, 250, "BUY_MOVES_TITLE", "BUY_MOVES_DESC", "s_bonus_plus_step_pass_window_bonus_aktiv_psd"},
+        {1, 20, true, 16, 4, "BUY_TIME_TITLE", "BUY_TIME_DESC", "s_plus_15_time_icon_select_ui_p_psd"},
+        {0, 250, true, 0, 250, "BUY_MOVES_TITLE", "BUY_MOVES_DESC", "s_bonus_plus_step_pass_window_bonus_aktiv_psd"},
+        {1, 4, true, 0, 4, "BUY_TIME_TITLE", "BUY_TIME_DESC", "s_plus_15_time_icon_select_ui_p_psd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " with " + std::to_string(c.gold));
@@ -93,10 +93,10 @@ TEST_F(BuyMovesTimeWindowTest, MovesAndTimeArePaidInGold)
         window.open(c.type);
         ASSERT_TRUE(w.f.framesUntil([&] { return window.getState() == DialogWindow::kShown; }));
         EXPECT_EQ(window.getPrice().currency, 2);
-        EXPECT_EQ(text(window, "#price"), c.price);
+        EXPECT_EQ(text(window, "#price"), "Price " + std::to_string(c.price));
         EXPECT_EQ(text(window, "#title"), c.title);
         EXPECT_EQ(text(window, "#desc"), c.desc);
-        EXPECT_EQ(text(window, "#silver"), "33");
+        EXPECT_EQ(text(window, "#silver"), "You have 33");
         EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window.getRoot(), "#icon", "ui_sprites", c.icon));
         EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window.getRoot(), "#priceIcon", "ui_sprites",
                                                        "s_bonus_valuta_gold_ui_p_psd"));
@@ -112,7 +112,7 @@ TEST_F(BuyMovesTimeWindowTest, MovesAndTimeArePaidInGold)
             EXPECT_EQ(window.getState(), DialogWindow::kShown) << "the gold store is empty: the window waits";
             EXPECT_EQ(window.getResult(), 0);
             EXPECT_EQ(ZKTest::shortOfMoneyShown(),
-                      "NOT_ENOUGH_GOLD_TITLE / This costs " + std::string(c.price) + " gold; you have " +
+                      "NOT_ENOUGH_GOLD_TITLE / This costs " + std::to_string(c.price) + " gold; you have " +
                           std::to_string(c.gold) + ".");
             ZKTest::closeShortOfMoneyMessage(w.f);
             window.hide();
@@ -209,7 +209,7 @@ TEST_F(BuyMovesTimeWindowTest, TheLimitPanelsBuyButtonSellsTheExtension)
         BuyMovesTimeWindow* window = helper->getBuyWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(w.f.framesUntil([&] { return window->getState() == DialogWindow::kShown; }));
-        EXPECT_EQ(text(*window, "#price"), c.timed ? "4" : "250");
+        EXPECT_EQ(text(*window, "#price"), c.timed ? "Price 4" : "Price 250");
         w.f.click(place(*window, c.buy ? "btnBuy" : "btnClose"));
         ASSERT_TRUE(untilHidden(*window));
         EXPECT_EQ(w.profile().getGold(), c.buy ? (c.timed ? 996 : 750) : 1000);

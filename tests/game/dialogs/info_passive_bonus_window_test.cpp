@@ -83,7 +83,7 @@ TEST_F(InfoPassiveBonusWindowTest, TheMovesBonusDescribesMovesOrTimeByTheLevelsL
         EXPECT_TRUE(PurchaseWindowFixture::showsSprite(info->getRoot(), "#icon", "ui_sprites", c.icon));
         EXPECT_EQ(LevelWindowFixture::textOf(*info, "#title"), c.title);
         EXPECT_EQ(LevelWindowFixture::textOf(*info, "#desc"), c.desc);
-        EXPECT_EQ(LevelWindowFixture::textOf(*info, "#price"), "50");
+        EXPECT_EQ(LevelWindowFixture::textOf(*info, "#price"), "Price 50");
         EXPECT_TRUE(PurchaseWindowFixture::showsSprite(info->getRoot(), "#priceIcon", "ui_sprites",
                                                        "s_bonus_valuta_silver_ui_p_psd"));
         w.f.click(PurchaseWindowFixture::centreOf(info->getRoot()->findChild("btnClose")));

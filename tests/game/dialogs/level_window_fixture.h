@@ -50,6 +50,7 @@ public:
         texts->setText("FALLING_TARGET", u"Bring down %d targets");
         texts->setText("STRONG_WALLS_TARGET", u"Break %d strong walls");
         texts->setText("WALLS_TARGET", u"Break %d walls");
+        setPurseAndPriceTexts(*texts);
         store = std::make_unique<Store>();
         properties = std::make_unique<GameProperties>();
     }

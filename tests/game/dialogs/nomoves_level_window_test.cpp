@@ -46,6 +46,7 @@ protected:
         texts.setText("NOMOVES_OFFER_MOVES", u"+%d moves");
         texts.setText("NOMOVES_OFFER_TIME", u"+%d seconds");
         ZKTest::setShortOfMoneyTexts(texts);
+        ZKTest::setPurseAndPriceTexts(texts);
         // The shared store and its message of want of money, as the game has them.
         ZKTest::addPurchaseContent(f.level());
         BuyValutaWindowSingleton::createInstance();
@@ -170,12 +171,12 @@ TEST_F(NomovesLevelWindowTest, ContinuePaysInSilverOnlyWhenThePlayerHasEnough)
         const char* offer;
         const char* told;
     } cases[] = {
-        {0, 249, false, 249, 0, "250", "NOMOVES_TITLE", "+5 moves",
+        {0, 249, false, 249, 0, "Price 250", "NOMOVES_TITLE", "+5 moves",
          "NOT_ENOUGH_SILVER_TITLE / This costs 250 silver; you have 249."},
-        {0, 250, true, 0, 5, "250", "NOMOVES_TITLE", "+5 moves", "(no message)"},
-        {1, 3, false, 3, 0, "4", "NOTIME_TITLE", "+15 seconds",
+        {0, 250, true, 0, 5, "Price 250", "NOMOVES_TITLE", "+5 moves", "(no message)"},
+        {1, 3, false, 3, 0, "Price 4", "NOTIME_TITLE", "+15 seconds",
          "NOT_ENOUGH_SILVER_TITLE / This costs 4 silver; you have 3."},
-        {1, 4, true, 0, 15, "4", "NOTIME_TITLE", "+15 seconds", "(no message)"},
+        {1, 4, true, 0, 15, "Price 4", "NOTIME_TITLE", "+15 seconds", "(no message)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.limitType) + " " + std::to_string(c.silver));
@@ -190,8 +191,8 @@ TEST_F(NomovesLevelWindowTest, ContinuePaysInSilverOnlyWhenThePlayerHasEnough)
         window->setGoals(1, 10, 0, 0, 0);
         window->setResult(kNoWindowResult);
         openWith(3, 0);
-        EXPECT_EQ(nomovesTextOf(node("#silver")), std::to_string(c.silver)) << "the balance is shown each frame";
-        EXPECT_EQ(nomovesTextOf(node("#gold")), "17");
+        EXPECT_EQ(nomovesTextOf(node("#silver")), "You have " + std::to_string(c.silver)) << "the balance is shown each frame";
+        EXPECT_EQ(nomovesTextOf(node("#gold")), "You have 17");
         f.click(kContinue);
         f.frames(40);
         EXPECT_EQ(profile->getSilver(), c.silverLeft);

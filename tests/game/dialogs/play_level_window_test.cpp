@@ -240,10 +240,10 @@ TEST_F(PlayLevelWindowTest, TheCurrencyPanelShowsTheSilverUntilTheDialogCloses)
     open("GameField = { }\n", true);
     EXPECT_TRUE(playing(dialog->getRoot(), "show_valuta_panel"));
     untilShown();
-    EXPECT_EQ(text("#silver"), "123");
+    EXPECT_EQ(text("#silver"), "You have 123");
     w.profile().setSilver(45);
     w.f.frames();
-    EXPECT_EQ(text("#silver"), "45");
+    EXPECT_EQ(text("#silver"), "You have 45");
     w.f.click(ZK::Vector2(706.0f, 240.0f));
     EXPECT_EQ(dialog->getState(), DialogWindow::kHiding);
     EXPECT_EQ(dialog->getResult(), 0);

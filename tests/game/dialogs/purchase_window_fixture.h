@@ -95,6 +95,7 @@ public:
         texts = std::make_unique<ZK::TextManager>();
         texts->setText("ACTION_LEFT_TIME", u"Sale ends in %02d:%02d:%02d");
         setShortOfMoneyTexts(*texts);
+        setPurseAndPriceTexts(*texts);
         store = std::make_unique<Store>();
         properties = std::make_unique<GameProperties>();
         BuyValutaWindowSingleton::createInstance();

@@ -4,6 +4,7 @@
 // layouts the scene maker writes.
 #include "support/level_fixture.h"
 #include "support/temp_dir.h"
+#include "ui/text_manager.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -31,6 +32,14 @@ void addShippedArt(Fixture& level, std::initializer_list<const char*> tables)
         for (const std::string& name : images)
             level.addFile(name + "_image", "art/" + name + ".png", readWholeFile(media / "art" / (name + ".png")));
     }
+}
+
+// The words the dialogs say their purse and prices in, as the shipped
+// strings give them.
+inline void setPurseAndPriceTexts(ZK::TextManager& texts)
+{
+    texts.setText("PURSE_AMOUNT", u"You have %d");
+    texts.setText("PRICE_AMOUNT", u"Price %d");
 }
 
 // A file the scene maker writes: its resource id, its path below the media

@@ -3,7 +3,9 @@
 // meets: every text it shows lies on its panel, and no shown text overlaps
 // another text or a picture (a picture drawn under a text and holding it
 // whole is its background); everything it draws lies on the design screen.
-// The map's interface shows its texts on the screen.
+// A dialog that shows the player's money and a price says which is which:
+// each number in its words ("You have 190", "Price 90"), drawn whole within
+// its own box. The map's interface shows its texts on the screen.
 #include "game/dialogs/shipped_dialog_states.h"
 #include "game/recorded_game_fixture.h"
 #include "support/drawn_boxes.h"
@@ -13,6 +15,7 @@
 #include "job_manager.h"
 #include "map/main_mode_map_state.h"
 #include "render_system.h"
+#include "store/store.h"
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_scene_node.h"
@@ -20,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +53,32 @@ bool isPanel(const ZKTest::DrawnBox& b)
     const std::string suffix = "panel";
     return !b.isText && last.size() >= suffix.size() &&
            last.compare(last.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The player's money through the walk: numbers no price has, wide enough
+// to try the boxes they are drawn in.
+constexpr int kWalkSilver = 12345;
+constexpr int kWalkGold = 678;
+
+// The words each number of the money and of a price is shown in, by the
+// node that shows it, as the shipped strings give them; none for a dialog
+// that shows no such number.
+std::map<std::string, std::string> wordedNumbers(DialogWindow& dialog)
+{
+    const std::string purseSilver = "You have " + std::to_string(kWalkSilver);
+    auto price = [](int amount) { return "Price " + std::to_string(amount); };
+    const Store* store = Store::getInstance();
+    if (auto* offer = dynamic_cast<PurchaseOfferWindow*>(&dialog))
+        return {{"#silver", purseSilver}, {"#price", price(offer->getPrice().amount)}};
+    if (auto* nomoves = dynamic_cast<NomovesLevelWindow*>(&dialog))
+        return {{"#silver", purseSilver},
+                {"#gold", "You have " + std::to_string(kWalkGold)},
+                {"#price", price(store->getLimitExtensionPrice(nomoves->getLimitType()))}};
+    if (auto* info = dynamic_cast<InfoPassiveBonusWindow*>(&dialog))
+        return {{"#price", price(store->getPassiveBonusPrice(info->getBonus()).amount)}};
+    if (dynamic_cast<PlayLevelWindow*>(&dialog) != nullptr)
+        return {{"#silver", purseSilver}};
+    return {};
 }
 
 class ShippedDialogLayoutTest : public ZKTest::RecordedGameTest
@@ -156,10 +187,35 @@ protected:
         return found;
     }
 
+    // The numbers of money and prices `dialog` draws, each in its words and
+    // whole within its own box; the names of those it draws go to `drawn`.
+    static void checkWordedNumbers(DialogWindow& dialog, std::set<std::string>& drawn)
+    {
+        const std::map<std::string, std::string> expected = wordedNumbers(dialog);
+        for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(dialog.getRoot())) {
+            const std::string last = b.name.substr(b.name.rfind('/') + 1);
+            const auto it = expected.find(last);
+            if (!b.isText || it == expected.end())
+                continue;
+            drawn.insert(last);
+            EXPECT_EQ(b.text, it->second) << b.name;
+            auto* node = dynamic_cast<AE::TextSceneNode*>(dialog.getRoot()->findChild(last.c_str()));
+            ASSERT_NE(node, nullptr) << last;
+            ZKTest::DrawnBox own;
+            ZKTest::boxOfCorners(node->getWorldMatrix(), 0, 0, node->getTextArea().x, node->getTextArea().y, own);
+            EXPECT_TRUE(own.holds(b)) << describe(b) << " runs out of its box " << describe(own);
+        }
+    }
+
     // Shows each state of `states` in turn and checks it; `orientation`
     // names the window in the failures.
     void checkAll(const std::string& orientation)
     {
+        Profile* profile = GameProperties::getInstance()->getProfile();
+        profile->setSilver(kWalkSilver);
+        profile->setGold(kWalkGold);
+        // The money and price nodes drawn, by the dialog's layout.
+        std::map<std::string, std::set<std::string>> worded;
         ZKTest::ShippedDialogStates states(*mode);
         int seen = 0;
         states.forEach([&](DialogWindow& dialog, const std::string& state) {
@@ -173,12 +229,22 @@ protected:
                 frame();
             for (const std::string& fault : faults(dialog))
                 ADD_FAILURE() << fault;
+            checkWordedNumbers(dialog, worded[dialog.getWidget() != nullptr ? dialog.getWidget()->getName() : state]);
             dialog.hide();
             for (int i = 0; i < 200 && dialog.getState() != DialogWindow::kHidden; ++i)
                 frame();
             ASSERT_EQ(dialog.getState(), DialogWindow::kHidden) << "the dialog closes";
         });
         EXPECT_GT(seen, 0) << "the states were shown";
+        // Each dialog with money and a price showed them, in its words.
+        const std::map<std::string, std::set<std::string>> wanted = {
+            {"BuyBonusWindow", {"#silver", "#price"}},
+            {"NomovesLevelWindow", {"#silver", "#gold", "#price"}},
+            {"InfoPassiveBonusWindow", {"#price"}},
+            {"PlayLevelWindow", {"#silver"}},
+        };
+        for (const auto& [layout, nodes] : wanted)
+            EXPECT_EQ(worded[layout], nodes) << orientation << ": " << layout;
     }
 
     // Every text the map's interface shows lies on the screen.
