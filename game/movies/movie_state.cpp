@@ -154,9 +154,12 @@ void MovieState::startScene()
 
 void MovieState::playPart(AE::Marker* marker)
 {
-    // The page's own texts: those its marker moves that do not show yet.
+    // The page's own texts: those its marker moves that the page before
+    // left shown are not. Nothing shows before the first page: its texts
+    // may read as shown until the scene first moves.
     std::vector<AE::TextSceneNode*> before;
-    collectShownTexts(mRoot, before);
+    if (mCurrentPart != 0)
+        collectShownTexts(mRoot, before);
     mPageTexts.clear();
     for (int i = 0; i < marker->getTrackCount(); ++i)
         collectTexts(marker->getTrack(i)->node, mPageTexts, false);
