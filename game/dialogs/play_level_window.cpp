@@ -11,7 +11,9 @@
 #include "facebook/ui/facebook_message_wnd.h"
 #include "facebook/ui/friend_rows.h"
 #include "game_application.h"
+#include "game_helpers/goals_helper.h"
 #include "game_properties.h"
+#include "lua_script.h"
 #include "lua_script_2.h"
 #include "modes/game_event.h"
 #include "modes/main_mode.h"
@@ -23,8 +25,14 @@
 #include "tutorial/tutorial_manager.h"
 #include "ui/ui_widget.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
+
+extern "C" {
+#include <lua.h>
+}
 
 namespace {
 
@@ -180,17 +188,10 @@ void PlayLevelWindow::setLevel(LevelInfo* level, bool showCurrencyPanel)
         ids[i] = unlocked[i];
     setBonusSlots(ids, timed);
 
-    mGoals[0] = mGoals[1] = 0;
-    if (script.openTable("LevelGoals")) {
-        int read = 0;
-        for (ZK::LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
-            int goal = 0;
-            if (read < 2 && script.toInt(&goal))
-                mGoals[read] = goal;
-            ++read;
-        }
-        script.closeTable();
-    }
+    // The goals in the order the level's goals panel shows them.
+    lua_State* L = script.getState();
+    const std::array<int, 2> goals = readLevelGoals(ZK::LuaValue(L, lua_gettop(L)));
+    std::copy(goals.begin(), goals.end(), mGoals);
     if (script.openTable("Chips")) {
         for (ZK::LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
             if (!script.openIteratedTable())
@@ -226,18 +227,16 @@ void PlayLevelWindow::setLevel(LevelInfo* level, bool showCurrencyPanel)
     script.closeTable();
 
     int panels = 0;
-    for (int type = 1; type <= 6 && panels < 2; ++type) {
-        if (type == 4 || (type != mGoals[0] && type != mGoals[1]))
-            continue;
+    for (; panels < 2 && mGoals[panels] != kGoalNone; ++panels) {
+        const int type = mGoals[panels];
         AE::ISceneNode* panel = mTargetNodes[panels];
-        if (panel != nullptr) {
-            replaceIcon(mRoot, panel, getTargetSpriteName(static_cast<unsigned>(type)));
-            setShownText(dynamic_cast<AE::TextSceneNode*>(panel->findChild("#text")),
-                         formatLocalizedText(getTargetTextKey(static_cast<unsigned>(type)),
-                                             {static_cast<long long>(counts[type])}));
-            panel->setVisible(true);
-        }
-        ++panels;
+        if (panel == nullptr)
+            continue;
+        replaceIcon(mRoot, panel, getTargetSpriteName(static_cast<unsigned>(type)));
+        setShownText(dynamic_cast<AE::TextSceneNode*>(panel->findChild("#text")),
+                     formatLocalizedText(getTargetTextKey(static_cast<unsigned>(type)),
+                                         {static_cast<long long>(counts[type])}));
+        panel->setVisible(true);
     }
     if (mScoreTargetText != nullptr) {
         mScoreTargetText->setVisible(panels == 0);

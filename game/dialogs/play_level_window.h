@@ -86,6 +86,7 @@ private:
     void fillFriends();
 
     AE::ISceneNode* mTargetNodes[2] = {};
+    // The level's chip goals in the order the panels show them, 0 past the last.
     int32_t mGoals[2] = {};
     AE::Marker* mLeftPanelMarker = nullptr;
     AE::Marker* mBottomPanelMarker = nullptr;

@@ -43,6 +43,30 @@ int readInt(const ZK::LuaValue& value, int fallback, int most)
 
 } // namespace
 
+std::array<int, 2> readLevelGoals(const ZK::LuaValue& gameField)
+{
+    std::array<int, 2> kinds = {kGoalNone, kGoalNone};
+    lua_State* L = gameField.getState();
+    ZK::LuaStackGuard guard(L);
+    const ZK::LuaValue goals = gameField.getField("LevelGoals");
+    if (!goals.isTable())
+        return kinds;
+    for (int i = 0; i < 2; ++i) {
+        const int kind = readInt(goals.getAt(i + 1), kGoalNone, kKinds);
+        // A kind the game does not know counts as none: the counting table
+        // has room for the known kinds only. The list ends at a none or the
+        // score.
+        if (kind <= kGoalNone || kind >= kKinds || kind == kGoalScore)
+            break;
+        // The same kind twice is one goal: the second record would never
+        // advance, so the level could not be won.
+        if (i == 1 && kind == kinds[0])
+            break;
+        kinds[i] = kind;
+    }
+    return kinds;
+}
+
 GoalsHelper::GoalsHelper(const std::string& sceneId)
     : mScene(AE::ISceneNode::loadScene(sceneId.c_str())), mSceneId(sceneId)
 {
@@ -77,23 +101,11 @@ void GoalsHelper::readLevel(ZK::LuaState& level)
     lua_State* L = level.getState();
     ZK::LuaStackGuard guard(L);
     mTargetsToCome = 0;
-    mLevelGoals[0] = mLevelGoals[1] = kGoalNone;
+    mLevelGoals = {kGoalNone, kGoalNone};
     const ZK::LuaValue field = level.getGlobal("GameField");
     if (!field.isTable())
         return;
-    const ZK::LuaValue goals = field.getField("LevelGoals");
-    if (goals.isTable()) {
-        for (int i = 0; i < 2; ++i) {
-            const int kind = readInt(goals.getAt(i + 1), kGoalNone, kKinds);
-            // A kind the game does not know counts as none: the counting
-            // table has room for the known kinds only.
-            mLevelGoals[i] = (kind >= 0 && kind < kKinds) ? kind : kGoalNone;
-        }
-        // The same kind twice is one goal: the second record would never
-        // advance, so the level could not be won.
-        if (mLevelGoals[1] == mLevelGoals[0])
-            mLevelGoals[1] = kGoalNone;
-    }
+    mLevelGoals = readLevelGoals(field);
     const ZK::LuaValue targets = field.getField("TargetChips");
     if (targets.isNumber()) {
         mTargetsToCome = readInt(targets, 0, kMostTargets);

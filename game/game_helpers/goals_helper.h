@@ -2,6 +2,7 @@
 #include "game_level/game_helper.h"
 #include "vector2.h"
 
+#include <array>
 #include <string>
 
 namespace AE {
@@ -10,6 +11,7 @@ class TextSceneNode;
 }
 namespace ZK {
 class LuaState;
+class LuaValue;
 }
 struct Cell;
 struct ChipInfo;
@@ -33,6 +35,14 @@ enum GoalKind
     // Chips with the rising behaviour (9).
     kGoalChipUp = 6,
 };
+
+// The chip goals a level's table "GameField" names in "LevelGoals", in the
+// order the level gives them: at most two, the list ending at its first
+// none or score, a kind the game does not know counting as none and a kind
+// named twice kept once; kGoalNone fills the rest. The goals panel and the
+// level's start dialog both read a level's goals here, so both show them in
+// one order. The Lua stack is left as it was.
+std::array<int, 2> readLevelGoals(const ZK::LuaValue& gameField);
 
 // One goal and its counter in the panel.
 struct GoalRecord
@@ -105,6 +115,7 @@ public:
     // Record 0 or 1; the score record for 2.
     const GoalRecord& getGoal(int index) const;
 
+    // The chip goals as readLevelGoals read them.
     int getLevelGoal(int index) const { return mLevelGoals[index]; }
     int getTargetsToCome() const { return mTargetsToCome; }
     int getTargetsAllowed() const { return mTargetsAllowed; }
@@ -121,7 +132,7 @@ private:
     // Puts the kind's icon where the placeholder "#icon<index>" stands.
     void placeIcon(int index, int kind);
 
-    int mLevelGoals[2] = {kGoalNone, kGoalNone};
+    std::array<int, 2> mLevelGoals = {kGoalNone, kGoalNone};
     AE::ISceneNode* mScene = nullptr;
     std::string mSceneId;
     GoalRecord mRecords[3];

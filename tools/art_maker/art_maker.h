@@ -157,9 +157,23 @@ struct Sheet
     unsigned char transparent[3] = {0, 0, 0};
 };
 
-// The diamond a falling goal chip shows on the field, in a 48-pixel cell;
-// the goals' icon of that goal is the same picture.
+// The field's looks of what the goals count, each in a 48-pixel cell; the
+// icon of each goal kind (the goals panel's and the level's start dialog's)
+// is the same picture as the field's look of it.
+// The diamond of a falling goal chip.
 void drawFallingDiamond(Canvas& c);
+// A wall (the chip "Wall"; "s_wall").
+void drawWall(Canvas& c);
+// A strong wall ("s_strong_wall") and the crack the field draws over it in
+// every look ("s_wall_crack"); the strong walls' icon is the two together.
+void drawStrongWall(Canvas& c);
+void drawWallCrack(Canvas& c);
+void drawCrackedStrongWall(Canvas& c);
+// A rising chip: a chip with an arrow up on it ("s_chip_up").
+void drawRisingChip(Canvas& c);
+// A cell with its last tile layer ("s_tile_1" of the field's cells): a
+// tile's look until it breaks, and the tiles' icon.
+void drawTile(Canvas& c);
 
 // The chip art (table "chips": every colour's idle, select, in-group and
 // hotspot looks, the detonate look, the marks of the bonus kinds and the

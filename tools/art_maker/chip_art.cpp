@@ -196,7 +196,7 @@ void wall(Canvas& c, const Rgba& light, const Rgba& dark, int bands)
     c.fillRect(3, 3, kCell - 3, 5, solid(rgba(255, 255, 255, 80)));
 }
 
-void crack(Canvas& c)
+void crackLines(Canvas& c)
 {
     c.fillPolygon({{14, 6}, {22, 20}, {18, 24}, {30, 42}, {25, 26}, {28, 22}, {17, 6}}, solid(rgba(20, 16, 12, 220)));
 }
@@ -210,7 +210,7 @@ void chains(Canvas& c, int count)
     }
 }
 
-void chipUp(Canvas& c)
+void risingChip(Canvas& c)
 {
     ball(c, rgba(255, 240, 200), rgba(160, 110, 40));
     c.fillPolygon({{kMid, kMid - 14}, {kMid + 10, kMid - 2}, {kMid + 4, kMid - 2}, {kMid + 4, kMid + 12},
@@ -305,13 +305,13 @@ Sheet chipSheet()
     s.push_back(still("s_mark_storm", markStorm));
     s.push_back(still("s_mark_chain_bomb", markChainBomb));
     s.push_back(still("s_mark_any", markAny));
-    s.push_back(still("s_wall", [](Canvas& c) { wall(c, rgba(190, 170, 140), rgba(110, 90, 70), 3); }));
-    s.push_back(still("s_wall_crack", crack));
+    s.push_back(still("s_wall", drawWall));
+    s.push_back(still("s_wall_crack", drawWallCrack));
     s.push_back(still("s_cwall", [](Canvas& c) { wall(c, rgba(200, 150, 120), rgba(120, 60, 40), 4); }));
-    s.push_back(still("s_strong_wall", [](Canvas& c) { wall(c, rgba(150, 155, 170), rgba(55, 58, 72), 2); }));
+    s.push_back(still("s_strong_wall", drawStrongWall));
     s.push_back(still("s_chain", [](Canvas& c) { chains(c, 1); }));
     s.push_back(still("s_dchain", [](Canvas& c) { chains(c, 2); }));
-    s.push_back(still("s_chip_up", chipUp));
+    s.push_back(still("s_chip_up", drawRisingChip));
     s.push_back(still("s_falling_goal", drawFallingDiamond));
     s.push_back(still("s_ice", iceFrame));
     s.push_back(still("s_ice1", [](Canvas& c) { ice(c, 90); }));
@@ -398,7 +398,7 @@ Sheet fieldSheet()
     Sheet sheet{"game_field", "game_field", kCell, 4, {}, {0, 0, 0}};
     std::vector<SheetSprite>& s = sheet.sprites;
     s.push_back(still("s_cell", fieldCell));
-    s.push_back(still("s_tile_1", [](Canvas& c) { fieldTile(c, rgba(130, 190, 255, 235), rgba(40, 80, 170, 235), 1); }));
+    s.push_back(still("s_tile_1", drawTile));
     s.push_back(still("s_tile_2", [](Canvas& c) { fieldTile(c, rgba(255, 205, 120, 240), rgba(200, 90, 20, 240), 2); }));
     SheetSprite shine{"s_blind_tile", 6, 0.05f, glint};
     shine.loop = false;
@@ -431,6 +431,37 @@ Sheet normalMapSheet()
 void drawFallingDiamond(Canvas& c)
 {
     gem(c, rgba(255, 255, 255), rgba(60, 190, 220));
+}
+
+void drawWall(Canvas& c)
+{
+    wall(c, rgba(190, 170, 140), rgba(110, 90, 70), 3);
+}
+
+void drawStrongWall(Canvas& c)
+{
+    wall(c, rgba(150, 155, 170), rgba(55, 58, 72), 2);
+}
+
+void drawWallCrack(Canvas& c)
+{
+    crackLines(c);
+}
+
+void drawCrackedStrongWall(Canvas& c)
+{
+    drawStrongWall(c);
+    drawWallCrack(c);
+}
+
+void drawRisingChip(Canvas& c)
+{
+    risingChip(c);
+}
+
+void drawTile(Canvas& c)
+{
+    fieldTile(c, rgba(130, 190, 255, 235), rgba(40, 80, 170, 235), 1);
 }
 
 

@@ -114,42 +114,6 @@ void drawFreezingRing(Canvas& c)
     });
 }
 
-// The goals panel's icons, one per kind of chip goal: a brick wall, a tile,
-// the falling diamond as the field shows it, a riveted steel wall and a chip
-// with an arrow up.
-void drawWallsTarget(Canvas& c)
-{
-    c.fillRect(4, 8, 44, 40, solid(rgba(70, 40, 28)));
-    const Canvas::Shader brick = verticalGradient(8.0f, rgba(214, 110, 70), 40.0f, rgba(150, 64, 40));
-    for (int row = 0; row < 4; ++row) {
-        const float top = 9.0f + row * 8.0f;
-        const float shift = (row % 2 == 0) ? 0.0f : 6.0f;
-        for (float x = 5.0f - shift; x < 43.0f; x += 12.0f)
-            c.fillRect(std::max(5.0f, x), top, std::min(43.0f, x + 11.0f), top + 7.0f, brick);
-    }
-}
-
-void drawTilesTarget(Canvas& c)
-{
-    c.fillRect(6, 6, 42, 42, verticalGradient(6.0f, rgba(120, 220, 255), 42.0f, rgba(40, 110, 200)));
-    c.fillRect(9, 9, 39, 39, solid(rgba(60, 150, 230)));
-    c.fillRect(9, 9, 39, 14, solid(rgba(255, 255, 255, 90)));
-}
-
-void drawStrongWallTarget(Canvas& c)
-{
-    c.fillRect(5, 7, 43, 41, verticalGradient(7.0f, rgba(200, 206, 220), 41.0f, rgba(96, 104, 124)));
-    c.fillRect(8, 10, 40, 38, solid(rgba(140, 148, 166)));
-    for (Point p : {Point{12, 14}, Point{36, 14}, Point{12, 34}, Point{36, 34}})
-        c.fillCircle(p, 2.5f, solid(rgba(60, 64, 80)));
-}
-
-void drawChipUpTarget(Canvas& c)
-{
-    c.fillCircle({24, 28}, 16.0f, radialGradient({19, 22}, 20.0f, rgba(190, 255, 190), rgba(40, 160, 70)));
-    c.fillPolygon({{24, 2}, {34, 14}, {28, 14}, {28, 22}, {20, 22}, {20, 14}, {14, 14}}, solid(rgba(255, 255, 255)));
-}
-
 // The level's end dialogs.
 
 
@@ -267,11 +231,12 @@ const std::vector<Picture>& levelPictures()
         {"level", "s_effect_band", "effect_band", 64, 64, drawEffectBand},
         {"ui", "s_menu_button", "menu_button", 64, 64, drawMenuButton},
         {"freezing_ring", "s_freezing_ring", "freezing_ring", 128, 128, drawFreezingRing},
-        {"targets", "s_walls_ui_p_psd", "target_walls", 48, 48, drawWallsTarget},
-        {"targets", "s_tiles_ui_p_psd", "target_tiles", 48, 48, drawTilesTarget},
+        // The goals' icons: each the field's own look of what the goal counts.
+        {"targets", "s_walls_ui_p_psd", "target_walls", 48, 48, drawWall},
+        {"targets", "s_tiles_ui_p_psd", "target_tiles", 48, 48, drawTile},
         {"targets", "s_falling_ui_p_psd", "target_falling", 48, 48, drawFallingDiamond},
-        {"targets", "s_strong_wall_ui_p_psd", "target_strong_wall", 48, 48, drawStrongWallTarget},
-        {"targets", "s_chip_up_ui_p_psd", "target_chip_up", 48, 48, drawChipUpTarget},
+        {"targets", "s_strong_wall_ui_p_psd", "target_strong_wall", 48, 48, drawCrackedStrongWall},
+        {"targets", "s_chip_up_ui_p_psd", "target_chip_up", 48, 48, drawRisingChip},
         {"ui", "s_plus_5_icon_ui_p_psd", "plus_moves", 64, 64, drawPlusMoves},
         {"ui", "s_plus_5_time_icon_ui_p_psd", "plus_time", 64, 64, drawPlusTime},
         {"ui", "s_silver_coin_ui", "silver_coin", 32, 32, drawSilverCoin},

@@ -3,6 +3,9 @@
 #include "animationeditor/markers/marker.h"
 #include "dialogs/info_passive_bonus_window.h"
 #include "game/dialogs/level_window_fixture.h"
+#include "game_application.h"
+#include "game_helpers/goals_helper.h"
+#include "lua_script.h"
 #include "modes/game_event.h"
 #include "support/fatal_answer.h"
 #include "tutorial/tutorial_lesson.h"
@@ -11,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -87,10 +92,14 @@ TEST_F(PlayLevelWindowTest, GoalPanelsCountTheLevelsPiecesOrShowTheScoreTarget)
          " { Type = \"ChipUp\" } }",
          {"Bring down 5 targets", "Break 2 strong walls"},
          "goals2"},
-        {"the panels go in goal-kind order, the score goal gets none",
-         "LevelGoals = { 4, 1 }, Chips = { { Type = \"Wall\" }, { Type = \"IceWall\" } }",
-         {"Break 2 walls"},
-         "goals1"},
+        {"the panels go in the level's order",
+         "LevelGoals = { 5, 1 }, Chips = { { Type = \"Wall\" }, { Type = \"IceWall\" }, { Type = \"StrongWall\" } }",
+         {"Break 1 strong walls", "Break 2 walls"},
+         "goals2"},
+        {"the score goal ends the list, as on the goals panel: the score target",
+         "stars = { 500, 900, 1500 }, LevelGoals = { 4, 1 }, Chips = { { Type = \"Wall\" } }",
+         {},
+         nullptr},
         {"tiles from cells of solidity 2 or more",
          "LevelGoals = { 2 }, Grid = { Cells = { { Solidity = 2 }, { Solidity = 1 }, { Solidity = 3 }, { PosX = 1 } } }",
          {"2"},
@@ -121,6 +130,56 @@ TEST_F(PlayLevelWindowTest, GoalPanelsCountTheLevelsPiecesOrShowTheScoreTarget)
         dialog.reset();
         w.f.frames();
     }
+}
+
+// Every shipped level's start dialog lists its goals as the level's goals
+// panel does: the same kinds in the same order.
+TEST_F(PlayLevelWindowTest, EveryShippedLevelListsItsGoalsInThePanelsOrder)
+{
+    const std::filesystem::path media = ZK_MEDIA_DIR;
+    // Each panel's text names its goal kind.
+    for (unsigned kind = 1; kind <= 6; ++kind)
+        w.texts->setText(getTargetTextKey(kind), ZK::stringToWString(std::string(getTargetTextKey(kind)) + ":%d"));
+    w.f.level().addFile("goals_dial_scene_xml", "scenes/goals_dial_scene.xml",
+                        ZKTest::readWholeFile(media / "scenes/goals_dial_scene.xml"));
+    GoalsHelper goals("goals_dial_scene_xml");
+
+    const std::string mainMode = ZKTest::readWholeFile(media / "main_mode.lua");
+    const std::regex entry("file = \"(\\w+)\"");
+    int levels = 0;
+    int twoGoals = 0;
+    for (std::sregex_iterator it(mainMode.begin(), mainMode.end(), entry), end; it != end; ++it) {
+        const std::string file = (*it)[1].str();
+        SCOPED_TRACE(file);
+        ++levels;
+        level = w.makeLevel(file, ZKTest::readWholeFile(media / "levels" / (file + ".lua")));
+        ASSERT_NE(level, nullptr);
+        dialog = std::make_unique<PlayLevelWindow>();
+        dialog->setLevel(level.get(), false);
+
+        ZK::LuaState state;
+        ASSERT_TRUE(state.load(file + "_lua"));
+        goals.readLevel(state);
+        goals.reset(nullptr);
+
+        AE::ISceneNode* panels[] = {node("#target1"), node("#target2")};
+        for (int i = 0; i < 2; ++i) {
+            const int kind = goals.getGoal(i).kind;
+            EXPECT_EQ(panels[i]->isVisible(), kind != kGoalNone) << "panel " << i;
+            if (kind == kGoalNone || !panels[i]->isVisible())
+                continue;
+            const std::string shown =
+                ZK::wstringToString(static_cast<AE::TextSceneNode*>(panels[i]->findChild("#text"))->getText());
+            EXPECT_EQ(shown.substr(0, shown.find(':')), getTargetTextKey(static_cast<unsigned>(kind)))
+                << "panel " << i;
+            twoGoals += i == 1 ? 1 : 0;
+        }
+        EXPECT_EQ(node("#score_target_text")->isVisible(), goals.isScoreOnly());
+        dialog.reset();
+        w.f.frames();
+    }
+    EXPECT_EQ(levels, 18);
+    EXPECT_GT(twoGoals, 0) << "some level has two goals to order";
 }
 
 TEST_F(PlayLevelWindowTest, UnlockedPassiveBonusesFillTheSlotsAndTheRestHide)

@@ -1,51 +1,20 @@
 // The falling goal is one picture wherever it shows: the icon the goals
 // panel and the level's start dialog show for it ("s_falling_ui_p_psd" of
 // "targets_sprites") has the very pixels of the chip the field shows.
-#include "art_maker.h"
-#include "png_image.h"
-#include "support/temp_dir.h"
+#include "tools/art_maker/shipped_art.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::filesystem::path kShippedMedia = ZK_MEDIA_DIR;
-
-struct ShippedPicture
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-};
-
-bool readShippedPicture(const std::filesystem::path& file, ShippedPicture& out)
-{
-    const std::string bytes = ZKTest::readWholeFile(file);
-    ZK::MemoryImageSource source(bytes.data(), bytes.size());
-    ZK::PngImage image;
-    std::string error;
-    if (bytes.empty() || !image.decode(source, error))
-        return false;
-    out.width = image.getWidth();
-    out.height = image.getHeight();
-    out.rgba.assign(image.getData(), image.getData() + image.getDataSize());
-    return true;
-}
-
-// The pixel at (x, y) of a picture; a fully transparent one as 0, 0, 0, 0
-// (the colour stored there is each sheet's own).
-std::vector<unsigned char> pixelAt(const ShippedPicture& p, int x, int y)
-{
-    const unsigned char* px = &p.rgba[static_cast<size_t>((y * p.width + x) * 4)];
-    if (px[3] == 0)
-        return {0, 0, 0, 0};
-    return {px[0], px[1], px[2], px[3]};
-}
+using ZKTest::kShippedMedia;
+using ZKTest::pixelAt;
+using ZKTest::readShippedPicture;
+using ZKTest::ShippedPicture;
 
 TEST(FallingGoalArtTest, TheGoalIconIsTheFieldsChipPixelForPixel)
 {
@@ -58,30 +27,14 @@ TEST(FallingGoalArtTest, TheGoalIconIsTheFieldsChipPixelForPixel)
     EXPECT_EQ(fieldSprite, "s_falling_goal");
 
     // Its cell in the chip sheet.
-    const ZKArt::Sheet* chips = nullptr;
-    for (const ZKArt::Sheet& sheet : ZKArt::sheets())
-        if (std::string(sheet.table) == "chips")
-            chips = &sheet;
+    const ZKArt::Sheet* chips = ZKTest::findSheet("chips");
     ASSERT_NE(chips, nullptr);
-    int cell = 0;
-    bool seen = false;
-    for (const ZKArt::SheetSprite& sprite : chips->sprites) {
-        if (sprite.name == fieldSprite) {
-            seen = true;
-            break;
-        }
-        if (sprite.cellOf.empty())
-            cell += sprite.frames;
-    }
-    ASSERT_TRUE(seen);
-    const int left = (cell % chips->columns) * chips->cell;
-    const int top = (cell / chips->columns) * chips->cell;
+    int left = 0;
+    int top = 0;
+    ASSERT_TRUE(ZKTest::cellCorner(*chips, fieldSprite, left, top));
 
     // The goal icon's picture.
-    const ZKArt::Picture* icon = nullptr;
-    for (const ZKArt::Picture& picture : ZKArt::pictures())
-        if (std::string(picture.table) == "targets" && std::string(picture.sprite) == "s_falling_ui_p_psd")
-            icon = &picture;
+    const ZKArt::Picture* icon = ZKTest::findPicture("targets", "s_falling_ui_p_psd");
     ASSERT_NE(icon, nullptr);
     ASSERT_EQ(icon->width, chips->cell);
     ASSERT_EQ(icon->height, chips->cell);
