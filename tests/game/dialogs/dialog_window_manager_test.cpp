@@ -5,6 +5,9 @@
 #include "support/dialog_fixture.h"
 #include "support/level_fixture.h"
 #include "support/sdl_events.h"
+#include "input_manager_sdl.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -341,6 +344,57 @@ TEST(DialogManagerLifetimeTest, ADialogOutlivingTheUIAndTheManagerGoesWithoutTou
 } // namespace
 
 namespace {
+
+// A dialog that opens over the level takes no press made before a player
+// could answer it: one made within the reaction time of its first frame is
+// no click on its buttons, however late its event comes; one made later is.
+TEST(DialogOverLevelTest, APressMadeTooSoonAfterADialogFirstShowedIsNoClickOnIt)
+{
+    DialogFixture f;
+    f.addStandardDialog("a_ui");
+    f.level().enterLevel();
+    f.useInputManager();
+    ZK::InputManager* input = ZK::InputManager::getInstance();
+    // Each frame is shown, as the application's render shows it.
+    auto frame = [&] {
+        f.frames(1);
+        f.states().update(DialogFixture::kFrame);
+        input->onFrameShown();
+    };
+    for (int i = 0; i < 100; ++i)
+        frame();
+    const int x = static_cast<int>(DialogFixture::kOk.x);
+    const int y = static_cast<int>(DialogFixture::kOk.y);
+    auto stampedClick = [&](Uint32 pressedAt) {
+        SDL_Event down = ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y);
+        down.button.timestamp = pressedAt;
+        SDL_Event up = ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y);
+        up.button.timestamp = pressedAt + 60;
+        f.send(ZKTest::mouseMotion(x, y));
+        f.send(down);
+        f.send(up);
+        frame();
+        frame();
+    };
+
+    TestDialog dialog("a_ui");
+    SDL_GetTicks();
+    SDL_Delay(20);
+    const Uint32 beforeShown = SDL_GetTicks();
+    dialog.show(true);
+    frame();
+    const Uint32 afterShown = SDL_GetTicks();
+    for (int i = 0; i < 40 && dialog.getState() != DialogWindow::kShown; ++i)
+        frame();
+    ASSERT_EQ(dialog.getState(), DialogWindow::kShown);
+
+    // The press's event comes once the dialog stands, but it was made a
+    // tenth of a second after the dialog first showed.
+    stampedClick(beforeShown + 100);
+    EXPECT_EQ(dialog.clicks, 0) << "a press made 0.1 s after the dialog first showed";
+    stampedClick(afterShown + ZK::InputManager::kReactionMilliseconds + 50);
+    EXPECT_EQ(dialog.clicks, 1) << "a press made once the player could answer it";
+}
 
 // A dialog over a level, the frames run as the application runs them (the
 // input sample, the UI manager, the dialogs, then the level), the mouse fed
