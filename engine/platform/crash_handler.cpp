@@ -211,6 +211,30 @@ bool writeModuleMap(int fd)
     return ok;
 }
 
+// Whether the processor raised the signal at a fault of this process: only
+// then does the signal's information hold the fault's address. A signal sent
+// by a process (kill, sigqueue, tgkill, raise) holds the sender's process id
+// and user id in the same storage instead.
+bool isRaisedFault(int signalNumber, const siginfo_t* info)
+{
+    if (info == nullptr || info->si_code <= 0)
+        return false;
+    return signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGILL || signalNumber == SIGFPE ||
+           signalNumber == SIGTRAP;
+}
+
+// Whether a process sent the signal, and its information names that process.
+bool isSentByProcess(const siginfo_t* info)
+{
+    return info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL);
+}
+
+// The address of the fault; zero for a signal the processor did not raise.
+const void* faultAddress(int signalNumber, const siginfo_t* info)
+{
+    return isRaisedFault(signalNumber, info) ? info->si_addr : nullptr;
+}
+
 bool writeDump(int fd, int signalNumber, const siginfo_t* info, const void* context)
 {
     SafeText text;
@@ -223,7 +247,14 @@ bool writeDump(int fd, int signalNumber, const siginfo_t* info, const void* cont
     text.add("\nException code: 0x");
     text.addHex(crashExceptionCode(signalNumber), 8);
     text.add("\nFault address: 0x");
-    text.addPointer(info != nullptr ? info->si_addr : nullptr);
+    text.addPointer(faultAddress(signalNumber, info));
+    if (isSentByProcess(info)) {
+        text.add("\nSent by process ");
+        text.addSigned(info->si_pid);
+        text.add(" (user ");
+        text.addUnsigned(info->si_uid);
+        text.add(")");
+    }
     text.add("\nProcess: ");
     text.addSigned(getpid());
     text.add("\n\n");
@@ -438,7 +469,7 @@ void crashHandler(int signalNumber, siginfo_t* info, void* context)
     // one, else from here. A box set up by a test is asked here.
     SafeText box;
     box.add("Unhandled exception at 0x");
-    box.addPointer(info != nullptr ? info->si_addr : nullptr);
+    box.addPointer(faultAddress(signalNumber, info));
     box.add(". Exception code 0x");
     box.addHex(crashExceptionCode(signalNumber), sizeof(void*) * 2);
     if (hasMessageBoxHook() || !showBoxFromFreshProgram("Dump", box.c_str()))

@@ -4,9 +4,11 @@ namespace ZK::Platform {
 
 // Installs the handlers of SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT and SIGTRAP
 // on an alternate stack. On such a signal the handler writes "ZK.dmp" in the
-// working folder (signal, fault address, registers, backtrace, module map),
-// prints "ZK dump created.\n" (or why it failed) to the standard output, shows
-// the "Dump" box, and ends the process by the signal once the box is
+// working folder (signal, fault address, registers, backtrace, module map; a
+// signal sent by a process, kill or raise, has no address but names its
+// sender's process and user), prints "ZK dump created.\n" (or why it failed)
+// to the standard output, shows the "Dump" box (the fault's address, zero for
+// a sent signal), and ends the process by the signal once the box is
 // answered; the single instance is given up first. The box is shown by a
 // fresh start of the box program (runCrashBoxIfAsked), which nothing the
 // crash left taken can hold; it stays as long as the user reads it, and goes

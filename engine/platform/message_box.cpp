@@ -7,12 +7,19 @@
 #include <algorithm>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace ZK::Platform {
 
@@ -111,6 +118,181 @@ public:
 private:
     xcb_connection_t* mConnection = nullptr;
     std::size_t mColumns = 100;
+};
+
+// Gives the keyboard to the box once it shows on the X display. The window
+// system shows the box from a process of its own and never asks for the
+// input focus: without a window manager the keyboard would stay with the
+// window that had it (the game's), and Return or Escape would not answer the
+// box until it is clicked. A thread of this process watches the windows
+// made on the screen while the box is on its way and, once the one with the
+// box's caption is viewable, sets the input focus on it (which a window
+// manager that places windows by the pointer, twm, leaves alone until the
+// pointer moves to another window). Nothing is done where no X display
+// can be reached.
+class BoxFocus
+{
+public:
+    explicit BoxFocus(const std::string& caption) : mCaption(caption)
+    {
+        int screenNumber = 0;
+        mConnection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(mConnection) != 0)
+            return;
+        xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection));
+        for (; screen.rem > 0 && screenNumber > 0; --screenNumber)
+            xcb_screen_next(&screen);
+        if (screen.rem == 0)
+            return;
+        mRoot = screen.data->root;
+        mNetWmName = internAtom("_NET_WM_NAME");
+        // Every window made on the screen from here on is told: the box's is
+        // made after this request has reached the server.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_generic_error_t* error =
+            xcb_request_check(mConnection, xcb_change_window_attributes_checked(mConnection, mRoot,
+                                                                                XCB_CW_EVENT_MASK, &mask));
+        if (error != nullptr) {
+            std::free(error);
+            return;
+        }
+        if (pipe2(mStop, O_CLOEXEC) != 0)
+            return;
+        mThread = std::thread([this] { watch(); });
+    }
+    ~BoxFocus()
+    {
+        if (mThread.joinable()) {
+            (void)!write(mStop[1], "", 1);
+            mThread.join();
+        }
+        for (int fd : mStop)
+            if (fd >= 0)
+                close(fd);
+        // Also frees a connection that failed.
+        if (mConnection != nullptr)
+            xcb_disconnect(mConnection);
+    }
+    BoxFocus(const BoxFocus&) = delete;
+    BoxFocus& operator=(const BoxFocus&) = delete;
+
+private:
+    xcb_atom_t internAtom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            mConnection, xcb_intern_atom(mConnection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    // Runs until the box has the focus, or the box is gone (the stop pipe).
+    void watch()
+    {
+        bool lookAgain = false;
+        for (;;) {
+            if (xcb_generic_event_t* event = xcb_poll_for_event(mConnection)) {
+                lookAgain = note(event) || lookAgain;
+                std::free(event);
+                continue;
+            }
+            if (xcb_connection_has_error(mConnection) != 0)
+                return;
+            if (lookAgain) {
+                lookAgain = false;
+                if (focusShownBox())
+                    return;
+                // The look's replies may have brought events along.
+                continue;
+            }
+            xcb_flush(mConnection);
+            pollfd waits[2] = {{xcb_get_file_descriptor(mConnection), POLLIN, 0}, {mStop[0], POLLIN, 0}};
+            if (poll(waits, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (waits[1].revents != 0)
+                return;
+        }
+    }
+
+    // Takes in one event; true when the windows are worth a look.
+    bool note(const xcb_generic_event_t* event)
+    {
+        switch (event->response_type & 0x7F) {
+        case XCB_CREATE_NOTIFY: {
+            const auto* created = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+            if (created->parent != mRoot)
+                return false;
+            // A window manager maps it inside a frame of its own: the
+            // window itself tells when it is mapped, and when it is named.
+            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(mConnection, created->window, XCB_CW_EVENT_MASK, &mask);
+            mMade.push_back(created->window);
+            return true;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+            mMade.erase(std::remove(mMade.begin(), mMade.end(), destroyed->window), mMade.end());
+            return false;
+        }
+        case XCB_MAP_NOTIFY:
+        case XCB_REPARENT_NOTIFY:
+        case XCB_PROPERTY_NOTIFY:
+            return true;
+        default:
+            // Errors of requests about windows gone meanwhile among them.
+            return false;
+        }
+    }
+
+    // The title of `window` (its UTF-8 name, else its plain one).
+    std::string titleOf(xcb_window_t window)
+    {
+        for (const xcb_atom_t property : {mNetWmName, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+            if (property == XCB_ATOM_NONE)
+                continue;
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                mConnection, xcb_get_property(mConnection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                nullptr);
+            std::string title;
+            if (reply != nullptr && reply->format == 8)
+                title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                             static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+            std::free(reply);
+            if (!title.empty())
+                return title;
+        }
+        return {};
+    }
+
+    // Sets the focus on the box if it is viewable now; true once it is set.
+    bool focusShownBox()
+    {
+        for (const xcb_window_t window : mMade) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                mConnection, xcb_get_window_attributes(mConnection, window), nullptr);
+            const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!viewable || titleOf(window) != mCaption)
+                continue;
+            // The window may go unviewable in between: the request then fails.
+            xcb_generic_error_t* error = xcb_request_check(
+                mConnection,
+                xcb_set_input_focus_checked(mConnection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
+            if (error == nullptr)
+                return true;
+            std::free(error);
+        }
+        return false;
+    }
+
+    std::string mCaption;
+    xcb_connection_t* mConnection = nullptr;
+    xcb_window_t mRoot = XCB_NONE;
+    xcb_atom_t mNetWmName = XCB_ATOM_NONE;
+    // The windows made on the screen since the watch began, still there.
+    std::vector<xcb_window_t> mMade;
+    int mStop[2] = {-1, -1};
+    std::thread mThread;
 };
 
 } // namespace
@@ -216,6 +398,7 @@ MessageBoxResult showMessageBox(const std::string& text, const std::string& capt
     int chosen = 0;
     int shown;
     {
+        const BoxFocus focus(caption);
         const OpenBox open;
         shown = SDL_ShowMessageBox(&data, &chosen);
     }

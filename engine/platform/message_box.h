@@ -8,7 +8,9 @@ namespace ZK::Platform {
 enum class MessageBoxButtons { Ok, OkCancel };
 enum class MessageBoxResult { Ok, Cancel };
 
-// Shows a modal message box. Without a display the text goes to standard
+// Shows a modal message box. On an X display the box takes the keyboard as
+// it shows, with or without a window manager, so Return (OK) and Escape
+// (Cancel) answer it at once. Without a display the text goes to standard
 // error and the answer is Cancel. A box never outlives this process: where the
 // window system shows it from a child process, that child is killed when this
 // process ends, however it ends (SIGKILL included).

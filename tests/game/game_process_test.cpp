@@ -67,16 +67,16 @@ std::optional<pid_t> waitForChild(pid_t pid, double seconds)
     return std::nullopt;
 }
 
-// The id ("0x...") of a top-level window shown (mapped and viewable) on
-// `display` and named `name` (any name when empty), once one shows within
-// `seconds`.
+// The id ("0x...") of a window shown (mapped and viewable) on `display` and
+// named `name` (any name when empty), once one shows within `seconds`: a
+// top-level one, or one in a window manager's frame.
 std::optional<std::string> waitForShownWindow(const std::string& display, const std::string& name, double seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     do {
         // Lines "     0x600002 "Dump": ()  562x100+359+308  +359+308".
         std::string tree;
-        ZKTest::runCommand("DISPLAY=" + display + " xwininfo -root -children 2>/dev/null", &tree);
+        ZKTest::runCommand("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null", &tree);
         std::istringstream lines(tree);
         for (std::string line; std::getline(lines, line);) {
             const std::size_t id = line.find("0x");
@@ -95,6 +95,22 @@ std::optional<std::string> waitForShownWindow(const std::string& display, const 
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < end);
     return std::nullopt;
+}
+
+// Whether window `window` ("0x...") holds the keyboard's input focus within
+// `seconds`: it is given at once, by no click and no request of the test.
+bool waitForKeyboardFocus(const std::string& display, const std::string& window, double seconds)
+{
+    const unsigned long id = std::stoul(window, nullptr, 16);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        std::string focus;
+        ZKTest::runCommand("DISPLAY=" + display + " xdotool getwindowfocus -f 2>/dev/null", &focus);
+        if (focus.find_first_of("0123456789") != std::string::npos && std::stoul(focus) == id)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
 }
 
 bool waitUntilGone(pid_t pid, double seconds)
@@ -461,14 +477,68 @@ TEST_F(GameOnDisplayTest, TheCrashBoxShowsAtEveryMomentAndIsAnsweredByAKey)
             EXPECT_TRUE(isLive(*boxProcess));
         }
 
-        EXPECT_EQ(std::system(("DISPLAY=" + display.name() + " xdotool windowfocus --sync " + *box + " key Return").c_str()),
-                  0);
+        // The box takes the keyboard as it shows: the key needs no click.
+        ASSERT_TRUE(waitForKeyboardFocus(display.name(), *box, 60)) << "the Dump box takes the keyboard";
+        EXPECT_EQ(ZKTest::runOnDisplay(display.name(), {"xdotool", "key", "Return"}), 0);
         const std::optional<int> status = game->waitExit(60);
         ASSERT_TRUE(status.has_value()) << "the answer ends the game";
         ASSERT_TRUE(WIFSIGNALED(*status));
         EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
         EXPECT_TRUE(waitUntilGone(*boxProcess, 30)) << "the Dump box goes with the game";
         EXPECT_EQ(ZKTest::readWholeFile(output.path() / "output.txt").find("hangs"), std::string::npos);
+    }
+}
+
+// The "Dump" box takes the keyboard as it shows, with no window manager
+// (where the game's window holds the input focus) and under twm (where the
+// keyboard goes to the window under the pointer, the game's): Return answers
+// it as OK and Escape as Cancel, without a click on the box. Either answer
+// ends the game by the crash's signal; the dump, written before the box
+// shows, stays.
+TEST_F(GameOnDisplayTest, TheCrashBoxTakesTheKeyboardWithAndWithoutAWindowManager)
+{
+    struct Case
+    {
+        bool windowManager;
+        const char* key;
+    } cases[] = {{false, "Return"}, {false, "Escape"}, {true, "Return"}, {true, "Escape"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.windowManager ? "under twm, " : "without a window manager, ") + c.key);
+        std::filesystem::remove(work.path() / "ZK.dmp");
+        std::filesystem::remove(socketPath());
+        std::unique_ptr<ZKTest::WindowManager> manager;
+        if (c.windowManager) {
+            manager = std::make_unique<ZKTest::WindowManager>(display.name(), work);
+            ASSERT_TRUE(manager->running());
+        }
+        std::unique_ptr<GameProcess> game = startListening(onDisplay());
+        const std::optional<std::string> window = waitForShownWindow(display.name(), "Ombrastel", 120);
+        ASSERT_TRUE(window.has_value()) << "the game's window shows";
+        // The pointer rests on the game's window, away from where the box
+        // shows (the middle of the screen).
+        ASSERT_EQ(ZKTest::runOnDisplay(display.name(), {"xdotool", "mousemove", "--sync", "20", "740"}), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_FALSE(game->waitExit(0).has_value()) << "the game runs";
+        game->signal(SIGSEGV);
+
+        const std::optional<std::string> box = waitForShownWindow(display.name(), "Dump", 120);
+        ASSERT_TRUE(box.has_value()) << "the Dump box shows\n" << ZKTest::readWholeFile(output.path() / "output.txt");
+        const std::optional<pid_t> boxProcess = waitForChild(game->pid(), 5);
+        ASSERT_TRUE(boxProcess.has_value()) << "the box's process";
+        ASSERT_TRUE(waitForKeyboardFocus(display.name(), *box, 60)) << "the Dump box takes the keyboard";
+        EXPECT_EQ(ZKTest::runOnDisplay(display.name(), {"xdotool", "key", c.key}), 0);
+
+        const std::optional<int> status = game->waitExit(60);
+        ASSERT_TRUE(status.has_value()) << "the key answers the box and ends the game";
+        ASSERT_TRUE(WIFSIGNALED(*status));
+        EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+        EXPECT_TRUE(waitUntilGone(*boxProcess, 30)) << "the Dump box goes with the game";
+        const std::string dump = ZKTest::readWholeFile(work.path() / "ZK.dmp");
+        EXPECT_EQ(dump.rfind("ZK crash dump 1\n\nSignal: 11 (SIGSEGV)\n", 0), 0u) << dump.substr(0, 300);
+        EXPECT_NE(dump.find("\nFault address: 0x0000000000000000\nSent by process " + std::to_string(getpid()) +
+                            " (user " + std::to_string(getuid()) + ")\n"),
+                  std::string::npos)
+            << dump.substr(0, 300);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -123,6 +124,82 @@ TEST(CrashHandlerTest, RealBadStoreIsCaught)
     EXPECT_NE(result.output.find("ZK dump created.\n"), std::string::npos) << result.output;
     EXPECT_NE(ZKTest::readWholeFile(dir.path() / "ZK.dmp").find("Fault address: 0x0000000000000010"),
               std::string::npos);
+}
+
+// A fault the processor raised shows its address in the box and the dump. A
+// signal sent by a process holds the sender's process and user ids where a
+// fault's address would be: it shows no address (zero), and the dump names
+// the sender.
+TEST(CrashHandlerTest, OnlyARaisedFaultHasAnAddressAndASentSignalNamesItsSender)
+{
+    enum class Sender { None, ThisTest, TheChild };
+    struct Case
+    {
+        const char* what;
+        int signalNumber;
+        // Sends the signal to the waiting child `pid` from this process; none:
+        // the child's own doing.
+        std::function<void(pid_t pid)> send;
+        std::function<void()> crash;
+        const char* address;
+        Sender sender;
+    } cases[] = {
+        {"a store at 0x10", SIGSEGV, nullptr,
+         [] {
+             volatile uintptr_t where = 0x10;
+             *reinterpret_cast<volatile int*>(where) = 1;
+         },
+         "0000000000000010", Sender::None},
+        {"kill from another process", SIGSEGV, [](pid_t pid) { kill(pid, SIGSEGV); }, nullptr, "0000000000000000",
+         Sender::ThisTest},
+        {"sigqueue from another process", SIGBUS,
+         [](pid_t pid) { sigqueue(pid, SIGBUS, sigval{.sival_int = 0x517}); }, nullptr, "0000000000000000",
+         Sender::ThisTest},
+        {"tgkill from another process", SIGFPE,
+         [](pid_t pid) { syscall(SYS_tgkill, pid, pid, SIGFPE); }, nullptr, "0000000000000000", Sender::ThisTest},
+        {"raise in the process", SIGILL, nullptr, [] { raise(SIGILL); }, "0000000000000000", Sender::TheChild},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKTest::TempDir dir;
+        const std::function<void()> waitForTheSignal = [] {
+            (void)!write(STDOUT_FILENO, "waiting\n", 8);
+            for (;;)
+                pause();
+        };
+        int output = -1;
+        const pid_t pid = startCrashingChild(dir.path(), c.send ? waitForTheSignal : c.crash, nullptr, output);
+        std::string said;
+        char buffer[512];
+        ssize_t got;
+        if (c.send) {
+            // The handler is installed once the child says it waits.
+            while (said.find("waiting\n") == std::string::npos && (got = read(output, buffer, sizeof buffer)) > 0)
+                said.append(buffer, static_cast<std::size_t>(got));
+            ASSERT_NE(said.find("waiting\n"), std::string::npos);
+            c.send(pid);
+        }
+        while ((got = read(output, buffer, sizeof buffer)) > 0)
+            said.append(buffer, static_cast<std::size_t>(got));
+        close(output);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << said;
+        EXPECT_EQ(WTERMSIG(status), c.signalNumber);
+
+        EXPECT_NE(said.find(std::string("[Dump] Unhandled exception at 0x") + c.address + ". Exception code 0x"),
+                  std::string::npos)
+            << said;
+        const std::string dump = ZKTest::readWholeFile(dir.path() / "ZK.dmp");
+        std::string expected = std::string("\nFault address: 0x") + c.address + "\n";
+        if (c.sender != Sender::None)
+            expected += "Sent by process " + std::to_string(c.sender == Sender::ThisTest ? getpid() : pid) +
+                        " (user " + std::to_string(getuid()) + ")\n";
+        expected += "Process: " + std::to_string(pid) + "\n\nRegisters:\n";
+        EXPECT_NE(dump.find(expected), std::string::npos) << dump.substr(0, 300);
+        EXPECT_EQ(dump.find("Sent by") != std::string::npos, c.sender != Sender::None);
+        EXPECT_EQ(dump.rfind("ZK crash dump 1\n\nSignal: " + std::to_string(c.signalNumber) + " (", 0), 0u);
+    }
 }
 
 TEST(CrashHandlerTest, FatalErrorWithOkReachesTheHandlerAsBreakpoint)
