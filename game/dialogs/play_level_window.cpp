@@ -9,6 +9,7 @@
 #include "dialogs/dialog_nodes.h"
 #include "dialogs/info_passive_bonus_window.h"
 #include "facebook/ui/facebook_message_wnd.h"
+#include "chip_manager.h"
 #include "facebook/ui/friend_rows.h"
 #include "game_application.h"
 #include "game_helpers/goals_helper.h"
@@ -198,14 +199,23 @@ void PlayLevelWindow::setLevel(LevelInfo* level, bool showCurrencyPanel)
                 continue;
             std::string type;
             script.getString("Type", &type);
-            if (type.find("StrongWall") != std::string::npos)
+            // Counted as the goals panel counts the placed chip, by its
+            // kind's behaviours, whatever the kind is called.
+            const ChipPrototype* prototype =
+                ChipManager::hasInstance() ? ChipManager::getInstance()->findPrototype(type) : nullptr;
+            if (prototype != nullptr) {
+                const int kind = chipGoalKind(prototype->mBehaviors);
+                if (kind != kGoalNone)
+                    ++counts[kind];
+            } else if (type.find("StrongWall") != std::string::npos) {
                 ++counts[5];
-            else if (type.find("Wall") != std::string::npos)
+            } else if (type.find("Wall") != std::string::npos) {
                 ++counts[1];
-            else if (type.find("Falling") != std::string::npos)
+            } else if (type.find("Falling") != std::string::npos) {
                 ++counts[3];
-            else if (type == "ChipUp")
+            } else if (type == "ChipUp") {
                 ++counts[6];
+            }
             script.closeTable();
         }
         script.closeTable();

@@ -43,6 +43,19 @@ int readInt(const ZK::LuaValue& value, int fallback, int most)
 
 } // namespace
 
+int chipGoalKind(const BehaviorsGroup& behaviors)
+{
+    if (behaviors.countLevelGoals() <= 0)
+        return kGoalNone;
+    if (behaviors.findBehavior(kFallingLevelGoalType) != nullptr)
+        return kGoalFalling;
+    if (behaviors.findBehavior(kStrongWallType) != nullptr)
+        return kGoalStrongWalls;
+    if (behaviors.findBehavior(kChipUpType) != nullptr)
+        return kGoalChipUp;
+    return kGoalWalls;
+}
+
 std::array<int, 2> readLevelGoals(const ZK::LuaValue& gameField)
 {
     std::array<int, 2> kinds = {kGoalNone, kGoalNone};
@@ -144,16 +157,11 @@ void GoalsHelper::reset(GameField* field)
     }
     if (ChipManager* chips = ChipManager::getInstance()) {
         for (Chip* chip : chips->getChips()) {
-            if (chip == nullptr || chip->mDead || chip->mBehaviors.countLevelGoals() <= 0)
+            if (chip == nullptr || chip->mDead)
                 continue;
-            if (chip->hasBehavior(kFallingLevelGoalType))
-                ++counts[kGoalFalling];
-            else if (chip->hasBehavior(kStrongWallType))
-                ++counts[kGoalStrongWalls];
-            else if (chip->hasBehavior(kChipUpType))
-                ++counts[kGoalChipUp];
-            else
-                ++counts[kGoalWalls];
+            const int kind = chipGoalKind(chip->mBehaviors);
+            if (kind != kGoalNone)
+                ++counts[kind];
         }
     }
     mTargetsInField = counts[kGoalFalling];

@@ -1,4 +1,5 @@
 #pragma once
+#include "behavior.h"
 #include "game_level/game_helper.h"
 #include "vector2.h"
 
@@ -43,6 +44,12 @@ enum GoalKind
 // level's start dialog both read a level's goals here, so both show them in
 // one order. The Lua stack is left as it was.
 std::array<int, 2> readLevelGoals(const ZK::LuaValue& gameField);
+
+// The goal a chip with these behaviours counts toward: falling, strong
+// walls, rising chips, or walls for any other level-goal chip; kGoalNone
+// when no behaviour is a level goal. The goals panel and the level's start
+// dialog count a level's pieces by it.
+int chipGoalKind(const BehaviorsGroup& behaviors);
 
 // One goal and its counter in the panel.
 struct GoalRecord

@@ -93,7 +93,7 @@ TEST_F(PlayLevelWindowTest, GoalPanelsCountTheLevelsPiecesOrShowTheScoreTarget)
          {"Bring down 5 targets", "Break 2 strong walls"},
          "goals2"},
         {"the panels go in the level's order",
-         "LevelGoals = { 5, 1 }, Chips = { { Type = \"Wall\" }, { Type = \"IceWall\" }, { Type = \"StrongWall\" } }",
+         "LevelGoals = { 5, 1 }, Chips = { { Type = \"StoneWall\" }, { Type = \"IceWall\" }, { Type = \"StrongWall\" } }",
          {"Break 1 strong walls", "Break 2 walls"},
          "goals2"},
         {"the score goal ends the list, as on the goals panel: the score target",
