@@ -84,15 +84,17 @@ TEST(MovieStateTest, ClicksAndRunOnsWalkThePartsAndTheLastClickTellsTheListenerO
     EXPECT_EQ(env.movie->getCurrentPart(), 2);
 }
 
-// A click in the middle of a part puts it at its last pose and plays the
-// next from there; the old part's marker no longer reports.
+// A click in the middle of a part (a third of a second in: time enough to
+// answer a page without text) puts it at its last pose and plays the next
+// from there; the old part's marker no longer reports.
 TEST(MovieStateTest, AClickMidPartEndsItInItsLastPoseAndStartsTheNext)
 {
     MovieFixture env;
     CountingMovieListener listener;
     env.start(cutSceneFixture({{"#part:1", 0, 12}, {"#part:2", 12, 24}}), &listener);
-    env.frames(4);
+    env.frames(8);
     ASSERT_LT(env.x(), 12.0f);
+    ASSERT_TRUE(env.movie->takesClicks());
     env.click();
     EXPECT_EQ(env.movie->getCurrentPart(), 1);
     AE::Marker* first = env.movie->getParts()[0].marker;
@@ -149,6 +151,7 @@ TEST(MovieStateTest, ARunOnPageStandsForItsTextsReadingTime)
         SCOPED_TRACE(c.what);
         MovieFixture env;
         env.start(pageFixture(c.text, c.alpha));
+        ASSERT_TRUE(env.framesUntilItTakesClicks());
         env.click();
         ASSERT_EQ(env.movie->getCurrentPart(), 1);
         // The fade in: twelve frames.
@@ -170,6 +173,7 @@ TEST(MovieStateTest, ARunOnPageStandsForItsTextsReadingTime)
     // The player who has read it clicks on.
     MovieFixture env;
     env.start(pageFixture(longText, 1.0f));
+    ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     env.frames(13);
     ASSERT_GT(env.movie->getReadingLeft(), 0.0f);
@@ -196,6 +200,7 @@ TEST(MovieStateTest, AClickPressedAsAPageRunsOnTurnsNoSecondPage)
     FinishCounter listener;
     MovieFixture env;
     env.start(pageFixture("Go on.", 1.0f), &listener);
+    ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     env.frames(13);
     ASSERT_EQ(env.movie->getCurrentPart(), 1);
@@ -206,6 +211,7 @@ TEST(MovieStateTest, AClickPressedAsAPageRunsOnTurnsNoSecondPage)
     env.click();
     EXPECT_EQ(env.movie->getCurrentPart(), 2);
     EXPECT_EQ(listener.finished, 0) << "the last page shows; the scene has not ended";
+    ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     EXPECT_EQ(listener.finished, 1) << "the next click ends it";
 }
@@ -268,24 +274,20 @@ void playTheClip(MovieFixture& env, ZK::VideoPlayer& player)
 }
 
 // While a full-window video plays the scene waits; it starts in the frame
-// that sees the video over, and the click that ended the video is swallowed
-// when the state was told to skip it.
+// that sees the video over. The click that ended the video is swallowed
+// when the state was told to skip it; without that, it is no click on the
+// first page either, pressed before the page showed. The next click counts.
 TEST(MovieStateTest, TheSceneWaitsForTheVideoAndMaySkipTheClickThatEndedIt)
 {
-    struct Case
-    {
-        bool skipNextClick;
-        int partAfterTheClick;
-    } cases[] = {{true, 0}, {false, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.skipNextClick);
+    for (bool skipNextClick : {true, false}) {
+        SCOPED_TRACE(skipNextClick);
         MovieFixture env;
         // The description is read through the engine's allocators.
         ZK::EngineAllocators allocators;
         allocators.initialize();
         ZK::VideoPlayer player;
         ASSERT_NO_FATAL_FAILURE(playTheClip(env, player));
-        env.movie->setSkipNextClick(c.skipNextClick);
+        env.movie->setSkipNextClick(skipNextClick);
         env.start(cutSceneFixture(kThreeParts));
         EXPECT_TRUE(env.movie->isWaitingForVideo());
         env.frames(30);
@@ -299,12 +301,12 @@ TEST(MovieStateTest, TheSceneWaitsForTheVideoAndMaySkipTheClickThatEndedIt)
         env.click();
         EXPECT_FALSE(env.movie->isWaitingForVideo());
         EXPECT_FALSE(env.movie->getSkipNextClick());
-        EXPECT_EQ(env.movie->getCurrentPart(), c.partAfterTheClick);
+        EXPECT_EQ(env.movie->getCurrentPart(), 0);
         env.frames(20);
         EXPECT_FLOAT_EQ(env.node("#i")->getPosition().y, 12.0f);
         // The next click counts.
         env.click();
-        EXPECT_EQ(env.movie->getCurrentPart(), c.partAfterTheClick + 1);
+        EXPECT_EQ(env.movie->getCurrentPart(), 1);
     }
 }
 
@@ -404,6 +406,7 @@ TEST(MovieStateTest, TheReloadKeyIsOnlyInTheCheatsBuild)
 {
     MovieFixture env;
     env.start(cutSceneFixture(kThreeParts));
+    ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     ASSERT_EQ(env.movie->getCurrentPart(), 1);
     env.f.input({ZKTest::key(true, SDL_SCANCODE_R, SDLK_r)});
