@@ -184,6 +184,117 @@ TEST(MovieStateTest, ARunOnPageStandsForItsTextsReadingTime)
     EXPECT_EQ(env.movie->getCurrentPart(), 2) << "the wait ended with the click";
 }
 
+// Three pages over a text: the first hides it; the second, a three-second
+// marker, leaves it hidden for half a second and fades it in over the next
+// half; the third keeps it shown. `alpha` is the text's own.
+std::string entranceFixture(float alpha)
+{
+    const ZKScene::XmlAttributes at = ZKScene::placedAt(0, 0);
+    const ZKScene::XmlAttributes hidden = ZKScene::scaledAndFaded(at, 1.0f, 0.0f);
+    ZKTest::SceneObject text = ZKScene::boxedTextObject("#text", "none_fnt", "Read me.", 0, 0, 400, 60, false, true);
+    text.parameters = ZKScene::scaledAndFaded(text.parameters, 1.0f, alpha);
+    ZKTest::SceneObject page = ZKScene::nodeObject("#page", hidden, {text});
+    page.frames = {{0, hidden}, {12, hidden}, {24, at}, {72, at}};
+    return ZKTest::writeScene({page}, ZKTest::markerElement("#part:1", {{"#page", 0, 0}}) +
+                                          ZKTest::markerElement("#part:2", {{"#page", 0, 72}}) +
+                                          ZKTest::markerElement("#part:3", {{"#page", 72, 72}}));
+}
+
+// Nobody answers a page sooner than a quarter of a second after it first
+// shows: a press made before the page's own text shows, or within that time
+// of its first showing, was meant for the page before and turns nothing,
+// even when let go once the page could be answered. A page without a text
+// of its own counts from its start; one whose text never shows takes
+// clicks after two seconds at the latest, so that no player is stuck.
+TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
+{
+    enum class Scene
+    {
+        // The fixture above, its text shown.
+        kEntrance,
+        // The fixture above, its text transparent.
+        kEntranceTextHidden,
+        // A part of the moving node: no text at all.
+        kNoText,
+    };
+    enum class From
+    {
+        kPageBegan,
+        kTextFirstShowed,
+    };
+    struct Case
+    {
+        const char* what;
+        Scene scene;
+        int page;
+        From from;
+        float pressedAfter;
+        float heldFor;
+        bool textShowsAtThePress;
+        bool turns;
+    } cases[] = {
+        {"pressed before the text shows", Scene::kEntrance, 1, From::kPageBegan, 0.3f, 0.0f, false, false},
+        {"pressed before the text shows, let go a second later", Scene::kEntrance, 1, From::kPageBegan, 0.3f, 1.0f,
+         false, false},
+        {"pressed 0.1 s after the text first showed", Scene::kEntrance, 1, From::kTextFirstShowed, 0.1f, 0.0f, true,
+         false},
+        {"pressed 0.2 s after the text first showed, let go half a second later", Scene::kEntrance, 1,
+         From::kTextFirstShowed, 0.2f, 0.5f, true, false},
+        {"pressed 0.4 s after the text first showed", Scene::kEntrance, 1, From::kTextFirstShowed, 0.4f, 0.0f, true,
+         true},
+        {"a page that keeps the text of the one before, 0.15 s in", Scene::kEntrance, 2, From::kPageBegan, 0.15f, 0.0f,
+         true, false},
+        {"a page that keeps the text of the one before, 0.35 s in", Scene::kEntrance, 2, From::kPageBegan, 0.35f, 0.0f,
+         true, true},
+        {"a page without any text, 0.15 s in", Scene::kNoText, 0, From::kPageBegan, 0.15f, 0.0f, false, false},
+        {"a page without any text, 0.35 s in", Scene::kNoText, 0, From::kPageBegan, 0.35f, 0.0f, false, true},
+        {"a text that never shows, 1.9 s in", Scene::kEntranceTextHidden, 1, From::kPageBegan, 1.9f, 0.0f, false,
+         false},
+        {"a text that never shows, 2.5 s in", Scene::kEntranceTextHidden, 1, From::kPageBegan, 2.5f, 0.0f, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovieFixture env;
+        CountingMovieListener listener;
+        if (c.scene == Scene::kNoText)
+            env.start(cutSceneFixture({{"#part:1", 0, 48}, {"#part:2", 48, 48}}), &listener);
+        else
+            env.start(entranceFixture(c.scene == Scene::kEntrance ? 1.0f : 0.0f), &listener);
+        // The pages before it, each clicked once it can be.
+        for (int page = 0; page < c.page; ++page) {
+            ASSERT_TRUE(env.framesUntilItTakesClicks());
+            env.click();
+            ASSERT_EQ(env.movie->getCurrentPart(), page + 1);
+        }
+        const auto textShows = [&] {
+            AE::ISceneNode* text = env.node("#text");
+            return text != nullptr && text->isVisible() && text->getEffectiveColor().getAlphaByte() > 0;
+        };
+        if (c.from == From::kTextFirstShowed) {
+            for (int i = 0; i < 48 && !textShows(); ++i)
+                env.frames(1);
+            ASSERT_TRUE(textShows());
+        }
+        env.frames(static_cast<int>(c.pressedAfter * 24.0f + 0.5f));
+        EXPECT_EQ(textShows(), c.textShowsAtThePress);
+        EXPECT_EQ(env.movie->takesClicks(), c.turns);
+
+        env.f.input({ZKTest::mouseMotion(200, 200), ZKTest::mouseButton(true, SDL_BUTTON_LEFT, 200, 200)});
+        env.frames(1);
+        env.f.input({});
+        env.frames(static_cast<int>(c.heldFor * 24.0f + 0.5f));
+        env.f.input({ZKTest::mouseButton(false, SDL_BUTTON_LEFT, 200, 200)});
+        env.frames(1);
+        env.f.input({});
+        env.frames(1);
+        // The last page, turned, ends the scene.
+        const bool last = c.page + 1 == static_cast<int>(env.movie->getParts().size());
+        EXPECT_EQ(env.movie->getCurrentPart(), c.turns && !last ? c.page + 1 : c.page);
+        EXPECT_EQ(listener.finished, c.turns && last ? 1 : 0);
+    }
+}
+
 namespace {
 struct FinishCounter : MovieStateListener
 {
