@@ -59,7 +59,7 @@ void collectShownTexts(AE::ISceneNode* node, std::vector<AE::TextSceneNode*>& te
 // before it.
 constexpr float kReactionSeconds = static_cast<float>(ZK::InputManager::kReactionMilliseconds) / 1000.0f;
 // A page whose own text never shows (its animation loops, or the text is
-// left transparent) still takes clicks this long after it began.
+// left transparent) counts as shown this long after it began.
 constexpr float kLongestEntranceSeconds = 2.0f;
 
 // The characters of a text as the player reads it: a localised text by its

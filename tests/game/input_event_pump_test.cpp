@@ -36,6 +36,11 @@ TEST(InputEventPumpTest, FrameLoopHandsMouseAndKeyEventsToTheInputManager)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(app->isLoadingFrame());
+    // The screen after the load has shown by now; a press made too soon
+    // after it would rightly be taken as meant for the loading screen.
+    const Uint32 shownBy = SDL_GetTicks();
+    while (SDL_GetTicks() <= shownBy + ZK::InputManager::kReactionMilliseconds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     SDL_Event button{};
     button.type = SDL_MOUSEBUTTONDOWN;

@@ -335,13 +335,22 @@ TEST_F(ScreenChangeClicksTest, APressMadeAsTheVideoEndedIsNoClickOnTheDialogue)
     // The video's end, by itself.
     ZK::VideoPlayer::getInstance()->skip();
     ASSERT_TRUE(until([] { return shows("MovieState") && !movie()->isWaitingForVideo(); }, 50));
+    // The dialogue's first frame has shown by now.
+    const Uint32 dialogueShownBy = SDL_GetTicks();
     frame(stamped(press(skip), pressedAt));
     frame(stamped(release(skip), pressedAt + 100));
     frames(30);
     EXPECT_EQ(movie()->getCurrentPart(), 0) << "the first page shows";
 
+<<<<<<< HEAD
     // Once the player had the time to answer what the page shows.
     std::this_thread::sleep_for(std::chrono::milliseconds(ZK::InputManager::kReactionMilliseconds + 50));
+=======
+    // The player has had the time to answer the new screen.
+    while (SDL_GetTicks() <= dialogueShownBy + ZK::InputManager::kReactionMilliseconds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    ASSERT_TRUE(movie()->takesClicks());
+>>>>>>> w-movietests
     const Uint32 now = SDL_GetTicks();
     frame(stamped(press(kDialogue), now));
     frame(stamped(release(kDialogue), now));

@@ -13,6 +13,7 @@ TEST(MovieStateCheatsTest, TheReleaseOfRRestartsTheMovieFromItsFirstPart)
     ZKTest::MovieFixture env;
     ZKTest::CountingMovieListener listener;
     env.start(ZKTest::cutSceneFixture(ZKTest::kThreeParts), &listener);
+    ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     env.frames(20);
     ASSERT_EQ(env.movie->getCurrentPart(), 2);
@@ -30,6 +31,7 @@ TEST(MovieStateCheatsTest, TheReleaseOfRRestartsTheMovieFromItsFirstPart)
     env.frames(20);
     EXPECT_FLOAT_EQ(env.x(), 12.0f);
     EXPECT_EQ(env.movie->getCurrentPart(), 0);
+    ASSERT_TRUE(env.movie->takesClicks());
     env.click();
     EXPECT_EQ(env.movie->getCurrentPart(), 1);
     EXPECT_EQ(listener.finished, 0);

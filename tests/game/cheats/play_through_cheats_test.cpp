@@ -520,8 +520,11 @@ protected:
         }
         const std::string state = current->getName();
         if (state == "LogoGameState" || state == "MovieState") {
-            // A skippable logo goes, a cut-scene part moves on.
-            if (++mWait % kDialogWait == 0)
+            // A skippable logo goes, a cut-scene part moves on once its text
+            // could be read.
+            const bool readable =
+                state != "MovieState" || GameStateManager::getInstance()->getMovieState()->takesClicks();
+            if (++mWait % kDialogWait == 0 && readable)
                 click(ZK::Vector2(400.0f, 300.0f));
             else
                 frame();

@@ -88,6 +88,15 @@ public:
     // Frames of 1/24 s (one scene frame each).
     void frames(int count) { f.frames(count, 1.0f / 24.0f); }
 
+    // Frames of 1/24 s until the current page takes a click (the player has
+    // had the time to answer it), at most `limit`; true when it does.
+    bool framesUntilItTakesClicks(int limit = 24 * 3)
+    {
+        for (int i = 0; i < limit && !movie->takesClicks(); ++i)
+            frames(1);
+        return movie->takesClicks();
+    }
+
     AE::ISceneNode* node(const char* name) const { return movie->getRoot()->findChild(name); }
     float x() const { return node("#n")->getPosition().x; }
 

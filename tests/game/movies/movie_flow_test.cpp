@@ -31,10 +31,12 @@ public:
         f.input({});
     }
 
-    // Clicks through the movie until its listener sends the player to the map.
+    // Clicks through the movie until its listener sends the player to the
+    // map, each page once its text has shown long enough to be answered.
     void clickToTheMap()
     {
         for (int i = 0; i < 10 && f.manager().getCurrentState() == movie; ++i) {
+            ASSERT_TRUE(runUntil([&] { return movie->takesClicks(); }, 600));
             click();
             // A part that runs on goes to the next by itself, once read.
             runUntil([&] { return !movie->getParts()[static_cast<size_t>(movie->getCurrentPart())].autoAdvance; },

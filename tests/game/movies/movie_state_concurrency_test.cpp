@@ -53,7 +53,10 @@ TEST(MovieStateConcurrencyTest, TheMovieLoadsOnItsJobWhileTheLoopDrawsTheLoading
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         ASSERT_EQ(env.movie->getParts().size(), 3u);
-        f.frames(3);
+        // The first page's text fades in; the click comes once it can be read.
+        for (int i = 0; i < 60 * 3 && !env.movie->takesClicks(); ++i)
+            f.frames();
+        ASSERT_TRUE(env.movie->takesClicks());
         env.click();
         EXPECT_EQ(env.movie->getCurrentPart(), 1);
         f.manager().setState("Other");

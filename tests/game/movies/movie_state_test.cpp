@@ -84,15 +84,17 @@ TEST(MovieStateTest, ClicksAndRunOnsWalkThePartsAndTheLastClickTellsTheListenerO
     EXPECT_EQ(env.movie->getCurrentPart(), 2);
 }
 
-// A click in the middle of a part puts it at its last pose and plays the
-// next from there; the old part's marker no longer reports.
+// A click in the middle of a part (a third of a second in: time enough to
+// answer a page without text) puts it at its last pose and plays the next
+// from there; the old part's marker no longer reports.
 TEST(MovieStateTest, AClickMidPartEndsItInItsLastPoseAndStartsTheNext)
 {
     MovieFixture env;
     CountingMovieListener listener;
     env.start(cutSceneFixture({{"#part:1", 0, 12}, {"#part:2", 12, 24}}), &listener);
-    env.frames(4);
+    env.frames(8);
     ASSERT_LT(env.x(), 12.0f);
+    ASSERT_TRUE(env.movie->takesClicks());
     env.click();
     EXPECT_EQ(env.movie->getCurrentPart(), 1);
     AE::Marker* first = env.movie->getParts()[0].marker;
@@ -149,6 +151,7 @@ TEST(MovieStateTest, ARunOnPageStandsForItsTextsReadingTime)
         SCOPED_TRACE(c.what);
         MovieFixture env;
         env.start(pageFixture(c.text, c.alpha));
+        ASSERT_TRUE(env.framesUntilItTakesClicks());
         env.click();
         ASSERT_EQ(env.movie->getCurrentPart(), 1);
         // The fade in: twelve frames.
@@ -170,6 +173,7 @@ TEST(MovieStateTest, ARunOnPageStandsForItsTextsReadingTime)
     // The player who has read it clicks on.
     MovieFixture env;
     env.start(pageFixture(longText, 1.0f));
+    ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     env.frames(13);
     ASSERT_GT(env.movie->getReadingLeft(), 0.0f);
@@ -178,6 +182,117 @@ TEST(MovieStateTest, ARunOnPageStandsForItsTextsReadingTime)
     EXPECT_EQ(env.movie->getReadingLeft(), 0.0f);
     env.frames(24 * 12);
     EXPECT_EQ(env.movie->getCurrentPart(), 2) << "the wait ended with the click";
+}
+
+// Three pages over a text: the first hides it; the second, a three-second
+// marker, leaves it hidden for half a second and fades it in over the next
+// half; the third keeps it shown. `alpha` is the text's own.
+std::string entranceFixture(float alpha)
+{
+    const ZKScene::XmlAttributes at = ZKScene::placedAt(0, 0);
+    const ZKScene::XmlAttributes hidden = ZKScene::scaledAndFaded(at, 1.0f, 0.0f);
+    ZKTest::SceneObject text = ZKScene::boxedTextObject("#text", "none_fnt", "Read me.", 0, 0, 400, 60, false, true);
+    text.parameters = ZKScene::scaledAndFaded(text.parameters, 1.0f, alpha);
+    ZKTest::SceneObject page = ZKScene::nodeObject("#page", hidden, {text});
+    page.frames = {{0, hidden}, {12, hidden}, {24, at}, {72, at}};
+    return ZKTest::writeScene({page}, ZKTest::markerElement("#part:1", {{"#page", 0, 0}}) +
+                                          ZKTest::markerElement("#part:2", {{"#page", 0, 72}}) +
+                                          ZKTest::markerElement("#part:3", {{"#page", 72, 72}}));
+}
+
+// Nobody answers a page sooner than a quarter of a second after it first
+// shows: a press made before the page's own text shows, or within that time
+// of its first showing, was meant for the page before and turns nothing,
+// even when let go once the page could be answered. A page without a text
+// of its own counts from its start; one whose text never shows takes
+// clicks after two seconds at the latest, so that no player is stuck.
+TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
+{
+    enum class Scene
+    {
+        // The fixture above, its text shown.
+        kEntrance,
+        // The fixture above, its text transparent.
+        kEntranceTextHidden,
+        // A part of the moving node: no text at all.
+        kNoText,
+    };
+    enum class From
+    {
+        kPageBegan,
+        kTextFirstShowed,
+    };
+    struct Case
+    {
+        const char* what;
+        Scene scene;
+        int page;
+        From from;
+        float pressedAfter;
+        float heldFor;
+        bool textShowsAtThePress;
+        bool turns;
+    } cases[] = {
+        {"pressed before the text shows", Scene::kEntrance, 1, From::kPageBegan, 0.3f, 0.0f, false, false},
+        {"pressed before the text shows, let go a second later", Scene::kEntrance, 1, From::kPageBegan, 0.3f, 1.0f,
+         false, false},
+        {"pressed 0.1 s after the text first showed", Scene::kEntrance, 1, From::kTextFirstShowed, 0.1f, 0.0f, true,
+         false},
+        {"pressed 0.2 s after the text first showed, let go half a second later", Scene::kEntrance, 1,
+         From::kTextFirstShowed, 0.2f, 0.5f, true, false},
+        {"pressed 0.4 s after the text first showed", Scene::kEntrance, 1, From::kTextFirstShowed, 0.4f, 0.0f, true,
+         true},
+        {"a page that keeps the text of the one before, 0.15 s in", Scene::kEntrance, 2, From::kPageBegan, 0.15f, 0.0f,
+         true, false},
+        {"a page that keeps the text of the one before, 0.35 s in", Scene::kEntrance, 2, From::kPageBegan, 0.35f, 0.0f,
+         true, true},
+        {"a page without any text, 0.15 s in", Scene::kNoText, 0, From::kPageBegan, 0.15f, 0.0f, false, false},
+        {"a page without any text, 0.35 s in", Scene::kNoText, 0, From::kPageBegan, 0.35f, 0.0f, false, true},
+        {"a text that never shows, 1.9 s in", Scene::kEntranceTextHidden, 1, From::kPageBegan, 1.9f, 0.0f, false,
+         false},
+        {"a text that never shows, 2.5 s in", Scene::kEntranceTextHidden, 1, From::kPageBegan, 2.5f, 0.0f, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovieFixture env;
+        CountingMovieListener listener;
+        if (c.scene == Scene::kNoText)
+            env.start(cutSceneFixture({{"#part:1", 0, 48}, {"#part:2", 48, 48}}), &listener);
+        else
+            env.start(entranceFixture(c.scene == Scene::kEntrance ? 1.0f : 0.0f), &listener);
+        // The pages before it, each clicked once it can be.
+        for (int page = 0; page < c.page; ++page) {
+            ASSERT_TRUE(env.framesUntilItTakesClicks());
+            env.click();
+            ASSERT_EQ(env.movie->getCurrentPart(), page + 1);
+        }
+        const auto textShows = [&] {
+            AE::ISceneNode* text = env.node("#text");
+            return text != nullptr && text->isVisible() && text->getEffectiveColor().getAlphaByte() > 0;
+        };
+        if (c.from == From::kTextFirstShowed) {
+            for (int i = 0; i < 48 && !textShows(); ++i)
+                env.frames(1);
+            ASSERT_TRUE(textShows());
+        }
+        env.frames(static_cast<int>(c.pressedAfter * 24.0f + 0.5f));
+        EXPECT_EQ(textShows(), c.textShowsAtThePress);
+        EXPECT_EQ(env.movie->takesClicks(), c.turns);
+
+        env.f.input({ZKTest::mouseMotion(200, 200), ZKTest::mouseButton(true, SDL_BUTTON_LEFT, 200, 200)});
+        env.frames(1);
+        env.f.input({});
+        env.frames(static_cast<int>(c.heldFor * 24.0f + 0.5f));
+        env.f.input({ZKTest::mouseButton(false, SDL_BUTTON_LEFT, 200, 200)});
+        env.frames(1);
+        env.f.input({});
+        env.frames(1);
+        // The last page, turned, ends the scene.
+        const bool last = c.page + 1 == static_cast<int>(env.movie->getParts().size());
+        EXPECT_EQ(env.movie->getCurrentPart(), c.turns && !last ? c.page + 1 : c.page);
+        EXPECT_EQ(listener.finished, c.turns && last ? 1 : 0);
+    }
 }
 
 namespace {
@@ -196,6 +311,7 @@ TEST(MovieStateTest, AClickPressedAsAPageRunsOnTurnsNoSecondPage)
     FinishCounter listener;
     MovieFixture env;
     env.start(pageFixture("Go on.", 1.0f), &listener);
+    ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     env.frames(13);
     ASSERT_EQ(env.movie->getCurrentPart(), 1);
@@ -206,6 +322,7 @@ TEST(MovieStateTest, AClickPressedAsAPageRunsOnTurnsNoSecondPage)
     env.click();
     EXPECT_EQ(env.movie->getCurrentPart(), 2);
     EXPECT_EQ(listener.finished, 0) << "the last page shows; the scene has not ended";
+    ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     EXPECT_EQ(listener.finished, 1) << "the next click ends it";
 }
@@ -268,24 +385,20 @@ void playTheClip(MovieFixture& env, ZK::VideoPlayer& player)
 }
 
 // While a full-window video plays the scene waits; it starts in the frame
-// that sees the video over, and the click that ended the video is swallowed
-// when the state was told to skip it.
+// that sees the video over. The click that ended the video is swallowed
+// when the state was told to skip it; without that, it is no click on the
+// first page either, pressed before the page showed. The next click counts.
 TEST(MovieStateTest, TheSceneWaitsForTheVideoAndMaySkipTheClickThatEndedIt)
 {
-    struct Case
-    {
-        bool skipNextClick;
-        int partAfterTheClick;
-    } cases[] = {{true, 0}, {false, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.skipNextClick);
+    for (bool skipNextClick : {true, false}) {
+        SCOPED_TRACE(skipNextClick);
         MovieFixture env;
         // The description is read through the engine's allocators.
         ZK::EngineAllocators allocators;
         allocators.initialize();
         ZK::VideoPlayer player;
         ASSERT_NO_FATAL_FAILURE(playTheClip(env, player));
-        env.movie->setSkipNextClick(c.skipNextClick);
+        env.movie->setSkipNextClick(skipNextClick);
         env.start(cutSceneFixture(kThreeParts));
         EXPECT_TRUE(env.movie->isWaitingForVideo());
         env.frames(30);
@@ -299,12 +412,12 @@ TEST(MovieStateTest, TheSceneWaitsForTheVideoAndMaySkipTheClickThatEndedIt)
         env.click();
         EXPECT_FALSE(env.movie->isWaitingForVideo());
         EXPECT_FALSE(env.movie->getSkipNextClick());
-        EXPECT_EQ(env.movie->getCurrentPart(), c.partAfterTheClick);
+        EXPECT_EQ(env.movie->getCurrentPart(), 0);
         env.frames(20);
         EXPECT_FLOAT_EQ(env.node("#i")->getPosition().y, 12.0f);
         // The next click counts.
         env.click();
-        EXPECT_EQ(env.movie->getCurrentPart(), c.partAfterTheClick + 1);
+        EXPECT_EQ(env.movie->getCurrentPart(), 1);
     }
 }
 
@@ -404,6 +517,7 @@ TEST(MovieStateTest, TheReloadKeyIsOnlyInTheCheatsBuild)
 {
     MovieFixture env;
     env.start(cutSceneFixture(kThreeParts));
+    ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     ASSERT_EQ(env.movie->getCurrentPart(), 1);
     env.f.input({ZKTest::key(true, SDL_SCANCODE_R, SDLK_r)});

@@ -124,14 +124,31 @@ protected:
         frame({mouseAt(false, at, SDL_BUTTON_LEFT)});
     }
 
-    // The text a part fades in: the last of its marker's tracks.
-    std::string pageText(int part) const
+    // The text node a part fades in: the one under the last of its
+    // marker's tracks; null when that holds none or several.
+    AE::TextSceneNode* pageTextNode(int part) const
     {
         const AE::Marker* marker = movie->getParts()[static_cast<size_t>(part)].marker;
         const AE::MarkerTrack* track = marker->getTrack(marker->getTrackCount() - 1);
         std::vector<AE::TextSceneNode*> texts;
         collectTexts(track->node, texts);
-        return texts.size() == 1 ? ZK::wstringToString(ZKTest::drawnText(texts[0])) : std::string();
+        return texts.size() == 1 ? texts[0] : nullptr;
+    }
+    std::string pageText(int part) const
+    {
+        AE::TextSceneNode* text = pageTextNode(part);
+        return text != nullptr ? ZK::wstringToString(ZKTest::drawnText(text)) : std::string();
+    }
+    // Whether the player can see anything of the text: it and every node
+    // above it shown, with some alpha left.
+    static bool textShows(AE::ISceneNode* text)
+    {
+        if (text->getEffectiveColor().getAlphaByte() == 0)
+            return false;
+        for (AE::ISceneNode* up = text; up != nullptr; up = up->getParent())
+            if (!up->isVisible())
+                return false;
+        return true;
     }
 
     GameStateManager* states = nullptr;
@@ -200,6 +217,47 @@ TEST_F(ShippedCutScenePagesTest, ClicksDuringTheFadesNeverShowTwoPagesAtOnce)
             EXPECT_EQ(listener.finished, 1);
             EXPECT_TRUE(frameFaults.empty()) << frameFaults.front();
         }
+    }
+}
+
+// Nobody answers a page before its text shows, nor within a quarter of a
+// second of its first showing: on every page of every shipped cut-scene no
+// press counts while the page's own text is hidden, one does a quarter of a
+// second and a frame after the text first showed, and a click 0.4 s after
+// that turns the page.
+TEST_F(ShippedCutScenePagesTest, EachPageTakesClicksOnlyOnceItsTextHasShownAQuarterOfASecond)
+{
+    // 0.25 s and a frame; 0.4 s.
+    constexpr int kReactionFrames = 16;
+    constexpr int kClickFrames = 24;
+    for (const std::string& scene : shippedCutScenes()) {
+        SCOPED_TRACE(scene);
+        play(scene);
+        const int parts = static_cast<int>(movie->getParts().size());
+        for (int part = 0; part < parts; ++part) {
+            SCOPED_TRACE("part " + std::to_string(part + 1));
+            ASSERT_EQ(movie->getCurrentPart(), part);
+            AE::TextSceneNode* text = pageTextNode(part);
+            ASSERT_NE(text, nullptr) << "part " << part + 1 << " shows one text";
+            int hidden = 0;
+            for (; hidden < 60 * 10 && !textShows(text); ++hidden) {
+                EXPECT_FALSE(movie->takesClicks()) << "the text is hidden, " << hidden << " frames in";
+                frame();
+            }
+            ASSERT_TRUE(textShows(text)) << "the page's text shows";
+            EXPECT_FALSE(movie->takesClicks()) << "in the frame the text first shows";
+            for (int i = 0; i < kReactionFrames; ++i)
+                frame();
+            EXPECT_TRUE(movie->takesClicks()) << "a quarter of a second after the text first showed";
+            for (int i = kReactionFrames; i < kClickFrames; ++i)
+                frame();
+            ASSERT_EQ(movie->getCurrentPart(), part) << "the page waits for its reader";
+            click();
+            if (part + 1 < parts) {
+                EXPECT_EQ(movie->getCurrentPart(), part + 1) << "the click turns the page";
+            }
+        }
+        EXPECT_EQ(listener.finished, 1) << "the click on the last page ends the scene";
     }
 }
 
