@@ -342,15 +342,10 @@ TEST_F(ScreenChangeClicksTest, APressMadeAsTheVideoEndedIsNoClickOnTheDialogue)
     frames(30);
     EXPECT_EQ(movie()->getCurrentPart(), 0) << "the first page shows";
 
-<<<<<<< HEAD
-    // Once the player had the time to answer what the page shows.
-    std::this_thread::sleep_for(std::chrono::milliseconds(ZK::InputManager::kReactionMilliseconds + 50));
-=======
     // The player has had the time to answer the new screen.
     while (SDL_GetTicks() <= dialogueShownBy + ZK::InputManager::kReactionMilliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     ASSERT_TRUE(movie()->takesClicks());
->>>>>>> w-movietests
     const Uint32 now = SDL_GetTicks();
     frame(stamped(press(kDialogue), now));
     frame(stamped(release(kDialogue), now));
