@@ -46,11 +46,8 @@ void BuyBonusWindow::setBonus(int bonusId, const std::string& layoutName, bool m
         close->setVisible(!mandatory);
     if (AE::ISceneNode* close = mRoot != nullptr ? mRoot->findChild("btnClose") : nullptr)
         close->setVisible(!mandatory);
-    // 4.
-    if (const char* sprite = currencyIconSprite(mPrice.currency))
-        showTableSprite(mPriceIcon, "ui_sprites", sprite);
-    // 5.
-    setWordedNumber(mPriceText, kPriceWords, mPrice.amount);
+    // 4. and 5.
+    showPrice();
     if (bonusId >= 0 && bonusId < static_cast<int>(std::size(kTexts))) {
         setKey(mTitle, kTexts[bonusId].title);
         setKey(mDesc, kTexts[bonusId].desc);

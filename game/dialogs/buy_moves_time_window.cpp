@@ -37,8 +37,7 @@ void BuyMovesTimeWindow::open(int limitType)
     showTableSprite(mIcon, "ui_sprites", offer.icon);
     setKey(mTitle, offer.title);
     setKey(mDesc, offer.desc);
-    showTableSprite(mPriceIcon, "ui_sprites", currencyIconSprite(kGold));
-    setWordedNumber(mPriceText, kPriceWords, mPrice.amount);
+    showPrice();
     // 3.
     updateLayout();
     show(true);

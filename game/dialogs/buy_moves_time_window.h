@@ -3,7 +3,8 @@
 
 // Sells more of the level's limit: five moves or fifteen seconds, paid in
 // gold. It shows the buy-bonus window's layout ("buy_bonus_window_ui", table
-// "BuyBonusWindow") in the middle of the screen. "btnBuy" only takes the
+// "BuyBonusWindow") in the middle of the screen, with the player's gold
+// beside the gold coin of the price. "btnBuy" only takes the
 // payment (result 1; the limit helper that owns the window adds the moves or
 // seconds), "btnClose" gives result 2. With too little gold the player is
 // told so over it and the window stays open.

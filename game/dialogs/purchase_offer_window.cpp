@@ -20,7 +20,8 @@ PurchaseOfferWindow::PurchaseOfferWindow() : DialogWindow("buy_bonus_window_ui",
     mPriceIcon = findNode<AE::SpriteSceneNode>(root, "#priceIcon");
     mPriceText = findNode<AE::TextSceneNode>(root, "#price");
     mGold = findNode<AE::TextSceneNode>(root, "#gold");
-    mSilver = findNode<AE::TextSceneNode>(root, "#silver");
+    mPurseIcon = findNode<AE::SpriteSceneNode>(root, "#purseIcon");
+    mPurse = findNode<AE::TextSceneNode>(root, "#purse");
 }
 
 PurchaseOfferWindow::~PurchaseOfferWindow()
@@ -33,13 +34,25 @@ PurchaseOfferWindow::~PurchaseOfferWindow()
 void PurchaseOfferWindow::update(float dt)
 {
     (void)dt;
-    showSilver();
+    showPurse();
 }
 
-void PurchaseOfferWindow::showSilver()
+void PurchaseOfferWindow::showPrice()
+{
+    // The purse is the money the price is paid in, or the player cannot
+    // tell whether they can afford it.
+    if (const char* sprite = currencyIconSprite(mPrice.currency)) {
+        showTableSprite(mPriceIcon, "ui_sprites", sprite);
+        showTableSprite(mPurseIcon, "ui_sprites", sprite);
+    }
+    setWordedNumber(mPriceText, kPriceWords, mPrice.amount);
+    showPurse();
+}
+
+void PurchaseOfferWindow::showPurse()
 {
     if (GameProperties::hasInstance())
-        setWordedNumber(mSilver, kPurseWords, GameProperties::getInstance()->getProfile()->getSilver());
+        setWordedNumber(mPurse, kPurseWords, purchaseBalance(mPrice.currency));
 }
 
 void PurchaseOfferWindow::onHidden(DialogWindow* dialog)
@@ -48,7 +61,7 @@ void PurchaseOfferWindow::onHidden(DialogWindow* dialog)
         return;
     mStore->removeListener(this);
     mStore = nullptr;
-    showSilver();
+    showPurse();
 }
 
 bool PurchaseOfferWindow::canAffordPrice()
@@ -63,7 +76,7 @@ void PurchaseOfferWindow::completePurchase()
 {
     payPrice(mPrice);
     setResult(kBought);
-    showSilver();
+    showPurse();
     hide();
 }
 

@@ -10,13 +10,14 @@ class TextSceneNode;
 
 // An offer bought in one step on the buy-bonus window's layout
 // ("buy_bonus_window_ui", table "BuyBonusWindow"): picture, title,
-// description, the price with the currency's icon and the player's silver,
-// each number in its words ("Price 90", "You have 190"). It binds "btnBuy"
-// and "btnClose" to `onBuy` and `onClose`. With too little money the player
-// is told so over it (tellShortOfMoney: the shared currency store when it
-// sells the currency, otherwise the message) and the window stays open;
-// when the store closes the silver shown is refreshed. Main
-// thread only.
+// description, the price "#price" and the player's money of the price's
+// currency "#purse" (silver for a booster, gold for more moves), each number
+// in its words ("Price 90", "You have 190") beside that currency's coin
+// ("#priceIcon", "#purseIcon"). It binds "btnBuy" and "btnClose" to `onBuy`
+// and `onClose`. With too little money the player is told so over it
+// (tellShortOfMoney: the shared currency store when it sells the currency,
+// otherwise the message) and the window stays open; when the store closes
+// the money shown is refreshed. Main thread only.
 class PurchaseOfferWindow : public DialogWindow, public DialogWindowListener
 {
 public:
@@ -27,9 +28,9 @@ public:
 
     const CurrencyAmount& getPrice() const { return mPrice; }
 
-    // Shows the player's silver ("You have 190").
+    // Shows the player's money of the price's currency ("You have 190").
     void update(float dt) override;
-    // The currency store has closed: stop listening, show the new silver.
+    // The currency store has closed: stop listening, show the new money.
     void onHidden(DialogWindow* dialog) override;
 
 protected:
@@ -42,12 +43,15 @@ protected:
     // over this window (tellShortOfMoney), which listens to a store that
     // opens.
     bool canAffordPrice();
-    // Takes the price, gives result `kBought`, shows the silver left and
+    // Shows `mPrice` and the player's money of its currency, each beside
+    // the currency's coin.
+    void showPrice();
+    // Takes the price, gives result `kBought`, shows the money left and
     // closes the window.
     void completePurchase();
     // Closes an open window with result `kClosed`.
     void closeOffer();
-    void showSilver();
+    void showPurse();
 
     AE::ISceneNode* mGroup = nullptr;
     AE::SpriteSceneNode* mIcon = nullptr;
@@ -56,7 +60,8 @@ protected:
     AE::SpriteSceneNode* mPriceIcon = nullptr;
     AE::TextSceneNode* mPriceText = nullptr;
     AE::TextSceneNode* mGold = nullptr;
-    AE::TextSceneNode* mSilver = nullptr;
+    AE::SpriteSceneNode* mPurseIcon = nullptr;
+    AE::TextSceneNode* mPurse = nullptr;
     CurrencyAmount mPrice;
     // The currency store while this window listens to it.
     DialogWindow* mStore = nullptr;

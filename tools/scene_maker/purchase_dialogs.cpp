@@ -91,9 +91,10 @@ constexpr int kBodyHeight = 250;
 
 // The icon's place holds a booster (64 x 64) or the picture of more moves or
 // time (96 x 96): the title stands right of the larger, the description
-// below it. Below that the player's silver and the price, each beside its
-// coin and said in words ("You have 190", "Price 90"), so that the two
-// numbers cannot be taken for each other. The buy button lies at the depth
+// below it. Below that the player's money of the price's currency and the
+// price, each beside that currency's coin (the window sets both) and said in
+// words ("You have 190", "Price 90"), so that the two numbers cannot be
+// taken for each other. The buy button lies at the depth
 // of its caption, which then draws over it.
 SceneObject bonusBody()
 {
@@ -106,8 +107,8 @@ SceneObject bonusBody()
         {backingOf(panel), panel,
          keyedSprite("#icon", "ui", "s_buster_gefest_busters_psd", placedAt(18, 18, 1.0f)),
          keyedText("#title", "", 120, 18, 130, 60, true, true), keyedText("#desc", "", 18, 118, 264, 48, true, true),
-         keyedSprite("silver_icon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaledBy(placedAt(18, 172, 1.0f), 0.75f, 0.75f)),
-         leftAligned(keyedText("#silver", "0", 44, 170, 236, 28, false)),
+         keyedSprite("#purseIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", scaledBy(placedAt(18, 172, 1.0f), 0.75f, 0.75f)),
+         leftAligned(keyedText("#purse", "0", 44, 170, 236, 28, false)),
          keyedText("#gold", "", 180, 170, 80, 28, false),
          keyedSprite("#priceIcon", "ui", "s_bonus_valuta_silver_ui_p_psd", placedAt(24, 204, 1.0f)),
          leftAligned(keyedText("#price", "0", 58, 206, 90, 28, false)), buy,

@@ -47,7 +47,7 @@ TEST_F(BuyBonusWindowTest, TheExactPriceBuysOneBonus)
     EXPECT_EQ(text("#price"), "Price 50");
     EXPECT_EQ(text("#title"), "BONUS_ARTEMIDA_TITLE");
     EXPECT_EQ(text("#desc"), "BONUS_ARTEMIDA_DESC");
-    EXPECT_EQ(text("#silver"), "You have 50");
+    EXPECT_EQ(text("#purse"), "You have 50");
     EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window->getRoot(), "#icon", "ui_sprites",
                                                    "s_buster_artem_busters_psd"));
     EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window->getRoot(), "#priceIcon", "ui_sprites",
@@ -58,7 +58,7 @@ TEST_F(BuyBonusWindowTest, TheExactPriceBuysOneBonus)
 
     buy();
     EXPECT_EQ(window->getResult(), BuyBonusWindow::kBought);
-    EXPECT_EQ(text("#silver"), "You have 0");
+    EXPECT_EQ(text("#purse"), "You have 0");
     ASSERT_TRUE(w.f.framesUntil([&] { return window->getState() == DialogWindow::kHidden; }));
     EXPECT_EQ(w.profile().getSilver(), 0);
     EXPECT_EQ(w.profile().getBonusCount(3), owned + 1);
@@ -101,7 +101,7 @@ TEST_F(BuyBonusWindowTest, ShortOfSilverThePlayerIsToldAndTheWindowWaits)
     ASSERT_NE(pack, nullptr);
     w.clickRow(PurchaseWindowFixture::centreOf(pack->getNode()->findChild("#btn:purchaseItem")));
     ASSERT_TRUE(w.f.framesUntil([&] { return w.sharedStore().getState() == DialogWindow::kHidden; }));
-    EXPECT_EQ(text("#silver"), "You have 149");
+    EXPECT_EQ(text("#purse"), "You have 149");
     EXPECT_EQ(w.profile().getGold(), 0);
 
     buy();
@@ -211,10 +211,17 @@ TEST_F(BuyBonusWindowTest, TheSilverShownFollowsThePlayer)
     w.profile().setSilver(10);
     open(4, "bonus4");
     EXPECT_EQ(text("#price"), "Price 90");
-    EXPECT_EQ(text("#silver"), "You have 10");
+    EXPECT_EQ(text("#purse"), "You have 10");
+    // A booster is paid in silver: the purse is the silver, beside its coin,
+    // whatever gold the player has.
+    for (const char* coin : {"#priceIcon", "#purseIcon"})
+        EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window->getRoot(), coin, "ui_sprites",
+                                                       "s_bonus_valuta_silver_ui_p_psd"))
+            << coin;
     w.profile().setSilver(300);
+    w.profile().setGold(45);
     w.f.frames(1);
-    EXPECT_EQ(text("#silver"), "You have 300");
+    EXPECT_EQ(text("#purse"), "You have 300");
     buy();
     ASSERT_TRUE(w.f.framesUntil([&] { return window->getState() == DialogWindow::kHidden; }));
     EXPECT_EQ(w.profile().getSilver(), 210);

@@ -96,14 +96,18 @@ TEST_F(BuyMovesTimeWindowTest, MovesAndTimeArePaidInGold)
         EXPECT_EQ(text(window, "#price"), "Price " + std::to_string(c.price));
         EXPECT_EQ(text(window, "#title"), c.title);
         EXPECT_EQ(text(window, "#desc"), c.desc);
-        EXPECT_EQ(text(window, "#silver"), "You have 33");
         EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window.getRoot(), "#icon", "ui_sprites", c.icon));
-        EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window.getRoot(), "#priceIcon", "ui_sprites",
-                                                       "s_bonus_valuta_gold_ui_p_psd"));
+        // The purse is the gold the price is paid in, beside the same coin.
+        EXPECT_EQ(text(window, "#purse"), "You have " + std::to_string(c.gold));
+        for (const char* coin : {"#priceIcon", "#purseIcon"})
+            EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window.getRoot(), coin, "ui_sprites",
+                                                           "s_bonus_valuta_gold_ui_p_psd"))
+                << coin;
         w.f.click(place(window, "btnBuy"));
         w.f.frames(30);
         EXPECT_EQ(w.profile().getGold(), c.goldLeft);
         EXPECT_EQ(w.profile().getSilver(), 33) << "never paid in silver";
+        EXPECT_EQ(text(window, "#purse"), "You have " + std::to_string(c.goldLeft));
         if (c.bought) {
             EXPECT_EQ(window.getState(), DialogWindow::kHidden);
             EXPECT_EQ(window.getResult(), BuyMovesTimeWindow::kBought);
@@ -120,6 +124,29 @@ TEST_F(BuyMovesTimeWindowTest, MovesAndTimeArePaidInGold)
         }
         window.release();
     }
+}
+
+TEST_F(BuyMovesTimeWindowTest, ThePurseFollowsThePlayersGold)
+{
+    BuyMovesTimeWindow window;
+    w.profile().setGold(3);
+    w.profile().setSilver(500);
+    window.open(0);
+    ASSERT_TRUE(w.f.framesUntil([&] { return window.getState() == DialogWindow::kShown; }));
+    EXPECT_EQ(text(window, "#purse"), "You have 3");
+    w.profile().setGold(260);
+    w.profile().setSilver(7);
+    w.f.frames(1);
+    EXPECT_EQ(text(window, "#purse"), "You have 260") << "gold come while the window shows";
+    // The same window offers time next: still gold.
+    window.hide();
+    ASSERT_TRUE(untilHidden(window));
+    window.open(1);
+    ASSERT_TRUE(w.f.framesUntil([&] { return window.getState() == DialogWindow::kShown; }));
+    EXPECT_EQ(text(window, "#purse"), "You have 260");
+    EXPECT_TRUE(PurchaseWindowFixture::showsSprite(window.getRoot(), "#purseIcon", "ui_sprites",
+                                                   "s_bonus_valuta_gold_ui_p_psd"));
+    window.release();
 }
 
 TEST_F(BuyMovesTimeWindowTest, TheCloseButtonGivesTwo)

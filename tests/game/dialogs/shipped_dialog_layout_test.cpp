@@ -11,10 +11,12 @@
 #include "support/drawn_boxes.h"
 #include "support/temp_dir.h"
 
+#include "animationeditor/spritescenenode.h"
 #include "dialogs/dialog_window.h"
 #include "job_manager.h"
 #include "map/main_mode_map_state.h"
 #include "render_system.h"
+#include "sprite.h"
 #include "store/store.h"
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
@@ -68,8 +70,10 @@ std::map<std::string, std::string> wordedNumbers(DialogWindow& dialog)
     const std::string purseSilver = "You have " + std::to_string(kWalkSilver);
     auto price = [](int amount) { return "Price " + std::to_string(amount); };
     const Store* store = Store::getInstance();
+    // A purchase's purse is the money its price is paid in.
     if (auto* offer = dynamic_cast<PurchaseOfferWindow*>(&dialog))
-        return {{"#silver", purseSilver}, {"#price", price(offer->getPrice().amount)}};
+        return {{"#purse", "You have " + std::to_string(offer->getPrice().currency == 1 ? kWalkSilver : kWalkGold)},
+                {"#price", price(offer->getPrice().amount)}};
     if (auto* nomoves = dynamic_cast<NomovesLevelWindow*>(&dialog))
         return {{"#silver", purseSilver},
                 {"#gold", "You have " + std::to_string(kWalkGold)},
@@ -207,6 +211,19 @@ protected:
         }
     }
 
+    // A purchase's purse stands beside the coin of its price.
+    static void checkPurseCoin(DialogWindow& dialog)
+    {
+        if (dynamic_cast<PurchaseOfferWindow*>(&dialog) == nullptr)
+            return;
+        auto* purse = dynamic_cast<AE::SpriteSceneNode*>(dialog.getRoot()->findChild("#purseIcon"));
+        auto* price = dynamic_cast<AE::SpriteSceneNode*>(dialog.getRoot()->findChild("#priceIcon"));
+        ASSERT_TRUE(purse != nullptr && price != nullptr);
+        ASSERT_TRUE(purse->getSprite() != nullptr && price->getSprite() != nullptr);
+        EXPECT_EQ(purse->getSprite()->getTexture(0), price->getSprite()->getTexture(0))
+            << "the purse's coin is the price's";
+    }
+
     // Shows each state of `states` in turn and checks it; `orientation`
     // names the window in the failures.
     void checkAll(const std::string& orientation)
@@ -229,6 +246,7 @@ protected:
                 frame();
             for (const std::string& fault : faults(dialog))
                 ADD_FAILURE() << fault;
+            checkPurseCoin(dialog);
             checkWordedNumbers(dialog, worded[dialog.getWidget() != nullptr ? dialog.getWidget()->getName() : state]);
             dialog.hide();
             for (int i = 0; i < 200 && dialog.getState() != DialogWindow::kHidden; ++i)
@@ -238,7 +256,7 @@ protected:
         EXPECT_GT(seen, 0) << "the states were shown";
         // Each dialog with money and a price showed them, in its words.
         const std::map<std::string, std::set<std::string>> wanted = {
-            {"BuyBonusWindow", {"#silver", "#price"}},
+            {"BuyBonusWindow", {"#purse", "#price"}},
             {"NomovesLevelWindow", {"#silver", "#gold", "#price"}},
             {"InfoPassiveBonusWindow", {"#price"}},
             {"PlayLevelWindow", {"#silver"}},
