@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -120,6 +121,21 @@ private:
     std::size_t mColumns = 100;
 };
 
+// Held by the focus watcher (below) while it works, and taken around every
+// fork of this process: the window system shows the box from a forked
+// child, and a fork while the watcher is inside the allocator or its
+// connection's locks would leave the child holding them for ever. The
+// watcher lets go of it only while it waits for the server.
+std::mutex gFocusWork;
+
+void guardForksAgainstTheFocusWatcher()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pthread_atfork([] { gFocusWork.lock(); }, [] { gFocusWork.unlock(); }, [] { gFocusWork.unlock(); });
+    });
+}
+
 // Gives the keyboard to the box once it shows on the X display. The window
 // system shows the box from a process of its own and never asks for the
 // input focus: without a window manager the keyboard would stay with the
@@ -158,7 +174,17 @@ public:
         }
         if (pipe2(mStop, O_CLOEXEC) != 0)
             return;
-        mThread = std::thread([this] { watch(); });
+        guardForksAgainstTheFocusWatcher();
+        // The box's fork comes once the thread is up and holds the lock: its
+        // start's own allocations are over by then.
+        std::promise<void> started;
+        std::future<void> up = started.get_future();
+        mThread = std::thread([this, &started] {
+            std::unique_lock<std::mutex> work(gFocusWork);
+            started.set_value();
+            watch(work);
+        });
+        up.wait();
     }
     ~BoxFocus()
     {
@@ -186,8 +212,9 @@ private:
         return atom;
     }
 
-    // Runs until the box has the focus, or the box is gone (the stop pipe).
-    void watch()
+    // Runs until the box has the focus, or the box is gone (the stop pipe);
+    // `work` is held but while it waits.
+    void watch(std::unique_lock<std::mutex>& work)
     {
         bool lookAgain = false;
         for (;;) {
@@ -207,7 +234,11 @@ private:
             }
             xcb_flush(mConnection);
             pollfd waits[2] = {{xcb_get_file_descriptor(mConnection), POLLIN, 0}, {mStop[0], POLLIN, 0}};
-            if (poll(waits, 2, -1) < 0 && errno != EINTR)
+            work.unlock();
+            const int polled = poll(waits, 2, -1);
+            const int pollError = errno;
+            work.lock();
+            if (polled < 0 && pollError != EINTR)
                 return;
             if (waits[1].revents != 0)
                 return;
