@@ -8,11 +8,18 @@
 #include "platform_config.h"
 #include "save_file.h"
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
 int main(int argc, char** argv)
 {
+    // A write to a connection whose other end is gone (the X server's when
+    // the display closes, a socket's) fails with EPIPE where it is made, and
+    // the caller's own path runs: the lost display keeps the player's
+    // progress and says so. Set before any thread starts; the programs the
+    // game starts (the browser) get the default handling back.
+    std::signal(SIGPIPE, SIG_IGN);
     // Started anew by the crash handler to show a crash's box: nothing else.
     if (const int boxAnswer = ZK::Platform::runCrashBoxIfAsked(argc, argv); boxAnswer >= 0)
         return boxAnswer;

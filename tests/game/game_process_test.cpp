@@ -201,6 +201,24 @@ TEST_F(GameProcessTest, SecondStartEndsAtOnceAndTheGameEndsCleanlyOnSigterm)
     EXPECT_FALSE(std::filesystem::exists(work.path() / "ZK.dmp"));
 }
 
+// A write to a connection whose other end is gone raises SIGPIPE; the game
+// takes the failed write where it is made (a closed display keeps the
+// player's progress), so the signal itself ends nothing, in the start or
+// in the frames.
+TEST_F(GameProcessTest, SigpipeLeavesTheGameRunning)
+{
+    for (const int waitMs : {0, 1500}) {
+        SCOPED_TRACE("SIGPIPE " + std::to_string(waitMs) + " ms after the start listens");
+        std::filesystem::remove(socketPath());
+        std::unique_ptr<GameProcess> game = startListening();
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        game->signal(SIGPIPE);
+        const std::optional<int> status = game->waitExit(1);
+        ASSERT_FALSE(status.has_value()) << "the game ended, wait status " << status.value_or(0);
+        expectCleanEndOn(*game, SIGTERM);
+    }
+}
+
 TEST_F(GameProcessTest, SigintDuringStartEndsTheGameAsClosingDoes)
 {
     std::unique_ptr<GameProcess> game = startListening();
