@@ -4,11 +4,13 @@
 #include "single_instance.h"
 
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -27,7 +29,9 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 constexpr std::size_t kAltStackSize = 256 * 1024;
 alignas(16) char gAltStack[kAltStackSize];
 volatile sig_atomic_t gInstalled = 0;
-volatile sig_atomic_t gHandling = 0;
+// Set by the first thread that takes a crash signal, to its thread id.
+std::atomic<long> gHandlingThread{0};
+static_assert(std::atomic<long>::is_always_lock_free);
 // The crash being handled and the thread that shows its "Dump" box.
 volatile sig_atomic_t gCrashSignal = 0;
 volatile sig_atomic_t gBoxThread = 0;
@@ -371,6 +375,46 @@ void watchBox(int)
     endByCrashSignal(gCrashSignal);
 }
 
+// Holds the calling thread for good: a thread of the crashed game has
+// nothing more to do while the crash's box is up, and the process ends by
+// the crash's signal once the box is answered.
+[[noreturn]] void standStill()
+{
+    for (;;)
+        pause();
+}
+
+// Stops every other thread of the process: each takes the crash's signal
+// and stands still in the handler. A process-wide signal (kill -SEGV) may
+// reach any thread; the main thread would otherwise go on with the game, and
+// its window, shown meanwhile, takes the keyboard from the box. A thread
+// that blocks the signal now stands still once it lets it in.
+void stopOtherThreads(int signalNumber)
+{
+    const int folder = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const long self = syscall(SYS_gettid);
+    const long process = getpid();
+    alignas(8) char entries[4096];
+    for (;;) {
+        const long got = syscall(SYS_getdents64, folder, entries, sizeof entries);
+        if (got <= 0)
+            break;
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            long thread = 0;
+            const char* c = entry->d_name;
+            for (; *c >= '0' && *c <= '9'; ++c)
+                thread = thread * 10 + (*c - '0');
+            if (*c == '\0' && thread > 0 && thread != self)
+                syscall(SYS_tgkill, process, thread, signalNumber);
+        }
+    }
+    close(folder);
+}
+
 // Shows the "Dump" box from a fresh start of the box program, which shares
 // nothing with this process: a lock the crash left taken (the allocator's,
 // the window system's, the loader's) cannot hold it. Waits for its answer,
@@ -383,12 +427,21 @@ bool showBoxFromFreshProgram(const char* caption, const char* text)
     char* const argv[] = {gBoxProgram, const_cast<char*>(kBoxArgument), const_cast<char*>(caption),
                           const_cast<char*>(text), nullptr};
     const pid_t parent = getpid();
+    // Closed by the program's start: its end without a byte says the box
+    // program runs.
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0)
+        return false;
     // A bare fork: the C library's fork runs handlers and takes the
     // allocator's locks, which the crash may hold.
     const long pid = syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
-    if (pid < 0)
+    if (pid < 0) {
+        close(started[0]);
+        close(started[1]);
         return false;
+    }
     if (pid == 0) {
+        close(started[0]);
         // The box goes with this process, however it ends.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
@@ -398,11 +451,27 @@ bool showBoxFromFreshProgram(const char* caption, const char* text)
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
 #ifdef SYS_close_range
-        syscall(SYS_close_range, 3U, ~0U, 0U);
+        // All but the start pipe, which the program's start closes.
+        if (started[1] > 3)
+            syscall(SYS_close_range, 3U, static_cast<unsigned>(started[1] - 1), 0U);
+        syscall(SYS_close_range, static_cast<unsigned>(started[1] + 1), ~0U, 0U);
 #endif
         execve(gBoxProgram, argv, environ);
+        (void)!write(started[1], "x", 1);
         _exit(kBoxNotStarted);
     }
+    close(started[1]);
+    char failed = 0;
+    ssize_t said;
+    do {
+        said = read(started[0], &failed, 1);
+    } while (said < 0 && errno == EINTR);
+    close(started[0]);
+    // The box is on its way: the rest of the game stands still until it is
+    // answered. Where it is not, the box is shown from here with every
+    // thread still going.
+    if (said <= 0)
+        stopOtherThreads(gCrashSignal);
     // While the box is up, a quit signal ends the game as the box's Cancel.
     noteBoxShownElsewhere(true);
     int status = 0;
@@ -439,11 +508,16 @@ void showBoxHere(int signalNumber, const char* caption, const char* text)
 
 void crashHandler(int signalNumber, siginfo_t* info, void* context)
 {
-    if (gHandling != 0) {
-        // A fault inside the handler: end at once.
-        _exit(128 + signalNumber);
+    const long self = syscall(SYS_gettid);
+    long none = 0;
+    if (!gHandlingThread.compare_exchange_strong(none, self)) {
+        // A fault inside the handler: end at once. Another thread (stopped
+        // by the handler, or one that crashed too) waits for the box.
+        if (none == self)
+            _exit(128 + signalNumber);
+        standStill();
     }
-    gHandling = 1;
+    gCrashSignal = signalNumber;
     // The process ends here: a later start may run while the box is up.
     releaseSingleInstance();
 

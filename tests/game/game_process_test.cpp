@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -503,6 +504,82 @@ TEST_F(GameOnDisplayTest, TheCrashBoxShowsAtEveryMomentAndIsAnsweredByAKey)
         ASSERT_TRUE(WIFSIGNALED(*status));
         EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
         EXPECT_TRUE(waitUntilGone(*boxProcess, 30)) << "the Dump box goes with the game";
+        EXPECT_EQ(ZKTest::readWholeFile(output.path() / "output.txt").find("hangs"), std::string::npos);
+    }
+}
+
+namespace {
+
+// The threads of process `pid` other than its main one that let signal
+// `signalNumber` in (the graphics driver's workers block every signal).
+std::vector<pid_t> otherThreadsTaking(pid_t pid, int signalNumber)
+{
+    std::vector<pid_t> threads;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        const pid_t thread = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+        std::ifstream status(entry.path() / "status");
+        unsigned long long blocked = ~0ULL;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigBlk:", 0) == 0)
+                blocked = std::stoull(line.substr(7), nullptr, 16);
+        if (thread != pid && (blocked & (1ULL << (signalNumber - 1))) == 0)
+            threads.push_back(thread);
+    }
+    return threads;
+}
+
+// The processor time (clock ticks, user and system) the main thread of
+// process `pid` has used; -1 when it cannot be read.
+long mainThreadTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return -1;
+    // After "pid (name)": state, then utime and stime are the 12th and 13th.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 13 && rest >> field; ++i)
+        if (i >= 12)
+            ticks += std::stol(field);
+    return ticks;
+}
+
+} // namespace
+
+// A crash signal may reach any thread of the game (a signal sent to the
+// process goes to one that lets it in). The game stands still while the
+// "Dump" box is up: its main thread neither goes on with the start (whose
+// window would take the keyboard from the box as it shows) nor draws frames,
+// and a key answers the box.
+TEST_F(GameOnDisplayTest, ACrashOnAnotherThreadStopsTheGameWhileItsBoxIsUp)
+{
+    for (const bool inFrames : {false, true}) {
+        SCOPED_TRACE(inFrames ? "in the frames" : "in the start");
+        std::filesystem::remove(work.path() / "ZK.dmp");
+        std::filesystem::remove(socketPath());
+        std::unique_ptr<GameProcess> game = startListening(onDisplay());
+        if (inFrames) {
+            ASSERT_TRUE(waitForShownWindow(display.name(), "Ombrastel", 120).has_value()) << "the game's window shows";
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        const std::vector<pid_t> others = otherThreadsTaking(game->pid(), SIGSEGV);
+        ASSERT_FALSE(others.empty()) << "the game has threads besides its main one";
+        ASSERT_EQ(syscall(SYS_tgkill, game->pid(), others.front(), SIGSEGV), 0);
+
+        const std::optional<std::string> box = waitForShownWindow(display.name(), "Dump", 120);
+        ASSERT_TRUE(box.has_value()) << "the Dump box shows\n" << ZKTest::readWholeFile(output.path() / "output.txt");
+        const long before = mainThreadTicks(game->pid());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_EQ(mainThreadTicks(game->pid()), before) << "the main thread stands still";
+        ASSERT_TRUE(waitForKeyboardFocus(display.name(), *box, 60)) << "the Dump box takes the keyboard";
+        EXPECT_EQ(ZKTest::runOnDisplay(display.name(), {"xdotool", "key", "Return"}), 0);
+        const std::optional<int> status = game->waitExit(60);
+        ASSERT_TRUE(status.has_value()) << "the answer ends the game";
+        ASSERT_TRUE(WIFSIGNALED(*status));
+        EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
         EXPECT_EQ(ZKTest::readWholeFile(output.path() / "output.txt").find("hangs"), std::string::npos);
     }
 }
