@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -62,9 +63,9 @@ TEST(PlayUrlTest, OnlyHttpAndHttpsAddressesOfTheShortcutAreOpened)
         EXPECT_EQ(readPlayUrl(c.text), c.url) << c.what;
 }
 
-// A stand-in for "xdg-open", first on PATH: it writes its arguments and the
-// descriptors it holds beyond 0-2 to a file of its own (named by its process
-// id), then waits while the file "hold" exists.
+// A stand-in for "xdg-open", first on PATH: it writes its arguments, the
+// descriptors it holds beyond 0-2 and whether it ignores SIGPIPE to a file of
+// its own (named by its process id), then waits while the file "hold" exists.
 class PlayUrlOpenTest : public ::testing::Test
 {
 protected:
@@ -78,7 +79,9 @@ protected:
         dir.write("bin/xdg-open", "#!/bin/bash\n"
                                   "fds=''\n"
                                   "for n in {3..254}; do [ -e /proc/$$/fd/$n ] && fds=\"$fds $n\"; done\n"
-                                  "printf '%s\\n' \"$#\" \"$1\" \"fds:$fds\" > '" +
+                                  "while read -r key value; do [ \"$key\" = SigIgn: ] && ignored=$value; done"
+                                  " < /proc/$$/status\n"
+                                  "printf '%s\\n' \"$#\" \"$1\" \"fds:$fds\" \"pipe:$(( (16#$ignored >> 12) & 1 ))\" > '" +
                                       record + "'/$$.tmp\n"
                                                "mv '" +
                                       record + "'/$$.tmp '" + record + "'/$$\n" +
@@ -91,7 +94,10 @@ protected:
     std::optional<std::string> open(const std::string& shortcut)
     {
         const std::string file = dir.write("play.url", shortcut).string();
+        // The game ignores SIGPIPE; the browser gets the default back.
+        const auto previous = std::signal(SIGPIPE, SIG_IGN);
         const pid_t child = openPlayUrlFile(file);
+        std::signal(SIGPIPE, previous);
         if (child < 0)
             return std::nullopt;
         int status = 0;
@@ -105,13 +111,14 @@ protected:
 };
 
 // The stand-in gets the address as its one argument, shell characters and
-// all, and no descriptor of ours beyond 0-2, even one left open on exec.
+// all, no descriptor of ours beyond 0-2, even one left open on exec, and the
+// default handling of SIGPIPE, which the game ignores.
 TEST_F(PlayUrlOpenTest, TheAddressIsTheOneArgumentAndNoDescriptorIsInherited)
 {
     const int leaked = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(leaked, 3);
     EXPECT_EQ(open("[InternetShortcut]\r\nURL=https://example.org/p?a=1&b=$(id);x|y\r\n"),
-              "1\nhttps://example.org/p?a=1&b=$(id);x|y\nfds:\n");
+              "1\nhttps://example.org/p?a=1&b=$(id);x|y\nfds:\npipe:0\n");
     close(leaked);
 
     for (const char* refused : {"[InternetShortcut]\r\nURL=javascript:alert(1)\r\n",
@@ -189,7 +196,7 @@ TEST_F(PlayUrlOpenTest, TheShutdownOpensTheWorkingFoldersShortcut)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_FALSE(record.empty()) << "xdg-open was started";
-    EXPECT_EQ(ZKTest::readWholeFile(record), "1\nhttps://example.org/more-games\nfds:\n");
+    EXPECT_EQ(ZKTest::readWholeFile(record), "1\nhttps://example.org/more-games\nfds:\npipe:0\n");
     const pid_t child = static_cast<pid_t>(std::stol(record.filename().string()));
     waitpid(child, nullptr, 0);
 }
