@@ -24,6 +24,10 @@ int main(int argc, char** argv)
     if (const int boxAnswer = ZK::Platform::runCrashBoxIfAsked(argc, argv); boxAnswer >= 0)
         return boxAnswer;
     ZK::Platform::installQuitSignalHandlers();
+    // In place before the start listens for a second start: a crash from the
+    // first moment a player can see the game run writes its dump and shows
+    // its box. The application's constructor finds it installed.
+    ZK::Platform::installCrashHandler();
     // A game that cannot end its own way still lets the saves it handed over
     // reach the disk; what a stuck frame holds is not safe to write.
     ZK::Platform::setForcedQuitStep([] { waitForSaveFilesFor(2000); });
