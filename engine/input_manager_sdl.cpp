@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "platform/key_codes.h"
+#include "press_clock.h"
 
 #include <SDL.h>
 #include <utf8.h>
@@ -232,11 +233,15 @@ void InputManager::onScreenChanged()
 
 void InputManager::onFrameShown()
 {
+    // Taken on the clock of the presses' time stamps.
+    const uint32_t shown = getClockMilliseconds();
+    if (mMouse)
+        mMouse->noteFrameShown(shown);
     if (!mScreenChangeToShow)
         return;
     mScreenChangeToShow = false;
     if (mMouse)
-        mMouse->endPressesMadeBefore(SDL_GetTicks() + kReactionMilliseconds);
+        mMouse->endPressesMadeBefore(shown + kReactionMilliseconds);
 }
 
 void InputManager::screenChanged()

@@ -1,6 +1,7 @@
 #include "mouse_device_sdl.h"
 
 #include "render_system.h"
+#include "press_clock.h"
 
 #include <SDL.h>
 
@@ -35,6 +36,7 @@ void MouseDeviceSDL::reset()
     mEventPosition = mEventMotion = Point(0, 0);
     mEventLeft = mEventRight = mLeftLatched = mRightLatched = false;
     mLeftEnded = mRightEnded = false;
+    mEventLeftPressTime = mLeftPressTime = 0;
     mEventWheel = 0.0f;
 }
 
@@ -47,9 +49,10 @@ void MouseDeviceSDL::endPresses()
     mLeftDown = mLeftWasDown = mRightDown = mRightWasDown = 0;
 }
 
-void MouseDeviceSDL::endPressesMadeBefore(uint32_t ticks)
+void MouseDeviceSDL::endPressesMadeBefore(uint32_t time)
 {
-    mPressesCountFrom = ticks;
+    mPressesCountFrom = time;
+    mPressesCountFromSet = true;
 }
 
 void MouseDeviceSDL::setExclusive(bool exclusive)
@@ -75,9 +78,11 @@ void MouseDeviceSDL::handleEvent(const SDL_Event& event)
         // A press whose event comes late (a slow frame) but was made while
         // the screen before showed, or too soon after the new one showed to
         // answer it, belongs to the screen before.
-        const bool madeBefore = down && event.button.timestamp != 0 && mPressesCountFrom != 0 &&
+        const bool madeBefore = down && event.button.timestamp != 0 && mPressesCountFromSet &&
                                 static_cast<int32_t>(event.button.timestamp - mPressesCountFrom) < 0;
         if (event.button.button == SDL_BUTTON_LEFT) {
+            if (down && !madeBefore)
+                mEventLeftPressTime = event.button.timestamp;
             mEventLeft = down;
             mLeftLatched = (mLeftLatched || down) && !madeBefore;
             mLeftEnded = madeBefore || (mLeftEnded && !down);
@@ -108,6 +113,9 @@ void MouseDeviceSDL::update()
     mRightWasDown = mRightDown;
     mLeftDown = (!mLeftEnded && (mEventLeft || mLeftLatched)) ? 0x80 : 0;
     mRightDown = (!mRightEnded && (mEventRight || mRightLatched)) ? 0x80 : 0;
+    if (isLeftButtonPressed())
+        mLeftPressTime = mEventLeftPressTime != 0 ? mEventLeftPressTime : getClockMilliseconds();
+    mEventLeftPressTime = 0;
     mLeftLatched = mRightLatched = false;
     // An ended press that has been let go leaves nothing to hold back.
     mLeftEnded = mLeftEnded && mEventLeft;

@@ -29,12 +29,28 @@ public:
     // sample included), and their release reports nothing. A button counts
     // again once it goes down anew.
     void endPresses();
-    // A press made before `ticks` (SDL's milliseconds: the new screen's
+    // A press made before `time` (getClockMilliseconds(): the new screen's
     // first frame, and the time to answer it) was meant for what showed
     // before, and is ended as endPresses() ends one when its event comes,
-    // however late. Events without a time stamp (made by hand) count as
-    // made now.
-    void endPressesMadeBefore(uint32_t ticks);
+    // however late. A press event's `timestamp` is when it was made, on
+    // that clock; events without one (made by hand) count as made now.
+    void endPressesMadeBefore(uint32_t time);
+    // When the left press of this sample was made (getClockMilliseconds()):
+    // its event's time stamp, or the time of the sample for an event
+    // without one. Meaningful while isLeftButtonPressed().
+    uint32_t getLeftPressTime() const { return mLeftPressTime; }
+    // A frame was shown to the player at `time` (getClockMilliseconds()).
+    void noteFrameShown(uint32_t time)
+    {
+        mFrameShownTime = time;
+        mFrameShown = true;
+    }
+    // When the last frame was shown; false before the first one.
+    bool getFrameShownTime(uint32_t& time) const
+    {
+        time = mFrameShownTime;
+        return mFrameShown;
+    }
 
     // The sampled position in workspace coordinates (also kept as the
     // workspace position).
@@ -73,8 +89,15 @@ private:
     // Held since endPresses(): read as up until the next press.
     bool mLeftEnded = false;
     bool mRightEnded = false;
-    // Presses made before this belong to the screen before (0: none yet).
+    // Presses made before this belong to the screen before.
     uint32_t mPressesCountFrom = 0;
+    bool mPressesCountFromSet = false;
+    // The time stamp of the left press latched since the last sample (0:
+    // none), and of the sampled one.
+    uint32_t mEventLeftPressTime = 0;
+    uint32_t mLeftPressTime = 0;
+    uint32_t mFrameShownTime = 0;
+    bool mFrameShown = false;
     float mEventWheel = 0.0f;
 };
 

@@ -1,6 +1,7 @@
 #include "timer_manager.h"
 
 #include "platform/timing.h"
+#include "press_clock.h"
 
 #include <atomic>
 
@@ -26,6 +27,15 @@ int64_t getClockTicks()
 int64_t getClockFrequency()
 {
     return gFrequency.load(std::memory_order_acquire);
+}
+
+uint32_t getClockMilliseconds()
+{
+    const int64_t ticks = getClockTicks();
+    const int64_t frequency = getClockFrequency();
+    // Whole seconds apart first: ticks times a thousand would overflow.
+    const int64_t milliseconds = (ticks / frequency) * 1000 + (ticks % frequency) * 1000 / frequency;
+    return static_cast<uint32_t>(static_cast<uint64_t>(milliseconds));
 }
 
 void setClockSource(TickSource source, int64_t frequency)

@@ -5,6 +5,7 @@
 #include "game_properties.h"
 #include "input_manager_sdl.h"
 #include "log_system.h"
+#include "platform/press_times.h"
 #include "platform/single_instance.h"
 #include "platform/timing.h"
 #include "platform/window_events.h"
@@ -13,6 +14,7 @@
 #include "report_assert.h"
 #include "save_file.h"
 #include "string_utils.h"
+#include "press_clock.h"
 
 #include <SDL.h>
 
@@ -410,8 +412,10 @@ void windowProc(const ZK::Platform::WindowMessage& message)
 int runFrameLoop(ZK::Platform::SingleInstance* instance)
 {
     uint32_t frameStart = ZK::Platform::getTickCount();
-    // When the last frame began, on SDL's clock of event time stamps.
-    Uint32 lastFrameBegan = SDL_GetTicks();
+    // When the last frame began, on the clock of the presses' time stamps.
+    uint32_t lastFrameBegan = ZK::getClockMilliseconds();
+    ZK::Platform::PressTimes pressTimes;
+    ZK::Platform::PressTimes::askForServerEvents();
     gState.quit = false;
     // The first frame (its textures' uploads and the first use of the
     // shaders take the longest) is drawn while the window is still hidden.
@@ -433,11 +437,9 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
         }
         SDL_Event event;
         if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PollEvent(&event) != 0) {
-            // SDL stamps an event when it is fetched, after the frame that
-            // ran meanwhile was shown: a press fetched now was made while
-            // that frame ran, on the screen shown before it.
-            if (event.type == SDL_MOUSEBUTTONDOWN && event.button.timestamp > lastFrameBegan)
-                event.button.timestamp = lastFrameBegan;
+            // A press is stamped with the time it was made, not the time it
+            // was fetched after a slow frame.
+            pressTimes.stamp(event, lastFrameBegan);
             // Mouse and keyboard events feed the input manager's next sample.
             if (ZK::InputManager::hasInstance())
                 ZK::InputManager::getInstance()->handleEvent(event);
@@ -455,7 +457,7 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
         if (elapsed < kFrameMilliseconds)
             ZK::Platform::sleepMilliseconds(static_cast<int>(kFrameMilliseconds - elapsed));
         frameStart = ZK::Platform::getTickCount();
-        lastFrameBegan = SDL_GetTicks();
+        lastFrameBegan = ZK::getClockMilliseconds();
         gApplication->update();
         gApplication->render();
         // The first frame is drawn: the window shows with the logo in it.

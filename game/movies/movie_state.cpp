@@ -8,6 +8,7 @@
 #include "log_system.h"
 #include "orientation_layout.h"
 #include "string_utils.h"
+#include "press_clock.h"
 #include "ui/text_manager.h"
 #include "ui/ui_manager.h"
 #include "video_player.h"
@@ -55,9 +56,6 @@ void collectShownTexts(AE::ISceneNode* node, std::vector<AE::TextSceneNode*>& te
     collectTexts(node, texts, true);
 }
 
-// A press this soon after a page first shows was meant for what showed
-// before it.
-constexpr float kReactionSeconds = static_cast<float>(ZK::InputManager::kReactionMilliseconds) / 1000.0f;
 // A page whose own text never shows (its animation loops, or the text is
 // left transparent) counts as shown this long after it began.
 constexpr float kLongestEntranceSeconds = 2.0f;
@@ -118,6 +116,7 @@ void MovieState::loadMovie()
     mPageTexts.clear();
     mPartSeconds = 0.0f;
     mPageShownSeconds = -1.0f;
+    mPageShownAtKnown = false;
     mPartPlayed = false;
     mRoot = AE::ISceneNode::loadScene(mScene.c_str());
     if (mRoot != nullptr) {
@@ -168,6 +167,7 @@ void MovieState::playPart(AE::Marker* marker)
     });
     mPartSeconds = 0.0f;
     mPageShownSeconds = -1.0f;
+    mPageShownAtKnown = false;
     mPartPlayed = false;
     marker->addListener(this);
     marker->play(true);
@@ -184,13 +184,42 @@ void MovieState::followPageEntrance(float dt)
         return isShown(text);
     });
     // A page without texts of its own shows as it begins.
-    if (mPageTexts.empty() || textShows || mPartPlayed || mPartSeconds >= kLongestEntranceSeconds)
+    if (mPageTexts.empty() || textShows || mPartPlayed || mPartSeconds >= kLongestEntranceSeconds) {
         mPageShownSeconds = 0.0f;
+        mPageShowsFrom = ZK::getClockMilliseconds();
+    }
+}
+
+bool MovieState::pageShownAt(uint32_t& time) const
+{
+    if (mPageShownSeconds < 0.0f)
+        return false;
+    if (mPageShownAtKnown) {
+        time = mPageShownAt;
+        return true;
+    }
+    // The frame drawn after the update that showed the text; until it is
+    // shown, the text is not on the screen.
+    uint32_t shown = 0;
+    const ZK::MouseDeviceSDL* mouse =
+        ZK::InputManager::hasInstance() ? ZK::InputManager::getInstance()->getMouseDevice() : nullptr;
+    if (mouse == nullptr || !mouse->getFrameShownTime(shown) ||
+        static_cast<int32_t>(shown - mPageShowsFrom) < 0)
+        return false;
+    time = shown;
+    return true;
+}
+
+bool MovieState::takesClickMadeAt(uint32_t time) const
+{
+    uint32_t shown = 0;
+    return pageShownAt(shown) &&
+           static_cast<int32_t>(time - shown) >= static_cast<int32_t>(ZK::InputManager::kReactionMilliseconds);
 }
 
 bool MovieState::takesClicks() const
 {
-    return mPageShownSeconds >= kReactionSeconds;
+    return takesClickMadeAt(ZK::getClockMilliseconds());
 }
 
 void MovieState::unload()
@@ -224,9 +253,14 @@ void MovieState::update(float dt)
     // itself between the press and the release takes the click along,
     // instead of a second page going too.
     const int partAtFrameStart = mCurrentPart;
+    // The frame that first showed the page's text has been shown by now.
+    if (!mPageShownAtKnown)
+        mPageShownAtKnown = pageShownAt(mPageShownAt);
     // A press made before the page could be read belongs to none.
-    if (ZK::InputManager::hasInstance() && ZK::InputManager::getInstance()->getMouseInput().isLeftButtonPressed())
-        mPartAtPress = takesClicks() ? partAtFrameStart : -1;
+    if (ZK::InputManager::hasInstance() && ZK::InputManager::getInstance()->getMouseInput().isLeftButtonPressed()) {
+        const ZK::MouseDeviceSDL* mouse = ZK::InputManager::getInstance()->getMouseDevice();
+        mPartAtPress = takesClickMadeAt(mouse->getLeftPressTime()) ? partAtFrameStart : -1;
+    }
     if (mWaitingForVideo && !videoPlaying()) {
         startScene();
         mWaitingForVideo = false;

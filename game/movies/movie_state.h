@@ -104,6 +104,10 @@ public:
     // without one, the page itself) has shown for the time a player needs
     // to answer it. A press made sooner was meant for the page before.
     bool takesClicks() const;
+    // The same for a press made at `time` (getClockMilliseconds()): the
+    // reaction time counts on the presses' clock from the first frame that
+    // showed the page's text, however slow the frames are.
+    bool takesClickMadeAt(uint32_t time) const;
 
 private:
     // "init" when the scene has it, then the current part's marker, listened to.
@@ -111,6 +115,9 @@ private:
     void playPart(AE::Marker* marker);
     // After the scene moved: notes when the current page first shows.
     void followPageEntrance(float dt);
+    // When the first frame that showed the current page was shown; false
+    // while it has not been.
+    bool pageShownAt(uint32_t& time) const;
 
     std::string mScene;
     AE::ISceneNode* mRoot = nullptr;
@@ -132,6 +139,11 @@ private:
     // showed (-1: not yet).
     float mPartSeconds = 0.0f;
     float mPageShownSeconds = -1.0f;
+    // When the update that first showed the page's text ran, and the first
+    // frame shown after it (getClockMilliseconds()).
+    uint32_t mPageShowsFrom = 0;
+    uint32_t mPageShownAt = 0;
+    bool mPageShownAtKnown = false;
     // The current part's marker has played to its end.
     bool mPartPlayed = false;
 };

@@ -1,6 +1,7 @@
 #include "application.h"
 #include "input_manager_sdl.h"
 #include "platform/key_codes.h"
+#include "press_clock.h"
 #include "render_system.h"
 #include "support/media_root.h"
 #include "support/sdl_events.h"
@@ -216,20 +217,17 @@ TEST_F(InputTest, APressMadeWithinTheReactionTimeOfANewScreenIsEnded)
         {"once the reaction time has passed", static_cast<int>(reaction), true},
         {"0.4 s after", 400, true},
     };
-    // SDL's clock starts at its first reading, and a time stamp of 0 means
-    // none.
-    SDL_GetTicks();
-    SDL_Delay(50);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InputManager input(nullptr);
         input.initialize();
         input.onScreenChanged();
-        // The frame is shown somewhere between the two readings of the clock:
-        // a press counts as made before the one or after the other.
-        const Uint32 before = SDL_GetTicks();
+        // The frame is shown somewhere between the two readings of the clock
+        // the presses are timed on: a press counts as made before the one or
+        // after the other.
+        const Uint32 before = ZK::getClockMilliseconds();
         input.onFrameShown();
-        const Uint32 after = SDL_GetTicks();
+        const Uint32 after = ZK::getClockMilliseconds();
         const Uint32 pressedAt =
             c.counts ? after + static_cast<Uint32>(c.pressedAfter) : before + static_cast<Uint32>(c.pressedAfter);
         input.handleEvent(stamped(true, pressedAt));
@@ -246,12 +244,34 @@ TEST_F(InputTest, APressMadeWithinTheReactionTimeOfANewScreenIsEnded)
     input.initialize();
     input.onScreenChanged();
     input.onFrameShown();
-    const Uint32 firstShown = SDL_GetTicks();
+    const Uint32 firstShown = ZK::getClockMilliseconds();
     SDL_Delay(reaction + 20);
     input.onFrameShown();
     input.handleEvent(stamped(true, firstShown + reaction + 10));
     input.update();
     EXPECT_TRUE(input.getMouseDevice()->isLeftButtonPressed());
+}
+
+// The time a press was made, as its event says, is what the sample reports
+// with it: the readers that time a click (a cut-scene page) compare it with
+// the frames the player saw, not with the frame that fetched it. A press
+// without a time stamp counts as made when it is sampled.
+TEST_F(InputTest, TheSampledPressKeepsTheTimeItWasMade)
+{
+    SDL_Event stamped = mouseButton(true, SDL_BUTTON_LEFT);
+    stamped.button.timestamp = 123456;
+    frame({stamped});
+    ASSERT_TRUE(mInput.getMouseDevice()->isLeftButtonPressed());
+    EXPECT_EQ(mInput.getMouseDevice()->getLeftPressTime(), 123456u);
+    frame({mouseButton(false, SDL_BUTTON_LEFT)});
+
+    const uint32_t before = ZK::getClockMilliseconds();
+    frame({mouseButton(true, SDL_BUTTON_LEFT)});
+    const uint32_t after = ZK::getClockMilliseconds();
+    ASSERT_TRUE(mInput.getMouseDevice()->isLeftButtonPressed());
+    const uint32_t sampled = mInput.getMouseDevice()->getLeftPressTime();
+    EXPECT_GE(static_cast<int32_t>(sampled - before), 0);
+    EXPECT_LE(static_cast<int32_t>(sampled - after), 0);
 }
 
 TEST_F(InputTest, SamplesChangeOnlyInUpdate)

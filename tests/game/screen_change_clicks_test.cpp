@@ -13,6 +13,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "movies/movie_state.h"
+#include "press_clock.h"
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
 #include "video_player.h"
@@ -330,23 +331,26 @@ TEST_F(ScreenChangeClicksTest, APressMadeAsTheVideoEndedIsNoClickOnTheDialogue)
             event.button.timestamp = ticks;
         return events;
     };
-    const Uint32 pressedAt = SDL_GetTicks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    // Presses and shown frames are timed on the engine's clock, which the
+    // frames step here.
+    const Uint32 pressedAt = ZK::getClockMilliseconds();
+    frame();
     // The video's end, by itself.
     ZK::VideoPlayer::getInstance()->skip();
     ASSERT_TRUE(until([] { return shows("MovieState") && !movie()->isWaitingForVideo(); }, 50));
     // The dialogue's first frame has shown by now.
-    const Uint32 dialogueShownBy = SDL_GetTicks();
+    const Uint32 dialogueShownBy = ZK::getClockMilliseconds();
     frame(stamped(press(skip), pressedAt));
     frame(stamped(release(skip), pressedAt + 100));
     frames(30);
     EXPECT_EQ(movie()->getCurrentPart(), 0) << "the first page shows";
 
     // The player has had the time to answer the new screen.
-    while (SDL_GetTicks() <= dialogueShownBy + ZK::InputManager::kReactionMilliseconds)
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    while (static_cast<int32_t>(ZK::getClockMilliseconds() - dialogueShownBy) <=
+           static_cast<int32_t>(ZK::InputManager::kReactionMilliseconds))
+        frame();
     ASSERT_TRUE(movie()->takesClicks());
-    const Uint32 now = SDL_GetTicks();
+    const Uint32 now = ZK::getClockMilliseconds();
     frame(stamped(press(kDialogue), now));
     frame(stamped(release(kDialogue), now));
     frames(2);

@@ -222,6 +222,8 @@ void LevelFixture::frames(int count, float dt)
             mManager->render();
             mRenderer->endFrame();
         }
+        // The frame is shown, at the pinned clock's time.
+        mInput->onFrameShown();
     }
 }
 

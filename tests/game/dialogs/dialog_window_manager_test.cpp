@@ -6,6 +6,7 @@
 #include "support/level_fixture.h"
 #include "support/sdl_events.h"
 #include "input_manager_sdl.h"
+#include "press_clock.h"
 
 #include <SDL.h>
 
@@ -378,12 +379,11 @@ TEST(DialogOverLevelTest, APressMadeTooSoonAfterADialogFirstShowedIsNoClickOnIt)
     };
 
     TestDialog dialog("a_ui");
-    SDL_GetTicks();
-    SDL_Delay(20);
-    const Uint32 beforeShown = SDL_GetTicks();
+    // Presses and shown frames are timed on the engine's clock.
+    const Uint32 beforeShown = ZK::getClockMilliseconds();
     dialog.show(true);
     frame();
-    const Uint32 afterShown = SDL_GetTicks();
+    const Uint32 afterShown = ZK::getClockMilliseconds();
     for (int i = 0; i < 40 && dialog.getState() != DialogWindow::kShown; ++i)
         frame();
     ASSERT_EQ(dialog.getState(), DialogWindow::kShown);

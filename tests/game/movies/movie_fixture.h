@@ -6,8 +6,10 @@
 #include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "movies/movie_state.h"
+#include "support/field_fixture.h"
 #include "support/level_fixture.h"
 #include "support/scene_writer.h"
+#include "timer_manager.h"
 #include "video_player.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +87,22 @@ public:
         f.input({});
     }
 
-    // Frames of 1/24 s (one scene frame each).
-    void frames(int count) { f.frames(count, 1.0f / 24.0f); }
+    // Frames of 1/24 s (one scene frame each); the pinned clock, on which
+    // presses and shown frames are timed, moves with them.
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            FieldFixture::setTicks(ZK::getClockTicks() + 42);
+            f.frames(1, 1.0f / 24.0f);
+        }
+    }
+    // A slow frame: the clock moves `milliseconds`, the game's step is
+    // capped as the frame clock caps it.
+    void slowFrame(int milliseconds)
+    {
+        FieldFixture::setTicks(ZK::getClockTicks() + milliseconds);
+        f.frames(1, 0.1f);
+    }
 
     // Frames of 1/24 s until the current page takes a click (the player has
     // had the time to answer it), at most `limit`; true when it does.

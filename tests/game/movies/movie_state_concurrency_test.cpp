@@ -54,8 +54,7 @@ TEST(MovieStateConcurrencyTest, TheMovieLoadsOnItsJobWhileTheLoopDrawsTheLoading
         }
         ASSERT_EQ(env.movie->getParts().size(), 3u);
         // The first page's text fades in; the click comes once it can be read.
-        for (int i = 0; i < 60 * 3 && !env.movie->takesClicks(); ++i)
-            f.frames();
+        ASSERT_TRUE(env.framesUntilItTakesClicks());
         ASSERT_TRUE(env.movie->takesClicks());
         env.click();
         EXPECT_EQ(env.movie->getCurrentPart(), 1);

@@ -1,6 +1,7 @@
 #include "movie_fixture.h"
 
 #include "engine_allocators.h"
+#include "press_clock.h"
 #include "support/sdl_events.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,65 @@ TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
         const bool last = c.page + 1 == static_cast<int>(env.movie->getParts().size());
         EXPECT_EQ(env.movie->getCurrentPart(), c.turns && !last ? c.page + 1 : c.page);
         EXPECT_EQ(listener.finished, c.turns && last ? 1 : 0);
+    }
+}
+
+// On a busy machine the frames are slow and the game's step is capped: the
+// reaction time still counts on the clock of the presses' time stamps, from
+// the first frame that showed the page's text. A press made a quarter of a
+// second after that frame turns the page however few game steps went by,
+// and one made sooner turns nothing, however late its event comes.
+TEST(MovieStateTest, ThePageReactionTimeCountsOnThePressClockInSlowFrames)
+{
+    struct Case
+    {
+        const char* what;
+        // The wall time of each frame after the one that showed the text.
+        int frameMilliseconds;
+        // When the press was made, after that frame was shown.
+        int pressedAfter;
+        bool turns;
+    } cases[] = {
+        {"0.28 s after, frames of 0.3 s", 300, 280, true},
+        {"0.26 s after, its event fetched after a frame of 0.6 s", 600, 260, true},
+        {"0.2 s after, its event fetched after a frame of 0.6 s", 600, 200, false},
+        {"0.1 s after, frames of 0.3 s", 300, 100, false},
+        {"0.26 s after, quick frames", 42, 260, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovieFixture env;
+        CountingMovieListener listener;
+        env.start(entranceFixture(1.0f), &listener);
+        ASSERT_TRUE(env.framesUntilItTakesClicks());
+        env.click();
+        ASSERT_EQ(env.movie->getCurrentPart(), 1);
+        const auto textShows = [&] {
+            AE::ISceneNode* text = env.node("#text");
+            return text != nullptr && text->isVisible() && text->getEffectiveColor().getAlphaByte() > 0;
+        };
+        for (int i = 0; i < 48 && !textShows(); ++i)
+            env.frames(1);
+        ASSERT_TRUE(textShows());
+        // The frame that first showed the text is shown now.
+        const uint32_t shownAt = ZK::getClockMilliseconds();
+        // Slow frames go by until the press's event is fetched.
+        int waited = 0;
+        while (waited < c.pressedAfter) {
+            env.slowFrame(c.frameMilliseconds);
+            waited += c.frameMilliseconds;
+        }
+        SDL_Event press = ZKTest::mouseButton(true, SDL_BUTTON_LEFT, 200, 200);
+        press.button.timestamp = shownAt + static_cast<uint32_t>(c.pressedAfter);
+        env.f.input({ZKTest::mouseMotion(200, 200), press});
+        env.slowFrame(c.frameMilliseconds);
+        SDL_Event release = ZKTest::mouseButton(false, SDL_BUTTON_LEFT, 200, 200);
+        release.button.timestamp = press.button.timestamp + 30;
+        env.f.input({release});
+        env.slowFrame(c.frameMilliseconds);
+        env.f.input({});
+        env.slowFrame(c.frameMilliseconds);
+        EXPECT_EQ(env.movie->getCurrentPart(), c.turns ? 2 : 1);
     }
 }
 

@@ -10,10 +10,12 @@
 #include "game_properties.h"
 #include "movies/movie_state.h"
 #include "string_utils.h"
+#include "timer_manager.h"
 #include "ui/text_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <initializer_list>
 #include <map>
@@ -24,6 +26,13 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// The clock of the presses and the shown frames, in milliseconds: it moves a
+// frame's time with each frame.
+std::atomic<int64_t> gMilliseconds{1};
+int64_t frameMilliseconds()
+{
+    return gMilliseconds.load();
+}
 // A text at least this opaque reads as well as one fully shown (the panel's
 // own colour keeps a shown text a little below 255).
 constexpr int kReadableAlpha = 230;
@@ -49,6 +58,8 @@ class ShippedCutScenePagesTest : public ZKTest::RecordedGameTest
 protected:
     void SetUp() override
     {
+        gMilliseconds = 1;
+        ZK::setClockSource(frameMilliseconds, 1000);
         start(1024, 768);
         states = GameStateManager::getInstance();
         movie = states->getMovieState();
@@ -59,6 +70,7 @@ protected:
         if (movie != nullptr)
             movie->setListener(nullptr);
         ZKTest::RecordedGameTest::TearDown();
+        ZK::setClockSource(nullptr, 0);
     }
 
     // The intro dialogue and every level's cut-scene of the main mode.
@@ -98,8 +110,11 @@ protected:
         ZK::InputManager* input = ZK::InputManager::getInstance();
         for (const SDL_Event& event : events)
             input->handleEvent(event);
+        gMilliseconds += 17;
         input->update();
         states->update(kFrame);
+        // Shown at the clock's time.
+        input->onFrameShown();
         if (!movie->isLoaded())
             return;
         std::vector<std::string> drawn;
