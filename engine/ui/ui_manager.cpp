@@ -462,8 +462,7 @@ int UIPCController::dispatchToWidget(int kind, UIWidget* widget)
         widget->setSelected(false);
     }
 
-    if (widget->isHideOnOutsideClick() && onTop && widget->isModal() && message == kLeftPressed &&
-        !widget->hitTest(mPointerPosition))
+    if (widget->isHideOnOutsideClick() && onTop && widget->isModal() && message == kLeftPressed && !pointed)
         widget->hide();
     return result;
 }
