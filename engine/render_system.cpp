@@ -155,4 +155,16 @@ void RenderSystem::screenToWorkspace(Point& out, const Point& p)
     out = Point(static_cast<int>(qx * rx), static_cast<int>(qy * ry));
 }
 
+bool RenderSystem::isOnWorkspace(const Vector2& p)
+{
+    int designWidth = 0;
+    int designHeight = 0;
+    getDesignResolution(designWidth, designHeight);
+    // Without a design size nothing is fitted, and nothing is cut away.
+    if (designWidth <= 0 || designHeight <= 0)
+        return true;
+    return p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(designWidth) &&
+           p.y < static_cast<float>(designHeight);
+}
+
 } // namespace ZK

@@ -43,6 +43,10 @@ public:
     float getFitScale() const;
     // A window position (the mouse) in workspace coordinates; not clamped.
     static void screenToWorkspace(Point& out, const Point& p);
+    // Whether a workspace point lies on the design area, the only part of
+    // the workspace a frame shows: beyond it lie the black bars of the fit.
+    // Every point counts as on it while no design size is configured.
+    static bool isOnWorkspace(const Vector2& p);
 
     // The current platform's screen settings (the defaults without a
     // configuration).

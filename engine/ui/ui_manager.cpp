@@ -8,6 +8,7 @@
 #include "log_system.h"
 #include "lua_script_2.h"
 #include "particle_system.h"
+#include "render_system.h"
 #include "report_assert.h"
 #include "sound_system/sound_manager.h"
 #include "sprite.h"
@@ -439,7 +440,10 @@ int UIPCController::dispatchToWidget(int kind, UIWidget* widget)
     if (!widget->isInteractive())
         return result;
 
-    const bool hit = captured || (onTop && (key || widget->hitTest(mPointerPosition)));
+    // The black bars of the screen fit show nothing: a widget whose place
+    // lies there (off the design area) is not drawn, so it takes no pointer.
+    const bool pointed = RenderSystem::isOnWorkspace(mPointerPosition) && widget->hitTest(mPointerPosition);
+    const bool hit = captured || (onTop && (key || pointed));
     if (hit) {
         if (!(captured && mManager->isExclusiveCapture())) {
             const std::vector<UIWidget*> children = widget->getChildren();
@@ -458,8 +462,7 @@ int UIPCController::dispatchToWidget(int kind, UIWidget* widget)
         widget->setSelected(false);
     }
 
-    if (widget->isHideOnOutsideClick() && onTop && widget->isModal() && message == kLeftPressed &&
-        !widget->hitTest(mPointerPosition))
+    if (widget->isHideOnOutsideClick() && onTop && widget->isModal() && message == kLeftPressed && !pointed)
         widget->hide();
     return result;
 }

@@ -31,6 +31,7 @@
 #include "orientation_layout.h"
 #include "platform/key_codes.h"
 #include "profile.h"
+#include "render_system.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
@@ -565,7 +566,7 @@ void MainModeMapState::update(float dt)
         writePanelCounters();
     showOfferPanelWhenOffered(mActionPanel);
     if (mPrevArrow != nullptr || mNextArrow != nullptr) {
-        const ZK::Vector2 point = toMapPoint(readPointer().position);
+        const ZK::Vector2 point = pointedMapPoint(readPointer().position);
         if (mPrevArrow != nullptr)
             mPrevArrow->update(point);
         // A click on it switched the episode: the map is loading again,
@@ -993,6 +994,16 @@ ZK::Vector2 MainModeMapState::toMapPoint(const Point& pointer) const
                        (at.y - halfDesign.y) / scale.y + halfDesign.y + mCameraPosition.y);
 }
 
+ZK::Vector2 MainModeMapState::pointedMapPoint(const Point& pointer) const
+{
+    // The black bars of the screen fit show none of the map: a button or
+    // arrow scrolled under them is not drawn there and takes no pointer.
+    const ZK::Vector2 at(static_cast<float>(pointer.x), static_cast<float>(pointer.y));
+    if (!ZK::RenderSystem::isOnWorkspace(at))
+        return ZK::Vector2(-1.0e9f, -1.0e9f);
+    return toMapPoint(pointer);
+}
+
 bool MainModeMapState::handlePointer()
 {
     if (mDragging || mInertia || isAvatarMoving() || mPendingShow != nullptr)
@@ -1004,7 +1015,7 @@ bool MainModeMapState::handlePointer()
     if (mGui != nullptr && mGui->hitTest(at))
         return false;
     const int kind = pointer.released ? 2 : (pointer.pressed || pointer.down ? 1 : 0);
-    const ZK::Vector2 point = toMapPoint(pointer.position);
+    const ZK::Vector2 point = pointedMapPoint(pointer.position);
     mHovered = MapPointer::updateHover(mRecords, mHovered, point);
     if (kind == 0)
         return false;

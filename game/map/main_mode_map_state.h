@@ -299,6 +299,9 @@ public:
 
     // The pointer in map coordinates through the camera.
     ZK::Vector2 toMapPoint(const Point& pointer) const;
+    // The map point under the pointer, or one far off every button when the
+    // pointer lies on the black bars beside the design area.
+    ZK::Vector2 pointedMapPoint(const Point& pointer) const;
 
     const std::vector<MapPartRecord>& getRecords() const { return mRecords; }
     AE::ISceneNode* getAvatar() const { return mAvatar; }

@@ -11,7 +11,7 @@ MapInterface = {
         { target = "gui", property = "transparency", duration = 0, value = 1 } } } },
       childs = {
         { id = "btnMenu", class = "UIButton", childs = {
-          { id = "btnMenuFace", class = "UISceneNode", scene = "@parentmap_interface_scene_xml/top_panel/btnMenu",
+          { id = "btnMenuFace", class = "UISceneNode", scene = "@parentmap_interface_scene_xml/top_panel/menu_place/btnMenu",
             states = { { id = "onIdle", propertyChanges = {
               { target = "btnMenuFace", property = "transparency", duration = 0, value = 1 } } } },
           },
@@ -23,19 +23,19 @@ MapInterface = {
           },
         } },
         { id = "btnBuyGold", class = "UIButton", childs = {
-          { id = "btnBuyGoldFace", class = "UISceneNode", scene = "@parentmap_interface_scene_xml/top_panel/btnBuyGold",
+          { id = "btnBuyGoldFace", class = "UISceneNode", scene = "@parentmap_interface_scene_xml/top_panel/counters/btnBuyGold",
             states = { { id = "onIdle", propertyChanges = {
               { target = "btnBuyGoldFace", property = "transparency", duration = 0, value = 1 } } } },
           },
         } },
         { id = "btnBuySilver", class = "UIButton", childs = {
-          { id = "btnBuySilverFace", class = "UISceneNode", scene = "@parentmap_interface_scene_xml/top_panel/btnBuySilver",
+          { id = "btnBuySilverFace", class = "UISceneNode", scene = "@parentmap_interface_scene_xml/top_panel/counters/btnBuySilver",
             states = { { id = "onIdle", propertyChanges = {
               { target = "btnBuySilverFace", property = "transparency", duration = 0, value = 1 } } } },
           },
         } },
         { id = "btnBuyStars", class = "UIButton", childs = {
-          { id = "btnBuyStarsFace", class = "UISceneNode", scene = "@parentmap_interface_scene_xml/top_panel/btnBuyStars",
+          { id = "btnBuyStarsFace", class = "UISceneNode", scene = "@parentmap_interface_scene_xml/top_panel/counters/btnBuyStars",
             states = { { id = "onIdle", propertyChanges = {
               { target = "btnBuyStarsFace", property = "transparency", duration = 0, value = 1 } } } },
           },

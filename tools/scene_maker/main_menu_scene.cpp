@@ -53,7 +53,7 @@ std::string mainMenuScene()
     SceneObject flag = menuSprite("#mesh:flag", "s_main_menu_flag", placedAt(-4, 8, 1));
     flag.markers = markerElement("#transformer:Wind") + markerElement("#segments:16,4") + markerElement("#speed:1.25") +
                    markerElement("#stiffness:1");
-    objects.push_back(placedGroup("hill_place", 1, "l-40b-200", "l-40b-400",
+    objects.push_back(placedGroup("hill_place", 1, "l-40b-200", "l-40b-200",
                                   {menuSprite("hill", "s_main_menu_hill", placedAt(0, 0, 0)), flag}));
 
     SceneObject water = menuSprite("#mesh:water", "s_main_menu_water", scaledBy(placedAt(0, 0, 0), 4.25f, 1.5f));

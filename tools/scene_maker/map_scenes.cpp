@@ -273,7 +273,8 @@ struct PanelButton
 const std::vector<PanelButton>& panelButtons()
 {
     static const std::vector<PanelButton> list = {
-        {"btnMenu", "s_map_menu_button", 960, 6, 48, "showMenu"},
+        // The menu button's place is its corner ("menu_place" below).
+        {"btnMenu", "s_map_menu_button", 0, 6, 48, "showMenu"},
         {"btnMail", "s_map_mail_scroll", 16, 6, 48, "showMail"},
         {"btnBuyGold", "s_map_plus_button", 738, 14, 32, "showBuyGoldWindow"},
         {"btnBuySilver", "s_map_plus_button", 606, 14, 32, "showBuySilverWindow"},
@@ -283,11 +284,31 @@ const std::vector<PanelButton>& panelButtons()
     return list;
 }
 
+// The counters, their icons and plus buttons stand in one row, "counters",
+// on the bar: in landscape where the art puts them, in portrait centred
+// across the upright screen. The menu button keeps to the top-right corner
+// in both, in a place node of its own (its face's keys move it about that
+// place).
+constexpr float kBarLeft = 256.0f;
+constexpr float kBarWidth = 576.0f;
+constexpr float kMenuInset = 64.0f;
+
+bool onCounterRow(const PanelButton& b)
+{
+    const std::string name = b.name;
+    return name == "btnBuyGold" || name == "btnBuySilver" || name == "btnBuyStars";
+}
+
 // The path of a button's node below the scene's root.
 std::string panelButtonPath(const PanelButton& b)
 {
-    return std::string("top_panel/") + (std::string(b.name) == "btnMail" ? "#mail/" : "") +
-           (std::string(b.name) == "btnAction" ? "#action_panel/" : "") + b.name;
+    const std::string name = b.name;
+    const char* parent = name == "btnMail"     ? "#mail/"
+                         : name == "btnAction" ? "#action_panel/"
+                         : name == "btnMenu"   ? "menu_place/"
+                         : onCounterRow(b)     ? "counters/"
+                                               : "";
+    return std::string("top_panel/") + parent + name;
 }
 
 } // namespace
@@ -295,7 +316,10 @@ std::string panelButtonPath(const PanelButton& b)
 std::string mapInterfaceScene()
 {
     SceneObject panel = node("top_panel", at(0, 0, 50));
-    SceneObject bar = sprite("bar", "s_map_top_panel", scaled(at(256, 2, 0), 2.25f, 1.0f));
+    SceneObject counters = node("counters", at(0, 0, 0));
+    const int portraitShift = static_cast<int>(kBarLeft + kBarWidth / 2.0f);
+    counters.markers = layoutMarkers("l-0t-0", "ch--" + std::to_string(portraitShift) + "t-0");
+    SceneObject bar = sprite("bar", "s_map_top_panel", scaled(at(kBarLeft, 2, 0), kBarWidth / 256.0f, 1.0f));
     panel.children.push_back(bar);
     // Lives with the time to the next life, then stars, silver and gold,
     // each counter with its icon and a plus button that opens its store.
@@ -321,20 +345,27 @@ std::string mapInterfaceScene()
     SceneObject action = node("#action_panel", at(0, 0, 2));
     action.children.push_back(text("#action_title", "small_font_fnt", 20, 72, 112, 16));
     action.children.push_back(text("#action_time", "small_font_fnt", 20, 88, 112, 16));
+    SceneObject menuPlace = node("menu_place", at(0, 0, 3));
+    const std::string menuCorner = "r-" + std::to_string(static_cast<int>(kMenuInset)) + "t-0";
+    menuPlace.markers = layoutMarkers(menuCorner, menuCorner);
     for (const PanelButton& b : panelButtons()) {
-        SceneObject face = node(b.name, at(b.x, b.y, 3));
+        const std::string name = b.name;
+        SceneObject face = node(name, at(b.x, b.y, 3));
         face.frames = faceFrames(at(b.x, b.y, 3));
-        face.children = {sprite(std::string(b.name) + "Look", b.picture, at(0, 0, 0))};
-        face.markers = stateMarkers(b.name);
-        if (std::string(b.name) == "btnMail")
+        face.children = {sprite(name + "Look", b.picture, at(0, 0, 0))};
+        face.markers = stateMarkers(name);
+        if (name == "btnMail")
             mail.children.push_back(face);
-        else if (std::string(b.name) == "btnAction")
+        else if (name == "btnAction")
             action.children.insert(action.children.begin(), face);
+        else if (name == "btnMenu")
+            menuPlace.children.push_back(face);
         else
             panel.children.push_back(face);
     }
-    panel.children.push_back(mail);
-    panel.children.push_back(action);
+    // Everything drawn on the bar so far moves with it.
+    counters.children.assign(panel.children.begin(), panel.children.end());
+    panel.children = {counters, menuPlace, mail, action};
     const std::string markers = markerElement("scroll_open", {{"#mail", 0, 8}}) +
                                 markerElement("getStar", {{"#starIcon", 0, 8}}) +
                                 markerElement("getSilver", {{"#silverIcon", 0, 8}}) +

@@ -24,7 +24,7 @@ std::string cutSceneXml(const std::vector<CutSceneLine>& lines, const std::strin
     SceneObject sky = tableSpriteObject("sky", "main_menu", "s_main_menu_sky", scaledBy(placedAt(0, 0, 0), 8.0f, 6.0f));
     sky.markers = layoutMarkers("l!-0t!-0sh-8sv-6", "l!-0t!-0sh-8sv-14");
     objects.push_back(sky);
-    objects.push_back(placedGroup("hill_place", 1, "l-40b-200", "l-40b-400",
+    objects.push_back(placedGroup("hill_place", 1, "l-40b-200", "l-40b-200",
                                   {tableSpriteObject("hill", "main_menu", "s_main_menu_hill", placedAt(0, 0, 0))}));
 
     // The panel, with every line in the same place over it: one shows at a time.

@@ -22,13 +22,13 @@ namespace ZKScene {
 
 namespace {
 
-// The design area the level is laid out in (the platform's resolution), the
-// field's cell size and size in cells, and where the top-left corner of its
-// playable rows lies in each orientation. The level puts the field renderer
-// at "#game_field", and the renderer takes that point for row 1: row 0, the
-// hidden spawn row, lies one cell above it.
-constexpr int kDesignWidth = 1024;
-constexpr int kDesignHeight = 768;
+// The field's cell size and size in cells, and where the top-left corner of
+// its playable rows lies in each orientation. The level puts the field
+// renderer at "#game_field", and the renderer takes that point for row 1:
+// row 0, the hidden spawn row, lies one cell above it. Landscape places the
+// field from the left edge; portrait centres it across the upright screen
+// (whatever its width) and leaves the rows above it to the score, the goals
+// and the limit, and the rows below to the boosters.
 constexpr int kCell = 43;
 constexpr int kFieldCells = 12;
 constexpr int kFieldSide = kCell * kFieldCells;
@@ -37,7 +37,9 @@ struct FieldPlace
     int x, y;
 };
 constexpr FieldPlace kLandscapeField{290, 126};
-constexpr FieldPlace kPortraitField{(kDesignWidth - kFieldSide) / 2, 53};
+constexpr int kPortraitFieldTop = 250;
+// The field's frame reaches this far outside its playable rows.
+constexpr int kFrameRim = 12;
 
 std::string integer(int v) { return std::to_string(v); }
 
@@ -72,9 +74,11 @@ SceneObject anchor(const std::string& prefix, const std::string& name, const std
     return node(prefix + name, placedAt(0, 0, depth), markerElement(command));
 }
 
-std::string fieldPlace(const char* orientation, FieldPlace place)
+// A horizontal anchor `offset` pixels from the middle of the screen (a
+// negative offset lies left of it).
+std::string fromMiddle(int offset)
 {
-    return markerElement(std::string(orientation) + "l-" + integer(place.x) + "t-" + integer(place.y));
+    return "ch-" + (offset < 0 ? "-" + integer(-offset) : integer(offset));
 }
 
 // The level's scene: the field's tray under "#game_field", which the field is
@@ -98,13 +102,16 @@ std::string levelField()
     shaker.children = {field};
 
     SceneObject place = node("#field_place", placedAt(0, 0));
-    place.markers = fieldPlace("#hor:", kLandscapeField) + fieldPlace("#ver:", kPortraitField);
+    place.markers = markerElement("#hor:l-" + integer(kLandscapeField.x) + "t-" + integer(kLandscapeField.y)) +
+                    markerElement("#ver:" + fromMiddle(-kFieldSide / 2) + "t-" + integer(kPortraitFieldTop));
     place.children = {shaker};
 
     const int landscapeCentreX = kLandscapeField.x + kFieldSide / 2;
     const int landscapeCentreY = kLandscapeField.y + kFieldSide / 2;
-    const int portraitCentreX = kPortraitField.x + kFieldSide / 2;
-    const int portraitCentreY = kPortraitField.y + kFieldSide / 2;
+    const int portraitCentreY = kPortraitFieldTop + kFieldSide / 2;
+    // The boosters' row stands under the field's frame, its five slots
+    // (80 pixels apart, the tray 44 pixels round them) centred under it.
+    const int portraitBoostersY = kPortraitFieldTop + kFieldSide + kFrameRim + 64;
 
     std::vector<SceneObject> objects = {place};
     // Landscape: the panels in a column left of the field, the boosters
@@ -118,15 +125,17 @@ std::string levelField()
         anchor("@h:", "bonusPanel", "r-120t-180a-90", 2),
         anchor("@h:", "passiveBonusPanel", "l-24b-140", 1),
     };
-    // Portrait: the field at the top, the panels in rows below it.
+    // Portrait: the score bar, the limit and the menu button in a row at
+    // the top, the goals under the score, the field under them and the
+    // boosters in a row under the field.
     const std::vector<SceneObject> portrait = {
         anchor("@v:", "menuButton", "r-80t-16", 0),
-        anchor("@v:", "fieldCenter", "l-" + integer(portraitCentreX) + "t-" + integer(portraitCentreY), 0),
-        anchor("@v:", "score", "l-24b-170", 5),
-        anchor("@v:", "goals", "l-300b-170", 4),
-        anchor("@v:", "moves", "l-560b-170", 3),
-        anchor("@v:", "bonusPanel", "l-330b-84", 2),
-        anchor("@v:", "passiveBonusPanel", "l-24b-90", 1),
+        anchor("@v:", "fieldCenter", fromMiddle(0) + "t-" + integer(portraitCentreY), 0),
+        anchor("@v:", "score", "l-24t-48", 5),
+        anchor("@v:", "goals", "l-24t-104", 4),
+        anchor("@v:", "moves", "l-430t-12", 3),
+        anchor("@v:", "bonusPanel", fromMiddle(-160) + "t-" + integer(portraitBoostersY), 2),
+        anchor("@v:", "passiveBonusPanel", fromMiddle(0) + "t-" + integer(portraitBoostersY + 100), 1),
     };
     objects.insert(objects.end(), landscape.begin(), landscape.end());
     objects.insert(objects.end(), portrait.begin(), portrait.end());
@@ -313,10 +322,9 @@ std::string limitPreview()
 std::string moveWarning()
 {
     const int landscapeX = kLandscapeField.x + kFieldSide / 2;
-    const int portraitX = kPortraitField.x + kFieldSide / 2;
     SceneObject place = node("#warning", placedAt(0, 0, 40));
     place.markers = markerElement("#hor:l-" + integer(landscapeX) + "t-" + integer(kLandscapeField.y + kCell)) +
-                    markerElement("#ver:l-" + integer(portraitX) + "t-" + integer(kPortraitField.y + kCell));
+                    markerElement("#ver:" + fromMiddle(0) + "t-" + integer(kPortraitFieldTop + kCell));
     std::string markers;
     for (int n = 0; n <= 5; ++n) {
         const std::string name = "#n" + integer(n);

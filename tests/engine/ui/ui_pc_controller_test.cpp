@@ -18,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -350,6 +351,52 @@ TEST_F(UIRoutingTest, PressOutsideHidesOnlyAModalWidgetThatAsksForIt)
     panel->setHideOnOutsideClick(true);
     click(10, 10);
     EXPECT_TRUE(panel->isShown());
+}
+
+// An upright design fitted into a landscape window stands between black
+// bars, which show nothing of it: a widget reaching beyond the design's edge
+// takes the pointer only on its drawn part, and a click in the bar is
+// outside every widget.
+TEST_F(UIRoutingTest, ABlackBarOfTheFitTakesNoPointer)
+{
+    mFit.designWidth = 768;
+    mFit.designHeight = 1024;
+    Vector2 size;
+    Vector2 offset;
+    float scale = 0.0f;
+    ZK::RenderSystem::getScreenFit(size, offset, scale);
+    ASSERT_GT(offset.x, 100.0f) << "bars left and right";
+    // The window pixel of a design point.
+    auto window = [&](float x, float y) {
+        return std::pair<int, int>(static_cast<int>(offset.x + (x + 0.5f) * scale),
+                                   static_cast<int>(offset.y + (y + 0.5f) * scale));
+    };
+    ProbeWidget* button = tree("Button", Vector2(700, 0), Vector2(200, 60), false);
+    take();
+
+    const struct
+    {
+        float x, y;
+        bool hits;
+    } cases[] = {{720, 30, true}, {767, 30, true}, {800, 30, false}, {890, 30, false}, {-20, 30, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x));
+        const auto [x, y] = window(c.x, c.y);
+        frame({mouseMotion(-4000, -4000)});
+        take();
+        click(x, y);
+        const std::vector<std::string> got = messages();
+        EXPECT_EQ(!got.empty(), c.hits) << "the button gets the press and the release";
+        EXPECT_EQ(button->isSelected(), c.hits);
+    }
+
+    // A modal window that hides on a click outside it: a click in the bar
+    // beside it is outside.
+    button->setModal(true);
+    button->setHideOnOutsideClick(true);
+    const auto [x, y] = window(800, 30);
+    click(x, y);
+    EXPECT_FALSE(button->isShown());
 }
 
 TEST_F(UIRoutingTest, DisabledWidgetGetsKeysButNoHoverOrMouseAndItsChildrenNothing)

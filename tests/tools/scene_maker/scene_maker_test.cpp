@@ -20,6 +20,7 @@
 #include "lex_binder.h"
 #include "log_system.h"
 #include "orientation_layout.h"
+#include "render_system.h"
 #include "sound_system/sound_manager.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,9 +154,10 @@ class ShippedLevelContentTest : public ZKTest::ShippedScenesTest
 constexpr float kCell = 43.0f;
 constexpr float kSide = 12 * kCell;
 
-// In both orientations the field's playable rows lie inside the design area,
-// "fieldCenter" is their centre and every panel's anchor lies inside the
-// design area and off the field; the anchors' depths order the helpers.
+// In both orientations (each on its own design area: the shipped one, and
+// the same turned upright) the field's playable rows lie inside the design
+// area, "fieldCenter" is their centre and every panel's anchor lies inside
+// the design area and off the field; the anchors' depths order the helpers.
 TEST_F(ShippedLevelContentTest, LevelSceneAnchorsLieAroundTheFieldInBothOrientations)
 {
     AE::ISceneNode* scene = load("level_field_1_scene_xml");
@@ -166,11 +169,21 @@ TEST_F(ShippedLevelContentTest, LevelSceneAnchorsLieAroundTheFieldInBothOrientat
     EXPECT_TRUE(tray->hasSprite());
     AE::ISceneNode* field = scene->findChild("#game_field");
     ASSERT_NE(field, nullptr);
-    const ZK::Vector2 design = manager->getDesignSize();
+    ZK::ScreenFitSettings upright = ZK::RenderSystem::getScreenFitSettings();
+    std::swap(upright.designWidth, upright.designHeight);
+    struct ClearFit
+    {
+        ~ClearFit() { ZK::RenderSystem::setScreenFitOverride(nullptr); }
+    } clearFit;
+    ZK::Vector2 design;
     auto inside = [&](ZK::Vector2 p) { return p.x >= 0 && p.y >= 0 && p.x <= design.x && p.y <= design.y; };
 
     for (int orientation : {0, 1}) {
         SCOPED_TRACE(orientation);
+        if (orientation == 1)
+            ZK::RenderSystem::setScreenFitOverride(&upright);
+        design = manager->getDesignSize();
+        ASSERT_EQ(design.y > design.x, orientation == 1);
         manager->setOrientation(orientation);
         applyOrientationLayout(scene);
         scene->update(0.0f);

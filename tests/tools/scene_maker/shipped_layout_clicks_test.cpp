@@ -372,14 +372,15 @@ protected:
     std::map<std::string, CommandCounter> commands;
 };
 
-// The centre of what the widget draws (the drawn point nearest to the
-// middle of their bounds); false when it draws nowhere near the workspace.
+// The centre of what the widget draws on the screen (the drawn point
+// nearest to the middle of their bounds); false when none of it lies on the
+// design area, the only part of the workspace a frame shows.
 bool drawnCentre(ZK::UIWidget* widget, ZK::Vector2& centre)
 {
     float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
     std::vector<ZK::Vector2> drawn;
-    for (int y = -380; y < 1150; y += 4)
-        for (int x = -508; x < 1530; x += 4) {
+    for (int y = 0; y < 768; y += 4)
+        for (int x = 0; x < 1024; x += 4) {
             const ZK::Vector2 p(static_cast<float>(x), static_cast<float>(y));
             if (!drawsAt(widget, p))
                 continue;
