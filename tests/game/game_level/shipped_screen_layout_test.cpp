@@ -119,10 +119,12 @@ protected:
             if (!p.drawn)
                 continue;
             EXPECT_TRUE(onScreen(p.box)) << describeBox(p.name, p.box) << " lies off the screen";
-            for (size_t j = i + 1; j < pieces.size(); ++j)
-                if (pieces[j].drawn)
+            for (size_t j = i + 1; j < pieces.size(); ++j) {
+                if (pieces[j].drawn) {
                     EXPECT_LE(p.box.overlap(pieces[j].box), 0.0f)
                         << describeBox(p.name, p.box) << " overlaps " << describeBox(pieces[j].name, pieces[j].box);
+                }
+            }
         }
     }
 
@@ -142,9 +144,10 @@ protected:
             }
         }
         ASSERT_TRUE(hasBar) << "the bar is drawn";
-        for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(gui->getNode()))
+        for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(gui->getNode())) {
             if (b.isText)
                 EXPECT_TRUE(bar.holds(b)) << describeBox(b.name + " \"" + b.text + "\"", b) << " lies off the bar";
+        }
         const Piece menu = pointedBox("the map's menu button", mode->getMapState()->getInterface()->findChild("btnMenu"),
                                       designWidth, designHeight);
         checkPieces({Piece{"the bar", bar, true}, menu});
