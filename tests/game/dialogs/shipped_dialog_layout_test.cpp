@@ -5,7 +5,9 @@
 // whole is its background); everything it draws lies on the design screen.
 // A dialog that shows the player's money and a price says which is which:
 // each number in its words ("You have 190", "Price 90"), drawn whole within
-// its own box. The map's interface shows its texts on the screen.
+// its own box; the out-of-moves offer, which shows both purses, sets each
+// beside its own coin and the one that pays on the price's line. The map's
+// interface shows its texts on the screen.
 #include "game/dialogs/shipped_dialog_states.h"
 #include "game/recorded_game_fixture.h"
 #include "support/drawn_boxes.h"
