@@ -115,8 +115,9 @@ TEST_F(IngameMenuWindowTest, ConfirmingToLeaveNeverShowsTheMenuAgain)
     f.click(kYes);
     for (int frames = 0; frames < 400 && menu->getState() != DialogWindow::kHidden; ++frames) {
         SCOPED_TRACE("frame " + std::to_string(frames));
-        if (question->getState() != DialogWindow::kShown)
-            EXPECT_FALSE(menu->getWidget()->isVisible()) << "the menu shows beneath the closing question";
+        if (question->getState() != DialogWindow::kShown) {
+            EXPECT_FALSE(menu->getWidget()->isShown()) << "the menu shows beneath the closing question";
+        }
         EXPECT_NE(question->getState(), DialogWindow::kHidden) << "the question went a frame before the menu";
         f.frames();
     }
@@ -125,7 +126,7 @@ TEST_F(IngameMenuWindowTest, ConfirmingToLeaveNeverShowsTheMenuAgain)
     EXPECT_EQ(questionListener.log, (std::vector<std::string>{"hidden:question"}));
     EXPECT_EQ(menu->getResult(), IngameMenuWindow::kGoToMap);
     EXPECT_EQ(listener.log, (std::vector<std::string>{"shown:menu", "hidden:menu"}));
-    EXPECT_FALSE(menu->getWidget()->isVisible());
+    EXPECT_FALSE(menu->getWidget()->isShown());
     EXPECT_FALSE(f.dialogs().hasShownWindows());
     question->removeListener(&questionListener);
 }
