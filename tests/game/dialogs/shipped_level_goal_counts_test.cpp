@@ -140,8 +140,14 @@ protected:
         const ZK::LuaValue targets = field.getField("TargetChips");
         fallingToCome = targets.isNumber() ? static_cast<int>(targets.toFloat()) : 0;
         const ZK::LuaValue chips = field.getField("Chips");
-        for (int i = 1; chips.isTable() && chips.getAt(i).isTable(); ++i) {
-            const ZK::LuaValue type = chips.getAt(i).getField("Type");
+        // Each entry's reads are taken off the stack again: Lua promises
+        // room for only a few values.
+        for (int i = 1; chips.isTable(); ++i) {
+            ZK::LuaStackGuard entryGuard(state.getState());
+            const ZK::LuaValue entry = chips.getAt(i);
+            if (!entry.isTable())
+                break;
+            const ZK::LuaValue type = entry.getField("Type");
             Piece piece;
             piece.what = std::string("chip ") + (type.isString() ? type.toString() : "?");
             const ChipPrototype* prototype = ChipManager::getInstance()->findPrototype(type.isString() ? type.toString() : "");
@@ -154,8 +160,12 @@ protected:
         }
         const ZK::LuaValue grid = field.getField("Grid");
         const ZK::LuaValue cells = grid.isTable() ? grid.getField("Cells") : grid;
-        for (int i = 1; cells.isTable() && cells.getAt(i).isTable(); ++i) {
-            const ZK::LuaValue solidity = cells.getAt(i).getField("Solidity");
+        for (int i = 1; cells.isTable(); ++i) {
+            ZK::LuaStackGuard entryGuard(state.getState());
+            const ZK::LuaValue entry = cells.getAt(i);
+            if (!entry.isTable())
+                break;
+            const ZK::LuaValue solidity = entry.getField("Solidity");
             if (!solidity.isNumber() || static_cast<int>(solidity.toFloat()) <= 1)
                 continue;
             pieces.push_back({"a tile of solidity " + std::to_string(static_cast<int>(solidity.toFloat())), kGoalTiles, kGoalTiles});
