@@ -34,6 +34,9 @@ void setWordedNumber(AE::TextSceneNode* node, const char* key, int value);
 // The keys of those words: the player's money of one currency, and a price.
 inline constexpr const char* kPurseWords = "PURSE_AMOUNT";
 inline constexpr const char* kPriceWords = "PRICE_AMOUNT";
+// A dialog that shows both purses names the currency of each in its words.
+inline constexpr const char* kSilverPurseWords = "PURSE_SILVER_AMOUNT";
+inline constexpr const char* kGoldPurseWords = "PURSE_GOLD_AMOUNT";
 // Shows or hides the widget `name` under `root`, with the looks (scene
 // widgets) among its children.
 void setWidgetVisible(ZK::UIWidget* root, const char* name, bool visible);

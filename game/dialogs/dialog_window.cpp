@@ -81,13 +81,20 @@ void DialogWindow::onMarkerFinished(AE::Marker* marker)
         for (DialogWindowListener* listener : listeners)
             listener->onShown(this);
     } else if (mState == kHiding && marker == mHideMarker) {
-        setState(kHidden);
-        if (mWidget != nullptr)
-            mWidget->hideForcibly();
-        const std::vector<DialogWindowListener*> listeners = mListeners;
-        for (DialogWindowListener* listener : listeners)
-            listener->onHidden(this);
+        finishHiding();
     }
+}
+
+void DialogWindow::finishHiding()
+{
+    if (mState != kHiding)
+        return;
+    setState(kHidden);
+    if (mWidget != nullptr)
+        mWidget->hideForcibly();
+    const std::vector<DialogWindowListener*> listeners = mListeners;
+    for (DialogWindowListener* listener : listeners)
+        listener->onHidden(this);
 }
 
 void DialogWindow::show(bool exclusive)
@@ -114,6 +121,20 @@ void DialogWindow::hide()
         mShowMarker->stop(false);
     if (mHideMarker != nullptr)
         mHideMarker->play(true);
+    setState(kHiding);
+    const std::vector<DialogWindowListener*> listeners = mListeners;
+    for (DialogWindowListener* listener : listeners)
+        listener->onHiding(this);
+}
+
+void DialogWindow::hideUnseen()
+{
+    if (mState != kShown)
+        return;
+    if (mShowMarker != nullptr)
+        mShowMarker->stop(false);
+    if (mWidget != nullptr)
+        mWidget->hideForcibly();
     setState(kHiding);
 }
 

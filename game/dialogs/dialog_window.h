@@ -21,6 +21,8 @@ public:
     virtual ~DialogWindowListener() = default;
     // The "show" animation has ended: the dialog takes clicks from now on.
     virtual void onShown(DialogWindow* dialog) { (void)dialog; }
+    // The dialog begins to close: its result says which button closes it.
+    virtual void onHiding(DialogWindow* dialog) { (void)dialog; }
     // The "hide" animation has ended: the dialog is off screen and its result
     // says which button closed it.
     virtual void onHidden(DialogWindow* dialog) { (void)dialog; }
@@ -73,8 +75,8 @@ public:
     // onHidden). Exclusive: the manager opens it at once when no dialog is up,
     // otherwise closes the top one and lets this one wait for it.
     virtual void show(bool exclusive);
-    // Only while shown: "hide" plays. A dialog cannot be closed while it is
-    // still opening.
+    // Only while shown: "hide" plays and the listeners hear onHiding. A dialog
+    // cannot be closed while it is still opening.
     virtual void hide();
     // Lays every scene of the tree out from its "#hor:" or "#ver:" markers.
     virtual void updateLayout();
@@ -106,6 +108,12 @@ protected:
     // Enters the state; on a change every button of the tree is enabled in
     // kShown and disabled otherwise, and none keeps the mouse capture.
     void setState(int state);
+    // Only while shown: the dialog leaves the screen at once, without its
+    // "hide" animation, and stays hiding (on the manager's list, taking no
+    // clicks) until finishHiding.
+    void hideUnseen();
+    // Only while hiding: the dialog is hidden and its listeners hear onHidden.
+    void finishHiding();
 
     // Binds the "clicked" event of the button `name` (found under the widget)
     // to a member of the dialog; the button owns the callback. False, with

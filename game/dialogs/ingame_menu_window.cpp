@@ -69,10 +69,21 @@ void IngameMenuWindow::onHelp()
         mHelpWindow->open();
 }
 
+void IngameMenuWindow::onHiding(DialogWindow* dialog)
+{
+    if (dialog != mConfirmWindow || mConfirmWindow->getResult() != ConfirmWindow::kAccepted)
+        return;
+    // Closed only after the question, the menu would show again between the
+    // question's fade and its own.
+    setResult(kGoToMap);
+    hideUnseen();
+}
+
 void IngameMenuWindow::onHidden(DialogWindow* dialog)
 {
     if (dialog != mConfirmWindow || mConfirmWindow->getResult() != ConfirmWindow::kAccepted)
         return;
-    setResult(kGoToMap);
-    hide();
+    // The level is left once the question is gone, so that nothing of it
+    // fades over the map.
+    finishHiding();
 }

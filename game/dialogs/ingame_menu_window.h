@@ -30,8 +30,12 @@ public:
     void update(float dt) override;
     void onScrollBarChanged(ScrollBar* bar, float value) override;
 
-    // Told by the exit question: accepted, the menu closes with result 0;
-    // rejected, the menu stays open.
+    // Told by the exit question as it begins to close: accepted, the menu
+    // takes result 0 and leaves the screen at once beneath it, so that it is
+    // not seen again on the way to the map; rejected, the menu stays open.
+    void onHiding(DialogWindow* dialog) override;
+    // Told by the exit question once it is gone: accepted, the menu is
+    // hidden too and its listeners hear of it.
     void onHidden(DialogWindow* dialog) override;
 
     ConfirmWindow* getConfirmWindow() const { return mConfirmWindow; }

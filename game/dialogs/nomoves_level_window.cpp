@@ -196,6 +196,6 @@ void NomovesLevelWindow::update(float dt)
     Profile* p = profile();
     if (p == nullptr)
         return;
-    setWordedNumber(mGoldText, kPurseWords, p->getGold());
-    setWordedNumber(mSilverText, kPurseWords, p->getSilver());
+    setWordedNumber(mGoldText, kGoldPurseWords, p->getGold());
+    setWordedNumber(mSilverText, kSilverPurseWords, p->getSilver());
 }

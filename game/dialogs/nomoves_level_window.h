@@ -10,9 +10,10 @@ class TextSceneNode;
 
 // The level's limit ran out before its goals were met
 // ("nomoves_level_window_ui", "NomovesLevelWindow"): the goals with the
-// progress reached, a check on each goal met, the player's gold and silver
-// ("You have 190" each), what the offer adds ("+5 moves", "+15 seconds") and
-// its price in silver ("Price 250").
+// progress reached, a check on each goal met, what the offer adds ("+5
+// moves", "+15 seconds") and its price beside the silver coin it is paid in
+// ("Price 250"), and the player's purses, each beside its own coin and named
+// ("You have 190 silver", "You have 20 gold").
 // "btnContinue" buys the extension with silver (result 1; the main mode adds
 // it and the level goes on; short of silver the player is told so and
 // nothing is taken), "btnEndLevel" ends the level (result 0).
@@ -46,7 +47,7 @@ public:
     int getGoalCount() const { return mGoalCount; }
     int getLimitType() const { return mLimitType; }
 
-    // Shows the player's gold and silver, each in its words.
+    // Shows the player's gold and silver, each in the words of its currency.
     void update(float dt) override;
 
 private:

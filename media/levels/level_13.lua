@@ -1,14 +1,18 @@
--- 30 moves: lift the blue and orange tiles; the storms carry them off.
+-- 30 moves: clear the blue and orange tiles (an orange tile takes two
+-- clearings); the storms lift tiles off the field and carry them away.
 GameField = {
-  stars = { 500, 900, 1300 },
+  stars = { 1500, 3000, 4500 },
   LevelLimit = 30,
-  LevelGoals = { 1 },
+  LevelGoals = { 2 },
   AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y" },
-  Grid = {},
+  Grid = {
+    Cells = {
+      { PosX = 2, PosY = 5, Solidity = 2 }, { PosX = 9, PosY = 5, Solidity = 2 },
+      { PosX = 4, PosY = 6, Solidity = 2 }, { PosX = 7, PosY = 6, Solidity = 2 },
+      { PosX = 5, PosY = 4, Solidity = 3 }, { PosX = 6, PosY = 4, Solidity = 3 },
+    },
+  },
   Chips = {
-    { Type = "BlueCell", PosX = 2, PosY = 5 }, { Type = "BlueCell", PosX = 9, PosY = 5 },
-    { Type = "BlueCell", PosX = 4, PosY = 6 }, { Type = "BlueCell", PosX = 7, PosY = 6 },
-    { Type = "OrangeCell", PosX = 5, PosY = 4 }, { Type = "OrangeCell", PosX = 6, PosY = 4 },
     { Type = "Storm", PosX = 3, PosY = 11 }, { Type = "Storm_Y", PosX = 8, PosY = 11 },
   },
 }

@@ -232,13 +232,18 @@ SceneObject goalPanel(const std::string& name)
                            spriteLook("uncheck", "ui", "s_goal_uncheck_ui", 30, 26)});
 }
 
-// The offer says what it adds ("#offer") beside its picture, and below that
-// its price in silver, the currency it is paid in; at the right the player's
-// gold and silver. Each number is said in words ("Price 90", "You have
-// 190") beside the coin the map's top bar shows for its currency, so that
-// the price is not taken for the purse.
+// The offer says what it adds ("#offer") beside its picture and, on the
+// line below, its price beside the coin it is paid in: silver. The player's
+// purses stand at the right, each beside its own coin and in words that
+// name its currency ("You have 190 silver"): the silver, which pays, on the
+// price's line, and the gold on the line above, so that the purse beside the
+// price is the one that pays it. The coins are those of the map's top bar.
 DialogScene nomovesLevel()
 {
+    // The tops of the offer's line and of the price's line; left of -20 the
+    // offer, right of it the purses.
+    constexpr int kOfferLine = 2;
+    constexpr int kPriceLine = 40;
     DialogScene scene;
     scene.panel = panel();
     scene.texts = {line("#title", "NOMOVES_TITLE", -170, true, 40),
@@ -246,14 +251,14 @@ DialogScene nomovesLevel()
                    part(goalPanel("target1"), -200, -90),
                    part(goalPanel("target2"), 20, -90),
                    line("#score_target_text", "", -80, false, 40),
-                   part(spriteLook("#limit_icon", "ui", "s_plus_5_icon_ui_p_psd", 0, 0), -200, 0),
-                   part(textLook("#offer", "", 0, 0, 170, 28, false), -130, 0),
-                   part(spriteLook("price_silver", "map", "s_map_silver_icon", 0, 0), -130, 32),
-                   part(leftAligned(textLook("#price", "", 0, 0, 120, 32, false)), -94, 32),
-                   part(spriteLook("gold_coin", "map", "s_map_gold_icon", 0, 0), 60, 4),
-                   part(leftAligned(textLook("#gold", "", 0, 0, 140, 32, false)), 96, 4),
-                   part(spriteLook("silver_coin", "map", "s_map_silver_icon", 0, 0), 60, 40),
-                   part(leftAligned(textLook("#silver", "", 0, 0, 140, 32, false)), 96, 40)};
+                   part(spriteLook("#limit_icon", "ui", "s_plus_5_icon_ui_p_psd", 0, 0), -220, kOfferLine + 2),
+                   part(leftAligned(textLook("#offer", "", 0, 0, 132, 32, false)), -148, kOfferLine),
+                   part(spriteLook("#priceIcon", "map", "s_map_silver_icon", 0, 0), -148, kPriceLine),
+                   part(leftAligned(textLook("#price", "", 0, 0, 92, 32, false)), -112, kPriceLine),
+                   part(spriteLook("#goldIcon", "map", "s_map_gold_icon", 0, 0), -10, kOfferLine),
+                   part(leftAligned(textLook("#gold", "", 0, 0, 200, 32, false)), 26, kOfferLine),
+                   part(spriteLook("#silverIcon", "map", "s_map_silver_icon", 0, 0), -10, kPriceLine),
+                   part(leftAligned(textLook("#silver", "", 0, 0, 200, 32, false)), 26, kPriceLine)};
     scene.buttons = {button("btnContinue", "NOMOVES_CONTINUE", -200, 100),
                      button("btnEndLevel", "NOMOVES_END_LEVEL", 40, 100)};
     return scene;

@@ -101,6 +101,36 @@ TEST_F(IngameMenuWindowTest, ConfirmingToLeaveClosesTheMenuForTheMap)
     EXPECT_EQ(menu->getResult(), IngameMenuWindow::kResume) << "each opening starts from go on";
 }
 
+// The menu lies under the question: "Yes" takes it off the screen at once,
+// so that it does not show again as the question fades, and the menu tells
+// of its close (the level is left) once the question is gone.
+TEST_F(IngameMenuWindowTest, ConfirmingToLeaveNeverShowsTheMenuAgain)
+{
+    openMenu();
+    askToLeave();
+    ConfirmWindow* question = menu->getConfirmWindow();
+    ZKTest::RecordingDialogListener questionListener;
+    questionListener.names = {{question, "question"}};
+    question->addListener(&questionListener);
+    f.click(kYes);
+    for (int frames = 0; frames < 400 && menu->getState() != DialogWindow::kHidden; ++frames) {
+        SCOPED_TRACE("frame " + std::to_string(frames));
+        if (question->getState() != DialogWindow::kShown) {
+            EXPECT_FALSE(menu->getWidget()->isShown()) << "the menu shows beneath the closing question";
+        }
+        EXPECT_NE(question->getState(), DialogWindow::kHidden) << "the question went a frame before the menu";
+        f.frames();
+    }
+    ASSERT_EQ(menu->getState(), DialogWindow::kHidden);
+    EXPECT_EQ(question->getState(), DialogWindow::kHidden) << "the question is gone when the level is left";
+    EXPECT_EQ(questionListener.log, (std::vector<std::string>{"hidden:question"}));
+    EXPECT_EQ(menu->getResult(), IngameMenuWindow::kGoToMap);
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"shown:menu", "hidden:menu"}));
+    EXPECT_FALSE(menu->getWidget()->isShown());
+    EXPECT_FALSE(f.dialogs().hasShownWindows());
+    question->removeListener(&questionListener);
+}
+
 TEST_F(IngameMenuWindowTest, HelpOpensOverTheMenu)
 {
     openMenu();

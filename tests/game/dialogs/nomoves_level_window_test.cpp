@@ -191,8 +191,9 @@ TEST_F(NomovesLevelWindowTest, ContinuePaysInSilverOnlyWhenThePlayerHasEnough)
         window->setGoals(1, 10, 0, 0, 0);
         window->setResult(kNoWindowResult);
         openWith(3, 0);
-        EXPECT_EQ(nomovesTextOf(node("#silver")), "You have " + std::to_string(c.silver)) << "the balance is shown each frame";
-        EXPECT_EQ(nomovesTextOf(node("#gold")), "You have 17");
+        EXPECT_EQ(nomovesTextOf(node("#silver")), "You have " + std::to_string(c.silver) + " silver")
+            << "the balance is shown each frame";
+        EXPECT_EQ(nomovesTextOf(node("#gold")), "You have 17 gold");
         f.click(kContinue);
         f.frames(40);
         EXPECT_EQ(profile->getSilver(), c.silverLeft);

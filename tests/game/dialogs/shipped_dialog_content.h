@@ -40,6 +40,8 @@ inline void setPurseAndPriceTexts(ZK::TextManager& texts)
 {
     texts.setText("PURSE_AMOUNT", u"You have %d");
     texts.setText("PRICE_AMOUNT", u"Price %d");
+    texts.setText("PURSE_SILVER_AMOUNT", u"You have %d silver");
+    texts.setText("PURSE_GOLD_AMOUNT", u"You have %d gold");
 }
 
 // A file the scene maker writes: its resource id, its path below the media

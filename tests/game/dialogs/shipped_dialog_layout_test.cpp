@@ -5,7 +5,9 @@
 // whole is its background); everything it draws lies on the design screen.
 // A dialog that shows the player's money and a price says which is which:
 // each number in its words ("You have 190", "Price 90"), drawn whole within
-// its own box. The map's interface shows its texts on the screen.
+// its own box; the out-of-moves offer, which shows both purses, sets each
+// beside its own coin and the one that pays on the price's line. The map's
+// interface shows its texts on the screen.
 #include "game/dialogs/shipped_dialog_states.h"
 #include "game/recorded_game_fixture.h"
 #include "support/drawn_boxes.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -74,9 +77,10 @@ std::map<std::string, std::string> wordedNumbers(DialogWindow& dialog)
     if (auto* offer = dynamic_cast<PurchaseOfferWindow*>(&dialog))
         return {{"#purse", "You have " + std::to_string(offer->getPrice().currency == 1 ? kWalkSilver : kWalkGold)},
                 {"#price", price(offer->getPrice().amount)}};
+    // The offer shows both purses, each named by its currency.
     if (auto* nomoves = dynamic_cast<NomovesLevelWindow*>(&dialog))
-        return {{"#silver", purseSilver},
-                {"#gold", "You have " + std::to_string(kWalkGold)},
+        return {{"#silver", purseSilver + " silver"},
+                {"#gold", "You have " + std::to_string(kWalkGold) + " gold"},
                 {"#price", price(store->getLimitExtensionPrice(nomoves->getLimitType()))}};
     if (auto* info = dynamic_cast<InfoPassiveBonusWindow*>(&dialog))
         return {{"#price", price(store->getPassiveBonusPrice(info->getBonus()).amount)}};
@@ -224,6 +228,48 @@ protected:
             << "the purse's coin is the price's";
     }
 
+    // The out-of-moves offer's price stands beside the coin it is paid in
+    // (silver), and each purse beside its own coin; the purse that pays is
+    // on the price's line, the other purse off it, so the player reads
+    // which purse pays.
+    static void checkOfferPurses(DialogWindow& dialog)
+    {
+        if (dynamic_cast<NomovesLevelWindow*>(&dialog) == nullptr)
+            return;
+        std::map<std::string, ZKTest::DrawnBox> drawn;
+        for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(dialog.getRoot()))
+            drawn[b.name.substr(b.name.rfind('/') + 1)] = b;
+        auto centre = [](const ZKTest::DrawnBox& b) { return (b.top + b.bottom) / 2.0f; };
+        auto picture = [&](const char* name) -> const ZK::Sprite* {
+            auto* node = dynamic_cast<AE::SpriteSceneNode*>(dialog.getRoot()->findChild(name));
+            return node != nullptr ? node->getSprite() : nullptr;
+        };
+        auto same = [](const ZK::Sprite* a, const ZK::Sprite* b) {
+            return a != nullptr && b != nullptr && a->getTexture(0) == b->getTexture(0) &&
+                   a->getSrcRect(0) == b->getSrcRect(0);
+        };
+        const struct
+        {
+            const char* text;
+            const char* coin;
+        } pairs[] = {{"#price", "#priceIcon"}, {"#silver", "#silverIcon"}, {"#gold", "#goldIcon"}};
+        for (const auto& p : pairs) {
+            SCOPED_TRACE(p.text);
+            ASSERT_TRUE(drawn.count(p.text) != 0 && drawn.count(p.coin) != 0) << "the text and its coin are drawn";
+            const ZKTest::DrawnBox& text = drawn[p.text];
+            const ZKTest::DrawnBox& coin = drawn[p.coin];
+            EXPECT_NEAR(centre(text), centre(coin), 4.0f) << describe(text) << " stands on the line of "
+                                                           << describe(coin);
+            EXPECT_TRUE(coin.right <= text.left + 1.0f && text.left - coin.right <= 12.0f)
+                << describe(coin) << " stands just left of " << describe(text);
+        }
+        EXPECT_TRUE(same(picture("#priceIcon"), picture("#silverIcon"))) << "the price's coin is the silver's";
+        EXPECT_FALSE(same(picture("#goldIcon"), picture("#silverIcon"))) << "the gold has a coin of its own";
+        EXPECT_NEAR(centre(drawn["#silver"]), centre(drawn["#price"]), 4.0f) << "the purse that pays is on the price's line";
+        EXPECT_GT(std::abs(centre(drawn["#gold"]) - centre(drawn["#price"])), drawn["#gold"].height())
+            << "the gold, which does not pay, is off the price's line";
+    }
+
     // Shows each state of `states` in turn and checks it; `orientation`
     // names the window in the failures.
     void checkAll(const std::string& orientation)
@@ -247,6 +293,7 @@ protected:
             for (const std::string& fault : faults(dialog))
                 ADD_FAILURE() << fault;
             checkPurseCoin(dialog);
+            checkOfferPurses(dialog);
             checkWordedNumbers(dialog, worded[dialog.getWidget() != nullptr ? dialog.getWidget()->getName() : state]);
             dialog.hide();
             for (int i = 0; i < 200 && dialog.getState() != DialogWindow::kHidden; ++i)

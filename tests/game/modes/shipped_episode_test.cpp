@@ -219,10 +219,12 @@ TEST_F(ShippedEpisodeTest, TheLevelsUseEveryGoalLimitAndSpecialChip)
         return std::any_of(uses.begin(), uses.end(), [&](const auto& entry) { return test(entry.second); });
     };
 
+    // The blue and orange tile chips are not placed: a storm makes them of
+    // the field's tiles it lifts.
     for (const char* kind : {"Wall", "DWall", "CWall", "StrongWall", "ChipUp", "Chain", "DChain", "Bomb",
                              "WaveDSide", "WaveVer", "WaveHor", "Cross", "SuperBomb", "SuperWaveDSide",
                              "SuperWaveVer", "SuperWaveVerF", "SuperWaveHor", "SuperCross", "Star", "SuperStar",
-                             "Storm", "BlueCell", "OrangeCell", "Ice", "ChainBomb", "ChipGenerator", "StuffChip"})
+                             "Storm", "Ice", "ChainBomb", "ChipGenerator", "StuffChip"})
         EXPECT_TRUE(anyLevel([&](const LevelUse& u) { return u.kinds.count(kind) != 0; })) << kind;
     // The goal kinds: walls 1, tiles 2, falling targets 3, strong walls 5,
     // rising chips 6 (4, the score, is the level without chip goals).
@@ -248,8 +250,8 @@ TEST_F(ShippedEpisodeTest, TheLevelsUseEveryGoalLimitAndSpecialChip)
         return u.kinds.count("ChipGenerator") != 0 && u.kinds.count("StuffChip") != 0;
     })) << "a generator with stuff";
     EXPECT_TRUE(anyLevel([](const LevelUse& u) {
-        return u.kinds.count("Storm") != 0 && u.kinds.count("BlueCell") != 0 && u.kinds.count("OrangeCell") != 0;
-    })) << "storms with the blue and orange tiles";
+        return u.kinds.count("Storm") != 0 && u.solidities.count(2) != 0 && u.solidities.count(3) != 0;
+    })) << "storms with the blue and orange tiles to lift";
 }
 
 } // namespace
