@@ -145,8 +145,9 @@ protected:
         }
         ASSERT_TRUE(hasBar) << "the bar is drawn";
         for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(gui->getNode())) {
-            if (b.isText)
+            if (b.isText) {
                 EXPECT_TRUE(bar.holds(b)) << describeBox(b.name + " \"" + b.text + "\"", b) << " lies off the bar";
+            }
         }
         const Piece menu = pointedBox("the map's menu button", mode->getMapState()->getInterface()->findChild("btnMenu"),
                                       designWidth, designHeight);
