@@ -286,12 +286,17 @@ TEST(GameLevelPlayTest, TheClickRightAfterAMovesTasksEndReachesTheField)
         field.getTaskManager()->add(task);
         waves.onMove(std::vector<ChipInfo>(2), Point{2, 3});
         ASSERT_TRUE(level.isLocked());
+        // The button goes down while the tasks run and comes up in the
+        // frame right after they ended.
+        const int x = static_cast<int>(cell23.x);
+        const int y = static_cast<int>(cell23.y);
+        f.input({ZKTest::mouseMotion(x, y), ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y)});
         int frames = 0;
         while (field.getTaskManager()->hasTasks() && frames++ < 200)
             f.frames();
         ASSERT_FALSE(field.getTaskManager()->hasTasks());
         // The field takes clicks from here on: this frame's click counts.
-        f.releaseAt(cell23, true);
+        f.input({ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y)});
         f.frames();
         EXPECT_EQ(clicks.size(), 1u);
         EXPECT_FALSE(waves.isPending());
