@@ -32,6 +32,10 @@ public:
 
     // Once a frame, before the field is updated.
     virtual void update(float dt) { (void)dt; }
+    // Once a frame, before the frame's click is read: a helper holding the
+    // level until something ends gives it back here when that has ended
+    // meanwhile. Nothing in the base.
+    virtual void releaseEndedHold() {}
     // Before the field is drawn.
     virtual void drawUnderField() {}
     // After the field and its effects are drawn.

@@ -339,7 +339,14 @@ void GameLevel::update(float dt)
     // No click while the field fades in.
     if (!updateFadeIn(dt) && ZK::InputManager::hasInstance()) {
         // 5. At most one click a frame; one that finds a dialog up or the
-        // level locked is dropped, not kept for later.
+        // level locked is dropped, not kept for later. A hold whose reason
+        // ended in the frame before is given back first: the click of the
+        // frame in which the field takes clicks again must not be dropped.
+        {
+            const std::vector<GameHelper*> holding = mHelpers;
+            for (GameHelper* helper : holding)
+                helper->releaseEndedHold();
+        }
         const bool dialogShown =
             DialogWindowManager::hasInstance() && DialogWindowManager::getInstance()->hasShownWindows();
         ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();

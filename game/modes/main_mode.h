@@ -155,6 +155,9 @@ public:
     // Nothing for an empty group.
     void onMove(const std::vector<ChipInfo>& group, const Point& cell);
     void update(float dt) override;
+    // The waves turn, and the level is free again, as soon as the move's
+    // tasks have ended, before the next click is read.
+    void releaseEndedHold() override { update(0.0f); }
     bool isPending() const { return mPending; }
 
 private:

@@ -106,6 +106,9 @@ TEST(GameLevelTest, WithoutALevelScenePlayingAMarkerDoesNothing)
 #include "game_field.h"
 #include "game_field_renderer.h"
 #include "support/level_fixture.h"
+#include "modes/main_mode.h"
+#include "task_manager.h"
+#include "alloc_operators.h"
 #include "app_window.h"
 #include "platform/window_events.h"
 #include "support/scene_writer.h"
@@ -251,6 +254,59 @@ TEST(GameLevelPlayTest, ClicksReachTheFieldAfterTheFadeOneAFrameAndNeverLater)
     f.frames();
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_TRUE(clicks[0].left);
+}
+
+// After a move the level is held until the move's tasks have ended (the
+// waves turn then). The click of the very frame after they ended is the
+// field's again: the hold is given back before the click is read, not one
+// frame later, when that click would already be gone.
+TEST(GameLevelPlayTest, TheClickRightAfterAMovesTasksEndReachesTheField)
+{
+    LevelFixture f;
+    f.enterLevel();
+    GameLevel& level = f.level();
+    GameField& field = *level.getField();
+    auto& clicks = f.level().clicks;
+    const ZK::Vector2 cell23 = cellCentre(field, 2, 3);
+    // Past the fade.
+    f.frames(125);
+    ASSERT_EQ(level.getAlpha(), 1.0f);
+
+    RotateWaveHelper waves;
+    level.addHelper(&waves);
+    struct Case
+    {
+        const char* what;
+        float delay;
+    } cases[] = {{"a move's delay", 0.5f}, {"a task ending in one frame", 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicks.clear();
+        auto* task = ZK_NEW DelayTask(c.delay);
+        field.getTaskManager()->add(task);
+        waves.onMove(std::vector<ChipInfo>(2), Point{2, 3});
+        ASSERT_TRUE(level.isLocked());
+        // The button goes down while the tasks run and comes up in the
+        // frame right after they ended.
+        const int x = static_cast<int>(cell23.x);
+        const int y = static_cast<int>(cell23.y);
+        f.input({ZKTest::mouseMotion(x, y), ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y)});
+        int frames = 0;
+        while (field.getTaskManager()->hasTasks() && frames++ < 200)
+            f.frames();
+        ASSERT_FALSE(field.getTaskManager()->hasTasks());
+        // The field takes clicks from here on: this frame's click counts.
+        f.input({ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y)});
+        f.frames();
+        EXPECT_EQ(clicks.size(), 1u);
+        EXPECT_FALSE(waves.isPending());
+        // Still one click a release, and the level free for the next one.
+        f.input({});
+        f.frames(2);
+        EXPECT_EQ(clicks.size(), 1u);
+        EXPECT_FALSE(level.isLocked());
+    }
+    level.removeHelper(&waves);
 }
 
 TEST(GameLevelPlayTest, AClickReachesTheCellUnderItAndNothingLeftOfTheField)
