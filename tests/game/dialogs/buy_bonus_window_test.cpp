@@ -26,6 +26,9 @@ protected:
     }
     void open(int bonus, const std::string& layout, bool mandatory = false)
     {
+        // The level places the window at its booster's button, on the screen:
+        // a press on the black bars beside the design area reaches no button.
+        window->moveTo(ZK::Vector2(400.0f, 400.0f));
         window->setBonus(bonus, layout, mandatory);
         ASSERT_TRUE(w.f.framesUntil([&] { return window->getState() == DialogWindow::kShown; }));
     }

@@ -868,7 +868,7 @@ TEST_F(MapBuildTest, AClickOnAPlayableLevelSelectsItAndOthersDoNot)
     for (int p = 0; p < 2; ++p)
         for (int l = 0; l < 3; ++l)
             if (AE::ISceneNode* b = p < 2 && l < static_cast<int>(map->getRecords()[p].buttons.size()) ? button(p, l) : nullptr) {
-                const int x = 1000 + static_cast<int>(b->getPosition().x);
+                const int x = 500 + static_cast<int>(b->getPosition().x);
                 b->addChild(new HitBox(x, 50, x + 60, 110), true);
             }
     auto click = [this](int x, int y) {
@@ -883,11 +883,11 @@ TEST_F(MapBuildTest, AClickOnAPlayableLevelSelectsItAndOthersDoNot)
         bool taken;
         int part, level;
     } cases[] = {
-        {1210, 70, true, -1, -1}, // c: its previous level is not passed
-        {1310, 70, true, -1, -1}, // d: its part is closed
-        {1500, 500, false, -1, -1}, // nothing there
-        {1110, 70, true, 0, 1},   // b: the next playable level
-        {1010, 70, true, 0, 0},   // a: passed
+        {710, 70, true, -1, -1}, // c: its previous level is not passed
+        {810, 70, true, -1, -1}, // d: its part is closed
+        {1000, 500, false, -1, -1}, // nothing there
+        {610, 70, true, 0, 1},   // b: the next playable level
+        {510, 70, true, 0, 0},   // a: passed
     };
     for (const Case& c : cases) {
         EXPECT_EQ(click(c.x, c.y), c.taken) << c.x;
