@@ -30,7 +30,7 @@ fi
 # ZK_FUZZ_OPT sets the optimisation (default -O2; CI's short runs take -O1,
 # which compiles faster).
 FLAGS="${ZK_FUZZ_OPT:--O2} -g1 -DNDEBUG"
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON "${LAUNCHER[@]}" \
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON -DZK_UNITY_LIBS=ON "${LAUNCHER[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$FLAGS" >/dev/null
 cmake --build "$BUILD" -j"$PARALLEL" >/dev/null
 # ZK_FUZZ_BUILD_ONLY: the build alone, no run.

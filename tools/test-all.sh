@@ -52,12 +52,12 @@ cmake --build build -j"$JOBS"
 run_ctest build --timeout 300
 
 echo "== address + undefined-behaviour sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_UNITY_LIBS=ON "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 cmake --build build-asan -j"$JOBS"
 run_ctest build-asan --timeout 600
 
 echo "== thread sanitizer (tests of concurrent use)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BENCH=OFF -DZK_THREAD_TESTS_ONLY=ON \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_UNITY_LIBS=ON -DZK_BENCH=OFF -DZK_THREAD_TESTS_ONLY=ON \
   "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 cmake --build build-tsan -j"$JOBS"
 # ThreadSanitizer's memory layout needs address-space randomisation off.
