@@ -2,7 +2,10 @@
 
 #include "application.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 namespace ZKTest {
 
@@ -30,6 +33,24 @@ MediaRootOverride::MediaRootOverride(const std::string& folder) : mPrevious(medi
 MediaRootOverride::~MediaRootOverride()
 {
     mediaRoot = mPrevious;
+}
+
+std::string writeUprightMedia(const TempDir& dir, const std::string& shipped)
+{
+    const std::filesystem::path from = shipped;
+    std::string config = readWholeFile(from / "config.lua");
+    const std::string landscape = "resolution = { 1024, 768 }";
+    const std::size_t at = config.find(landscape);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << from / "config.lua" << " does not name " << landscape;
+        return std::string();
+    }
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(from))
+        if (entry.path().filename() != "config.lua")
+            std::filesystem::create_symlink(entry.path(), dir.path() / entry.path().filename());
+    config.replace(at, landscape.size(), "resolution = { 768, 1024 }");
+    dir.write("config.lua", config);
+    return dir.path().string();
 }
 
 } // namespace ZKTest

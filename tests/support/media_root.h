@@ -34,4 +34,11 @@ private:
     std::string mPrevious;
 };
 
+// Lays out in `dir` the content of `shipped` with its platform turned upright
+// (the design resolution 768 x 1024): every entry linked but "config.lua",
+// written with the resolution swapped. Returns the folder, or an empty
+// string (with a test failure) when the shipped configuration does not name
+// the landscape resolution.
+std::string writeUprightMedia(const TempDir& dir, const std::string& shipped);
+
 } // namespace ZKTest

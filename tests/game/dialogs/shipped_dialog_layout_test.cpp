@@ -11,6 +11,7 @@
 #include "game/dialogs/shipped_dialog_states.h"
 #include "game/recorded_game_fixture.h"
 #include "support/drawn_boxes.h"
+#include "support/media_root.h"
 #include "support/temp_dir.h"
 
 #include "animationeditor/spritescenenode.h"
@@ -119,16 +120,8 @@ protected:
     {
         std::string folder = ZK_MEDIA_DIR;
         if (height > width) {
-            const std::filesystem::path shipped = ZK_MEDIA_DIR;
-            for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(shipped))
-                if (entry.path().filename() != "config.lua")
-                    std::filesystem::create_symlink(entry.path(), upright.path() / entry.path().filename());
-            std::string config = ZKTest::readWholeFile(shipped / "config.lua");
-            const std::string landscape = "resolution = { 1024, 768 }";
-            ASSERT_NE(config.find(landscape), std::string::npos);
-            config.replace(config.find(landscape), landscape.size(), "resolution = { 768, 1024 }");
-            upright.write("config.lua", config);
-            folder = upright.path().string();
+            folder = ZKTest::writeUprightMedia(upright, ZK_MEDIA_DIR);
+            ASSERT_FALSE(folder.empty());
         }
         start(width, height, folder);
         mode = enterMap();

@@ -10,6 +10,7 @@
 #include "game_helpers/limit_helper.h"
 #include "map/main_mode_map_state.h"
 #include "support/drawn_boxes.h"
+#include "support/media_root.h"
 #include "support/temp_dir.h"
 #include "ui/ui_scene_node.h"
 
@@ -86,16 +87,8 @@ protected:
     {
         std::string folder = ZK_MEDIA_DIR;
         if (upright) {
-            const std::filesystem::path shipped = ZK_MEDIA_DIR;
-            for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(shipped))
-                if (entry.path().filename() != "config.lua")
-                    std::filesystem::create_symlink(entry.path(), uprightMedia.path() / entry.path().filename());
-            std::string config = ZKTest::readWholeFile(shipped / "config.lua");
-            const std::string landscape = "resolution = { 1024, 768 }";
-            ASSERT_NE(config.find(landscape), std::string::npos);
-            config.replace(config.find(landscape), landscape.size(), "resolution = { 768, 1024 }");
-            uprightMedia.write("config.lua", config);
-            folder = uprightMedia.path().string();
+            folder = ZKTest::writeUprightMedia(uprightMedia, ZK_MEDIA_DIR);
+            ASSERT_FALSE(folder.empty());
         }
         start(width, height, folder);
         mode = enterMap();
