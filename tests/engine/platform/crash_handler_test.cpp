@@ -294,13 +294,15 @@ namespace {
 
 // A box program standing in for the game's: it says on standard output what
 // it was given (its pid first, in `folder`/box.pid) and answers after
-// `seconds`.
+// `seconds`. The shell becomes the wait itself: a sleep of its own would
+// outlive a box killed with its crashed process and hold the test's output
+// open (ctest waited for it the whole `seconds`).
 std::string writeBoxProgram(const ZKTest::TempDir& dir, int seconds)
 {
     const std::string path = (dir.path() / "box.sh").string();
     dir.write("box.sh", "#!/bin/sh\necho $$ > \"" + (dir.path() / "box.pid").string() +
-                            "\"\nprintf '[%s|%s|%s]\\n' \"$1\" \"$2\" \"$3\"\nsleep " + std::to_string(seconds) +
-                            "\nexit 0\n");
+                            "\"\nprintf '[%s|%s|%s]\\n' \"$1\" \"$2\" \"$3\"\nexec sleep " + std::to_string(seconds) +
+                            "\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
 }

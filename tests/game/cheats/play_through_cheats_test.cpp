@@ -63,6 +63,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -238,10 +239,17 @@ protected:
                 device.calls.clear();
                 app->render();
                 gInFrame = false;
-                if (app->isLoadingFrame())
+                if (app->isLoadingFrame()) {
                     ++mLoadingFrames;
-                else
+                    // The application's frames come at the display's pace;
+                    // run back to back, the loading frames would take the
+                    // core the loading job needs (on a busy machine, for
+                    // most of the job's time), so the next one waits a
+                    // little as a frame would.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                } else {
                     ++gGameFrames;
+                }
             } while (app->isLoadingFrame());
             ++frames;
         } while (app->hasStartedLoad());
