@@ -565,10 +565,14 @@ TEST(GameOnXDisplayLossTest, TheGameEndsSoonAfterItsDisplayCloses)
     delete x;
     display.reset();
 
-    // The game's run ends within seconds; the kernel's freeing of the process
-    // after that can take as long again on a loaded machine (seen under the
-    // sanitizers with every core busy), and is given its own wait.
-    ASSERT_TRUE(game.waitRunEnded(5)) << "the game ends when its display is gone";
+    // The game's run ends by itself: it notices the broken connection at its
+    // next frame and writes the player's files (each flushed to the disk)
+    // before it ends. Under the sanitizers on a loaded machine that took 0.5
+    // to 11 s (the next frame up to 5 s, the flushed writes up to 6 s), so
+    // the wait tells a game that ends from one that hangs, not a fast end
+    // from a slow one. The kernel's freeing of the process after that can
+    // take as long again, and is given its own wait.
+    ASSERT_TRUE(game.waitRunEnded(30)) << "the game ends when its display is gone";
     const std::optional<int> status = game.waitExit(60);
     ASSERT_TRUE(status.has_value()) << "the ended game's process is freed";
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
