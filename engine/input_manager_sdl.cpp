@@ -91,7 +91,7 @@ void KeyboardDevice::update()
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
         if (!mScancodeDown[scancode] && !mScancodeLatched[scancode])
             continue;
-        const KeyMapping mapping = virtualKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+        const KeyMapping mapping = virtualKeyFromScancode(scancode);
         if (mapping.virtualKey != 0)
             mCurrent[mapping.virtualKey] = 0x80;
         if (mapping.neutralKey != 0)

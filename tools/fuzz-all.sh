@@ -21,16 +21,14 @@ case "$SECONDS_EACH$PARALLEL" in
 esac
 [ "$PARALLEL" -ge 1 ] || PARALLEL=1
 
-# ccache, when installed, keeps the objects of earlier builds.
-LAUNCHER=()
-if command -v ccache >/dev/null 2>&1; then
-  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+# The compiler (clang, which libFuzzer needs) and ccache, as the other builds
+# have them.
+source tools/build-settings.sh
 # Line tables are all a finding's report needs of debug information.
 # ZK_FUZZ_OPT sets the optimisation (default -O2; CI's short runs take -O1,
 # which compiles faster).
 FLAGS="${ZK_FUZZ_OPT:--O2} -g1 -DNDEBUG"
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON -DZK_UNITY_LIBS=ON "${LAUNCHER[@]}" \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON "${COMPILER[@]}" "${LAUNCHER[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$FLAGS" >/dev/null
 cmake --build "$BUILD" -j"$PARALLEL" >/dev/null
 # ZK_FUZZ_BUILD_ONLY: the build alone, no run.

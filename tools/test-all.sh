@@ -32,33 +32,24 @@ run_ctest() {
   fi
 }
 
-# ccache, when installed, keeps the objects of earlier runs (never required).
-# Precompiled headers need its pch sloppiness to be cached at all.
-LAUNCHER=()
-if command -v ccache >/dev/null 2>&1; then
-  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-  export CCACHE_BASEDIR="$ROOT"
-fi
-# Line tables are all the test stages need of debug information (file and
-# line in backtraces and sanitizer reports); full debug information doubles
-# the optimised build's compile time.
-DEBUG_LINES=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-  -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
+# The compiler, ccache and the debug information, as the game's build has them.
+source tools/build-settings.sh
 
 echo "== plain build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${COMPILER[@]}" "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 cmake --build build -j"$JOBS"
 run_ctest build --timeout 300
 
 echo "== address + undefined-behaviour sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_UNITY_LIBS=ON "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON "${COMPILER[@]}" "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 cmake --build build-asan -j"$JOBS"
 run_ctest build-asan --timeout 600
 
 echo "== thread sanitizer (tests of concurrent use)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_UNITY_LIBS=ON -DZK_BENCH=OFF -DZK_THREAD_TESTS_ONLY=ON \
-  "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
+# GCC here: Clang links its ThreadSanitizer runtime statically, with global
+# new and delete operators of its own that clash with the engine's.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BENCH=OFF -DZK_THREAD_TESTS_ONLY=ON \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 cmake --build build-tsan -j"$JOBS"
 # ThreadSanitizer's memory layout needs address-space randomisation off.
 CTEST="setarch $(uname -m) -R ctest" run_ctest build-tsan --timeout 600 -R ConcurrencyTest

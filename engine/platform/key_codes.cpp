@@ -84,7 +84,7 @@ const ScancodeTable& table()
 
 } // namespace
 
-KeyMapping virtualKeyFromScancode(SDL_Scancode scancode)
+KeyMapping virtualKeyFromScancode(int scancode)
 {
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
         return KeyMapping{};

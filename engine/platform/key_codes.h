@@ -46,7 +46,8 @@ struct KeyMapping
     unsigned char virtualKey = 0;
     unsigned char neutralKey = 0;
 };
-KeyMapping virtualKeyFromScancode(SDL_Scancode scancode);
+// A number out of SDL's scancodes maps to no key.
+KeyMapping virtualKeyFromScancode(int scancode);
 
 // The physical key that gives a virtual key (the first one in the table);
 // SDL_SCANCODE_UNKNOWN when none does.

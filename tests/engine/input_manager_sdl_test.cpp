@@ -355,7 +355,7 @@ TEST_F(InputTest, KeyTableRoundTrips)
 {
     int mapped = 0;
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
-        auto mapping = ZK::Platform::virtualKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+        auto mapping = ZK::Platform::virtualKeyFromScancode(scancode);
         if (mapping.virtualKey == 0)
             continue;
         ++mapped;
@@ -363,7 +363,7 @@ TEST_F(InputTest, KeyTableRoundTrips)
         EXPECT_EQ(mapping.virtualKey, ZK::Platform::virtualKeyFromScancode(back).virtualKey) << scancode;
     }
     EXPECT_GT(mapped, 100);
-    EXPECT_EQ(0, ZK::Platform::virtualKeyFromScancode(static_cast<SDL_Scancode>(-1)).virtualKey);
+    EXPECT_EQ(0, ZK::Platform::virtualKeyFromScancode(-1).virtualKey);
     EXPECT_EQ(0, ZK::Platform::virtualKeyFromScancode(SDL_NUM_SCANCODES).virtualKey);
 }
 

@@ -12,8 +12,6 @@ namespace ZKArt {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 void star(Canvas& c, Point centre, float r, const Rgba& fill, const Rgba& rim)
 {
     c.fillPolygon(starPoints(centre, r, r * 0.45f), solid(fill), r * 0.15f, rim);

@@ -12,8 +12,6 @@ namespace ZKArt {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 void drawStar(Canvas& c, Point centre, float r)
 {
     c.fillPolygon(starPoints(centre, r, r * 0.45f), solid(rgba(255, 214, 60)), r * 0.15f, rgba(170, 100, 10));

@@ -842,7 +842,8 @@ private:
                     const LuaValue* drawables = behaviour.field(key);
                     if (drawables == nullptr)
                         continue;
-                    for (const auto& [d, drawable] : drawables->items) {
+                    for (const auto& [d, entryValue] : drawables->items) {
+                        const LuaValue& drawable = entryValue;
                         auto at = [&](long long i) {
                             auto it = drawable.items.find(i);
                             return it != drawable.items.end() && it->second.isString() ? it->second.text : "";

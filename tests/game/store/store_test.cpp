@@ -104,8 +104,8 @@ TEST(StoreTest, PricesAndTheScoreFactor)
 TEST(StoreTest, TablesOfTheEconomy)
 {
     Store store;
-    const std::time_t fixed = 1700000000;
-    store.setClock([fixed] { return fixed; });
+    static constexpr std::time_t fixed = 1700000000;
+    store.setClock([] { return fixed; });
 
     struct DayCase
     {
