@@ -17,8 +17,8 @@ if ! grep -q '^\[1/' <<<"$pending"; then
   echo "== the game is built"
 else
   echo "== building the game (build/Ombrastel and build/Ombrastel_cheats)"
-  echo "   A first build takes about 13 minutes of CPU time: some 6 to 7 minutes"
-  echo "   on two quiet cores, more on a slower or busy machine; later ones rebuild"
+  echo "   A first build takes about 4 minutes of CPU time: some 2 to 3 minutes"
+  echo "   on two cores, more on a slower or busy machine; later ones rebuild"
   echo "   only what changed."
   echo "   The compiler's output goes to $LOG."
   # One line of progress instead of one line a source.
