@@ -432,6 +432,18 @@ void clickDesignPoint(const std::string& display, const std::string& window, flo
     ZKTest::runOnDisplay(display, {"xdotool", "mousemove", "--sync", std::to_string(px), std::to_string(py), "click", "1"});
 }
 
+// Answers the shown "Dump" box `box` with `key` once it has the keyboard; the
+// answer must end the game by the crash's signal.
+void answerTheCrashBox(const std::string& display, const std::string& box, GameProcess& game, const std::string& key)
+{
+    ASSERT_TRUE(waitForKeyboardFocus(display, box, 60)) << "the Dump box takes the keyboard";
+    EXPECT_EQ(ZKTest::runOnDisplay(display, {"xdotool", "key", key}), 0);
+    const std::optional<int> status = game.waitExit(60);
+    ASSERT_TRUE(status.has_value()) << "the key answers the box and ends the game";
+    ASSERT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+}
+
 } // namespace
 
 // A crash at any moment shows the "Dump" box: at the start while the
@@ -497,12 +509,7 @@ TEST_F(GameOnDisplayTest, TheCrashBoxShowsAtEveryMomentAndIsAnsweredByAKey)
         }
 
         // The box takes the keyboard as it shows: the key needs no click.
-        ASSERT_TRUE(waitForKeyboardFocus(display.name(), *box, 60)) << "the Dump box takes the keyboard";
-        EXPECT_EQ(ZKTest::runOnDisplay(display.name(), {"xdotool", "key", "Return"}), 0);
-        const std::optional<int> status = game->waitExit(60);
-        ASSERT_TRUE(status.has_value()) << "the answer ends the game";
-        ASSERT_TRUE(WIFSIGNALED(*status));
-        EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+        ASSERT_NO_FATAL_FAILURE(answerTheCrashBox(display.name(), *box, *game, "Return"));
         EXPECT_TRUE(waitUntilGone(*boxProcess, 30)) << "the Dump box goes with the game";
         EXPECT_EQ(ZKTest::readWholeFile(output.path() / "output.txt").find("hangs"), std::string::npos);
     }
@@ -574,12 +581,7 @@ TEST_F(GameOnDisplayTest, ACrashOnAnotherThreadStopsTheGameWhileItsBoxIsUp)
         const long before = mainThreadTicks(game->pid());
         std::this_thread::sleep_for(std::chrono::seconds(2));
         EXPECT_EQ(mainThreadTicks(game->pid()), before) << "the main thread stands still";
-        ASSERT_TRUE(waitForKeyboardFocus(display.name(), *box, 60)) << "the Dump box takes the keyboard";
-        EXPECT_EQ(ZKTest::runOnDisplay(display.name(), {"xdotool", "key", "Return"}), 0);
-        const std::optional<int> status = game->waitExit(60);
-        ASSERT_TRUE(status.has_value()) << "the answer ends the game";
-        ASSERT_TRUE(WIFSIGNALED(*status));
-        EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+        ASSERT_NO_FATAL_FAILURE(answerTheCrashBox(display.name(), *box, *game, "Return"));
         EXPECT_EQ(ZKTest::readWholeFile(output.path() / "output.txt").find("hangs"), std::string::npos);
     }
 }
@@ -620,13 +622,7 @@ TEST_F(GameOnDisplayTest, TheCrashBoxTakesTheKeyboardWithAndWithoutAWindowManage
         ASSERT_TRUE(box.has_value()) << "the Dump box shows\n" << ZKTest::readWholeFile(output.path() / "output.txt");
         const std::optional<pid_t> boxProcess = waitForChild(game->pid(), 5);
         ASSERT_TRUE(boxProcess.has_value()) << "the box's process";
-        ASSERT_TRUE(waitForKeyboardFocus(display.name(), *box, 60)) << "the Dump box takes the keyboard";
-        EXPECT_EQ(ZKTest::runOnDisplay(display.name(), {"xdotool", "key", c.key}), 0);
-
-        const std::optional<int> status = game->waitExit(60);
-        ASSERT_TRUE(status.has_value()) << "the key answers the box and ends the game";
-        ASSERT_TRUE(WIFSIGNALED(*status));
-        EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+        ASSERT_NO_FATAL_FAILURE(answerTheCrashBox(display.name(), *box, *game, c.key));
         EXPECT_TRUE(waitUntilGone(*boxProcess, 30)) << "the Dump box goes with the game";
         const std::string dump = ZKTest::readWholeFile(work.path() / "ZK.dmp");
         EXPECT_EQ(dump.rfind("ZK crash dump 1\n\nSignal: 11 (SIGSEGV)\n", 0), 0u) << dump.substr(0, 300);
