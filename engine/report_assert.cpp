@@ -24,8 +24,10 @@ void reportAssert(const std::string& name, const std::string& description, const
     // The game ends whatever the answer: a later start must not find it
     // still holding the single instance while the box waits.
     Platform::releaseSingleInstance();
-    const Platform::MessageBoxResult answer =
-        Platform::showMessageBox(text, "An error was occured", Platform::MessageBoxButtons::OkCancel);
+    // The text goes to standard error too (logging is off): a player who
+    // started the game from a terminal, or a test's log, shows why it stops.
+    const Platform::MessageBoxResult answer = Platform::showMessageBox(
+        text, "An error was occured", Platform::MessageBoxButtons::OkCancel, /*toStandardError=*/true);
     if (answer != Platform::MessageBoxResult::Ok)
         _exit(255);
 }

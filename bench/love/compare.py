@@ -39,7 +39,9 @@ def environment(display):
 
 def wrapped(command, display):
     if display == "xvfb":
-        return ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"] + command
+        # -noreset: a server that resets when its last client leaves drops
+        # a client whose connection setup it has not read yet.
+        return ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -noreset"] + command
     return command
 
 

@@ -400,13 +400,26 @@ bool hasMessageBoxHook()
     return gHookSet.load();
 }
 
-MessageBoxResult showMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons)
+namespace {
+void writeToStandardError(const std::string& text, const std::string& caption)
+{
+    std::fprintf(stderr, "%s\n\n%s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+} // namespace
+
+MessageBoxResult showMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
+                                bool toStandardError)
 {
     {
         std::lock_guard<std::mutex> lock(gHookMutex);
         if (gHook)
             return gHook(text, caption);
     }
+    // Written before the box shows: the box may never show (a display that
+    // takes no clients) or wait long for its answer.
+    if (toStandardError)
+        writeToStandardError(text, caption);
 
     const SDL_MessageBoxButtonData okCancel[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
@@ -435,8 +448,8 @@ MessageBoxResult showMessageBox(const std::string& text, const std::string& capt
     }
     if (shown != 0) {
         // No display: the text still reaches the user, and the answer is Cancel.
-        std::fprintf(stderr, "%s\n\n%s\n", caption.c_str(), text.c_str());
-        std::fflush(stderr);
+        if (!toStandardError)
+            writeToStandardError(text, caption);
         return MessageBoxResult::Cancel;
     }
     return chosen == 1 ? MessageBoxResult::Ok : MessageBoxResult::Cancel;

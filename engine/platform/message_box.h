@@ -13,8 +13,12 @@ enum class MessageBoxResult { Ok, Cancel };
 // (Cancel) answer it at once. Without a display the text goes to standard
 // error and the answer is Cancel. A box never outlives this process: where the
 // window system shows it from a child process, that child is killed when this
-// process ends, however it ends (SIGKILL included).
-MessageBoxResult showMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons);
+// process ends, however it ends (SIGKILL included). With `toStandardError`
+// the caption and text go to standard error as the box shows too (once, with
+// or without a display): a user who started the program from a terminal
+// reads there why it stops.
+MessageBoxResult showMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
+                                bool toStandardError = false);
 
 // `text` with every line longer than `columns` characters (UTF-8 code
 // points) broken, at its last space (which goes) or after its last '/' within

@@ -162,7 +162,7 @@ protected:
     {
         auto game = std::make_unique<GameProcess>(work.path(), runtime.path(), launch);
         EXPECT_TRUE(game->started());
-        EXPECT_TRUE(waitForFile(socketPath(), 60)) << "the start listens";
+        EXPECT_TRUE(waitForFile(socketPath(), 60)) << "the start listens; " << game->report();
         return game;
     }
 
@@ -171,7 +171,7 @@ protected:
     {
         game.signal(signalNumber);
         const std::optional<int> status = game.waitExit(60);
-        ASSERT_TRUE(status.has_value());
+        ASSERT_TRUE(status.has_value()) << "the signal ends the game; " << game.report();
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WEXITSTATUS(*status), 0);
     }
@@ -192,7 +192,7 @@ TEST_F(GameProcessTest, SecondStartEndsAtOnceAndTheGameEndsCleanlyOnSigterm)
     GameProcess second(work.path(), runtime.path());
     ASSERT_TRUE(second.started());
     const std::optional<int> secondStatus = second.waitExit(60);
-    ASSERT_TRUE(secondStatus.has_value()) << "the second start does not stay";
+    ASSERT_TRUE(secondStatus.has_value()) << "the second start does not stay; " << second.report();
     ASSERT_TRUE(WIFEXITED(*secondStatus));
     EXPECT_EQ(WEXITSTATUS(*secondStatus), 0);
     EXPECT_FALSE(first->waitExit(0.2).has_value()) << "the first one still runs";
@@ -237,7 +237,7 @@ TEST_F(GameProcessTest, WithoutADisplayTheGameSaysSoAndEnds)
     GameProcess game(work.path(), runtime.path(), launch);
     ASSERT_TRUE(game.started());
     const std::optional<int> status = game.waitExit(60);
-    ASSERT_TRUE(status.has_value()) << "the game does not run unseen";
+    ASSERT_TRUE(status.has_value()) << "the game does not run unseen; " << game.report();
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0);
     const std::string output = ZKTest::readWholeFile(launch.output);
@@ -279,7 +279,7 @@ protected:
         std::filesystem::remove(socketPath());
         auto game = std::make_unique<GameProcess>(stuck.path(), runtime.path(), launch);
         EXPECT_TRUE(game->started());
-        EXPECT_TRUE(waitForFile(socketPath(), 60)) << "the start listens";
+        EXPECT_TRUE(waitForFile(socketPath(), 60)) << "the start listens; " << game->report();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         EXPECT_FALSE(game->waitExit(0).has_value()) << "the start hangs";
         return game;
@@ -289,7 +289,7 @@ protected:
     void expectEndedBy(GameProcess& game, int signalNumber, const std::string& why)
     {
         const std::optional<int> status = game.waitExit(60);
-        ASSERT_TRUE(status.has_value()) << "the game ends";
+        ASSERT_TRUE(status.has_value()) << "the game ends; " << game.report();
         ASSERT_TRUE(WIFSIGNALED(*status));
         EXPECT_EQ(WTERMSIG(*status), signalNumber);
         const std::string text = ZKTest::readWholeFile(output.path() / "output.txt");
@@ -353,8 +353,7 @@ protected:
         game = std::make_unique<GameProcess>(broken.path(), runtime.path(), onDisplay());
         EXPECT_TRUE(game->started());
         const std::optional<pid_t> box = waitForChild(game->pid(), 60);
-        EXPECT_TRUE(box.has_value()) << "the fatal box shows\n"
-                                     << ZKTest::readWholeFile(output.path() / "output.txt");
+        EXPECT_TRUE(box.has_value()) << "the fatal box shows; " << game->report();
         // The box stays up: the game waits for an answer.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::optional<int> status = game->waitExit(0);
@@ -380,9 +379,9 @@ TEST_F(GameOnDisplayTest, FatalBoxHoldsNoInstanceAndSigtermOrSigintEndsItAsCance
         EXPECT_FALSE(std::filesystem::exists(socketPath()));
 
         game->signal(signalNumber);
-        ASSERT_TRUE(game->waitRunEnded(10)) << "the signal ends the game in its box";
+        ASSERT_TRUE(game->waitRunEnded(10)) << "the signal ends the game in its box; " << game->report();
         const std::optional<int> status = game->waitExit(60);
-        ASSERT_TRUE(status.has_value()) << "the ended game's process is freed";
+        ASSERT_TRUE(status.has_value()) << "the ended game's process is freed; " << game->report();
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WEXITSTATUS(*status), 255);
         EXPECT_TRUE(waitUntilGone(box, 10)) << "the box goes with the game";
@@ -395,7 +394,7 @@ TEST_F(GameOnDisplayTest, KilledGameTakesItsBoxAlongAndTheNextStartRuns)
     const pid_t box = startIntoFatalBox(game);
     ASSERT_GT(box, 0);
     game->signal(SIGKILL);
-    ASSERT_TRUE(game->waitExit(60).has_value());
+    ASSERT_TRUE(game->waitExit(60).has_value()) << game->report();
     EXPECT_TRUE(waitUntilGone(box, 10)) << "no box outlives the game";
     EXPECT_TRUE(lockIsFree(lockPath()));
 
@@ -436,10 +435,10 @@ void clickDesignPoint(const std::string& display, const std::string& window, flo
 // answer must end the game by the crash's signal.
 void answerTheCrashBox(const std::string& display, const std::string& box, GameProcess& game, const std::string& key)
 {
-    ASSERT_TRUE(waitForKeyboardFocus(display, box, 60)) << "the Dump box takes the keyboard";
+    ASSERT_TRUE(waitForKeyboardFocus(display, box, 60)) << "the Dump box takes the keyboard; " << game.report();
     EXPECT_EQ(ZKTest::runOnDisplay(display, {"xdotool", "key", key}), 0);
     const std::optional<int> status = game.waitExit(60);
-    ASSERT_TRUE(status.has_value()) << "the key answers the box and ends the game";
+    ASSERT_TRUE(status.has_value()) << "the key answers the box and ends the game; " << game.report();
     ASSERT_TRUE(WIFSIGNALED(*status));
     EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
 }
@@ -478,7 +477,7 @@ TEST_F(GameOnDisplayTest, TheCrashBoxShowsAtEveryMomentAndIsAnsweredByAKey)
         std::unique_ptr<GameProcess> game = startListening(onDisplay());
         if (moment.afterWindow) {
             const std::optional<std::string> window = waitForShownWindow(display.name(), "", 120);
-            ASSERT_TRUE(window.has_value()) << "the game's window shows";
+            ASSERT_TRUE(window.has_value()) << "the game's window shows; " << game->report();
             if (moment.clicks >= 1) {
                 clickDesignPoint(display.name(), *window, 512, 600);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -491,20 +490,17 @@ TEST_F(GameOnDisplayTest, TheCrashBoxShowsAtEveryMomentAndIsAnsweredByAKey)
         game->signal(SIGSEGV);
 
         const std::optional<std::string> box = waitForShownWindow(display.name(), "Dump", 120);
-        const std::string printed = ZKTest::readWholeFile(output.path() / "output.txt");
-        ASSERT_TRUE(box.has_value()) << "the Dump box shows\n" << printed;
+        ASSERT_TRUE(box.has_value()) << "the Dump box shows; " << game->report();
         const std::optional<pid_t> boxProcess = waitForChild(game->pid(), 5);
-        ASSERT_TRUE(boxProcess.has_value()) << "the box's process";
-        EXPECT_TRUE(waitForFile(work.path() / "ZK.dmp", 10));
+        ASSERT_TRUE(boxProcess.has_value()) << "the box's process; " << game->report();
+        EXPECT_TRUE(waitForFile(work.path() / "ZK.dmp", 10)) << "the dump is written; " << game->report();
         EXPECT_TRUE(lockIsFree(lockPath())) << "the Dump box does not hold the single instance";
         EXPECT_FALSE(std::filesystem::exists(socketPath()));
         if (!readAtLength) {
             // Once: the box stays while it is read.
             readAtLength = true;
             std::this_thread::sleep_for(std::chrono::seconds(8));
-            EXPECT_FALSE(game->waitExit(0).has_value())
-                << "the Dump box stays until it is answered\n"
-                << ZKTest::readWholeFile(output.path() / "output.txt");
+            EXPECT_FALSE(game->waitExit(0).has_value()) << "the Dump box stays until it is answered; " << game->report();
             EXPECT_TRUE(isLive(*boxProcess));
         }
 
@@ -569,7 +565,8 @@ TEST_F(GameOnDisplayTest, ACrashOnAnotherThreadStopsTheGameWhileItsBoxIsUp)
         std::filesystem::remove(socketPath());
         std::unique_ptr<GameProcess> game = startListening(onDisplay());
         if (inFrames) {
-            ASSERT_TRUE(waitForShownWindow(display.name(), "Ombrastel", 120).has_value()) << "the game's window shows";
+            ASSERT_TRUE(waitForShownWindow(display.name(), "Ombrastel", 120).has_value())
+                << "the game's window shows; " << game->report();
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         const std::vector<pid_t> others = otherThreadsTaking(game->pid(), SIGSEGV);
@@ -577,7 +574,7 @@ TEST_F(GameOnDisplayTest, ACrashOnAnotherThreadStopsTheGameWhileItsBoxIsUp)
         ASSERT_EQ(syscall(SYS_tgkill, game->pid(), others.front(), SIGSEGV), 0);
 
         const std::optional<std::string> box = waitForShownWindow(display.name(), "Dump", 120);
-        ASSERT_TRUE(box.has_value()) << "the Dump box shows\n" << ZKTest::readWholeFile(output.path() / "output.txt");
+        ASSERT_TRUE(box.has_value()) << "the Dump box shows; " << game->report();
         const long before = mainThreadTicks(game->pid());
         std::this_thread::sleep_for(std::chrono::seconds(2));
         EXPECT_EQ(mainThreadTicks(game->pid()), before) << "the main thread stands still";
@@ -610,7 +607,7 @@ TEST_F(GameOnDisplayTest, TheCrashBoxTakesTheKeyboardWithAndWithoutAWindowManage
         }
         std::unique_ptr<GameProcess> game = startListening(onDisplay());
         const std::optional<std::string> window = waitForShownWindow(display.name(), "Ombrastel", 120);
-        ASSERT_TRUE(window.has_value()) << "the game's window shows";
+        ASSERT_TRUE(window.has_value()) << "the game's window shows; " << game->report();
         // The pointer rests on the game's window, away from where the box
         // shows (the middle of the screen).
         ASSERT_EQ(ZKTest::runOnDisplay(display.name(), {"xdotool", "mousemove", "--sync", "20", "740"}), 0);
@@ -619,9 +616,9 @@ TEST_F(GameOnDisplayTest, TheCrashBoxTakesTheKeyboardWithAndWithoutAWindowManage
         game->signal(SIGSEGV);
 
         const std::optional<std::string> box = waitForShownWindow(display.name(), "Dump", 120);
-        ASSERT_TRUE(box.has_value()) << "the Dump box shows\n" << ZKTest::readWholeFile(output.path() / "output.txt");
+        ASSERT_TRUE(box.has_value()) << "the Dump box shows; " << game->report();
         const std::optional<pid_t> boxProcess = waitForChild(game->pid(), 5);
-        ASSERT_TRUE(boxProcess.has_value()) << "the box's process";
+        ASSERT_TRUE(boxProcess.has_value()) << "the box's process; " << game->report();
         ASSERT_NO_FATAL_FAILURE(answerTheCrashBox(display.name(), *box, *game, c.key));
         EXPECT_TRUE(waitUntilGone(*boxProcess, 30)) << "the Dump box goes with the game";
         const std::string dump = ZKTest::readWholeFile(work.path() / "ZK.dmp");

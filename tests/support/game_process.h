@@ -97,6 +97,7 @@ public:
         posix_spawnattr_setsigdefault(&attributes, &all);
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        mOutput = launch.output;
         const int error = posix_spawn(&mPid, program.c_str(), &actions, &attributes, argv, envp.data());
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
@@ -148,9 +149,29 @@ public:
         }
     }
 
+    // For the message of a wait that gave up: whether the game still runs
+    // (or how it ended) and what it printed.
+    std::string report()
+    {
+        std::string text;
+        if (mPid <= 0) {
+            text = "the game did not start";
+        } else if (const std::optional<int> status = waitExit(0)) {
+            text = WIFSIGNALED(*status) ? "the game ended by signal " + std::to_string(WTERMSIG(*status))
+                                        : "the game ended with exit code " + std::to_string(WEXITSTATUS(*status));
+        } else {
+            text = isLive(mPid) ? "the game still runs" : "the game's run has ended";
+        }
+        if (mOutput.empty())
+            return text + " (its output went to the test's own)";
+        const std::string printed = readWholeFile(mOutput);
+        return text + "; it printed " + (printed.empty() ? "nothing" : ":\n" + printed);
+    }
+
 private:
     pid_t mPid = -1;
     std::optional<int> mStatus;
+    std::filesystem::path mOutput;
 };
 
 // A virtual X display of our own (Xvfb on a display number it finds free)
@@ -192,7 +213,11 @@ private:
         }
         // Its output goes to an unnamed file, read should it not start.
         std::FILE* log = std::tmpfile();
-        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
+        // Without -noreset the server resets when its last client leaves and
+        // drops any client whose connection setup it has not read yet: a
+        // game starting just then finds no display.
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
+                                         "-noreset"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());

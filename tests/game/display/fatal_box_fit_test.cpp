@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -62,49 +63,78 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
-TEST(FatalBoxFitTest, TheBoxOfADeepFolderWithoutContentFitsA1280PixelScreen)
+// The game started from a deep working folder without its content, on a
+// 1280 x 1024 screen, up to its fatal box.
+class FatalBoxFitTest : public testing::Test
 {
-    const ZKTest::VirtualDisplay screen("1280x1024x24");
-    ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(screen.name().empty()) << screen.failure();
+        // A working folder whose path alone is wider than the screen in the box's font.
+        folder = root.path();
+        for (int i = 0; i < 12; ++i)
+            folder /= "a_folder_of_the_players_games_" + std::to_string(i);
+        std::filesystem::create_directories(folder);
+
+        ZKTest::Launch launch;
+        launch.unset = {"WAYLAND_DISPLAY"};
+        launch.set = {"DISPLAY=" + screen.name(), "SDL_VIDEODRIVER=x11"};
+        launch.output = runtime.path() / "output.txt";
+        game = std::make_unique<ZKTest::GameProcess>(folder, runtime.path(), launch);
+        ASSERT_TRUE(game->started());
+
+        Display* display = XOpenDisplay(screen.name().c_str());
+        ASSERT_NE(display, nullptr);
+        // A window can go between the tree's listing and the look at it.
+        const XErrorHandler old = XSetErrorHandler(&ignoreXError);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!box && std::chrono::steady_clock::now() < end) {
+            box = findTitledWindow(display, DefaultRootWindow(display), "An error was occured");
+            if (!box)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        screenWidth = WidthOfScreen(DefaultScreenOfDisplay(display));
+        XCloseDisplay(display);
+        XSetErrorHandler(old);
+        ASSERT_TRUE(box.has_value()) << "the fatal box shows; " << game->report();
+    }
+
+    // A quit signal answers the box as Cancel.
+    void TearDown() override
+    {
+        if (game == nullptr)
+            return;
+        game->signal(SIGTERM);
+        EXPECT_TRUE(game->waitRunEnded(10)) << "the quit signal ends the game in its box; " << game->report();
+    }
+
+    const ZKTest::VirtualDisplay screen{"1280x1024x24"};
     const ZKTest::TempDir root;
     const ZKTest::TempDir runtime;
-    // A working folder whose path alone is wider than the screen in the box's font.
-    std::filesystem::path folder = root.path();
-    for (int i = 0; i < 12; ++i)
-        folder /= "a_folder_of_the_players_games_" + std::to_string(i);
-    std::filesystem::create_directories(folder);
-
-    ZKTest::Launch launch;
-    launch.unset = {"WAYLAND_DISPLAY"};
-    launch.set = {"DISPLAY=" + screen.name(), "SDL_VIDEODRIVER=x11"};
-    launch.output = runtime.path() / "output.txt";
-    ZKTest::GameProcess game(folder, runtime.path(), launch);
-    ASSERT_TRUE(game.started());
-
-    Display* display = XOpenDisplay(screen.name().c_str());
-    ASSERT_NE(display, nullptr);
-    // A window can go between the tree's listing and the look at it.
-    const XErrorHandler old = XSetErrorHandler(&ignoreXError);
+    std::filesystem::path folder;
+    std::unique_ptr<ZKTest::GameProcess> game;
     std::optional<BoxPlace> box;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!box && std::chrono::steady_clock::now() < end) {
-        box = findTitledWindow(display, DefaultRootWindow(display), "An error was occured");
-        if (!box)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const int screenWidth = WidthOfScreen(DefaultScreenOfDisplay(display));
-    XCloseDisplay(display);
-    XSetErrorHandler(old);
+    int screenWidth = 0;
+};
 
-    ASSERT_TRUE(box.has_value()) << "the fatal box shows; the game wrote:\n"
-                                 << ZKTest::readWholeFile(runtime.path() / "output.txt");
+TEST_F(FatalBoxFitTest, TheBoxOfADeepFolderWithoutContentFitsA1280PixelScreen)
+{
     EXPECT_EQ(screenWidth, 1280);
     EXPECT_GE(box->x, 0) << "the box's left edge is off the screen";
     EXPECT_LE(box->x + box->width, screenWidth) << "the box is " << box->width << " pixels wide";
+}
 
-    // A quit signal answers the box as Cancel.
-    game.signal(SIGTERM);
-    EXPECT_TRUE(game.waitRunEnded(10));
+// While the box is up, its caption and text (the folder's path whole, not
+// broken as in the box) are on standard error too, where a player who
+// started the game from a terminal reads them.
+TEST_F(FatalBoxFitTest, TheBoxsTextGoesToStandardErrorAsItShows)
+{
+    EXPECT_FALSE(game->waitExit(0).has_value()) << "the box waits for its answer";
+    const std::string printed = ZKTest::readWholeFile(runtime.path() / "output.txt");
+    EXPECT_NE(printed.find("An error was occured\n\nName:\n  ZK\n\nDescription:\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(folder.string()), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("An error was occured"), printed.rfind("An error was occured")) << "once: " << printed;
 }
 
 } // namespace

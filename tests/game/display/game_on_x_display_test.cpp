@@ -461,7 +461,7 @@ void playOnDisplay(const DisplayCase& c, const DrawnMenu& menu)
         if (showsMenu(last))
             break;
     }
-    ASSERT_NE(window, 0u) << "the game's window shows\n" << ZKTest::readWholeFile(launch.output);
+    ASSERT_NE(window, 0u) << "the game's window shows; " << game.report();
     if (manager != nullptr) {
         EXPECT_TRUE(manager->running()) << "twm runs";
         EXPECT_TRUE(x.isFramed(window)) << "twm put the window in a frame of its own";
@@ -481,7 +481,7 @@ void playOnDisplay(const DisplayCase& c, const DrawnMenu& menu)
                                  << where.width << " x " << where.height << " window at " << where.x << ", "
                                  << where.y;
     EXPECT_LE(last.brightestBar, 8) << "the bars are black";
-    ASSERT_TRUE(showsMenu(last));
+    ASSERT_TRUE(showsMenu(last)) << "the menu shows; " << game.report();
 
     // The real pointer over "Play", a click: the menu goes.
     ZK::Vector2 size;
@@ -501,11 +501,11 @@ void playOnDisplay(const DisplayCase& c, const DrawnMenu& menu)
         gone = !showsMenu(compare(x.read(window), menu.picture));
     }
     EXPECT_TRUE(gone) << "the click under the pointer at " << px << ", " << py << " (\"Play\" at " << menu.play.x
-                      << ", " << menu.play.y << " in the design) pressed it";
+                      << ", " << menu.play.y << " in the design) pressed it; " << game.report();
 
     game.signal(SIGTERM);
     const std::optional<int> status = game.waitExit(30);
-    ASSERT_TRUE(status.has_value()) << "the game ends on SIGTERM";
+    ASSERT_TRUE(status.has_value()) << "the game ends on SIGTERM; " << game.report();
 }
 
 class GameOnXDisplayTest : public ::testing::Test
@@ -559,7 +559,7 @@ TEST(GameOnXDisplayLossTest, TheGameEndsSoonAfterItsDisplayCloses)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         window = x->windowOf(game.pid());
     }
-    ASSERT_NE(window, 0u) << "the game's window shows";
+    ASSERT_NE(window, 0u) << "the game's window shows; " << game.report();
     // Frames go on for a while on the display.
     std::this_thread::sleep_for(std::chrono::seconds(2));
     delete x;
@@ -572,9 +572,9 @@ TEST(GameOnXDisplayLossTest, TheGameEndsSoonAfterItsDisplayCloses)
     // the wait tells a game that ends from one that hangs, not a fast end
     // from a slow one. The kernel's freeing of the process after that can
     // take as long again, and is given its own wait.
-    ASSERT_TRUE(game.waitRunEnded(30)) << "the game ends when its display is gone";
+    ASSERT_TRUE(game.waitRunEnded(30)) << "the game ends when its display is gone; " << game.report();
     const std::optional<int> status = game.waitExit(60);
-    ASSERT_TRUE(status.has_value()) << "the ended game's process is freed";
+    ASSERT_TRUE(status.has_value()) << "the ended game's process is freed; " << game.report();
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_NE(ZKTest::readWholeFile(launch.output).find("The display closed"), std::string::npos);
