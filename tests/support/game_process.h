@@ -165,7 +165,7 @@ public:
         if (mOutput.empty())
             return text + " (its output went to the test's own)";
         const std::string printed = readWholeFile(mOutput);
-        return text + "; it printed " + (printed.empty() ? "nothing" : ":\n" + printed);
+        return text + "; it printed" + (printed.empty() ? " nothing" : ":\n" + printed);
     }
 
 private:
