@@ -36,6 +36,7 @@
 #include "ui/ui_scene_node.h"
 #include "ui/ui_widget.h"
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 #include <cmath>
@@ -255,7 +256,7 @@ void MainModeMapState::placeCamera()
         mSwitchDirection = 0;
     } else if (mCameraPosition == ZK::Vector2() && mMode != nullptr && mMode->getCurrentEpisode() == mEpisodeIndex) {
         // A first visit opens on the player's level.
-        mCameraPosition = getCameraTargetFor(buttonAt(mMode->getCurrentPart(), mMode->getCurrentLevelIndex()));
+        mCameraPosition = getOpeningCameraFor(mMode->getCurrentPart(), mMode->getCurrentLevelIndex());
     }
     if (mCamera != nullptr)
         mCamera->setPosition(ZK::Vector2(std::trunc(mCameraPosition.x), std::trunc(mCameraPosition.y)));
@@ -752,6 +753,160 @@ ZK::Vector2 MainModeMapState::getCameraTargetFor(const AE::ISceneNode* button) c
     const ZK::Vector2 scale = cameraScale();
     const ZK::Vector2& world = button->getWorldPosition();
     ZK::Vector2 target(world.x - halfDesign.x / scale.x, world.y - halfDesign.y / scale.y);
+    target.x = std::max(mBounds.left, std::min(mBounds.right, target.x));
+    target.y = std::max(mBounds.top, std::min(mBounds.bottom, target.y));
+    return target;
+}
+
+namespace {
+
+// The box round everything a button draws (its picture, ring, stars and
+// name), in map coordinates; false when it draws nothing.
+bool drawnBox(AE::ISceneNode* node, ZK::Vector2& low, ZK::Vector2& high)
+{
+    // A button just built has not been through a frame's transform pass.
+    node->updateTransform();
+    bool any = false;
+    std::vector<AE::ISceneNode*> nodes = node->getDescendants();
+    nodes.insert(nodes.begin(), node);
+    for (AE::ISceneNode* n : nodes) {
+        bool shown = true;
+        for (AE::ISceneNode* up = n; up != nullptr && shown; up = up == node ? nullptr : up->getParent())
+            shown = up->isVisible();
+        if (!shown || (n->getType() != 1 && n->getType() != 4))
+            continue;
+        const ZK::Vector2 size = n->getSize();
+        const Matrix3& m = n->getWorldMatrix();
+        const ZK::Vector2 origin = m.getTranslation();
+        const ZK::Vector2 across = m.getRow0() * size.x;
+        const ZK::Vector2 down = m.getRow1() * size.y;
+        for (const ZK::Vector2& c : {origin, origin + across, origin + down, origin + across + down}) {
+            low = any ? ZK::Vector2(std::min(low.x, c.x), std::min(low.y, c.y)) : c;
+            high = any ? ZK::Vector2(std::max(high.x, c.x), std::max(high.y, c.y)) : c;
+            any = true;
+        }
+    }
+    return any;
+}
+
+} // namespace
+
+float MainModeMapState::topBarBottom() const
+{
+    AE::ISceneNode* bar = mTopPanel.panel != nullptr ? mTopPanel.panel->findChild("bar") : nullptr;
+    if (bar == nullptr || !bar->isVisible())
+        return 0.0f;
+    // Laid out for the orientation since the last frame.
+    mTopPanel.gui->updateTransform();
+    ZK::Vector2 low, high;
+    if (!drawnBox(bar, low, high))
+        return 0.0f;
+    const ZK::Vector2 origin =
+        GameStateManager::hasInstance() ? GameStateManager::getInstance()->getScreenOrigin() : ZK::Vector2();
+    // The bar stands at the top of the part of the design area the window shows.
+    return std::max(0.0f, high.y - origin.y);
+}
+
+ZK::Vector2 MainModeMapState::getOpeningCameraFor(int part, int level) const
+{
+    AE::ISceneNode* current = buttonAt(part, level);
+    const ZK::Vector2 centred = getCameraTargetFor(current);
+    if (current == nullptr)
+        return centred;
+    // The player's level and the levels before and after it along the path.
+    std::vector<AE::ISceneNode*> all;
+    for (const MapPartRecord& record : mRecords)
+        all.insert(all.end(), record.buttons.begin(), record.buttons.end());
+    const auto at = std::find(all.begin(), all.end(), current);
+    if (at == all.end())
+        return centred;
+    const std::size_t index = static_cast<std::size_t>(at - all.begin());
+    std::vector<std::pair<ZK::Vector2, ZK::Vector2>> boxes(all.size());
+    std::vector<bool> drawn(all.size(), false);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        drawn[i] = all[i] != nullptr && drawnBox(all[i], boxes[i].first, boxes[i].second);
+    if (!drawn[index])
+        return centred;
+    // The screen in map coordinates is the camera's position plus the
+    // visible part of the design area (scaled by the camera), under the bar.
+    const ZK::Vector2 half = halfDesignSize();
+    const ZK::Vector2 scale = cameraScale();
+    const ZK::Vector2 origin =
+        GameStateManager::hasInstance() ? GameStateManager::getInstance()->getScreenOrigin() : ZK::Vector2();
+    const auto toMap = [&](float screen, float h, float s) { return (screen - h) / s + h; };
+    const float screenTop = toMap(origin.y, half.y, scale.y);
+    const float top = toMap(origin.y + topBarBottom(), half.y, scale.y);
+    const float bottom = toMap(2.0f * half.y - origin.y, half.y, scale.y);
+    const float left = toMap(origin.x, half.x, scale.x);
+    const float right = toMap(2.0f * half.x - origin.x, half.x, scale.x);
+    // Centred on the player's level, the level two steps away may lie half
+    // under the bar and its neighbours there or off the screen's edges. The
+    // level and its neighbours go whole into the view below the bar, at the
+    // place nearest the centred one (within the camera's range) where no
+    // other level is cut by the bar or the screen's bottom. When no place
+    // does it for both neighbours (or both do not fit, as across a
+    // blocker's gap), the farther one is let go; failing all, the nearest
+    // place that shows the three whole serves.
+    std::vector<std::size_t> group = {index};
+    for (std::size_t i : {index - 1, index + 1})
+        if (i < all.size() && drawn[i])
+            group.push_back(i);
+    const auto distance = [&](std::size_t i) {
+        return std::fabs(all[i]->getWorldPosition().y - current->getWorldPosition().y);
+    };
+    const auto within = [&](float y) { return std::max(mBounds.top, std::min(mBounds.bottom, y)); };
+    const auto cutsNone = [&](float camera) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const float lo = boxes[i].first.y - camera, hi = boxes[i].second.y - camera;
+            if (drawn[i] && ((lo < top && hi > screenTop) || (lo < bottom && hi > bottom)))
+                return false;
+        }
+        return true;
+    };
+    const float span = 2.0f * half.y / scale.y;
+    ZK::Vector2 target = centred;
+    bool placed = false, fallback = false;
+    float fallbackY = within(centred.y);
+    while (!placed && !group.empty()) {
+        ZK::Vector2 low = boxes[index].first, high = boxes[index].second;
+        for (std::size_t i : group) {
+            low = ZK::Vector2(std::min(low.x, boxes[i].first.x), std::min(low.y, boxes[i].first.y));
+            high = ZK::Vector2(std::max(high.x, boxes[i].second.x), std::max(high.y, boxes[i].second.y));
+        }
+        if (high.y - low.y <= bottom - top) {
+            // From the place that centres the group in the view outwards.
+            const float base = (low.y + high.y) * 0.5f - (top + bottom) * 0.5f;
+            for (float shift = 0.0f; shift <= span * 0.5f && !placed; shift += 4.0f) {
+                for (const float candidate : {base + shift, base - shift}) {
+                    const float y = within(candidate);
+                    if (low.y - y < top || high.y - y > bottom)
+                        continue;
+                    if (!fallback) {
+                        fallback = true;
+                        fallbackY = y;
+                    }
+                    if (cutsNone(y)) {
+                        target.y = y;
+                        placed = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!placed && high.x - low.x <= right - left && (low.x - target.x < left || high.x - target.x > right))
+            target.x = (low.x + high.x) * 0.5f - (left + right) * 0.5f;
+        if (placed) {
+            if (low.x - target.x < left || high.x - target.x > right)
+                target.x = (low.x + high.x) * 0.5f - (left + right) * 0.5f;
+            break;
+        }
+        if (group.size() == 1)
+            break;
+        group.erase(std::max_element(group.begin() + 1, group.end(),
+                                     [&](std::size_t x, std::size_t y) { return distance(x) < distance(y); }));
+    }
+    if (!placed)
+        target.y = fallbackY;
     target.x = std::max(mBounds.left, std::min(mBounds.right, target.x));
     target.y = std::max(mBounds.top, std::min(mBounds.bottom, target.y));
     return target;

@@ -320,6 +320,14 @@ public:
     // Where the camera stands to centre the node (a level's button) on the
     // screen, within the current bounds; the current position for no node.
     ZK::Vector2 getCameraTargetFor(const AE::ISceneNode* button) const;
+    // Where the camera stands when the map opens on the level: the level's
+    // button and those before and after it whole on the screen below the
+    // top bar, as near the centred place as that allows, no other level cut
+    // at the bar's or the screen's edge where a place near it avoids it;
+    // within the current bounds.
+    ZK::Vector2 getOpeningCameraFor(int part, int level) const;
+    // The bottom of the top panel's bar on the screen; 0 without it.
+    float topBarBottom() const;
 
     // The pointer the scroll reads; by default the input manager's mouse.
     void setPointerSource(std::function<PointerSample()> source) { mPointerSource = std::move(source); }

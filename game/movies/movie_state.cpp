@@ -6,6 +6,7 @@
 #include "input_manager_sdl.h"
 #include "key_release.h"
 #include "log_system.h"
+#include "mesh_anim/mesh_scene_node.h"
 #include "orientation_layout.h"
 #include "string_utils.h"
 #include "press_clock.h"
@@ -119,6 +120,9 @@ void MovieState::loadMovie()
     mPageShownAtKnown = false;
     mPartPlayed = false;
     mRoot = AE::ISceneNode::loadScene(mScene.c_str());
+    // The backdrop's flag and water wave as the main menu's do; left as
+    // plain pictures they would stand still.
+    setupMeshNodes(mRoot);
     if (mRoot != nullptr) {
         for (int n = 1;; ++n) {
             Part part;

@@ -14,6 +14,10 @@ InfoTutorialLesson::InfoTutorialLesson(TutorialLessonListener* listener, ZK::Lua
     data.getBool("isCell", &mIsCell);
     if (!mIsCell)
         mSlot = tutorial::readString(data, "slot");
+    if (!mSlot.empty()) {
+        tutorial::readOrientedOffsets(data, "slotOffset", "horSlotOffset", "verSlotOffset", mSlotOffsets);
+        tutorial::readOrientedOffsets(data, "arrowOffset", "horArrowOffset", "verArrowOffset", mArrowOffsets);
+    }
     if (mSlot.empty()) {
         if (data.getIntVector2("target", &mTargets[0].x, &mTargets[0].y)) {
             mTargets[1] = mTargets[0];
@@ -40,16 +44,32 @@ bool InfoTutorialLesson::hasPlace() const
     return mTargets[0] != Point() || !mSlot.empty();
 }
 
+namespace {
+
+int shownOrientation()
+{
+    return GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1 ? 1 : 0;
+}
+
+} // namespace
+
 ZK::Vector2 InfoTutorialLesson::getPosition() const
 {
+    const int orientation = shownOrientation();
     if (!mSlot.empty()) {
         GameLevel* level = tutorial::getLevel();
-        return level != nullptr ? level->getLayoutPlacement(mSlot).position : ZK::Vector2();
+        // The anchor is a panel's corner: the ring goes on the panel's middle.
+        return level != nullptr ? level->getLayoutPlacement(mSlot).position + mSlotOffsets[orientation]
+                                : ZK::Vector2();
     }
-    const int orientation = GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1;
     const Point& target = mTargets[orientation];
     const ZK::Vector2 point(static_cast<float>(target.x), static_cast<float>(target.y));
     return mIsCell ? tutorial::cellToScreen(point + ZK::Vector2(0.5f, 0.5f)) : point;
+}
+
+ZK::Vector2 InfoTutorialLesson::getArrowPosition() const
+{
+    return getPosition() + mArrowOffsets[shownOrientation()];
 }
 
 void InfoTutorialLesson::show()
@@ -68,7 +88,7 @@ void InfoTutorialLesson::show()
     mWindow->setArrowMarkers(mArrowMarkers[0], mArrowMarkers[1]);
     mWindow->setText(mText);
     mWindow->setBlackout(blackout);
-    mWindow->show(position);
+    mWindow->show(position, getArrowPosition());
     setState(Shown);
 }
 
@@ -95,7 +115,7 @@ void InfoTutorialLesson::onGameEvent(GameEvent& event)
     }
     case GameEvent::OrientationChanged:
         if (mWindow)
-            mWindow->setTarget(getPosition());
+            mWindow->setTarget(getPosition(), getArrowPosition());
         break;
     case GameEvent::LevelFinished:
         if (getState() == Waiting &&

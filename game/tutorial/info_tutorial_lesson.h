@@ -22,7 +22,11 @@ class LuaScript;
 // "target" for both orientations or "targetH" and "targetV" (read without a
 // slot), "hor" and "ver" (the arrow's markers, "90"); with a slot or a
 // landscape target also "maskFile", "maskTable", "padding" and "maskOffset"
-// for both orientations or "horMaskOffset" and "verMaskOffset".
+// for both orientations or "horMaskOffset" and "verMaskOffset". With a slot,
+// "slotOffset" (or "horSlotOffset" and "verSlotOffset") moves the point from
+// the anchor (a panel's top-left corner) to the middle of what it names, and
+// "arrowOffset" (or "horArrowOffset" and "verArrowOffset") moves the arrow's
+// tip off that point, so that the arrow and the text leave it readable.
 // Owned by its sequence or multi lesson; it owns its window. Main thread only.
 class InfoTutorialLesson : public TutorialLesson, public TutorialWindowListener
 {
@@ -49,11 +53,16 @@ public:
     const std::string& getMaskTable() const { return mMaskTable; }
     const ZK::Vector2& getPadding() const { return mPadding; }
     const ZK::Vector2& getMaskOffset(int orientation) const { return mMaskOffsets[orientation]; }
+    const ZK::Vector2& getSlotOffset(int orientation) const { return mSlotOffsets[orientation]; }
+    const ZK::Vector2& getArrowOffset(int orientation) const { return mArrowOffsets[orientation]; }
     TutorialWindow* getWindow() const { return mWindow.get(); }
 
     // Where the window points in the current orientation, in design space;
     // (0, 0) for nowhere.
     ZK::Vector2 getPosition() const;
+    // Where the arrow's tip stands: the position plus the orientation's
+    // arrow offset.
+    ZK::Vector2 getArrowPosition() const;
 
 private:
     // True when the lesson points at something.
@@ -71,4 +80,6 @@ private:
     std::string mMaskTable;
     ZK::Vector2 mPadding;
     ZK::Vector2 mMaskOffsets[2];
+    ZK::Vector2 mSlotOffsets[2];
+    ZK::Vector2 mArrowOffsets[2];
 };

@@ -81,12 +81,18 @@ ZK::Vector2 readVector(ZK::LuaScript& data, const char* key)
 
 void readMaskOffsets(ZK::LuaScript& data, ZK::Vector2 offsets[2])
 {
-    if (data.getVector2("maskOffset", &offsets[0])) {
+    readOrientedOffsets(data, "maskOffset", "horMaskOffset", "verMaskOffset", offsets);
+}
+
+void readOrientedOffsets(ZK::LuaScript& data, const char* both, const char* landscape, const char* portrait,
+                         ZK::Vector2 offsets[2])
+{
+    if (data.getVector2(both, &offsets[0])) {
         offsets[1] = offsets[0];
         return;
     }
-    offsets[0] = readVector(data, "horMaskOffset");
-    offsets[1] = readVector(data, "verMaskOffset");
+    offsets[0] = readVector(data, landscape);
+    offsets[1] = readVector(data, portrait);
 }
 
 } // namespace tutorial

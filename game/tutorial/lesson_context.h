@@ -43,6 +43,10 @@ ZK::Vector2 readVector(ZK::LuaScript& data, const char* key);
 // The hole's offsets for landscape and portrait: "maskOffset" for both, else
 // "horMaskOffset" and "verMaskOffset".
 void readMaskOffsets(ZK::LuaScript& data, ZK::Vector2 offsets[2]);
+// Offsets for landscape and portrait: `both` for both, else `landscape` and
+// `portrait`; (0, 0) when missing.
+void readOrientedOffsets(ZK::LuaScript& data, const char* both, const char* landscape, const char* portrait,
+                         ZK::Vector2 offsets[2]);
 
 // The default arrow marker of a lesson's window.
 inline constexpr const char* kDefaultArrowMarker = "90";

@@ -3,6 +3,7 @@
 #include "alloc_operators.h"
 #include "animationeditor/scenenode.h"
 #include "dialogs/play_level_window.h"
+#include "game_state_manager.h"
 #include "lua_script_2.h"
 #include "modes/game_event.h"
 #include "profile.h"
@@ -35,6 +36,7 @@ PassiveBonusTutorialLesson::PassiveBonusTutorialLesson(TutorialLessonListener* l
     mMaskTable = tutorial::readString(data, "maskTable");
     mArrowMarkers[0] = tutorial::readString(data, "hor", tutorial::kDefaultArrowMarker);
     mArrowMarkers[1] = tutorial::readString(data, "ver", tutorial::kDefaultArrowMarker);
+    tutorial::readOrientedOffsets(data, "arrowOffset", "horArrowOffset", "verArrowOffset", mArrowOffsets);
 }
 
 PassiveBonusTutorialLesson::~PassiveBonusTutorialLesson() = default;
@@ -53,6 +55,13 @@ ZK::Vector2 PassiveBonusTutorialLesson::getTarget() const
     if (mNode == nullptr)
         return {};
     return mNode->getWorldPosition() - ZK::Vector2(5.0f, 0.0f) + mHalfSize;
+}
+
+ZK::Vector2 PassiveBonusTutorialLesson::getArrowTip() const
+{
+    const int orientation =
+        GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1 ? 1 : 0;
+    return getTarget() + mArrowOffsets[orientation];
 }
 
 void PassiveBonusTutorialLesson::onGameEvent(GameEvent& event)
@@ -86,12 +95,12 @@ void PassiveBonusTutorialLesson::onGameEvent(GameEvent& event)
             mWindow->setBlackout(blackout);
         }
         mWindow->setAuraVisible(false);
-        mWindow->show(getTarget());
+        mWindow->show(getTarget(), getArrowTip());
         break;
     }
     case GameEvent::OrientationChanged:
         if (mWindow && getState() == Shown)
-            mWindow->setTarget(getTarget());
+            mWindow->setTarget(getTarget(), getArrowTip());
         break;
     case GameEvent::LevelFinished:
         if (getState() == Waiting && isUnlocked()) {

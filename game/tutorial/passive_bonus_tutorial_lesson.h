@@ -22,7 +22,10 @@ class LuaScript;
 //
 // Keys of its data table: "bonus" ("color", "moves", "boom"; any other name
 // never shows), "text", "hor" and "ver" (the arrow's markers, "90"),
-// "maskFile" and "maskTable" (the hole, centred on the slot; none: no dimmer).
+// "maskFile" and "maskTable" (the hole, centred on the slot; none: no dimmer),
+// "arrowOffset" (or "horArrowOffset" and "verArrowOffset"): from the slot's
+// centre to the arrow's tip, so that the arrow and the text leave the slot
+// and the dialog's title and goals readable.
 // Owned by its sequence; it owns its window. Main thread only.
 class PassiveBonusTutorialLesson : public TutorialLesson, public TutorialWindowListener
 {
@@ -40,11 +43,14 @@ public:
     int getBonus() const { return mBonus; }
     const std::string& getText() const { return mText; }
     const std::string& getArrowMarker(int orientation) const { return mArrowMarkers[orientation]; }
+    const ZK::Vector2& getArrowOffset(int orientation) const { return mArrowOffsets[orientation]; }
     const std::string& getMaskFile() const { return mMaskFile; }
     const std::string& getMaskTable() const { return mMaskTable; }
     TutorialWindow* getWindow() const { return mWindow.get(); }
     // The slot's node "regular" the window points at, or null.
     AE::ISceneNode* getNode() const { return mNode; }
+    // Where the arrow's tip stands: the target plus the orientation's offset.
+    ZK::Vector2 getArrowTip() const;
     // Where the window points: a little left of the node's centre.
     ZK::Vector2 getTarget() const;
 
@@ -59,4 +65,5 @@ private:
     std::string mMaskFile;
     std::string mMaskTable;
     std::string mArrowMarkers[2];
+    ZK::Vector2 mArrowOffsets[2];
 };

@@ -74,6 +74,9 @@ TutorialWindow::TutorialWindow(bool arrow, bool closeButton, TutorialWindowListe
         if (mHideMarker != nullptr)
             mHideMarker->addListener(this);
     }
+    mAura = mScene != nullptr ? mScene->findChild("#aura") : nullptr;
+    if (mAura != nullptr)
+        mAuraRest = mAura->getPosition();
     mRoot->hideForcibly();
     if (!mArrow)
         playIfPresent("center");
@@ -135,6 +138,11 @@ void TutorialWindow::setAuraVisible(bool visible)
 
 void TutorialWindow::show(const ZK::Vector2& target)
 {
+    show(target, target);
+}
+
+void TutorialWindow::show(const ZK::Vector2& target, const ZK::Vector2& arrowTip)
+{
     playIfPresent("init");
     playIfPresent(mArrow ? "show_arrow" : "hide_arrow");
     playIfPresent(mCloseButton ? "show_button" : "hide_button");
@@ -144,7 +152,7 @@ void TutorialWindow::show(const ZK::Vector2& target)
     mRenderer->setVisible(true);
     if (mShowMarker != nullptr)
         mShowMarker->play(true);
-    setTarget(target);
+    setTarget(target, arrowTip);
 }
 
 void TutorialWindow::hide()
@@ -156,13 +164,21 @@ void TutorialWindow::hide()
 
 void TutorialWindow::setTarget(const ZK::Vector2& point)
 {
+    setTarget(point, point);
+}
+
+void TutorialWindow::setTarget(const ZK::Vector2& point, const ZK::Vector2& arrowTip)
+{
     mRenderer->setTarget(point);
     mTarget = point;
     if (mArrow) {
         const int orientation =
             GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1 ? 1 : 0;
         playIfPresent(mArrowMarkers[orientation]);
-        mRoot->setPosition(point);
+        mRoot->setPosition(arrowTip);
+        // The ring stays on the point the arrow stands off from.
+        if (mAura != nullptr)
+            mAura->setPosition(mAuraRest + (point - arrowTip));
     } else {
         const ZK::Vector2 design =
             GameStateManager::hasInstance() ? GameStateManager::getInstance()->getDesignSize() : ZK::Vector2();

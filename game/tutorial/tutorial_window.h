@@ -86,12 +86,18 @@ public:
     // Plays the resting, arrow and button markers, shows the tree and the
     // blackout, plays "show" and points at `target`.
     void show(const ZK::Vector2& target);
+    // As show, with the arrow's tip at `arrowTip` (the ring and the hole stay
+    // on `target`).
+    void show(const ZK::Vector2& target, const ZK::Vector2& arrowTip);
     // The blackout goes at once; "hide" plays.
     void hide();
     // The blackout follows the point. With the arrow the window stands at the
     // point and the orientation's arrow marker plays; without it the window
     // stays in the middle of the design area.
     void setTarget(const ZK::Vector2& point);
+    // As setTarget, with the arrow's tip (and the text behind it) at
+    // `arrowTip`: the ring "#aura" and the blackout stay on `point`.
+    void setTarget(const ZK::Vector2& point, const ZK::Vector2& arrowTip);
     bool isShown() const;
 
     // The end of "show" tells the listener; the end of "hide" hides the tree,
@@ -118,4 +124,7 @@ private:
     ZK::Vector2 mTarget;
     AE::Marker* mShowMarker = nullptr;
     AE::Marker* mHideMarker = nullptr;
+    // "#aura" and its place in the scene, round the window's origin.
+    AE::ISceneNode* mAura = nullptr;
+    ZK::Vector2 mAuraRest;
 };

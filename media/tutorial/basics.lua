@@ -6,7 +6,13 @@
 --   level  the level's resource id (file .. "_lua"); a passed level skips it
 --   chips  the cells {x = column, y = row} that take the clicks; the window
 --          points at the first, the hole's corner is the smallest cell
---   slot   a layout anchor of the level scene to point at
+--   slot   a layout anchor of the level scene to point at (a panel's top-left
+--          corner)
+--   slotOffset  from the anchor to the middle of what the lesson names (the
+--               goals, the clock's digits), where the ring and the hole go
+--   arrowOffset, horArrowOffset, verArrowOffset  from there to the arrow's
+--               tip (both orientations, or landscape and portrait): the
+--               arrow and the text stand off the panel and its numbers
 --   isCell, target  (instead of a slot) 1 and the cell {column, row} to
 --                   point at
 --   hor, ver               the arrow's marker in landscape and in portrait:
@@ -35,11 +41,13 @@ lessons = {
       level = "level_1_lua",
       text = "TUTORIAL_GOALS",
       slot = "goals",
+      slotOffset = { 53, 42 },
+      arrowOffset = { 95, 20 },
       hor = "180",
       ver = "180",
       maskFile = "tutorial_sprites",
       maskTable = "s_mask_2x2",
-      maskOffset = { -24, -24 },
+      maskOffset = { -59, -59 },
     },
   },
   {
@@ -52,11 +60,14 @@ lessons = {
           level = "level_2_lua",
           text = "TUTORIAL_TIME_LIMIT",
           slot = "moves",
+          slotOffset = { 116, 58 },
+          horArrowOffset = { 54, 0 },
+          verArrowOffset = { 0, 30 },
           hor = "180",
           ver = "270",
           maskFile = "tutorial_sprites",
           maskTable = "s_mask_round",
-          maskOffset = { -40, -40 },
+          maskOffset = { -56, -56 },
         },
       },
     },

@@ -41,7 +41,7 @@ SceneObject menuSprite(const std::string& name, const std::string& sprite, XmlAt
 
 } // namespace
 
-std::string mainMenuScene()
+std::vector<SceneObject> menuLandscape()
 {
     std::vector<SceneObject> objects;
     SceneObject sky = menuSprite("sky", "s_main_menu_sky", scaledBy(placedAt(0, 0, 0), 8.0f, 6.0f));
@@ -59,7 +59,12 @@ std::string mainMenuScene()
     SceneObject water = menuSprite("#mesh:water", "s_main_menu_water", scaledBy(placedAt(0, 0, 0), 4.25f, 1.5f));
     water.markers = markerElement("#transformer:Water") + markerElement("#location:0") + markerElement("#segments:32,1");
     objects.push_back(placedGroup("water_place", 2, "l!--32b!-48", "l!--32b!-48", {water}));
+    return objects;
+}
 
+std::string mainMenuScene()
+{
+    std::vector<SceneObject> objects = menuLandscape();
     objects.push_back(placedGroup("title_place", 3, "ch--300t-60", "ch--300t-160",
                                   {boxedTextObject("title", "font2_fnt", "MENU_TITLE", 0, 0, 600, 64, true)}));
     // The game writes its version here.

@@ -5,9 +5,17 @@
 // and the social button with its plate "s_bt_f_pdloja_bkg_psd") and its
 // layout "main_menu_ui" (table "MainMenu"): the scene widget itself with one
 // button per button of the scene, each running a command of the menu.
+#include "scene_document.h"
+
 #include <string>
+#include <vector>
 
 namespace ZKScene {
+
+// The menu's backdrop: the sky, the hill with its flag "#mesh:flag" and the
+// water "#mesh:water" at the hill's foot, at depths 0 to 2. The cut-scenes
+// stand on the same backdrop.
+std::vector<SceneObject> menuLandscape();
 
 std::string mainMenuScene();
 std::string mainMenuLayout();

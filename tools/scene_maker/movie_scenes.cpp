@@ -1,6 +1,7 @@
 #include "movie_scenes.h"
 
 #include "dialog_scene.h"
+#include "main_menu_scene.h"
 #include "scene_document.h"
 
 namespace ZKScene {
@@ -20,12 +21,9 @@ std::string lineName(size_t index) { return "#line" + std::to_string(index + 1);
 
 std::string cutSceneXml(const std::vector<CutSceneLine>& lines, const std::string& comment)
 {
-    std::vector<SceneObject> objects;
-    SceneObject sky = tableSpriteObject("sky", "main_menu", "s_main_menu_sky", scaledBy(placedAt(0, 0, 0), 8.0f, 6.0f));
-    sky.markers = layoutMarkers("l!-0t!-0sh-8sv-6", "l!-0t!-0sh-8sv-14");
-    objects.push_back(sky);
-    objects.push_back(placedGroup("hill_place", 1, "l-40b-200", "l-40b-200",
-                                  {tableSpriteObject("hill", "main_menu", "s_main_menu_hill", placedAt(0, 0, 0))}));
+    // The menu's hill on its water, flag and all: without the water the
+    // hill's foot floats over the sky on an upright screen.
+    std::vector<SceneObject> objects = menuLandscape();
 
     // The panel, with every line in the same place over it: one shows at a time.
     std::vector<SceneObject> panel = {tableSpriteObject("panel", "ui", "s_dialog_panel", placedAt(0, 0, 0))};

@@ -86,8 +86,10 @@ std::string tutorialWindowScene()
     const XmlAttributes opaque = placedAt(0, 0);
     const XmlAttributes clear = withAttribute(opaque, "A", "0");
 
+    // The ring round the target has no key of its own: the window moves it
+    // onto the target when the arrow's tip stands off it, and a key would
+    // put it back under the tip at every frame.
     SceneObject aura = tableSpriteObject("#aura", "tutorial", "s_tutorial_aura", placedAt(-48, -48));
-    aura.frames = {{0, aura.parameters}};
 
     // Each arrow is clear at frame 0 and shown at frame 1; an arrow marker
     // rests the others at 0.

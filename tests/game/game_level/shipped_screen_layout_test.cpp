@@ -9,6 +9,11 @@
 #include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/limit_helper.h"
 #include "map/main_mode_map_state.h"
+#include "dialogs/play_level_window.h"
+#include "game_helpers/passive_bonuses/passive_bonus.h"
+#include "profile.h"
+#include "tutorial/passive_bonus_tutorial_lesson.h"
+#include "tutorial/tutorial_window.h"
 #include "support/drawn_boxes.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
@@ -147,6 +152,190 @@ protected:
         checkPieces({Piece{"the bar", bar, true}, menu});
     }
 
+    // The map opened on each level in turn, as a first visit opens it on the
+    // player's level: that level's button (picture, ring, stars and name)
+    // lies whole on the screen below the top bar, and so do the buttons
+    // before and after it along the path, but for one beyond a blocker's
+    // gap that cannot show with them, which then lies wholly off the screen.
+    // No level's button lies partly under the bar.
+    void checkOpeningPlaces()
+    {
+        MainModeMapState* map = mode->getMapState();
+        auto* gui = dynamic_cast<ZK::UISceneNode*>(map->getInterface()->findChild("gui"));
+        ASSERT_TRUE(gui != nullptr && gui->getNode() != nullptr);
+        float barBottom = -1.0f;
+        for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(gui->getNode()))
+            if (b.name.size() >= 4 && b.name.compare(b.name.size() - 4, 4, "/bar") == 0)
+                barBottom = b.bottom;
+        ASSERT_GT(barBottom, 0.0f) << "the bar is drawn";
+        struct Place
+        {
+            int part, level;
+            Piece piece;
+        };
+        std::vector<Place> path;
+        const std::vector<MapPartRecord>& records = map->getRecords();
+        for (size_t p = 0; p < records.size(); ++p)
+            for (size_t l = 0; l < records[p].buttons.size(); ++l) {
+                Piece piece{"level " + std::to_string(path.size() + 1), {}, false};
+                for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(records[p].buttons[l]))
+                    piece.add(b);
+                ASSERT_TRUE(piece.drawn) << piece.name << " draws nothing";
+                path.push_back({static_cast<int>(p), static_cast<int>(l), piece});
+            }
+        ASSERT_GE(path.size(), 3u);
+        for (size_t k = 0; k < path.size(); ++k) {
+            const ZK::Vector2 camera = map->getOpeningCameraFor(path[k].part, path[k].level);
+            const std::string opened = " with the map opened on level " + std::to_string(k + 1);
+            int neighboursShown = 0, neighbours = 0;
+            for (size_t n = 0; n < path.size(); ++n) {
+                ZKTest::DrawnBox b = path[n].piece.box;
+                b.left -= camera.x;
+                b.right -= camera.x;
+                b.top -= camera.y;
+                b.bottom -= camera.y;
+                const bool whole = onScreen(b) && b.top >= barBottom - 1;
+                const bool off = b.bottom <= 0 || b.top >= designHeight;
+                EXPECT_TRUE(b.top >= barBottom - 1 || b.bottom <= 0)
+                    << describeBox(path[n].piece.name, b) << opened << " lies partly under the top bar (down to "
+                    << barBottom << ")";
+                if (n == k) {
+                    EXPECT_TRUE(whole) << describeBox(path[n].piece.name, b) << opened
+                                       << " is not whole on the screen below the top bar";
+                } else if (n + 1 == k || n == k + 1) {
+                    ++neighbours;
+                    neighboursShown += whole ? 1 : 0;
+                    EXPECT_TRUE(whole || off) << describeBox(path[n].piece.name, b) << opened
+                                              << " is cut by the screen's edge or the top bar";
+                }
+            }
+            EXPECT_GE(neighboursShown, std::min(neighbours, 1)) << "no neighbour shows" << opened;
+        }
+    }
+
+    // The lesson window that shows now, when it has come in: its ring sits
+    // on `target` and lies whole on the screen, its arrow stands off the
+    // target, and its text with the close button lies whole on the screen
+    // clear of the target and of every piece in `readable`.
+    void checkLessonWindow(const std::string& lesson, const Piece& target, const std::vector<Piece>& readable)
+    {
+        SCOPED_TRACE(lesson);
+        ASSERT_TRUE(framesUntil([] { return shownInfoLesson() != nullptr; }, 900)) << "no lesson shows";
+        // The window fades in.
+        for (int i = 0; i < 30; ++i)
+            frame();
+        ASSERT_TRUE(target.drawn) << target.name << " draws nothing";
+        TutorialWindow* window = shownInfoLesson()->getWindow();
+        Piece ring{"the ring", {}, false};
+        Piece arrow{"the arrow", {}, false};
+        Piece panel{"the text", {}, false};
+        for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(window->getScene())) {
+            if (b.name.find("#aura") != std::string::npos)
+                ring.add(b);
+            else if (b.name.find("#arrow_") != std::string::npos)
+                arrow.add(b);
+            else
+                panel.add(b);
+        }
+        ASSERT_TRUE(ring.drawn && arrow.drawn && panel.drawn);
+        const float cx = (ring.box.left + ring.box.right) / 2, cy = (ring.box.top + ring.box.bottom) / 2;
+        EXPECT_TRUE(cx >= target.box.left && cx <= target.box.right && cy >= target.box.top && cy <= target.box.bottom)
+            << describeBox(ring.name, ring.box) << " is not centred on " << describeBox(target.name, target.box);
+        for (const Piece* p : {&ring, &arrow, &panel})
+            EXPECT_TRUE(onScreen(p->box)) << describeBox(p->name, p->box) << " lies off the screen";
+        EXPECT_LE(arrow.box.overlap(target.box), 0.0f)
+            << describeBox(arrow.name, arrow.box) << " covers " << describeBox(target.name, target.box);
+        std::vector<Piece> clear = readable;
+        clear.push_back(target);
+        for (const Piece& p : clear)
+            EXPECT_LE(panel.box.overlap(p.box), 0.0f)
+                << describeBox(panel.name, panel.box) << " covers " << describeBox(p.name, p.box);
+        ASSERT_TRUE(closeInfoLesson());
+        ASSERT_TRUE(framesUntil([] { return shownInfoLesson() == nullptr; }, 300));
+    }
+
+    // The first levels' lessons that point at a panel: level 1's goals
+    // (after its first lesson's group is cleared) and level 2's time limit
+    // (after its lesson without a place).
+    void checkPanelLessons()
+    {
+        ASSERT_TRUE(enterLevel(0, 0));
+        ASSERT_TRUE(framesUntil([] { return fieldReady(); }, 900));
+        clickCell(4, 12);
+        checkLessonWindow("level 1's goals", sceneBox("the goals", mode->getGoalsHelper()->getScene()),
+                          {sceneBox("the score", mode->getProgressHelper()->getScene()),
+                           sceneBox("the limit", mode->getLimitHelper()->getPanelScene())});
+        ASSERT_TRUE(backToMap());
+        ASSERT_TRUE(enterLevel(0, 1));
+        ASSERT_TRUE(framesUntil([] { return shownInfoLesson() != nullptr; }, 900));
+        // Its window takes the close once it has come in.
+        for (int i = 0; i < 30; ++i)
+            frame();
+        ASSERT_TRUE(closeInfoLesson());
+        ASSERT_TRUE(framesUntil(
+            [] { return shownInfoLesson() != nullptr && shownInfoLesson()->getSlot() == "moves"; }, 900));
+        checkLessonWindow("level 2's time limit", sceneBox("the limit", mode->getLimitHelper()->getPanelScene()),
+                          {sceneBox("the score", mode->getProgressHelper()->getScene()),
+                           sceneBox("the goals", mode->getGoalsHelper()->getScene())});
+        ASSERT_TRUE(backToMap());
+    }
+
+    // A newly unlocked passive bonus pointed out in level 11's start dialog:
+    // the window's text stays whole on the screen and clear of the slot, of
+    // the dialog's title, goals and boosts caption and of its close button.
+    void checkPassiveBonusLesson()
+    {
+        SCOPED_TRACE("level 11's new boost");
+        GameProperties::getInstance()->getProfile()->addUnlockedPassiveBonus(MovesPassiveBonusId);
+        mode->getMapState()->openLevel(0, 10);
+        PassiveBonusTutorialLesson* lesson = nullptr;
+        ASSERT_TRUE(framesUntil(
+            [&] {
+                for (const auto& sequence : TutorialManager::getInstance()->getSequences())
+                    if (auto* passive = dynamic_cast<PassiveBonusTutorialLesson*>(sequence->getCurrent()))
+                        if (passive->getWindow() != nullptr && passive->getWindow()->isShown())
+                            lesson = passive;
+                return lesson != nullptr;
+            },
+            900))
+            << "the lesson shows";
+        for (int i = 0; i < 30; ++i)
+            frame();
+        PlayLevelWindow* dialog = mode->getPlayLevelWindow();
+        Piece slot = sceneBox("the boost's slot", dialog->getBonusNode(MovesPassiveBonusId));
+        ASSERT_TRUE(slot.drawn);
+        std::vector<Piece> readable;
+        for (const char* name : {"#levelNum", "#target1", "#target2", "#score_target_text", "#bonuses_title",
+                                 "btnClose"}) {
+            Piece piece{std::string("the dialog's ") + name, {}, false};
+            for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(dialog->getRoot()))
+                if (b.name.find(name) != std::string::npos)
+                    piece.add(b);
+            if (piece.drawn)
+                readable.push_back(piece);
+        }
+        Piece arrow{"the arrow", {}, false};
+        Piece panel{"the text", {}, false};
+        for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(lesson->getWindow()->getScene()))
+            if (b.name.find("#arrow_") != std::string::npos)
+                arrow.add(b);
+            else if (b.name.find("#aura") == std::string::npos)
+                panel.add(b);
+        ASSERT_TRUE(arrow.drawn && panel.drawn);
+        EXPECT_TRUE(onScreen(panel.box)) << describeBox(panel.name, panel.box) << " lies off the screen";
+        EXPECT_LE(arrow.box.overlap(slot.box), 0.0f)
+            << describeBox(arrow.name, arrow.box) << " covers " << describeBox(slot.name, slot.box);
+        readable.push_back(slot);
+        for (const Piece& p : readable)
+            EXPECT_LE(panel.box.overlap(p.box), 0.0f)
+                << describeBox(panel.name, panel.box) << " covers " << describeBox(p.name, p.box);
+        lesson->getWindow()->onCloseClicked();
+        ASSERT_TRUE(framesUntil([&] { return lesson->getWindow() == nullptr; }, 300));
+        dialog->hide();
+        for (int i = 0; i < 60; ++i)
+            frame();
+    }
+
     // Level `index` of the first part, entered as the map enters it.
     void checkLevel(int index)
     {
@@ -187,6 +376,11 @@ TEST_F(ShippedScreenLayoutTest, LandscapeMapAndLevelsShowEveryPieceWholeAndApart
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(designWidth, 1024);
     checkMapPanel();
+    checkOpeningPlaces();
+    checkPanelLessons();
+    ASSERT_FALSE(HasFatalFailure());
+    checkPassiveBonusLesson();
+    ASSERT_FALSE(HasFatalFailure());
     for (int index : kLevels)
         checkLevel(index);
 }
@@ -197,6 +391,11 @@ TEST_F(ShippedScreenLayoutTest, UprightMapAndLevelsShowEveryPieceWholeAndApart)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(designWidth, 768);
     checkMapPanel();
+    checkOpeningPlaces();
+    checkPanelLessons();
+    ASSERT_FALSE(HasFatalFailure());
+    checkPassiveBonusLesson();
+    ASSERT_FALSE(HasFatalFailure());
     for (int index : kLevels)
         checkLevel(index);
 }
@@ -209,6 +408,11 @@ TEST_F(ShippedScreenLayoutTest, UprightMapAndLevelsBetweenBlackBarsShowEveryPiec
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(designWidth, 768);
     checkMapPanel();
+    checkOpeningPlaces();
+    checkPanelLessons();
+    ASSERT_FALSE(HasFatalFailure());
+    checkPassiveBonusLesson();
+    ASSERT_FALSE(HasFatalFailure());
     for (int index : kLevels)
         checkLevel(index);
 }

@@ -128,6 +128,32 @@ TEST_F(LessonDataTest, InfoLessonReadsItsKeysUnderTheirConditions)
     auto defaults = make<InfoTutorialLesson>("{}");
     EXPECT_EQ(defaults->getArrowMarker(0), "90");
     EXPECT_EQ(defaults->getArrowMarker(1), "90");
+
+    // A slot's offsets to the panel's middle and to the arrow's tip: one for
+    // both orientations (it wins over the pair), or one each; none read
+    // without a slot.
+    struct OffsetCase
+    {
+        const char* table;
+        ZK::Vector2 slot[2], arrow[2];
+    } offsetCases[] = {
+        {R"({ slot = "goals", slotOffset = { 5, 6 }, horSlotOffset = { 9, 9 }, arrowOffset = { 7, 8 } })",
+         {{5, 6}, {5, 6}},
+         {{7, 8}, {7, 8}}},
+        {R"({ slot = "moves", horSlotOffset = { 1, 2 }, verSlotOffset = { 3, 4 }, horArrowOffset = { 5, 0 },
+              verArrowOffset = { 0, 6 } })",
+         {{1, 2}, {3, 4}},
+         {{5, 0}, {0, 6}}},
+        {R"({ target = { 5, 6 }, slotOffset = { 5, 6 }, arrowOffset = { 7, 8 } })", {{}, {}}, {{}, {}}},
+    };
+    for (const OffsetCase& c : offsetCases) {
+        SCOPED_TRACE(c.table);
+        auto lesson = make<InfoTutorialLesson>(c.table);
+        for (int orientation = 0; orientation < 2; ++orientation) {
+            EXPECT_EQ(lesson->getSlotOffset(orientation), c.slot[orientation]);
+            EXPECT_EQ(lesson->getArrowOffset(orientation), c.arrow[orientation]);
+        }
+    }
 }
 
 TEST_F(LessonDataTest, BonusLessonsReadTheirKeysAndBonusNames)

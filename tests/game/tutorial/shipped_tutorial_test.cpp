@@ -62,7 +62,10 @@ void describe(TutorialLesson* lesson, const std::string& indent, std::string* ou
                 " targetV=" + pair(info->getTarget(1)) + " hor=" + info->getArrowMarker(0) +
                 " ver=" + info->getArrowMarker(1) + " maskFile=" + info->getMaskFile() +
                 " maskTable=" + info->getMaskTable() + " padding=" + pair(info->getPadding()) +
-                " horMaskOffset=" + pair(info->getMaskOffset(0)) + " verMaskOffset=" + pair(info->getMaskOffset(1));
+                " horMaskOffset=" + pair(info->getMaskOffset(0)) + " verMaskOffset=" + pair(info->getMaskOffset(1)) +
+                " horSlotOffset=" + pair(info->getSlotOffset(0)) + " verSlotOffset=" + pair(info->getSlotOffset(1)) +
+                " horArrowOffset=" + pair(info->getArrowOffset(0)) +
+                " verArrowOffset=" + pair(info->getArrowOffset(1));
     } else if (auto* multi = dynamic_cast<MultiTutorialLesson*>(lesson)) {
         *out += line + "MultiLesson\n";
         for (int i = 0; i < multi->getLessonCount(); ++i)
@@ -78,7 +81,9 @@ void describe(TutorialLesson* lesson, const std::string& indent, std::string* ou
     } else if (auto* passive = dynamic_cast<PassiveBonusTutorialLesson*>(lesson)) {
         line += "PassiveBonusLesson bonus=" + std::to_string(passive->getBonus()) + " text=" + passive->getText() +
                 " hor=" + passive->getArrowMarker(0) + " ver=" + passive->getArrowMarker(1) +
-                " maskFile=" + passive->getMaskFile() + " maskTable=" + passive->getMaskTable();
+                " maskFile=" + passive->getMaskFile() + " maskTable=" + passive->getMaskTable() +
+                " horArrowOffset=" + pair(passive->getArrowOffset(0)) +
+                " verArrowOffset=" + pair(passive->getArrowOffset(1));
     } else {
         line += "?";
     }
@@ -120,10 +125,11 @@ local function ivec(t, k)
 end
 local function int(t, k) if type(t[k]) == "number" then return trunc(t[k]) end return 0 end
 local function bool(t, k) return type(t[k]) == "number" and trunc(t[k]) ~= 0 end
-local function offsets(d)
-  local both, found = vec(d, "maskOffset")
+local function offsets(d, name)
+  name = name or "MaskOffset"
+  local both, found = vec(d, name:sub(1, 1):lower() .. name:sub(2))
   if found then return both, both end
-  return (vec(d, "horMaskOffset")), (vec(d, "verMaskOffset"))
+  return (vec(d, "hor" .. name)), (vec(d, "ver" .. name))
 end
 local bonuses = { comet = 0, group = 1, light = 2, arrow = 3, detonator = 4 }
 local passives = { color = 0, moves = 1, boom = 2 }
@@ -161,6 +167,13 @@ describe = function(class, d, indent)
       " hor=" .. str(d, "hor", "90") .. " ver=" .. str(d, "ver", "90") ..
       " maskFile=" .. (masked and str(d, "maskFile") or "") .. " maskTable=" .. (masked and str(d, "maskTable") or "") ..
       " padding=" .. (masked and vec(d, "padding") or "0,0") .. " horMaskOffset=" .. hm .. " verMaskOffset=" .. vm
+    local hs, vs, ha, va = "0,0", "0,0", "0,0", "0,0"
+    if slot ~= "" then
+      hs, vs = offsets(d, "SlotOffset")
+      ha, va = offsets(d, "ArrowOffset")
+    end
+    line = line .. " horSlotOffset=" .. hs .. " verSlotOffset=" .. vs .. " horArrowOffset=" .. ha ..
+      " verArrowOffset=" .. va
   elseif class == "MultiLesson" then
     print(indent .. "MultiLesson")
     lessons(d, indent .. "  ", { DestroyChipLesson = true, InfoLesson = true, BonusLesson = true })
@@ -177,6 +190,8 @@ describe = function(class, d, indent)
     line = "PassiveBonusLesson bonus=" .. (passives[d.bonus] or -1) .. " text=" .. str(d, "text") ..
       " hor=" .. str(d, "hor", "90") .. " ver=" .. str(d, "ver", "90") ..
       " maskFile=" .. str(d, "maskFile") .. " maskTable=" .. str(d, "maskTable")
+    local ha, va = offsets(d, "ArrowOffset")
+    line = line .. " horArrowOffset=" .. ha .. " verArrowOffset=" .. va
   else
     return
   end
