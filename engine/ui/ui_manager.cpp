@@ -373,6 +373,8 @@ void UIPCController::update()
     // or its release; a modal window still sees the press as outside it.
     if (mouse->isLeftButtonPressed())
         mPressOnBar = !RenderSystem::isOnWorkspace(mPressPosition);
+    else if (!mouse->isLeftButtonDown() && !mouse->isLeftButtonReleased())
+        mPressOnBar = false;
     if (!RenderSystem::isOnWorkspace(mPressPosition))
         mPressPosition = Vector2(-1.0e9f, -1.0e9f);
     if (mPressOnBar)

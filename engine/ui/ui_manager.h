@@ -89,7 +89,8 @@ public:
     // Runs the queued handler lists in order until the queue is empty, lists
     // queued by the handlers included. The lock is not held while one runs.
     void runPendingEvents();
-    // The left button's last press was made on a black bar of the screen fit.
+    // The left button's hold (or its release in this frame) comes from a
+    // press made on a black bar of the screen fit.
     bool isPressOnBar() const { return mPressOnBar; }
 
 private:

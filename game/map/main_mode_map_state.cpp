@@ -1011,6 +1011,8 @@ bool MainModeMapState::pressedOnBar(const PointerSample& pointer)
     if (pointer.pressed)
         mPressOnBar = !ZK::RenderSystem::isOnWorkspace(
             ZK::Vector2(static_cast<float>(pointer.position.x), static_cast<float>(pointer.position.y)));
+    else if (!pointer.down && !pointer.released)
+        mPressOnBar = false;
     return mPressOnBar;
 }
 

@@ -1203,8 +1203,9 @@ TEST_F(MapBuildTest, ADialogOrADragKeepsThePointerFromTheButtons)
         EXPECT_FALSE(map->handlePointer());
         EXPECT_EQ(map->getHoveredButton(), nullptr);
     }
-    // A press that starts a drag elsewhere, then comes over the button.
-    pointer = PointerSample{Point(1500, 500), true, false, true};
+    // A press that starts a drag elsewhere on the design (past its edge would
+    // be a black bar, which starts nothing), then comes over the button.
+    pointer = PointerSample{Point(700, 500), true, false, true};
     map->updateScroll(0.02f);
     ASSERT_TRUE(map->isDragging());
     pointer = PointerSample{Point(1010, 70), false, true, false};
