@@ -132,6 +132,8 @@ void FastSprite::updateTexCoords()
     if (mRenderData == nullptr || mFrames.empty())
         return;
     const Rect& f = mFrames[0];
+    // A stretched picture must not take its edge rows from the opposite edge.
+    mRenderData->addressMode = addressModeFor(f, getTexture(0));
     // Corners 0, 1, 3, 2 are (column, row) (0, 0), (1, 0), (0, 1), (1, 1).
     static const unsigned kCorner[4] = {0, 1, 3, 2};
     for (unsigned i = 0; i < 4; ++i) {

@@ -85,6 +85,7 @@ Sprite::Sprite(const Sprite& other)
     , mSizeX(other.mSizeX)
     , mSizeY(other.mSizeY)
     , mMeshDeclared(other.mMeshDeclared)
+    , mAddressModeGiven(other.mAddressModeGiven)
     , mSrcRects(other.mSrcRects)
 {
     if (other.mQuad != nullptr && other.mQuad->vertexBuffer != nullptr) {
@@ -753,6 +754,7 @@ Sprite& Sprite::setBlendMode(int mode)
 
 Sprite& Sprite::setAddressMode(int mode)
 {
+    mAddressModeGiven = true;
     if (mQuad != nullptr)
         mQuad->addressMode = mode;
     if (mMesh != nullptr)
@@ -882,6 +884,13 @@ void Sprite::updateUV()
                 ZK_FATAL("Bad index specified");
             mVertexUVs[index] = Vector2(column * stepU + r0.left, row * stepV + r0.top);
         }
+    }
+    // A stretched picture must not take its edge rows from the opposite edge.
+    if (!mAddressModeGiven && !mMeshDeclared && mQuad != nullptr) {
+        const int mode = addressModeFor(r0, getTexture(0));
+        mQuad->addressMode = mode;
+        if (mMesh != nullptr)
+            mMesh->addressMode = mode;
     }
 }
 

@@ -119,6 +119,9 @@ public:
     Sprite& setClipEnabled(bool on);
     Sprite& setBlendMode(int mode);
     // The texture address mode of the drawn quad (RenderData::AddressMode).
+    // Without one given, the picture clamps at its texture's edges while
+    // rectangle 0 lies within the texture and wraps when it reaches past it
+    // (a declared mesh, whose corners may be animated anywhere, wraps).
     Sprite& setAddressMode(int mode);
     Sprite& setColor(const Color& colour);
     Sprite& setVertexColor(const Color& colour, unsigned column, unsigned row);
@@ -305,6 +308,7 @@ private:
     unsigned mMeshStride = 0;
     unsigned mMeshPositionOffset = 0;
     bool mMeshDeclared = false;
+    bool mAddressModeGiven = false;
     std::vector<Rect> mSrcRects;
     RenderData* mMesh = nullptr;
 };

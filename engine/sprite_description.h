@@ -190,6 +190,21 @@ inline Vector2 texelScaleOf(const Texture* texture)
     return scale;
 }
 
+// How a picture taking `rect` (in texels) of `texture` is sampled. One lying
+// within its texture is clamped at the texture's edges: stretched, its edge
+// texels would otherwise be filtered with those of the opposite edge. One
+// reaching past its texture tiles it, and wraps.
+inline int addressModeFor(const Rect& rect, const Texture* texture)
+{
+    if (texture == nullptr)
+        return RenderData::AM_WRAP;
+    const float w = static_cast<float>(texture->getWidth());
+    const float h = static_cast<float>(texture->getHeight());
+    const bool inside = std::min(rect.left, rect.right) >= 0.0f && std::max(rect.left, rect.right) <= w &&
+                        std::min(rect.top, rect.bottom) >= 0.0f && std::max(rect.top, rect.bottom) <= h;
+    return inside ? RenderData::AM_CLAMP : RenderData::AM_WRAP;
+}
+
 // The middle value of three, so that a reversed range still yields a value
 // between its edges.
 inline float middleOf(float value, float a, float b)

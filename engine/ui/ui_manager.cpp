@@ -369,6 +369,16 @@ void UIPCController::update()
         // nothing, wherever an earlier press was.
         mPressPosition = Vector2(-1.0e9f, -1.0e9f);
     }
+    // A press on a black bar of the fit reaches no widget, nor does its hold
+    // or its release; a modal window still sees the press as outside it.
+    if (mouse->isLeftButtonPressed())
+        mPressOnBar = !RenderSystem::isOnWorkspace(mPressPosition);
+    else if (!mouse->isLeftButtonDown() && !mouse->isLeftButtonReleased())
+        mPressOnBar = false;
+    if (!RenderSystem::isOnWorkspace(mPressPosition))
+        mPressPosition = Vector2(-1.0e9f, -1.0e9f);
+    if (mPressOnBar)
+        mLeftButtonDown = false;
     if (wasDown && !mLeftButtonDown && !mouse->isLeftButtonReleased()) {
         // Let go where no widget was on the screen: the press ends without a
         // click, and leaves no capture behind to take the next click.
@@ -390,7 +400,7 @@ void UIPCController::update()
         kind = kLeftPressed;
     else if (mLeftButtonDown)
         kind = kLeftHeld;
-    else if (mouse->isLeftButtonReleased())
+    else if (mouse->isLeftButtonReleased() && !mPressOnBar)
         kind = kLeftReleased;
     else if (pressedKey != 0)
         kind = kKeyPressed | (pressedKey << 16);
@@ -403,6 +413,16 @@ void UIPCController::update()
     else if (wheel < 0)
         kind = kWheelDown;
     dispatch(kind);
+}
+
+bool isLeftHoldFromBar()
+{
+    if (!UIManager::hasInstance() || !InputManager::hasInstance() ||
+        InputManager::getInstance()->getMouseDevice() == nullptr)
+        return false;
+    const auto* router = dynamic_cast<const UIPCController*>(UIManager::getInstance()->getController());
+    const MouseDeviceSDL* mouse = InputManager::getInstance()->getMouseDevice();
+    return router != nullptr && router->isPressOnBar() && (mouse->isLeftButtonDown() || mouse->isLeftButtonReleased());
 }
 
 void UIPCController::dispatch(int kind)

@@ -89,10 +89,20 @@ public:
     // Runs the queued handler lists in order until the queue is empty, lists
     // queued by the handlers included. The lock is not held while one runs.
     void runPendingEvents();
+    // The left button's hold (or its release in this frame) comes from a
+    // press made on a black bar of the screen fit.
+    bool isPressOnBar() const { return mPressOnBar; }
 
 private:
     UIManager* mManager;
+    // The left button's hold began on a black bar of the screen fit.
+    bool mPressOnBar = false;
 };
+
+// Whether the left button is held, or let go this frame, after a press on a
+// black bar of the screen fit: a press there reaches nothing, so whatever
+// reads the mouse itself takes neither its hold nor its release.
+bool isLeftHoldFromBar();
 
 // Owns every top-level widget tree, builds trees from Lua layouts, keeps the
 // order in which widgets were shown (drawn in that order, the last on top),

@@ -6,6 +6,7 @@
 #include "game_properties.h"
 #include "input_manager_sdl.h"
 #include "profile.h"
+#include "ui/ui_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,9 @@ void ScrollBar::update(float dt)
 {
     (void)dt;
     if (!mActive || mNode == nullptr || mThumb == nullptr || !ZK::InputManager::hasInstance())
+        return;
+    // A drag begun on a black bar of the screen fit moves no slider.
+    if (ZK::isLeftHoldFromBar())
         return;
     const ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();
     const Point at = mouse.getPosition();

@@ -350,7 +350,8 @@ void GameLevel::update(float dt)
         const bool dialogShown =
             DialogWindowManager::hasInstance() && DialogWindowManager::getInstance()->hasShownWindows();
         ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();
-        const bool left = mouse.isLeftButtonReleased();
+        // The release of a press on a black bar of the screen fit clicks no cell.
+        const bool left = mouse.isLeftButtonReleased() && !ZK::isLeftHoldFromBar();
         const bool right = mouse.isRightButtonReleased();
         if (!dialogShown && (left || right) && !isLocked() && mField != nullptr) {
             const Point at = mouse.getPosition();

@@ -685,7 +685,7 @@ void MainModeMapState::updateScroll(float dt)
                 p += mLastPointer - at;
                 mLastPointer = at;
             }
-        } else if (pointer.pressed) {
+        } else if (pointer.pressed && !pressedOnBar(pointer)) {
             const bool overInterface = mGui != nullptr && mGui->hitTest(at);
             if (!overInterface && isArrowActive())
                 return;
@@ -1159,20 +1159,33 @@ ZK::Vector2 MainModeMapState::pointedMapPoint(const Point& pointer) const
     return toMapPoint(pointer);
 }
 
+bool MainModeMapState::pressedOnBar(const PointerSample& pointer)
+{
+    // A press on a black bar reaches nothing of the map: neither a drag nor,
+    // when let go over a button, a click.
+    if (pointer.pressed)
+        mPressOnBar = !ZK::RenderSystem::isOnWorkspace(
+            ZK::Vector2(static_cast<float>(pointer.position.x), static_cast<float>(pointer.position.y)));
+    else if (!pointer.down && !pointer.released)
+        mPressOnBar = false;
+    return mPressOnBar;
+}
+
 bool MainModeMapState::handlePointer()
 {
+    const PointerSample pointer = readPointer();
+    const bool pressOnBar = pressedOnBar(pointer);
     if (mDragging || mInertia || isAvatarMoving() || mPendingShow != nullptr)
         return false;
     if (DialogWindowManager::hasInstance() && DialogWindowManager::getInstance()->hasShownWindows())
         return false;
-    const PointerSample pointer = readPointer();
     const ZK::Vector2 at(static_cast<float>(pointer.position.x), static_cast<float>(pointer.position.y));
     if (mGui != nullptr && mGui->hitTest(at))
         return false;
     const int kind = pointer.released ? 2 : (pointer.pressed || pointer.down ? 1 : 0);
     const ZK::Vector2 point = pointedMapPoint(pointer.position);
     mHovered = MapPointer::updateHover(mRecords, mHovered, point);
-    if (kind == 0)
+    if (kind == 0 || pressOnBar)
         return false;
     const int currentLevel = mMode != nullptr ? mMode->getCurrentLevelIndex() : -1;
     const MapPointer::Click click = MapPointer::findClick(mRecords, point, currentLevel);

@@ -302,6 +302,9 @@ public:
     // The map point under the pointer, or one far off every button when the
     // pointer lies on the black bars beside the design area.
     ZK::Vector2 pointedMapPoint(const Point& pointer) const;
+    // Whether the button's hold (or its release now) comes from a press made
+    // on a black bar; a press frame decides it anew.
+    bool pressedOnBar(const PointerSample& pointer);
 
     const std::vector<MapPartRecord>& getRecords() const { return mRecords; }
     AE::ISceneNode* getAvatar() const { return mAvatar; }
@@ -465,6 +468,7 @@ private:
     bool mDragging = false;
     bool mSettle = false;
     bool mInertia = false;
+    bool mPressOnBar = false;
     ZK::Vector2 mLastPointer;
     ZK::Vector2 mVelocity;
 

@@ -3,6 +3,7 @@
 #include "animationeditor/scenenode.h"
 #include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "input_manager_sdl.h"
+#include "ui/ui_manager.h"
 
 BonusButton::BonusButton(AE::ISceneNode* root, BonusGoldHelper* panel) : mRoot(root), mPanel(panel)
 {
@@ -32,6 +33,9 @@ void BonusButton::setEnabled(bool enabled)
 void BonusButton::update()
 {
     if (!mEnabled || mRoot == nullptr || !ZK::InputManager::hasInstance())
+        return;
+    // A drag begun on a black bar of the screen fit presses no booster.
+    if (ZK::isLeftHoldFromBar())
         return;
     const ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();
     const Point at = mouse.getPosition();

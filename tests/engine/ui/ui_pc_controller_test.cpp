@@ -399,6 +399,44 @@ TEST_F(UIRoutingTest, ABlackBarOfTheFitTakesNoPointer)
     EXPECT_FALSE(button->isShown());
 }
 
+// A press in a black bar reaches nothing, its drag included: held and moved
+// onto a widget that reaches into the bar, then let go there, it gives the
+// widget no message (so no click), and the button counts as up for the
+// widgets that read it (a list's drag, a slider). A press on the design
+// after it is routed as before.
+TEST_F(UIRoutingTest, ADragFromABlackBarOfTheFitReachesNoWidget)
+{
+    mFit.designWidth = 768;
+    mFit.designHeight = 1024;
+    Vector2 size;
+    Vector2 offset;
+    float scale = 0.0f;
+    ZK::RenderSystem::getScreenFit(size, offset, scale);
+    ASSERT_GT(offset.x, 100.0f) << "bars left and right";
+    auto window = [&](float x, float y) {
+        return std::pair<int, int>(static_cast<int>(offset.x + (x + 0.5f) * scale),
+                                   static_cast<int>(offset.y + (y + 0.5f) * scale));
+    };
+    tree("Button", Vector2(700, 0), Vector2(200, 60), false);
+    frame({mouseMotion(-4000, -4000)});
+    take();
+
+    const auto [barX, barY] = window(800, 30);
+    const auto [onX, onY] = window(720, 30);
+    frame({mouseMotion(barX, barY), mouseButton(true, SDL_BUTTON_LEFT, barX, barY)});
+    EXPECT_FALSE(mManager->getController()->isLeftButtonDown());
+    frame({mouseMotion(onX, onY)});
+    EXPECT_FALSE(mManager->getController()->isLeftButtonDown()) << "held, but from the bar";
+    EXPECT_TRUE(ZK::isLeftHoldFromBar());
+    frame({mouseButton(false, SDL_BUTTON_LEFT, onX, onY)});
+    EXPECT_TRUE(messages().empty()) << "no press, hold or release: no click";
+    EXPECT_EQ(mManager->getCapture(), nullptr);
+
+    click(onX, onY);
+    EXPECT_FALSE(ZK::isLeftHoldFromBar());
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Button 1", "Button 3"}));
+}
+
 TEST_F(UIRoutingTest, DisabledWidgetGetsKeysButNoHoverOrMouseAndItsChildrenNothing)
 {
     ProbeWidget* a = tree("A", Vector2(0, 0), Vector2(100, 100));

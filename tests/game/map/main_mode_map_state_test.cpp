@@ -18,6 +18,7 @@
 #include "modes/main_mode.h"
 #include "platform_config.h"
 #include "progress_saver.h"
+#include "render_system.h"
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "store/store.h"
@@ -375,6 +376,52 @@ TEST_F(MapScrollTest, APressOverTheInterfaceDoesNotDrag)
     EXPECT_TRUE(map.isDragging()) << "below the panel the map drags";
     hold(400, 300);
     EXPECT_EQ(map.getCameraPosition().x, 1100.0f);
+}
+
+// An upright design letterboxed into a 1024 x 768 window stands between black
+// bars that show none of the map: a drag made in a bar, as the player's
+// window frames arrive (the press and its release go to the buttons first),
+// moves nothing, even when it leaves the bar; the same drag on the design
+// scrolls.
+TEST_F(MapScrollTest, ADragStartedInABlackBarOfTheFitMovesNothing)
+{
+    setScreen(768, 1024, 1024, 768, 0);
+    manager->setOrientation(1);
+    useCamera({"#v:bound-hor:0,3000", "#v:bound-ver:0,3000"}, 1);
+    auto frame = [this](int windowX, int windowY, bool pressed, bool released, bool down) {
+        Point at;
+        ZK::RenderSystem::screenToWorkspace(at, Point(windowX, windowY));
+        pointer = PointerSample{at, pressed, released, down};
+        if (!map.handlePointer())
+            map.updateScroll(0.02f);
+    };
+    struct Case
+    {
+        int x;      // window column of the drag
+        int leaveX; // where it ends
+        bool moves;
+    } cases[] = {
+        {100, 100, false}, // the left bar
+        {900, 900, false}, // the right bar
+        {100, 500, false}, // from the left bar onto the design
+        {500, 500, true},  // on the design
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " to " + std::to_string(c.leaveX));
+        const ZK::Vector2 start(1000.0f, 1000.0f);
+        map.setCameraPosition(start);
+        frame(c.x, 100, true, false, true);
+        for (int y = 150; y <= 600; y += 50)
+            frame(c.x + (c.leaveX - c.x) * (y - 100) / 500, y, false, false, true);
+        frame(c.leaveX, 600, false, true, false);
+        for (int i = 0; i < 20; ++i)
+            frame(c.leaveX, 600, false, false, false);
+        EXPECT_FALSE(map.isDragging());
+        if (c.moves)
+            EXPECT_LT(map.getCameraPosition().y, start.y - 400.0f);
+        else
+            EXPECT_EQ(map.getCameraPosition(), start);
+    }
 }
 
 TEST_F(MapScrollTest, ADragEndsWhenTheButtonIsUpEvenWithoutARelease)
@@ -900,6 +947,31 @@ TEST_F(MapBuildTest, AClickOnAPlayableLevelSelectsItAndOthersDoNot)
     }
 }
 
+// A press in a black bar beside the design moves no map, and its release
+// over a playable level opens nothing either.
+TEST_F(MapBuildTest, APressInABlackBarLetGoOverALevelOpensNothing)
+{
+    levelInfo(0, 0)->setPassed(600);
+    mode->updatePosition();
+    build();
+    AE::ISceneNode* b = button(0, 1);
+    const int x = 500 + static_cast<int>(b->getPosition().x);
+    b->addChild(new HitBox(x, 50, x + 60, 110), true);
+    auto frame = [this](int px, int py, bool pressed, bool released, bool down) {
+        pointer = PointerSample{Point(px, py), pressed, released, down};
+        if (!map->handlePointer())
+            map->updateScroll(0.02f);
+    };
+    frame(-30, 70, true, false, true);
+    frame(300, 70, false, false, true);
+    frame(610, 70, false, false, true);
+    frame(610, 70, false, true, false);
+    EXPECT_EQ(map->getSelectedPart(), -1);
+    frame(610, 70, true, false, true);
+    frame(610, 70, false, true, false);
+    EXPECT_EQ(map->getSelectedLevel(), 1) << "a press on the design opens b";
+}
+
 TEST_F(MapBuildTest, TheCameraTurnsThePointerIntoMapCoordinates)
 {
     map->setCameraPosition(ZK::Vector2(300.0f, 40.0f));
@@ -1131,8 +1203,9 @@ TEST_F(MapBuildTest, ADialogOrADragKeepsThePointerFromTheButtons)
         EXPECT_FALSE(map->handlePointer());
         EXPECT_EQ(map->getHoveredButton(), nullptr);
     }
-    // A press that starts a drag elsewhere, then comes over the button.
-    pointer = PointerSample{Point(1500, 500), true, false, true};
+    // A press that starts a drag elsewhere on the design (past its edge would
+    // be a black bar, which starts nothing), then comes over the button.
+    pointer = PointerSample{Point(700, 500), true, false, true};
     map->updateScroll(0.02f);
     ASSERT_TRUE(map->isDragging());
     pointer = PointerSample{Point(1010, 70), false, true, false};
