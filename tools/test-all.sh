@@ -32,18 +32,37 @@ run_ctest() {
   fi
 }
 
+# Each stage's CPU time (user + system of everything it ran, from the shell's
+# count of its finished children), printed as the stage ends: on a busy
+# machine the run's wall time follows its CPU time, and this says which stage
+# to look at.
+CPU_LAST=0
+stage_cpu() {
+  local now
+  # times in this shell, not in a command substitution's subshell.
+  times >"$LOGS/times"
+  now=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); n += a[1] * 60 + a[2] } printf "%.0f", n }' "$LOGS/times")
+  echo "== $1: $((now - CPU_LAST)) s of CPU (user + system; $now s so far)"
+  CPU_LAST=$now
+}
+
 # The compiler, ccache and the debug information, as the game's build has them.
 source tools/build-settings.sh
 
+stage_cpu "dependencies"
 echo "== plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${COMPILER[@]}" "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 cmake --build build -j"$JOBS"
+stage_cpu "plain build"
 run_ctest build --timeout 300
+stage_cpu "plain tests"
 
 echo "== address + undefined-behaviour sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON "${COMPILER[@]}" "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 cmake --build build-asan -j"$JOBS"
+stage_cpu "address + undefined-behaviour sanitizer build"
 run_ctest build-asan --timeout 600
+stage_cpu "address + undefined-behaviour sanitizer tests"
 
 echo "== thread sanitizer (tests of concurrent use)"
 # GCC here: Clang links its ThreadSanitizer runtime statically, with global
@@ -51,14 +70,17 @@ echo "== thread sanitizer (tests of concurrent use)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BENCH=OFF -DZK_THREAD_TESTS_ONLY=ON \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 cmake --build build-tsan -j"$JOBS"
+stage_cpu "thread sanitizer build"
 # ThreadSanitizer's memory layout needs address-space randomisation off.
 CTEST="setarch $(uname -m) -R ctest" run_ctest build-tsan --timeout 600 -R ConcurrencyTest
+stage_cpu "thread sanitizer tests"
 
 echo "== fuzz targets"
 # A few seconds each on the seed corpus; tools/fuzz-all.sh with a longer time
 # is the real campaign.
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   ZK_FUZZ_OUT="$LOGS/fuzz" ZK_FUZZ_OPT=-O1 bash tools/fuzz-all.sh 5 "$JOBS"
+  stage_cpu "fuzz build and runs"
 fi
 passed=0; failed=0
 for log in "$LOGS"/*.log; do
