@@ -481,13 +481,13 @@ TEST(CrashHandlerTest, ACrashOnALowestPriorityThreadStopsTheGameAtOnceAndShowsTh
         EXPECT_EQ(WTERMSIG(status), SIGSEGV);
         EXPECT_NE(ZKTest::readWholeFile(dir.path() / "ZK.dmp").find("Fault address: 0x0000000000000010"),
                   std::string::npos);
-        // A busy machine may hold the crashed thread for a second or more
-        // before it stops the others, as before any step, and the box
-        // program needs the time to start on busy cores: the bounds leave
-        // both. Where the crashed thread itself writes the dump and starts
+        // A busy machine may hold the crashed thread for seconds before it
+        // stops the others (up to 4 s seen under the address sanitizer), as
+        // before any step, and the box program needs the time to start on
+        // busy cores: the bounds leave both. Where the crashed thread itself writes the dump and starts
         // the box program, the game plays on for many seconds (7 to 14 on
         // eight busy cores), and goes on while the box is up.
-        EXPECT_LT(record->lastFrameMs.load() - record->crashMs.load(), 3000)
+        EXPECT_LT(record->lastFrameMs.load() - record->crashMs.load(), 6000)
             << "milliseconds from the crash to the game's last frame";
         EXPECT_EQ(framesLater, framesAtBox) << "the game stands still while its box is up";
         EXPECT_LT(boxMs - record->crashMs.load(), 6000) << "milliseconds from the crash to the box";
