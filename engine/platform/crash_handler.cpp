@@ -16,6 +16,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -35,6 +36,23 @@ static_assert(std::atomic<long>::is_always_lock_free);
 // The crash being handled and the thread that shows its "Dump" box.
 volatile sig_atomic_t gCrashSignal = 0;
 volatile sig_atomic_t gBoxThread = 0;
+// What the crashed thread saw, kept for the thread that writes the dump and
+// shows the box (the main thread, where it takes over). Filled in before
+// gCrashKept is set; the context lies on the crashed thread's stack, which
+// stays while that thread stands still in the handler.
+constexpr int kMaxFrames = 64;
+siginfo_t gCrashInfo;
+bool gCrashHasInfo = false;
+const void* gCrashContext = nullptr;
+void* gCrashFrames[kMaxFrames];
+int gCrashFrameCount = 0;
+std::atomic<int> gCrashKept{0};
+// The one thread that writes the dump and shows the box.
+std::atomic<long> gCrashWorker{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+// How long a crashed thread waits for the main thread to take its crash over
+// before it does the work itself (the main thread blocks the signal).
+constexpr long kTakeOverMilliseconds = 2000;
 // How often the box's watchdog looks at it.
 constexpr unsigned kBoxWatchSeconds = 5;
 // The word on the command line that starts a program as the crash's box.
@@ -239,7 +257,9 @@ const void* faultAddress(int signalNumber, const siginfo_t* info)
     return isRaisedFault(signalNumber, info) ? info->si_addr : nullptr;
 }
 
-bool writeDump(int fd, int signalNumber, const siginfo_t* info, const void* context)
+// The backtrace is the crashed thread's own, taken there (`frames`).
+bool writeDump(int fd, int signalNumber, const siginfo_t* info, const void* context, void* const* frames,
+               int frameCount)
 {
     SafeText text;
     text.add("ZK crash dump 1\n\nSignal: ");
@@ -269,9 +289,7 @@ bool writeDump(int fd, int signalNumber, const siginfo_t* info, const void* cont
     text.add("\nBacktrace:\n");
     if (!writeText(fd, text))
         return false;
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    backtrace_symbols_fd(frames, count, fd);
+    backtrace_symbols_fd(frames, frameCount, fd);
     return writeModuleMap(fd);
 }
 
@@ -385,10 +403,11 @@ void watchBox(int)
 }
 
 // Stops every other thread of the process: each takes the crash's signal
-// and stands still in the handler. A process-wide signal (kill -SEGV) may
-// reach any thread; the main thread would otherwise go on with the game, and
-// its window, shown meanwhile, takes the keyboard from the box. A thread
-// that blocks the signal now stands still once it lets it in.
+// and stands still in the handler (the main thread takes the crash over
+// there, see crashHandler). A process-wide signal (kill -SEGV) may reach any
+// thread; the main thread would otherwise go on with the game, and its
+// window, shown meanwhile, takes the keyboard from the box. A thread that
+// blocks the signal now stands still once it lets it in.
 void stopOtherThreads(int signalNumber)
 {
     const int folder = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -467,9 +486,7 @@ bool showBoxFromFreshProgram(const char* caption, const char* text)
         said = read(started[0], &failed, 1);
     } while (said < 0 && errno == EINTR);
     close(started[0]);
-    // The box is on its way: the rest of the game stands still until it is
-    // answered. Where it is not, the box is shown from here with every
-    // thread still going.
+    // The box is on its way: a thread made since the crash stands still too.
     if (said <= 0)
         stopOtherThreads(gCrashSignal);
     // While the box is up, a quit signal ends the game as the box's Cancel.
@@ -506,25 +523,19 @@ void showBoxHere(int signalNumber, const char* caption, const char* text)
     alarm(0);
 }
 
-void crashHandler(int signalNumber, siginfo_t* info, void* context)
+// Writes the dump of the kept crash, shows its "Dump" box and ends the
+// process by the crash's signal once the box is answered.
+[[noreturn]] void handleKeptCrash()
 {
-    const long self = syscall(SYS_gettid);
-    long none = 0;
-    if (!gHandlingThread.compare_exchange_strong(none, self)) {
-        // A fault inside the handler: end at once. Another thread (stopped
-        // by the handler, or one that crashed too) waits for the box.
-        if (none == self)
-            _exit(128 + signalNumber);
-        standStill();
-    }
-    gCrashSignal = signalNumber;
+    const int signalNumber = gCrashSignal;
+    const siginfo_t* info = gCrashHasInfo ? &gCrashInfo : nullptr;
     // The process ends here: a later start may run while the box is up.
     releaseSingleInstance();
 
     SafeText line;
     const int fd = open("ZK.dmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
-        if (writeDump(fd, signalNumber, info, context)) {
+        if (writeDump(fd, signalNumber, info, gCrashContext, gCrashFrames, gCrashFrameCount)) {
             line.add("ZK dump created.\n");
         } else {
             line.add("ZK MiniDumpWriteDump failed. Error: ");
@@ -551,6 +562,78 @@ void crashHandler(int signalNumber, siginfo_t* info, void* context)
 
     // Answered: the process ends by the same signal.
     endByCrashSignal(signalNumber);
+}
+
+// Makes `self` the thread that handles the kept crash; false when another
+// thread already is.
+bool takeCrashWork(long self)
+{
+    long none = 0;
+    return gCrashWorker.compare_exchange_strong(none, self);
+}
+
+long monotonicMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void crashHandler(int signalNumber, siginfo_t* info, void* context)
+{
+    const long self = syscall(SYS_gettid);
+    const long mainThread = getpid();
+    long none = 0;
+    if (!gHandlingThread.compare_exchange_strong(none, self)) {
+        // A fault inside the handler: end at once.
+        if (none == self)
+            _exit(128 + signalNumber);
+        // Stopped by the crashed thread: the main thread takes the crash over
+        // once that thread has kept what it saw.
+        if (self == mainThread && takeCrashWork(self)) {
+            while (gCrashKept.load() == 0) {
+                const timespec pauseTime{0, 1000 * 1000};
+                nanosleep(&pauseTime, nullptr);
+            }
+            stopOtherThreads(gCrashSignal);
+            handleKeptCrash();
+        }
+        // Another thread (stopped, or one that crashed too) waits for the box.
+        standStill();
+    }
+    // What this thread saw is kept first: the main thread, once woken, may
+    // take this thread's processor, and a busy machine may then leave it
+    // waiting for long.
+    gCrashSignal = signalNumber;
+    gCrashHasInfo = info != nullptr;
+    if (info != nullptr)
+        std::memcpy(&gCrashInfo, info, sizeof gCrashInfo);
+    gCrashContext = context;
+    gCrashFrameCount = backtrace(gCrashFrames, kMaxFrames);
+    gCrashKept.store(1);
+
+    // The game stops at once, whatever thread crashed: no frame and no save
+    // after the crash. The main thread goes first, and takes the crash over:
+    // the dump and the box are its work, as the crashed thread may be one
+    // the system gives little time (a driver's background thread at the
+    // lowest priority), and the box program would start with its priority
+    // too, showing the box many seconds late on a busy machine.
+    if (self != mainThread)
+        syscall(SYS_tgkill, mainThread, mainThread, signalNumber);
+    stopOtherThreads(signalNumber);
+
+    // Done here where the main thread does not take the crash over (it
+    // blocks the signal, or is gone).
+    if (self != mainThread) {
+        const long until = monotonicMilliseconds() + kTakeOverMilliseconds;
+        while (gCrashWorker.load() == 0 && monotonicMilliseconds() < until) {
+            const timespec pauseTime{0, 5 * 1000 * 1000};
+            nanosleep(&pauseTime, nullptr);
+        }
+    }
+    if (takeCrashWork(self))
+        handleKeptCrash();
+    standStill();
 }
 
 } // namespace

@@ -9,7 +9,10 @@ namespace ZK::Platform {
 // sender's process and user), prints "ZK dump created.\n" (or why it failed)
 // to the standard output, shows the "Dump" box (the fault's address, zero for
 // a sent signal), and ends the process by the signal once the box is
-// answered; the single instance is given up first. The box is shown by a
+// answered; the single instance is given up first. Whatever thread crashed,
+// every other one stops at once (no frame, no save after the crash), and the
+// main thread, taking the crash over, writes the dump and starts the box, so
+// that a crash of a low-priority thread shows its box as soon as any. The box is shown by a
 // fresh start of the box program (runCrashBoxIfAsked), which nothing the
 // crash left taken can hold; it stays as long as the user reads it, and goes
 // with the process however that ends. Only where no box program can be

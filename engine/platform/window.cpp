@@ -54,6 +54,20 @@ int onDisplayLost(Display*)
     }
     _exit(1);
 }
+
+XErrorHandler gPreviousErrorHandler = nullptr;
+
+// A request about a window that is gone meanwhile fails, and nothing is lost
+// by it: SDL asks about the frame a window manager put around our window
+// while the manager destroys that frame (twm, as the window is mapped anew),
+// and Xlib's own handler would end the game on it. Any other error goes on to
+// the handler that was set before (SDL's, then Xlib's).
+int onXError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+        return 0;
+    return gPreviousErrorHandler != nullptr ? gPreviousErrorHandler(display, error) : 0;
+}
 #endif
 
 void keepRealSize(SDL_Window* window, int width, int height)
@@ -179,8 +193,13 @@ bool initVideo()
     (void)driverKept;
 #if defined(SDL_VIDEO_DRIVER_X11)
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) {
         XSetIOErrorHandler(&onDisplayLost);
+        // Set after SDL's own, which it sets as its video starts.
+        const XErrorHandler previous = XSetErrorHandler(&onXError);
+        if (previous != &onXError)
+            gPreviousErrorHandler = previous;
+    }
 #endif
     return true;
 }

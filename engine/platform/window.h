@@ -22,7 +22,8 @@ struct BorderMetrics
 };
 
 // Starts the video and event subsystems, which then stay up until the process
-// ends. Returns false and keeps the reason on failure.
+// ends. Returns false and keeps the reason on failure. On X, an error about a
+// window gone meanwhile does not end the process.
 bool initVideo();
 // Called, on the main thread, when the connection to the display breaks,
 // before the process ends (with exit code 1): for keeping what must be kept.

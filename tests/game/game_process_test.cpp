@@ -569,9 +569,20 @@ TEST_F(GameOnDisplayTest, ACrashOnAnotherThreadStopsTheGameWhileItsBoxIsUp)
                 << "the game's window shows; " << game->report();
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
-        const std::vector<pid_t> others = otherThreadsTaking(game->pid(), SIGSEGV);
-        ASSERT_FALSE(others.empty()) << "the game has threads besides its main one";
-        ASSERT_EQ(syscall(SYS_tgkill, game->pid(), others.front(), SIGSEGV), 0);
+        // A thread just made blocks every signal until it sets its own mask,
+        // and one may end before the signal is sent: the threads are looked
+        // at until one takes it.
+        bool crashed = false;
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             !crashed && std::chrono::steady_clock::now() < until && !game->waitExit(0).has_value();) {
+            for (const pid_t thread : otherThreadsTaking(game->pid(), SIGSEGV))
+                if (!crashed)
+                    crashed = syscall(SYS_tgkill, game->pid(), thread, SIGSEGV) == 0;
+            if (!crashed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(crashed) << "the game has threads besides its main one that take the crash's signal\n"
+                             << ZKTest::readWholeFile(output.path() / "output.txt");
 
         const std::optional<std::string> box = waitForShownWindow(display.name(), "Dump", 120);
         ASSERT_TRUE(box.has_value()) << "the Dump box shows; " << game->report();

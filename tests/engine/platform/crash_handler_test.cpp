@@ -11,6 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <atomic>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <vector>
 #include <mutex>
 #include <string>
 #include <sys/syscall.h>
@@ -347,6 +353,146 @@ TEST(CrashHandlerTest, TheDumpBoxIsShownByAFreshProgramAndAnsweredThere)
             EXPECT_NE(result.output.find(". Exception code 0x00000000C0000005]"), std::string::npos) << result.output;
             EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::seconds(c.readSeconds));
         }
+    }
+}
+
+namespace {
+
+// Processes that keep every core busy, ended (by their ids) with the object.
+class BusyCores
+{
+public:
+    explicit BusyCores(long perCore)
+    {
+        const long count = perCore * std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+        for (long i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            }
+            if (pid > 0)
+                mPids.push_back(pid);
+        }
+    }
+    ~BusyCores()
+    {
+        for (const pid_t pid : mPids)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : mPids)
+            waitpid(pid, nullptr, 0);
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::vector<pid_t> mPids;
+};
+
+long monotonicMs()
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count());
+}
+
+// Shared between the test and its crashing child.
+struct FrameRecord
+{
+    std::atomic<long> frames{0};
+    std::atomic<int> go{0};
+    std::atomic<long> lastFrameMs{0};
+    std::atomic<long> crashMs{0};
+};
+
+} // namespace
+
+// A crash on a thread the system gives the least time (a driver's background
+// thread runs at the lowest priority) stops the game at once, on a machine
+// whose cores are all busy: the main thread plays no frame after it, and the
+// box comes as soon as for a crash of the main thread, not once that thread
+// has had the time to write the dump and start the box program (which would
+// run at its priority too). The dump and the box's answer are as for any
+// crash.
+TEST(CrashHandlerTest, ACrashOnALowestPriorityThreadStopsTheGameAtOnceAndShowsTheBoxSoon)
+{
+    struct Case
+    {
+        const char* what;
+        int policy;
+        int nice;
+    } cases[] = {{"idle scheduling", SCHED_IDLE, 0}, {"batch scheduling at nice 19", SCHED_BATCH, 19}};
+    const BusyCores load(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKTest::TempDir dir;
+        const std::string program = writeBoxProgram(dir, 1);
+        void* shared = mmap(nullptr, sizeof(FrameRecord), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(shared, MAP_FAILED);
+        FrameRecord* record = new (shared) FrameRecord;
+        int output = -1;
+        const pid_t pid = startCrashingChild(
+            dir.path(),
+            [record, &c] {
+                std::thread([record, &c] {
+                    const sched_param none{};
+                    pthread_setschedparam(pthread_self(), c.policy, &none);
+                    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), c.nice);
+                    while (record->go.load() == 0) {
+                    }
+                    record->crashMs.store(monotonicMs());
+                    volatile uintptr_t where = 0x10;
+                    *reinterpret_cast<volatile int*>(where) = 1;
+                }).detach();
+                // The game's frames.
+                for (;;) {
+                    record->lastFrameMs.store(monotonicMs());
+                    record->frames.fetch_add(1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            },
+            program.c_str(), output);
+        // The crash comes once the game plays.
+        for (const long until = monotonicMs() + 60000; record->frames.load() < 5 && monotonicMs() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        record->go.store(1);
+
+        // The box program's line says the box is up.
+        std::string said;
+        char buffer[512];
+        ssize_t got;
+        while (said.find("|Dump|") == std::string::npos && (got = read(output, buffer, sizeof buffer)) > 0)
+            said.append(buffer, static_cast<std::size_t>(got));
+        const long boxMs = monotonicMs();
+        const long framesAtBox = record->frames.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long framesLater = record->frames.load();
+        while ((got = read(output, buffer, sizeof buffer)) > 0)
+            said.append(buffer, static_cast<std::size_t>(got));
+        close(output);
+        int status = 0;
+        waitpid(pid, &status, 0);
+
+        ASSERT_NE(said.find("[--zk-crash-box|Dump|Unhandled exception at 0x0000000000000010."), std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("ZK dump created.\n"), 0u) << said;
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        EXPECT_NE(ZKTest::readWholeFile(dir.path() / "ZK.dmp").find("Fault address: 0x0000000000000010"),
+                  std::string::npos);
+        // A busy machine may hold the crashed thread for seconds before it
+        // stops the others (up to 4 s seen under the address sanitizer), as
+        // before any step, and the box program needs the time to start on
+        // busy cores: the bounds leave both. Where the crashed thread itself writes the dump and starts
+        // the box program, the game plays on for many seconds (7 to 14 on
+        // eight busy cores), and goes on while the box is up.
+        EXPECT_LT(record->lastFrameMs.load() - record->crashMs.load(), 6000)
+            << "milliseconds from the crash to the game's last frame";
+        EXPECT_EQ(framesLater, framesAtBox) << "the game stands still while its box is up";
+        EXPECT_LT(boxMs - record->crashMs.load(), 6000) << "milliseconds from the crash to the box";
+        record->~FrameRecord();
+        munmap(shared, sizeof(FrameRecord));
     }
 }
 

@@ -136,4 +136,47 @@ TEST(WindowDecorationDeathTest, TurningFullScreenOffUnderTwmGivesTheWindowItsTit
         ::testing::ExitedWithCode(0), "decorated");
 }
 
+// A window manager destroys the frame it put around the game's window while
+// SDL asks where that frame lies (twm, as the window is mapped anew): the
+// request about the window gone meanwhile fails, and the game plays on,
+// where Xlib's own handler would have ended it (and the "Dump" box of a
+// crash with it).
+TEST(XErrorDeathTest, ARequestAboutAWindowGoneMeanwhileLeavesTheGameRunning)
+{
+    const ZKTest::VirtualDisplay screen("1280x1024x24");
+    ASSERT_FALSE(screen.name().empty()) << screen.failure();
+    const ZKTest::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    const ZKTest::ScopedEnv display("DISPLAY", screen.name().c_str());
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            SDL_Quit();
+            std::string said = "runs on";
+            SDL_Window* window = nullptr;
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (!ZK::Platform::initVideo()) {
+                said = "no video: " + ZK::Platform::getVideoError();
+            } else if ((window = ZK::Platform::createWindow("Framed", 100, 100, 320, 240, true)) == nullptr ||
+                       SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+                said = "no window";
+            } else {
+                Display* x = info.info.x11.display;
+                const ::Window frame = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+                XDestroyWindow(x, frame);
+                int rootX = 0;
+                int rootY = 0;
+                ::Window child = 0;
+                XTranslateCoordinates(x, frame, DefaultRootWindow(x), 0, 0, &rootX, &rootY, &child);
+                XSync(x, False);
+                // The game's own events go on.
+                SDL_PumpEvents();
+            }
+            std::fprintf(stderr, "%s\n", said.c_str());
+            std::fflush(stderr);
+            std::_Exit(said == "runs on" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "runs on");
+}
+
 } // namespace
