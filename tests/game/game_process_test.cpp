@@ -570,19 +570,30 @@ TEST_F(GameOnDisplayTest, ACrashOnAnotherThreadStopsTheGameWhileItsBoxIsUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         // A thread just made blocks every signal until it sets its own mask,
-        // and one may end before the signal is sent: the threads are looked
-        // at until one takes it.
+        // and one may end before the signal is sent, or as it is sent (an
+        // ending thread blocks every signal, and the one sent to it is lost
+        // with it): the threads are looked at until one takes it. A thread
+        // that took the crash stands still in the handler until the game
+        // ends, so one gone before the dump was begun did not take it.
         bool crashed = false;
+        const std::filesystem::path dump = work.path() / "ZK.dmp";
         for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
              !crashed && std::chrono::steady_clock::now() < until && !game->waitExit(0).has_value();) {
-            for (const pid_t thread : otherThreadsTaking(game->pid(), SIGSEGV))
-                if (!crashed)
-                    crashed = syscall(SYS_tgkill, game->pid(), thread, SIGSEGV) == 0;
+            for (const pid_t thread : otherThreadsTaking(game->pid(), SIGSEGV)) {
+                if (crashed || syscall(SYS_tgkill, game->pid(), thread, SIGSEGV) != 0)
+                    continue;
+                const std::filesystem::path task =
+                    "/proc/" + std::to_string(game->pid()) + "/task/" + std::to_string(thread);
+                while (!std::filesystem::exists(dump) && std::filesystem::exists(task) &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                crashed = std::filesystem::exists(dump) || std::filesystem::exists(task);
+            }
             if (!crashed)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ASSERT_TRUE(crashed) << "the game has threads besides its main one that take the crash's signal\n"
-                             << ZKTest::readWholeFile(output.path() / "output.txt");
+        ASSERT_TRUE(crashed) << "the game has threads besides its main one that take the crash's signal; "
+                             << game->report();
 
         const std::optional<std::string> box = waitForShownWindow(display.name(), "Dump", 120);
         ASSERT_TRUE(box.has_value()) << "the Dump box shows; " << game->report();
