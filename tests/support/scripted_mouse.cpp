@@ -52,7 +52,7 @@ void ScriptedMouse::run(int frames, float dt)
         ZK::MouseDeviceSDL* mouse = input->getMouseDevice();
         const bool left = mouse->isLeftButtonReleased();
         if ((left || mouse->isRightButtonReleased()) && !mFixture.level().isLocked()) {
-            const Point at = left ? mouse->getLeftButtonPosition() : mouse->getRightButtonPosition();
+            const Point at = mouse->getWindowPosition();
             GameField& field = mFixture.field();
             field.onClickAt(field.screenToLocal(ZK::Vector2(static_cast<float>(at.x), static_cast<float>(at.y))), left);
             ++mClicks;
