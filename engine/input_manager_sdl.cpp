@@ -146,6 +146,16 @@ Point MouseInput::getPosition() const
     return InputManager::getInstance()->getMouseDevice()->getPosition();
 }
 
+Point MouseInput::getLeftButtonPosition() const
+{
+    return InputManager::getInstance()->getMouseDevice()->getLeftButtonPosition();
+}
+
+Point MouseInput::getRightButtonPosition() const
+{
+    return InputManager::getInstance()->getMouseDevice()->getRightButtonPosition();
+}
+
 bool MouseInput::isLeftButtonPressed() const
 {
     return InputManager::getInstance()->getMouseDevice()->isLeftButtonPressed();

@@ -69,7 +69,12 @@ private:
 class MouseInput
 {
 public:
+    // Where the pointer is now (hover, drags).
     Point getPosition() const;
+    // Where this sample's press or release of the button was made;
+    // getPosition() when it did not change. Hit tests of clicks use these.
+    Point getLeftButtonPosition() const;
+    Point getRightButtonPosition() const;
     bool isLeftButtonPressed() const;
     bool isLeftButtonReleased() const;
     bool isLeftButtonDown() const;

@@ -29,24 +29,29 @@ void MouseDeviceSDL::create(Application* application)
 
 void MouseDeviceSDL::reset()
 {
-    mLeftDown = mRightDown = mLeftWasDown = mRightWasDown = 0;
+    mLeft = Button();
+    mRight = Button();
     mPosition = Point(0, 0);
     mWorkspacePosition = windowToWorkspace(mPosition);
     mWheel = 0;
     mEventPosition = mEventMotion = Point(0, 0);
-    mEventLeft = mEventRight = mLeftLatched = mRightLatched = false;
-    mLeftEnded = mRightEnded = false;
-    mEventLeftPressTime = mLeftPressTime = 0;
+    mLeftPressTime = 0;
     mEventWheel = 0.0f;
+}
+
+void MouseDeviceSDL::endButton(Button& button)
+{
+    // A button still held has its release to come, which reports nothing.
+    button.ended = button.eventDown;
+    button.pending.clear();
+    // Nothing of the ended presses is left in this sample either.
+    button.down = button.wasDown = button.changed = false;
 }
 
 void MouseDeviceSDL::endPresses()
 {
-    mLeftEnded = mLeftEnded || mLeftDown != 0 || mEventLeft || mLeftLatched;
-    mRightEnded = mRightEnded || mRightDown != 0 || mEventRight || mRightLatched;
-    mLeftLatched = mRightLatched = false;
-    // Nothing of the ended presses is left in this sample either.
-    mLeftDown = mLeftWasDown = mRightDown = mRightWasDown = 0;
+    endButton(mLeft);
+    endButton(mRight);
 }
 
 void MouseDeviceSDL::endPressesMadeBefore(uint32_t time)
@@ -63,6 +68,32 @@ void MouseDeviceSDL::setExclusive(bool exclusive)
         SDL_SetRelativeMouseMode(exclusive ? SDL_TRUE : SDL_FALSE);
 }
 
+void MouseDeviceSDL::handleButton(Button& button, bool down, const Point& position, uint32_t timestamp)
+{
+    if (down == button.eventDown && !button.ended)
+        return;
+    button.eventDown = down;
+    if (button.ended) {
+        // The release of an ended press reports nothing; a press counts anew.
+        button.ended = false;
+        if (!down)
+            return;
+    }
+    // A press whose event comes late (a slow frame) but was made while the
+    // screen before showed, or too soon after the new one showed to answer
+    // it, belongs to the screen before.
+    if (down && timestamp != 0 && mPressesCountFromSet && static_cast<int32_t>(timestamp - mPressesCountFrom) < 0) {
+        button.ended = true;
+        return;
+    }
+    button.pending.push_back(Change{down, position, timestamp});
+    // Frames that sample nothing (the game in the background) leave a
+    // click or two to come, not a long-gone series; the changes alternate,
+    // so dropping the oldest two keeps the rest in step with the sample.
+    while (button.pending.size() > kMaxPendingChanges)
+        button.pending.erase(button.pending.begin(), button.pending.begin() + 2);
+}
+
 void MouseDeviceSDL::handleEvent(const SDL_Event& event)
 {
     switch (event.type) {
@@ -75,22 +106,14 @@ void MouseDeviceSDL::handleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP: {
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         mEventPosition = Point(event.button.x, event.button.y);
-        // A press whose event comes late (a slow frame) but was made while
-        // the screen before showed, or too soon after the new one showed to
-        // answer it, belongs to the screen before.
-        const bool madeBefore = down && event.button.timestamp != 0 && mPressesCountFromSet &&
-                                static_cast<int32_t>(event.button.timestamp - mPressesCountFrom) < 0;
-        if (event.button.button == SDL_BUTTON_LEFT) {
-            if (down && !madeBefore)
-                mEventLeftPressTime = event.button.timestamp;
-            mEventLeft = down;
-            mLeftLatched = (mLeftLatched || down) && !madeBefore;
-            mLeftEnded = madeBefore || (mLeftEnded && !down);
-        } else if (event.button.button == SDL_BUTTON_RIGHT) {
-            mEventRight = down;
-            mRightLatched = (mRightLatched || down) && !madeBefore;
-            mRightEnded = madeBefore || (mRightEnded && !down);
-        }
+        // Each press and release keeps the place it was made: the pointer
+        // may leave it before the frame reads the events.
+        const Point at = mExclusive ? Point(mPosition.x + mEventMotion.x, mPosition.y + mEventMotion.y)
+                                    : mEventPosition;
+        if (event.button.button == SDL_BUTTON_LEFT)
+            handleButton(mLeft, down, at, event.button.timestamp);
+        else if (event.button.button == SDL_BUTTON_RIGHT)
+            handleButton(mRight, down, at, event.button.timestamp);
         break;
     }
     case SDL_MOUSEWHEEL: {
@@ -107,19 +130,27 @@ void MouseDeviceSDL::handleEvent(const SDL_Event& event)
     }
 }
 
+bool MouseDeviceSDL::sampleButton(Button& button, uint32_t& time)
+{
+    button.wasDown = button.down;
+    button.changed = false;
+    if (button.pending.empty())
+        return false;
+    const Change change = button.pending.front();
+    button.pending.pop_front();
+    button.down = change.down;
+    button.changed = button.down != button.wasDown;
+    button.changePosition = change.position;
+    time = change.time;
+    return button.changed;
+}
+
 void MouseDeviceSDL::update()
 {
-    mLeftWasDown = mLeftDown;
-    mRightWasDown = mRightDown;
-    mLeftDown = (!mLeftEnded && (mEventLeft || mLeftLatched)) ? 0x80 : 0;
-    mRightDown = (!mRightEnded && (mEventRight || mRightLatched)) ? 0x80 : 0;
-    if (isLeftButtonPressed())
-        mLeftPressTime = mEventLeftPressTime != 0 ? mEventLeftPressTime : getClockMilliseconds();
-    mEventLeftPressTime = 0;
-    mLeftLatched = mRightLatched = false;
-    // An ended press that has been let go leaves nothing to hold back.
-    mLeftEnded = mLeftEnded && mEventLeft;
-    mRightEnded = mRightEnded && mEventRight;
+    uint32_t time = 0;
+    if (sampleButton(mLeft, time) && mLeft.down)
+        mLeftPressTime = time != 0 ? time : getClockMilliseconds();
+    sampleButton(mRight, time);
 
     const int wheel = static_cast<int>(std::lround(mEventWheel));
     mEventWheel = 0.0f;
@@ -132,6 +163,11 @@ void MouseDeviceSDL::update()
         mWheel = wheel;
     }
     mEventMotion = Point(0, 0);
+}
+
+Point MouseDeviceSDL::buttonPosition(const Button& button) const
+{
+    return windowToWorkspace(button.changed ? button.changePosition : mPosition);
 }
 
 Point MouseDeviceSDL::getPosition()

@@ -1,7 +1,9 @@
 #pragma once
 #include "vector2.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 
 union SDL_Event;
 class Application;
@@ -10,8 +12,11 @@ namespace ZK {
 
 // The system mouse. SDL's mouse events are gathered between frames; update()
 // takes one sample of them, so every question within a frame gets the same
-// answer. Positions are window client coordinates; getPosition() hands out
-// workspace coordinates through the screen fit.
+// answer. A button's presses and releases keep their order and the place
+// where each was made: a sample reports at most one change of each button,
+// so a click read in one frame is a press in one sample and its release in
+// the next. Positions are window client coordinates; getPosition() and the
+// button positions hand out workspace coordinates through the screen fit.
 class MouseDeviceSDL
 {
 public:
@@ -53,48 +58,71 @@ public:
     }
 
     // The sampled position in workspace coordinates (also kept as the
-    // workspace position).
+    // workspace position): where the last event read put the pointer.
     Point getPosition();
+    // Where this sample's press or release of the button was made, in
+    // workspace coordinates; getPosition() in a sample where it did not
+    // change. A click is judged here, not where the pointer went after it.
+    Point getLeftButtonPosition() const { return buttonPosition(mLeft); }
+    Point getRightButtonPosition() const { return buttonPosition(mRight); }
     Vector2 getPositionF();
     Point getWindowPosition() const { return mPosition; }
     // The wheel movement of the sampled frame, positive away from the user.
     int getWheel() const { return mWheel; }
     int getWheelDelta() const { return mWheel; }
 
-    bool isLeftButtonPressed() const { return mLeftDown && !mLeftWasDown; }
-    bool isLeftButtonReleased() const { return mLeftWasDown && !mLeftDown; }
-    bool isLeftButtonDown() const { return mLeftDown != 0; }
-    bool isRightButtonPressed() const { return mRightDown && !mRightWasDown; }
-    bool isRightButtonReleased() const { return mRightWasDown && !mRightDown; }
+    bool isLeftButtonPressed() const { return mLeft.down && !mLeft.wasDown; }
+    bool isLeftButtonReleased() const { return mLeft.wasDown && !mLeft.down; }
+    bool isLeftButtonDown() const { return mLeft.down; }
+    bool isRightButtonPressed() const { return mRight.down && !mRight.wasDown; }
+    bool isRightButtonReleased() const { return mRight.wasDown && !mRight.down; }
 
 private:
+    // A press or a release as its event told it.
+    struct Change
+    {
+        bool down = false;
+        Point position; // window coordinates
+        uint32_t time = 0; // the event's time stamp; 0: none
+    };
+    struct Button
+    {
+        // The sample: down now, and in the sample before.
+        bool down = false;
+        bool wasDown = false;
+        // The sampled change's position (window coordinates), when there is one.
+        Point changePosition;
+        bool changed = false;
+        // What the events said since: the button's state after the last of
+        // them, and the changes not sampled yet, oldest first.
+        bool eventDown = false;
+        std::deque<Change> pending;
+        // Held since endPresses(): its release reports nothing.
+        bool ended = false;
+    };
+    // The unsampled changes a button keeps: two clicks.
+    static constexpr std::size_t kMaxPendingChanges = 4;
+    void handleButton(Button& button, bool down, const Point& position, uint32_t timestamp);
+    // Takes the button's oldest unsampled change into the sample; false when none.
+    bool sampleButton(Button& button, uint32_t& time);
+    static void endButton(Button& button);
+    Point buttonPosition(const Button& button) const;
+
     Application* mApplication = nullptr;
     Point mPosition;
     Point mWorkspacePosition;
-    unsigned char mLeftDown = 0;
-    unsigned char mRightDown = 0;
-    unsigned char mLeftWasDown = 0;
-    unsigned char mRightWasDown = 0;
+    Button mLeft;
+    Button mRight;
     int mWheel = 0;
     bool mExclusive = false;
 
-    // What the events said since the last sample. A button that went down and
-    // up again between two samples still counts as down in the next sample.
+    // What the events said since the last sample.
     Point mEventPosition;
     Point mEventMotion;
-    bool mEventLeft = false;
-    bool mEventRight = false;
-    bool mLeftLatched = false;
-    bool mRightLatched = false;
-    // Held since endPresses(): read as up until the next press.
-    bool mLeftEnded = false;
-    bool mRightEnded = false;
     // Presses made before this belong to the screen before.
     uint32_t mPressesCountFrom = 0;
     bool mPressesCountFromSet = false;
-    // The time stamp of the left press latched since the last sample (0:
-    // none), and of the sampled one.
-    uint32_t mEventLeftPressTime = 0;
+    // The time stamp of the sampled left press.
     uint32_t mLeftPressTime = 0;
     uint32_t mFrameShownTime = 0;
     bool mFrameShown = false;

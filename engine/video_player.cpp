@@ -185,7 +185,15 @@ void VideoPlayer::updateSkip()
     const float y = static_cast<float>(p.y);
     mSkipHovered = x > movie.skipPosition.x && x < movie.skipPosition.x + movie.skipSize.x &&
                    y > movie.skipPosition.y && y < movie.skipPosition.y + movie.skipSize.y;
-    if (mSkipHovered && (mouse.isLeftButtonPressed() || mouse.isRightButtonPressed())) {
+    // A press counts where it was made, wherever the pointer went after it.
+    const auto onSkip = [&movie](const Point& at) {
+        const float ax = static_cast<float>(at.x);
+        const float ay = static_cast<float>(at.y);
+        return ax > movie.skipPosition.x && ax < movie.skipPosition.x + movie.skipSize.x &&
+               ay > movie.skipPosition.y && ay < movie.skipPosition.y + movie.skipSize.y;
+    };
+    if ((mouse.isLeftButtonPressed() && onSkip(mouse.getLeftButtonPosition())) ||
+        (mouse.isRightButtonPressed() && onSkip(mouse.getRightButtonPosition()))) {
         endHead();
         mSkipHovered = false;
     }

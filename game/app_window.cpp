@@ -14,7 +14,6 @@
 #include "report_assert.h"
 #include "save_file.h"
 #include "string_utils.h"
-#include "press_clock.h"
 
 #include <SDL.h>
 
@@ -412,10 +411,9 @@ void windowProc(const ZK::Platform::WindowMessage& message)
 int runFrameLoop(ZK::Platform::SingleInstance* instance)
 {
     uint32_t frameStart = ZK::Platform::getTickCount();
-    // When the last frame began, on the clock of the presses' time stamps.
-    uint32_t lastFrameBegan = ZK::getClockMilliseconds();
     ZK::Platform::PressTimes pressTimes;
     ZK::Platform::PressTimes::askForServerEvents();
+    pressTimes.learnServerOffset(appWindow());
     gState.quit = false;
     // The first frame (its textures' uploads and the first use of the
     // shaders take the longest) is drawn while the window is still hidden.
@@ -439,7 +437,7 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
         if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PollEvent(&event) != 0) {
             // A press is stamped with the time it was made, not the time it
             // was fetched after a slow frame.
-            pressTimes.stamp(event, lastFrameBegan);
+            pressTimes.stamp(event);
             // Mouse and keyboard events feed the input manager's next sample.
             if (ZK::InputManager::hasInstance())
                 ZK::InputManager::getInstance()->handleEvent(event);
@@ -457,7 +455,6 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
         if (elapsed < kFrameMilliseconds)
             ZK::Platform::sleepMilliseconds(static_cast<int>(kFrameMilliseconds - elapsed));
         frameStart = ZK::Platform::getTickCount();
-        lastFrameBegan = ZK::getClockMilliseconds();
         gApplication->update();
         gApplication->render();
         // The first frame is drawn: the window shows with the logo in it.

@@ -5,6 +5,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace ZK::Platform {
 
 namespace {
@@ -43,6 +48,21 @@ bool isButton(const XEvent& event)
     return (event.type == ButtonPress || event.type == ButtonRelease) &&
            (event.xbutton.button < 4 || event.xbutton.button > 7);
 }
+
+struct PropertyOf
+{
+    Window window;
+    Atom atom;
+};
+
+Bool isPropertyEvent(Display*, XEvent* event, XPointer argument)
+{
+    const auto* wanted = reinterpret_cast<const PropertyOf*>(argument);
+    return event->type == PropertyNotify && event->xproperty.window == wanted->window &&
+                   event->xproperty.atom == wanted->atom
+               ? True
+               : False;
+}
 #endif
 
 } // namespace
@@ -53,7 +73,55 @@ void PressTimes::askForServerEvents()
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-void PressTimes::stamp(SDL_Event& event, uint32_t frameBegan)
+void PressTimes::learnServerOffset(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+        learnServerOffset(info.info.x11.display, info.info.x11.window);
+#else
+    (void)window;
+#endif
+}
+
+void PressTimes::learnServerOffset(_XDisplay* display, unsigned long window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (display == nullptr || window == 0)
+        return;
+    // Without this, the first press after the start is timed by the events
+    // of the start, all read late: it would count as made when it was read.
+    PropertyOf property{window, XInternAtom(display, "_OMBRASTEL_CLOCK", False)};
+    // Appending nothing changes no value, and the server still reports it.
+    XChangeProperty(display, window, property.atom, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    XDeleteProperty(display, window, property.atom);
+    // The round trip brings the two events in before it returns.
+    XSync(display, False);
+    const uint32_t fetchedAt = getClockMilliseconds();
+    XEvent event;
+    bool first = true;
+    while (XCheckIfEvent(display, &event, isPropertyEvent, reinterpret_cast<XPointer>(&property)) == True) {
+        if (first)
+            noteServerTime(static_cast<uint32_t>(event.xproperty.time), fetchedAt);
+        first = false;
+    }
+#else
+    (void)display;
+    (void)window;
+#endif
+}
+
+void PressTimes::noteServerTime(uint32_t serverTime, uint32_t fetchedAt)
+{
+    const auto gap = static_cast<int32_t>(fetchedAt - serverTime);
+    if (!mServerOffsetKnown || gap < mServerOffset) {
+        mServerOffset = gap;
+        mServerOffsetKnown = true;
+    }
+}
+
+void PressTimes::stamp(SDL_Event& event)
 {
     const uint32_t now = getClockMilliseconds();
     if (event.type == SDL_SYSWMEVENT) {
@@ -63,11 +131,7 @@ void PressTimes::stamp(SDL_Event& event, uint32_t frameBegan)
         const SDL_SysWMmsg* message = event.syswm.msg;
         uint32_t time = 0;
         if (message != nullptr && message->subsystem == SDL_SYSWM_X11 && serverTime(message->msg.x11.event, time)) {
-            const auto gap = static_cast<int32_t>(now - time);
-            if (!mServerOffsetKnown || gap < mServerOffset) {
-                mServerOffset = gap;
-                mServerOffsetKnown = true;
-            }
+            noteServerTime(time, now);
             if (isButton(message->msg.x11.event)) {
                 mButtonServerTime = time;
                 mButtonServerTimeKnown = true;
@@ -83,11 +147,12 @@ void PressTimes::stamp(SDL_Event& event, uint32_t frameBegan)
         // Never later than now: the offset is at most this event's own gap.
         made = mButtonServerTime + static_cast<uint32_t>(mServerOffset);
     } else {
-        // SDL's stamp is when it fetched the event, on its own clock.
+        // SDL's stamp is when it fetched the event, on its own clock. The
+        // press may have been made any time before; the latest time keeps a
+        // press made late in a slow frame from counting as made before a
+        // new screen's reaction time had passed.
         const Uint32 age = event.button.timestamp != 0 ? SDL_GetTicks() - event.button.timestamp : 0;
         made = now - age;
-        if (static_cast<int32_t>(made - frameBegan) > 0)
-            made = frameBegan;
     }
     mButtonServerTimeKnown = false;
     // 0 stands for an event without a time stamp.

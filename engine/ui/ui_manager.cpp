@@ -360,10 +360,17 @@ void UIPCController::update()
     // The input is sampled in frames that route nothing too (loading and
     // video frames): the button as the last routed frame saw it.
     const bool wasDown = mLeftButtonDown;
+    const auto toVector = [](const Point& p) { return Vector2(static_cast<float>(p.x), static_cast<float>(p.y)); };
     mPointerPosition = mouse->getPositionF();
     mLeftButtonDown = mouse->isLeftButtonDown();
-    if (mouse->isLeftButtonPressed() || mouse->isRightButtonPressed()) {
+    // A press or a release is routed where it was made: the pointer may have
+    // moved on (onto another widget) before the frame read it.
+    if (mouse->isLeftButtonPressed() || mouse->isLeftButtonReleased())
+        mPointerPosition = toVector(mouse->getLeftButtonPosition());
+    if (mouse->isLeftButtonPressed()) {
         mPressPosition = mPointerPosition;
+    } else if (mouse->isRightButtonPressed()) {
+        mPressPosition = toVector(mouse->getRightButtonPosition());
     } else if (mouse->isLeftButtonReleased() && !wasDown) {
         // Pressed where no widget was on the screen: the release clicks
         // nothing, wherever an earlier press was.

@@ -47,9 +47,10 @@ public:
     bool isLeftButtonDown() const { return mLeftButtonDown; }
 
 protected:
-    // The pointer in workspace coordinates this frame.
+    // The pointer in workspace coordinates this frame; in a frame whose left
+    // button went down or up, where that happened.
     Vector2 mPointerPosition;
-    // The pointer in the last frame in which the left or right button went down.
+    // Where the left or right button last went down.
     Vector2 mPressPosition;
     bool mLeftButtonDown = false;
 };

@@ -53,7 +53,8 @@ void ResetQuestionWindow::update(float dt)
     if (!ZK::InputManager::hasInstance())
         return;
     const ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();
-    const Point at = mouse.getPosition();
+    // A press or release is judged where it was made.
+    const Point at = mouse.getLeftButtonPosition();
     if (mouse.isLeftButtonPressed() && mAcceptNode != nullptr && mAcceptNode->hitTest(at.x, at.y, true)) {
         mHolding = true;
         // On the monotonic clock: a change of the calendar clock during the

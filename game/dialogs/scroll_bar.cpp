@@ -59,7 +59,8 @@ void ScrollBar::update(float dt)
     if (ZK::isLeftHoldFromBar())
         return;
     const ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();
-    const Point at = mouse.getPosition();
+    // A press is judged where it was made.
+    const Point at = mouse.getLeftButtonPosition();
     if (!mouse.isLeftButtonDown() || !mNode->hitTest(at.x, at.y, false))
         return;
     const AE::ISceneNode* parent = mThumb->getParent();

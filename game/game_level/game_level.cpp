@@ -354,7 +354,8 @@ void GameLevel::update(float dt)
         const bool left = mouse.isLeftButtonReleased() && !ZK::isLeftHoldFromBar();
         const bool right = mouse.isRightButtonReleased();
         if (!dialogShown && (left || right) && !isLocked() && mField != nullptr) {
-            const Point at = mouse.getPosition();
+            // The click lands where it was let go, not where the pointer went after it.
+            const Point at = left ? mouse.getLeftButtonPosition() : mouse.getRightButtonPosition();
             clickField(mField->screenToLocal(ZK::Vector2(static_cast<float>(at.x), static_cast<float>(at.y))), left);
         }
     }

@@ -658,7 +658,8 @@ PointerSample MainModeMapState::readPointer() const
         return pointer;
     ZK::InputManager* input = ZK::InputManager::getInstance();
     const ZK::MouseInput& mouse = input->getMouseInput();
-    pointer.position = mouse.getPosition();
+    // In a frame of a press or a release, where it was made.
+    pointer.position = mouse.getLeftButtonPosition();
     pointer.pressed = mouse.isLeftButtonPressed();
     pointer.released = mouse.isLeftButtonReleased();
     pointer.down = mouse.isLeftButtonDown();

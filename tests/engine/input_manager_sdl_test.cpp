@@ -79,6 +79,106 @@ TEST_F(InputTest, ButtonEdgesLastOneFrame)
     }
 }
 
+// A frame may read several presses and releases, and the pointer's moves
+// after them: each press and release is reported in a sample of its own, in
+// order, where it was made; the pointer's position is where the last event
+// left it.
+TEST(MouseEventOrderTest, EachPressAndReleaseIsSampledWhereItWasMade)
+{
+    // The workspace is the window.
+    class App : public Application
+    {
+    };
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    App app;
+    Application* previous = gApplication;
+    gApplication = &app;
+    ZK::ScreenFitSettings fit;
+    fit.designWidth = 1024;
+    fit.designHeight = 768;
+    fit.fitType = 0;
+    fit.minimalAspect = 1.33f;
+    ZK::RenderSystem::setScreenFitOverride(&fit);
+    app.getWindowInfo()->width = 1024;
+    app.getWindowInfo()->height = 768;
+
+    const Point a(100, 120);
+    const Point b(300, 320);
+    struct Sample
+    {
+        bool pressed, released, down;
+        Point button; // where the change was made, or the pointer
+        Point pointer;
+    };
+    struct Case
+    {
+        const char* name;
+        // The button is down before the frame.
+        bool heldBefore;
+        std::vector<SDL_Event> events;
+        std::vector<Sample> samples;
+    };
+    for (Uint8 button : {Uint8(SDL_BUTTON_LEFT), Uint8(SDL_BUTTON_RIGHT)}) {
+        const auto down = [button](const Point& p) { return mouseButton(true, button, p.x, p.y); };
+        const auto up = [button](const Point& p) { return mouseButton(false, button, p.x, p.y); };
+        const auto move = [](const Point& p) { return mouseMotion(p.x, p.y); };
+        const Case cases[] = {
+            {"a click, then the pointer moves on",
+             false,
+             {move(a), down(a), up(a), move(b)},
+             {{true, false, true, a, b}, {false, true, false, a, b}, {false, false, false, b, b}}},
+            {"pressed, moved onto another place and let go there",
+             false,
+             {down(a), move(b), up(b)},
+             {{true, false, true, a, b}, {false, true, false, b, b}, {false, false, false, b, b}}},
+            {"two clicks",
+             false,
+             {down(a), up(a), down(b), up(b), move(a)},
+             {{true, false, true, a, a},
+              {false, true, false, a, a},
+              {true, false, true, b, a},
+              {false, true, false, b, a},
+              {false, false, false, a, a}}},
+            {"a held button let go and pressed anew",
+             true,
+             {up(a), move(b), down(b)},
+             {{false, true, false, a, b}, {true, false, true, b, b}, {false, false, true, b, b}}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (button == SDL_BUTTON_LEFT ? ", left" : ", right"));
+            InputManager& input = *InputManager::getInstance();
+            input.initialize();
+            ZK::MouseDeviceSDL& m = *input.getMouseDevice();
+            m.reset();
+            if (c.heldBefore) {
+                input.handleEvent(down(Point(0, 0)));
+                input.update();
+            }
+            for (const SDL_Event& event : c.events)
+                input.handleEvent(event);
+            int index = 0;
+            for (const Sample& sample : c.samples) {
+                SCOPED_TRACE(index++);
+                input.update();
+                const bool left = button == SDL_BUTTON_LEFT;
+                EXPECT_EQ(sample.pressed, left ? m.isLeftButtonPressed() : m.isRightButtonPressed());
+                EXPECT_EQ(sample.released, left ? m.isLeftButtonReleased() : m.isRightButtonReleased());
+                if (left)
+                    EXPECT_EQ(sample.down, m.isLeftButtonDown());
+                EXPECT_EQ(sample.button, left ? m.getLeftButtonPosition() : m.getRightButtonPosition());
+                EXPECT_EQ(sample.button, left ? input.getMouseInput().getLeftButtonPosition()
+                                              : input.getMouseInput().getRightButtonPosition());
+                EXPECT_EQ(sample.pointer, m.getPosition());
+                // The other button saw nothing.
+                EXPECT_EQ(m.getPosition(), left ? m.getRightButtonPosition() : m.getLeftButtonPosition());
+            }
+        }
+    }
+    ZK::RenderSystem::setScreenFitOverride(nullptr);
+    gApplication = previous;
+    app.shutdown();
+}
+
 // A press belongs to the screen it was made on: once the screen changes, a
 // button down (sampled or still among the events) reads as up to everyone,
 // its release reports nothing, and only a press made afterwards counts.

@@ -285,6 +285,37 @@ TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMen
     }
 }
 
+// A slow frame reads a whole click on the menu and the pointer's moves
+// around it: Play is pressed by a click made on it, whichever way the hand
+// moved on before the frame read it, and by no click that began or ended
+// off it.
+TEST_F(ScreenChangeClicksTest, AClickOnPlayReadInOneFrameIsJudgedWhereItWasMade)
+{
+    ASSERT_NO_FATAL_FAILURE(reachTheMenu());
+    // Above Play, clear of it.
+    const ZK::Vector2 away(512.0f, 318.0f);
+    const auto at = [](bool down, const ZK::Vector2& where) { return mouseAt(down, where, SDL_BUTTON_LEFT); };
+    struct Case
+    {
+        const char* name;
+        std::vector<SDL_Event> events;
+    } missing[] = {
+        {"pressed on Play, let go above it", {motionTo(kPlay), at(true, kPlay), motionTo(away), at(false, away)}},
+        {"pressed above Play, let go on it", {motionTo(away), at(true, away), motionTo(kPlay), at(false, kPlay),
+                                              motionTo(away)}},
+    };
+    for (const Case& c : missing) {
+        SCOPED_TRACE(c.name);
+        frame(c.events);
+        frames(10);
+        EXPECT_EQ(current(), "MainMenu");
+        EXPECT_FALSE(videoPlays());
+    }
+    frame({motionTo(kPlay), at(true, kPlay), at(false, kPlay), motionTo(away)});
+    frames(3);
+    EXPECT_TRUE(videoPlays()) << "a click on Play, the pointer moved off in the same frame";
+}
+
 // "SKIP" ends the intro video, quick or held until the dialogue shows: the
 // dialogue opens on its first part, which the next click turns.
 TEST_F(ScreenChangeClicksTest, SkipEndsTheIntroVideoAndTheDialogueShowsItsFirstPart)

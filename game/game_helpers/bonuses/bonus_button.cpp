@@ -38,7 +38,8 @@ void BonusButton::update()
     if (ZK::isLeftHoldFromBar())
         return;
     const ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();
-    const Point at = mouse.getPosition();
+    // A press or release is judged where it was made.
+    const Point at = mouse.getLeftButtonPosition();
     const bool released = mouse.isLeftButtonReleased();
     if (mRoot->hitTest(at.x, at.y, false)) {
         if (mState == kRegular)

@@ -3,15 +3,24 @@
 // clock by the distance the events show between the two clocks.
 #include "platform/press_times.h"
 
+#include "input_manager_sdl.h"
 #include "press_clock.h"
+#include "support/game_process.h"
+#include "support/sdl_events.h"
 #include "timer_manager.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <gtest/gtest.h>
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -46,7 +55,7 @@ protected:
         SDL_Event event{};
         event.type = SDL_SYSWMEVENT;
         event.syswm.msg = &message;
-        times.stamp(event, frameBegan);
+        times.stamp(event);
     }
 #endif
     // SDL's button event as it follows (without SDL's own stamp, which
@@ -56,13 +65,12 @@ protected:
         SDL_Event event{};
         event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         event.button.button = SDL_BUTTON_LEFT;
-        times.stamp(event, frameBegan);
+        times.stamp(event);
         return event.button.timestamp;
     }
 
     ZK::Platform::PressTimes times;
     SDL_SysWMmsg message{};
-    uint32_t frameBegan = 0;
 };
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -72,11 +80,9 @@ protected:
 // it was fetched.
 TEST_F(PressTimesTest, APressFetchedAfterASlowFrameKeepsTheServerTimeItWasMadeAt)
 {
-    frameBegan = 9000;
     // Events fetched as they come teach the distance between the clocks.
     serverEvent(MotionNotify, 4000, 9003);
     serverEvent(MotionNotify, 4990, 9992);
-    frameBegan = 10050;
     serverEvent(ButtonPress, 5100, 10650);
     EXPECT_EQ(button(true), 10102u) << "the press, made at the server's 5.1 s";
     serverEvent(ButtonRelease, 5160, 10651);
@@ -92,30 +98,87 @@ TEST_F(PressTimesTest, APressFetchedAfterASlowFrameKeepsTheServerTimeItWasMadeAt
 // are not handed to the next button event.
 TEST_F(PressTimesTest, AWheelNotchLeavesTheNextPressItsOwnTime)
 {
-    frameBegan = 20000;
     serverEvent(MotionNotify, 1000, 20000);
     serverEvent(ButtonPress, 900, 20001, 4);
-    frameBegan = 20100;
-    // No server time came with it: fetched after a frame began, it counts
-    // as made when that frame began.
+    // No server time came with it: it counts as made when it was fetched.
     gNow = 20300;
-    EXPECT_EQ(button(true), 20100u);
+    EXPECT_EQ(button(true), 20300u);
+}
+
+// The first press after the start is timed right too. Until then the only
+// server times the game has read come from its start, all read late; the
+// distance between the clocks is learned at once from a round trip to the
+// server, so a press fetched late still keeps the time it was made. (Taught
+// by the press's own late fetch, it would count as made when it was read.)
+TEST_F(PressTimesTest, TheDistanceToTheServersClockIsLearnedBeforeTheFirstPress)
+{
+    const ZKTest::VirtualDisplay screen("640x480x24");
+    ASSERT_FALSE(screen.name().empty()) << screen.failure();
+    Display* display = nullptr;
+    for (int i = 0; i < 500 && display == nullptr; ++i) {
+        display = XOpenDisplay(screen.name().c_str());
+        if (display == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(display, nullptr) << "no connection to " << screen.name();
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 64, 64, 0, CopyFromParent,
+                                        InputOutput, CopyFromParent, CWEventMask, &attributes);
+    // The server's time now, by a change of a property of the test's own.
+    const Atom probe = XInternAtom(display, "PRESS_TIMES_TEST", False);
+    const auto serverNow = [&] {
+        XChangeProperty(display, window, probe, XA_STRING, 8, PropModeReplace, nullptr, 0);
+        XEvent event{};
+        XWindowEvent(display, window, PropertyChangeMask, &event);
+        return static_cast<uint32_t>(event.xproperty.time);
+    };
+
+    // The start's late events: read 3 s after they were made.
+    const uint32_t started = serverNow();
+    serverEvent(MotionNotify, started, 50000 + 3000);
+    gNow = 50000;
+    const uint32_t before = serverNow();
+    times.learnServerOffset(display, window);
+    const uint32_t after = serverNow();
+    ASSERT_GE(static_cast<int32_t>(after - before), 0);
+    // A press made 0.1 s after the learning, fetched 0.9 s late.
+    serverEvent(ButtonPress, after + 100, 50000 + (after - before) + 1000);
+    const uint32_t stamped = button(true);
+    EXPECT_GE(stamped, 50100u);
+    EXPECT_LE(stamped, 50100u + (after - before));
+
+    // The learning leaves nothing behind for the window's own events.
+    XSync(display, False);
+    EXPECT_EQ(XPending(display), 0);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
 }
 #endif
 
-// Without the server's time, a press fetched after a frame began counts as
-// made when that frame began (it may have been made while the frame ran);
-// one fetched before that keeps SDL's time of it. No stamp is 0, which
-// stands for none.
-TEST_F(PressTimesTest, WithoutAServerTimeAPressCountsFromTheFrameItMayHaveBeenMadeIn)
+// Without the server's time, a press counts as made when it was fetched:
+// the latest it can have been made. A new screen's first frame shows at
+// 10 s, and the frame after it takes 0.7 s; a press made in that frame,
+// 0.35 s after the screen showed (past the reaction time), is fetched after
+// it. It is the new screen's, although the frame that may have held it
+// began before the reaction time was up. No stamp is 0, which stands for
+// none.
+TEST_F(PressTimesTest, WithoutAServerTimeAPressMadeLateInASlowFrameCounts)
 {
-    gNow = 30000;
-    frameBegan = 29500;
-    EXPECT_EQ(button(true), 29500u);
-    frameBegan = 31000;
-    EXPECT_EQ(button(false), 30000u);
+    ZK::InputManager input(nullptr);
+    input.initialize();
+    gNow = 10000;
+    input.onScreenChanged();
+    input.onFrameShown();
+    gNow = 10700;
+    SDL_Event press = ZKTest::mouseButton(true, SDL_BUTTON_LEFT);
+    times.stamp(press);
+    EXPECT_EQ(press.button.timestamp, 10700u);
+    input.handleEvent(press);
+    input.update();
+    EXPECT_TRUE(input.getMouseDevice()->isLeftButtonPressed());
+
     gNow = 0;
-    frameBegan = 0;
     EXPECT_EQ(button(true), 1u);
 }
 

@@ -783,6 +783,53 @@ TEST_F(UIButtonRoutingTest, CheckBoxTogglesOnAReleaseOverItAfterAPressElsewhere)
     EXPECT_EQ(clicks(), 0) << "the box raises no event";
 }
 
+// A slow frame reads a whole click and the pointer's moves around it: the
+// press and the release are judged where each was made, not where the
+// pointer ended the frame. The button's bar spans (10, 10) to (110, 50),
+// the box's (10, 100) to (110, 140).
+TEST_F(UIButtonRoutingTest, AClickReadInOneFrameIsJudgedWhereItWasMade)
+{
+    ASSERT_NE(mButton, nullptr);
+    ASSERT_NE(mBox, nullptr);
+    const auto down = [](int x, int y) { return mouseButton(true, SDL_BUTTON_LEFT, x, y); };
+    const auto up = [](int x, int y) { return mouseButton(false, SDL_BUTTON_LEFT, x, y); };
+    struct Case
+    {
+        const char* name;
+        std::vector<SDL_Event> events;
+        int clicks;
+        bool boxToggled;
+    } cases[] = {
+        {"clicked, then moved off", {mouseMotion(20, 20), down(20, 20), up(20, 20), mouseMotion(300, 300)}, 1, false},
+        {"clicked, then moved onto the box", {mouseMotion(20, 20), down(20, 20), up(20, 20), mouseMotion(20, 110)}, 1,
+         false},
+        // The box takes a release over it wherever the press began.
+        {"pressed on the button, let go on the box", {mouseMotion(20, 20), down(20, 20), mouseMotion(20, 110),
+                                                      up(20, 110), mouseMotion(300, 300)},
+         0, true},
+        {"pressed elsewhere, let go on the button", {mouseMotion(300, 300), down(300, 300), mouseMotion(20, 20),
+                                                     up(20, 20), mouseMotion(300, 300)},
+         0, false},
+        {"clicked on the box, then moved onto the button", {mouseMotion(20, 110), down(20, 110), up(20, 110),
+                                                            mouseMotion(20, 20)},
+         0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame({mouseMotion(300, 300)});
+        take();
+        const bool checked = mBox->isChecked();
+        for (const SDL_Event& event : c.events)
+            ZK::InputManager::getInstance()->handleEvent(event);
+        frame({});
+        frame({});
+        frame({});
+        EXPECT_EQ(clicks(), c.clicks);
+        EXPECT_EQ(mBox->isChecked() != checked, c.boxToggled);
+        EXPECT_EQ(mManager->getCapture(), nullptr);
+    }
+}
+
 } // namespace
 
 // Frames that route nothing (a load shows its own screen, a video plays)

@@ -228,6 +228,28 @@ TEST(GameLevelPlayTest, ClicksReachTheFieldAfterTheFadeOneAFrameAndNeverLater)
         EXPECT_EQ(clicks.size(), 1u) << "one release, one click";
     }
 
+    // A slow frame reads the click and the pointer's move to another cell
+    // after it: the click lands where it was made.
+    const ZK::Vector2 cell45 = cellCentre(*level.getField(), 4, 5);
+    for (const Case& c : cases) {
+        clicks.clear();
+        const Uint8 button = c.left ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+        const int x = static_cast<int>(cell23.x);
+        const int y = static_cast<int>(cell23.y);
+        f.input({ZKTest::mouseMotion(x, y), ZKTest::mouseButton(true, button, x, y),
+                 ZKTest::mouseButton(false, button, x, y),
+                 ZKTest::mouseMotion(static_cast<int>(cell45.x), static_cast<int>(cell45.y))});
+        f.frames();
+        f.input({});
+        f.frames();
+        ASSERT_EQ(clicks.size(), 1u);
+        const int cellSize = level.getField()->getCellSize();
+        EXPECT_EQ(static_cast<int>(clicks[0].point.x) / cellSize, 2);
+        EXPECT_EQ(static_cast<int>(clicks[0].point.y) / cellSize, 3);
+        f.input({});
+        f.frames(2);
+    }
+
     // Dropped while a dialog is shown or pending, or the level is locked;
     // nothing of them arrives afterwards.
     clicks.clear();
