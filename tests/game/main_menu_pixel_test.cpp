@@ -1,27 +1,13 @@
 // The main menu as the whole game draws it over the shipped content (Mesa's
 // software renderer under SDL's off-screen driver), in landscape and over
 // the content turned upright, each in a window of its design's size.
-#include "game_application.h"
-#include "game_state_manager.h"
-#include "input_manager_sdl.h"
-#include "platform/gl_device.h"
-#include "platform/render_system_gl.h"
-#include "platform_config.h"
-#include "render_system.h"
 #include "timer_manager.h"
-#include "ui/ui_manager.h"
-#include "ui/ui_widget.h"
 
-#include "support/game_window.h"
-#include "support/media_root.h"
-#include "support/scoped_env.h"
-#include "support/sdl_events.h"
+#include "support/off_screen_game.h"
 #include "support/temp_dir.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,14 +17,6 @@ int64_t sMenuTicks = 0;
 int64_t menuTicks()
 {
     return sMenuTicks += 33;
-}
-
-bool menuShown()
-{
-    for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
-        if (w->getName() == "MainMenu" && w->isShown() && w->isVisible() && !w->isReleased())
-            return true;
-    return false;
 }
 
 struct Frame
@@ -58,53 +36,19 @@ struct Frame
 Frame drawMenu(const std::string& media)
 {
     Frame drawn;
-    ZKTest::TempDir data;
-    ZKTest::ScopedEnv home("XDG_DATA_HOME", data.path().c_str());
-    static const bool video = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    EXPECT_TRUE(video) << SDL_GetError();
-    if (!video)
-        return drawn;
-    ZKTest::MediaRootOverride root(media);
     ZK::setClockSource(menuTicks, 1000);
-    auto* app = new GameApplication();
-    int width = 0;
-    int height = 0;
-    ZK::RenderSystem::getDesignResolution(width, height);
-    SDL_Window* window = ZKTest::giveWindow(app, "menu", width, height);
-    EXPECT_NE(window, nullptr) << SDL_GetError();
-    auto platformConfig = std::make_unique<PlatformConfig>();
-    app->createDevices();
-    app->create();
-    app->setRunning(true);
-    app->activate();
-    ZK::InputManager* input = ZK::InputManager::getInstance();
-    int settled = 0;
-    for (int i = 0; i < 3000 && settled < 30; ++i) {
-        IGameState* state = GameStateManager::getInstance()->getCurrentState();
-        if (state != nullptr && state->isLoaded() && state->getName() == "MainMenu" && menuShown()) {
-            ++settled;
-        } else if (i % 30 == 29) {
-            input->handleEvent(ZKTest::mouseMotion(width / 2, height / 2));
-            input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, width / 2, height / 2));
-            app->update();
-            app->render();
-            input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT, width / 2, height / 2));
+    {
+        ZKTest::OffScreenGame game(media);
+        if (game.started()) {
+            const bool shown = game.reachMainMenu(30, 3000, [&game] { game.runFrame(); });
+            EXPECT_TRUE(shown) << "the main menu comes";
+            if (shown) {
+                drawn.rgba = game.readPixels();
+                drawn.width = game.width();
+                drawn.height = game.height();
+            }
         }
-        app->update();
-        app->render();
     }
-    EXPECT_EQ(settled, 30) << "the main menu comes";
-    if (settled == 30) {
-        auto* renderer = static_cast<ZK::RenderSystemGL*>(ZK::RenderSystem::getInstance());
-        drawn.rgba = renderer->getGLDevice()->readPixels(0, 0, width, height);
-        drawn.width = width;
-        drawn.height = height;
-    }
-    app->shutdown();
-    delete app;
-    gApplication = nullptr;
-    platformConfig.reset();
-    SDL_DestroyWindow(window);
     ZK::setClockSource(nullptr, 0);
     return drawn;
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -220,6 +221,22 @@ protected:
         frame({mouseMotion(x, y), mouseButton(true, SDL_BUTTON_LEFT, x, y)});
         frame({mouseButton(false, SDL_BUTTON_LEFT, x, y)});
     }
+    // Fits an upright design into the landscape window, between black bars
+    // left and right; the window pixel of design point (x, y) there.
+    std::function<std::pair<int, int>(float, float)> fitUpright()
+    {
+        mFit.designWidth = 768;
+        mFit.designHeight = 1024;
+        Vector2 size;
+        Vector2 offset;
+        float scale = 0.0f;
+        ZK::RenderSystem::getScreenFit(size, offset, scale);
+        EXPECT_GT(offset.x, 100.0f) << "bars left and right";
+        return [offset, scale](float x, float y) {
+            return std::pair<int, int>(static_cast<int>(offset.x + (x + 0.5f) * scale),
+                                       static_cast<int>(offset.y + (y + 0.5f) * scale));
+        };
+    }
 
     ZKTest::TempMediaRoot mRoot;
     ZK::ScreenFitSettings mFit;
@@ -359,18 +376,8 @@ TEST_F(UIRoutingTest, PressOutsideHidesOnlyAModalWidgetThatAsksForIt)
 // outside every widget.
 TEST_F(UIRoutingTest, ABlackBarOfTheFitTakesNoPointer)
 {
-    mFit.designWidth = 768;
-    mFit.designHeight = 1024;
-    Vector2 size;
-    Vector2 offset;
-    float scale = 0.0f;
-    ZK::RenderSystem::getScreenFit(size, offset, scale);
-    ASSERT_GT(offset.x, 100.0f) << "bars left and right";
-    // The window pixel of a design point.
-    auto window = [&](float x, float y) {
-        return std::pair<int, int>(static_cast<int>(offset.x + (x + 0.5f) * scale),
-                                   static_cast<int>(offset.y + (y + 0.5f) * scale));
-    };
+    const auto window = fitUpright();
+    ASSERT_FALSE(HasFailure());
     ProbeWidget* button = tree("Button", Vector2(700, 0), Vector2(200, 60), false);
     take();
 
@@ -406,17 +413,8 @@ TEST_F(UIRoutingTest, ABlackBarOfTheFitTakesNoPointer)
 // after it is routed as before.
 TEST_F(UIRoutingTest, ADragFromABlackBarOfTheFitReachesNoWidget)
 {
-    mFit.designWidth = 768;
-    mFit.designHeight = 1024;
-    Vector2 size;
-    Vector2 offset;
-    float scale = 0.0f;
-    ZK::RenderSystem::getScreenFit(size, offset, scale);
-    ASSERT_GT(offset.x, 100.0f) << "bars left and right";
-    auto window = [&](float x, float y) {
-        return std::pair<int, int>(static_cast<int>(offset.x + (x + 0.5f) * scale),
-                                   static_cast<int>(offset.y + (y + 0.5f) * scale));
-    };
+    const auto window = fitUpright();
+    ASSERT_FALSE(HasFailure());
     tree("Button", Vector2(700, 0), Vector2(200, 60), false);
     frame({mouseMotion(-4000, -4000)});
     take();

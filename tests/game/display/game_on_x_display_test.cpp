@@ -16,7 +16,7 @@
 #include "ui/ui_widget.h"
 
 #include "support/game_process.h"
-#include "support/game_window.h"
+#include "support/off_screen_game.h"
 #include "support/media_root.h"
 #include "support/scoped_env.h"
 #include "support/sdl_events.h"
@@ -71,71 +71,38 @@ struct DrawnMenu
     std::vector<std::pair<std::string, std::string>> windowedSaves;
 };
 
-ZK::UIWidget* shownMenu()
-{
-    for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
-        if (w->getName() == "MainMenu" && w->isShown() && w->isVisible() && !w->isReleased())
-            return w;
-    return nullptr;
-}
-
 // Runs the whole game in this process on SDL's off-screen driver, as the
 // program's loop runs it, past the logos to the main menu, and reads its
 // frame; then switches full screen off and keeps the profile file that makes.
 DrawnMenu drawMenuOffScreen()
 {
     DrawnMenu drawn;
-    ZKTest::TempDir data;
-    ZKTest::ScopedEnv home("XDG_DATA_HOME", data.path().c_str());
-    static const bool video = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    EXPECT_TRUE(video) << SDL_GetError();
-    if (!video)
+    ZKTest::OffScreenGame game(ZK_MEDIA_DIR);
+    if (!game.started())
         return drawn;
-    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
-    auto* app = new GameApplication();
-    int width = 0;
-    int height = 0;
-    ZK::RenderSystem::getDesignResolution(width, height);
-    SDL_Window* window = ZKTest::giveWindow(app, "menu", width, height);
-    EXPECT_NE(window, nullptr) << SDL_GetError();
-    auto platformConfig = std::make_unique<PlatformConfig>();
-    app->createDevices();
-    app->create();
-    app->setRunning(true);
-    app->activate();
-    ZK::InputManager* input = ZK::InputManager::getInstance();
-    auto frame = [&] {
-        app->update();
-        app->render();
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    };
+    const int width = game.width();
+    const int height = game.height();
     // The logos go by themselves or at a click; the menu then stands for a
     // while, so that what it shows at its start is over.
-    int settled = 0;
-    for (int i = 0; i < 6000 && settled < 120; ++i) {
-        IGameState* state = GameStateManager::getInstance()->getCurrentState();
-        if (state != nullptr && state->isLoaded() && state->getName() == "MainMenu" && shownMenu() != nullptr) {
-            ++settled;
-        } else if (i % 30 == 29) {
-            input->handleEvent(ZKTest::mouseMotion(width / 2, height / 2));
-            input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, width / 2, height / 2));
-            frame();
-            input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT, width / 2, height / 2));
-        }
-        if (settled == 60)
-            input->handleEvent(ZKTest::mouseMotion(width - 1, height - 1));
-        frame();
-    }
-    EXPECT_EQ(settled, 120) << "the main menu comes";
-    if (settled == 120) {
-        auto* renderer = static_cast<ZK::RenderSystemGL*>(ZK::RenderSystem::getInstance());
-        const std::vector<unsigned char> rgba = renderer->getGLDevice()->readPixels(0, 0, width, height);
+    const bool shown = game.reachMainMenu(
+        120, 6000,
+        [&game] {
+            game.runFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        },
+        [&](int settled) {
+            if (settled == 60)
+                ZK::InputManager::getInstance()->handleEvent(ZKTest::mouseMotion(width - 1, height - 1));
+        });
+    EXPECT_TRUE(shown) << "the main menu comes";
+    if (shown) {
+        const std::vector<unsigned char> rgba = game.readPixels();
         drawn.picture.width = width;
         drawn.picture.height = height;
         drawn.picture.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
         for (std::size_t i = 0, n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height); i < n; ++i)
             std::copy_n(&rgba[i * 4], 3, &drawn.picture.rgb[i * 3]);
-        ZK::UIWidget* play = shownMenu()->findChild("btnPlay");
+        ZK::UIWidget* play = ZKTest::shownMainMenu()->findChild("btnPlay");
         EXPECT_NE(play, nullptr);
         if (play != nullptr) {
             // A button takes clicks only where something of it draws: the
@@ -160,14 +127,11 @@ DrawnMenu drawMenuOffScreen()
         EXPECT_TRUE(ProgressSaver::getInstance()->save());
     }
     // The shutdown saves too, and waits for the save files' writer.
-    app->shutdown();
-    delete app;
-    gApplication = nullptr;
-    platformConfig.reset();
-    SDL_DestroyWindow(window);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.path()))
+    game.stop();
+    const std::filesystem::path& data = game.dataFolder();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
         if (entry.is_regular_file())
-            drawn.windowedSaves.emplace_back(std::filesystem::relative(entry.path(), data.path()).string(),
+            drawn.windowedSaves.emplace_back(std::filesystem::relative(entry.path(), data).string(),
                                              ZKTest::readWholeFile(entry.path()));
     EXPECT_FALSE(drawn.windowedSaves.empty()) << "the profile is written";
     return drawn;
