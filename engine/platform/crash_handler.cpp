@@ -24,6 +24,14 @@ extern char** environ;
 
 namespace ZK::Platform {
 
+// The address sanitizer unpoisons the stacks before each call that does not
+// return; on the signal stack it asks the C library for the thread's stack,
+// which for the main thread reads /proc/self/maps through the allocator. A
+// lock the crash left taken (the main thread stopped inside the allocator)
+// would then hold the handler forever: the functions of the crash's path
+// that end in such a call go without that instrumentation.
+#define ZK_CRASH_PATH __attribute__((no_sanitize("address")))
+
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
@@ -299,7 +307,7 @@ void printLine(const SafeText& text)
 }
 
 // Ends the process by the crash's signal, with its default action.
-[[noreturn]] void endByCrashSignal(int signalNumber)
+[[noreturn]] ZK_CRASH_PATH void endByCrashSignal(int signalNumber)
 {
     signal(signalNumber, SIG_DFL);
     sigset_t unblock;
@@ -379,7 +387,7 @@ bool boxMovesOn()
 
 // The box's watchdog: a box that waits for its answer may stay up as long as
 // the user reads it; one that cannot be shown ends the process.
-void watchBox(int)
+ZK_CRASH_PATH void watchBox(int)
 {
     const int saved = errno;
     if (boxMovesOn()) {
@@ -439,7 +447,7 @@ void stopOtherThreads(int signalNumber)
 // the window system's, the loader's) cannot hold it. Waits for its answer,
 // or for its word that no display could show it. False when the program
 // could not be started, and the box is still to be shown.
-bool showBoxFromFreshProgram(const char* caption, const char* text)
+ZK_CRASH_PATH bool showBoxFromFreshProgram(const char* caption, const char* text)
 {
     if (gBoxProgram[0] == '\0')
         return false;
@@ -525,7 +533,7 @@ void showBoxHere(int signalNumber, const char* caption, const char* text)
 
 // Writes the dump of the kept crash, shows its "Dump" box and ends the
 // process by the crash's signal once the box is answered.
-[[noreturn]] void handleKeptCrash()
+[[noreturn]] ZK_CRASH_PATH void handleKeptCrash()
 {
     const int signalNumber = gCrashSignal;
     const siginfo_t* info = gCrashHasInfo ? &gCrashInfo : nullptr;
@@ -579,7 +587,7 @@ long monotonicMilliseconds()
     return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void crashHandler(int signalNumber, siginfo_t* info, void* context)
+ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context)
 {
     const long self = syscall(SYS_gettid);
     const long mainThread = getpid();
