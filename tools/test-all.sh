@@ -22,6 +22,8 @@ CTEST=ctest
 run_ctest() {
   local dir=$1; shift
   local log="$LOGS/$(basename "$dir").log"
+  # Each test program writes its results there (tests/CMakeLists.txt).
+  rm -rf "$dir/test-results"
   if ! (cd "$dir" && $CTEST --output-on-failure -j"$TEST_JOBS" "$@") 2>&1 | tee "$log"; then
     echo "== the output of the failed tests in $dir once more"
     awk '/\*\*\*(Failed|Exception|Timeout)|\*\*\*Not Run|Subprocess aborted|SEGFAULT|Child aborted/ { show = 1 }
@@ -30,6 +32,29 @@ run_ctest() {
     grep -A 20 '^The following tests FAILED' "$log" || true
     return 1
   fi
+  count_cases "$dir"
+}
+
+# The test cases the stage's programs ran, from their XML reports: ctest
+# counts a program as one test.
+CASES_PASSED=0
+CASES_FAILED=0
+count_cases() {
+  local counts
+  counts=$( (cat "$1"/test-results/*.xml 2>/dev/null || true) | awk '
+    /<testsuites / {
+      for (i = 1; i <= NF; i++) {
+        if ($i ~ /^tests="/) { v = $i; gsub(/[^0-9]/, "", v); run += v }
+        if ($i ~ /^failures="/) { v = $i; gsub(/[^0-9]/, "", v); bad += v }
+        if ($i ~ /^disabled="/) { v = $i; gsub(/[^0-9]/, "", v); run -= v }
+      }
+    }
+    /result="skipped"/ { skipped++ }
+    END { printf "%d %d %d", run - bad - skipped, bad, skipped }')
+  read -r passed failed skipped <<<"$counts"
+  echo "== $1: $passed test cases passed, $failed failed, $skipped skipped"
+  CASES_PASSED=$((CASES_PASSED + passed))
+  CASES_FAILED=$((CASES_FAILED + failed))
 }
 
 # Each stage's CPU time (user + system of everything it ran, from the shell's
@@ -72,7 +97,8 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BEN
 cmake --build build-tsan -j"$JOBS"
 stage_cpu "thread sanitizer build"
 # ThreadSanitizer's memory layout needs address-space randomisation off.
-CTEST="setarch $(uname -m) -R ctest" run_ctest build-tsan --timeout 600 -R ConcurrencyTest
+# (The programs of that build run their *ConcurrencyTest suites alone.)
+CTEST="setarch $(uname -m) -R ctest" run_ctest build-tsan --timeout 600
 stage_cpu "thread sanitizer tests"
 
 echo "== fuzz targets"
@@ -92,3 +118,4 @@ for log in "$LOGS"/*.log; do
 done
 echo "all test stages passed"
 echo "ctest: $passed passed, $failed failed"
+echo "test cases: $CASES_PASSED passed, $CASES_FAILED failed"
