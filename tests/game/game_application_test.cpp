@@ -64,7 +64,7 @@
 namespace {
 
 // A state that is loaded at once and records its steps and turns.
-class RecordingState : public IGameState
+class NotedState : public IGameState
 {
 public:
     void load() override { setLoaded(true); }
@@ -95,13 +95,13 @@ public:
 // into the tutorial; both are owned by the game from then on.
 struct Recorders
 {
-    RecordingState* state = nullptr;
+    NotedState* state = nullptr;
     RecordingLesson* lesson = nullptr;
 };
 Recorders installRecorders()
 {
     Recorders r;
-    r.state = new RecordingState();
+    r.state = new NotedState();
     GameStateManager::getInstance()->addState(r.state);
     GameStateManager::getInstance()->setState("RecordingState");
     auto* sequence = new TutorialSequence("recording_lua");
@@ -608,7 +608,7 @@ TEST(GameApplicationTest, OrientationFlipIsToldOnceToStateModeTutorialAndLoading
 class NotingDialog : public DialogWindow
 {
 public:
-    NotingDialog(const RecordingState* state, int* destroyed)
+    NotingDialog(const NotedState* state, int* destroyed)
         : DialogWindow("turning_dialog_ui", "TurningDialog", "gui"), mState(state), mDestroyed(destroyed)
     {
     }
@@ -624,7 +624,7 @@ public:
     int layouts = 0;
 
 private:
-    const RecordingState* mState;
+    const NotedState* mState;
     int* mDestroyed;
 };
 

@@ -10,8 +10,8 @@ namespace {
 
 using ZKTest::MenuFixture;
 
-const ZK::Vector2 kAccept = MenuFixture::mapMenuButton("btnAccept");
-const ZK::Vector2 kClose = MenuFixture::mapMenuButton("btnClose");
+const ZK::Vector2 kMapMenuAccept = MenuFixture::mapMenuButton("btnAccept");
+const ZK::Vector2 kMapMenuClose = MenuFixture::mapMenuButton("btnClose");
 const ZK::Vector2 kMainMenu = MenuFixture::mapMenuButton("btnMainMenu");
 const ZK::Vector2 kHelp = MenuFixture::mapMenuButton("btnHelp");
 const ZK::Vector2 kAuthors = MenuFixture::mapMenuButton("btnAuthors");
@@ -54,8 +54,8 @@ TEST_F(MapMenuWindowTest, EachButtonClosesWithItsResultVolumesAndSave)
         bool saves;
     } cases[] = {
         {"main menu", kMainMenu, MapMenuWindow::kMainMenu, false, false},
-        {"accept", kAccept, MapMenuWindow::kBackToMap, true, true},
-        {"close", kClose, MapMenuWindow::kBackToMap, false, false},
+        {"accept", kMapMenuAccept, MapMenuWindow::kBackToMap, true, true},
+        {"close", kMapMenuClose, MapMenuWindow::kBackToMap, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,7 +116,7 @@ TEST_F(MapMenuWindowTest, ButtonsDoNothingWhileTheMenuOpens)
     menu->setResult(7);
     menu->open();
     ASSERT_EQ(menu->getState(), DialogWindow::kShowing);
-    for (ZK::Vector2 button : {kAccept, kClose, kMainMenu, kHelp, kAuthors})
+    for (ZK::Vector2 button : {kMapMenuAccept, kMapMenuClose, kMainMenu, kHelp, kAuthors})
         m.f.click(button);
     EXPECT_EQ(menu->getResult(), 7) << "opening leaves the result alone";
     EXPECT_EQ(menu->getHelpWindow()->getState(), DialogWindow::kHidden);
