@@ -41,6 +41,10 @@ TEST(InputEventPumpTest, FrameLoopHandsMouseAndKeyEventsToTheInputManager)
     const Uint32 shownBy = SDL_GetTicks();
     while (SDL_GetTicks() <= shownBy + ZK::InputManager::kReactionMilliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Events that earlier tests of this program left in SDL's queue (a
+    // window's focus, its close) are not this test's.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
     SDL_Event button{};
     button.type = SDL_MOUSEBUTTONDOWN;
@@ -57,8 +61,14 @@ TEST(InputEventPumpTest, FrameLoopHandsMouseAndKeyEventsToTheInputManager)
     SDL_PushEvent(&quit);
     EXPECT_EQ(runFrameLoop(nullptr), 0);
 
-    // The next active frame samples what the loop handed over.
+    // The next active frame samples what the loop handed over. A job still
+    // running then (on a busy machine, one the frames started) would make it
+    // a loading frame, which rightly ends the presses of the screen before:
+    // the sample waits for the jobs.
     app->setRunning(true);
+    for (int i = 0; i < 60000 && ZK::JobManager::getInstance()->update() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(ZK::JobManager::getInstance()->update(), 0) << "a job still runs after a minute";
     app->update();
     EXPECT_TRUE(input->getMouseInput().isLeftButtonPressed());
     EXPECT_EQ(Point(12, 34), input->getMouseDevice()->getWindowPosition());
