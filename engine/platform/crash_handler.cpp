@@ -63,6 +63,12 @@ static_assert(std::atomic<int>::is_always_lock_free);
 constexpr long kTakeOverMilliseconds = 2000;
 // How often the box's watchdog looks at it.
 constexpr unsigned kBoxWatchSeconds = 5;
+// Looks in a row at which the box's side is seen running and never waiting
+// for a call: a box shows within that time and then waits for its answer,
+// while a lock that spins (yielding between its tries, as the address
+// sanitizer's allocator does) keeps its thread running for good.
+constexpr int kBoxRunningWatches = 4;
+volatile sig_atomic_t gBoxRunningWatches = 0;
 // The word on the command line that starts a program as the crash's box.
 constexpr char kBoxArgument[] = "--zk-crash-box";
 // The program that shows the box, started anew: empty until the program's
@@ -333,32 +339,40 @@ bool readProcFile(const SafeText& path, char* buffer, std::size_t size)
     return length > 0;
 }
 
-// Whether the task whose /proc folder is `folder` waits for something other
-// than a lock: it runs, or it waits in a call of its own (the box's wait for
-// the window system's events). A lock the crash left taken (the allocator's,
-// halfway through an allocation) holds a task in a futex wait for good.
-bool taskMovesOn(const SafeText& folder)
+enum class TaskState
+{
+    Waits,  // in a call of its own (the box's wait for the window system's events)
+    Runs,   // running, or ready to run
+    Locked, // in a lock's wait, or gone
+};
+
+// What the task whose /proc folder is `folder` does. A lock the crash left
+// taken (the allocator's, halfway through an allocation) holds a task in a
+// futex wait for good.
+TaskState taskState(const SafeText& folder)
 {
     SafeText path = folder;
     path.add("/syscall");
     char line[64];
     if (!readProcFile(path, line, sizeof line))
-        return false;
-    // "running", or "-1 ..." for a task blocked outside a call (a page
-    // being read in): neither is a lock's wait.
+        return TaskState::Locked;
+    // "running" (also a task ready to run, and one that yields), or "-1 ..."
+    // for a task blocked outside a call (a page being read in).
+    if (line[0] == 'r' || line[0] == '-')
+        return TaskState::Runs;
     if (line[0] < '0' || line[0] > '9')
-        return line[0] == 'r' || line[0] == '-';
+        return TaskState::Locked;
     long number = 0;
     for (const char* c = line; *c >= '0' && *c <= '9'; ++c)
         number = number * 10 + (*c - '0');
-    return number != SYS_futex;
+    return number == SYS_futex ? TaskState::Locked : TaskState::Waits;
 }
 
-// Whether the "Dump" box is up or on its way: the window system shows it from
-// a child process of the box's thread, or from the thread itself, and either
-// waits for the user's answer. After the answer, the box's thread may still
-// hang on a lock of the display that the crash left taken.
-bool boxMovesOn()
+// What the "Dump" box's side does: the window system shows it from a child
+// process of the box's thread, or from the thread itself, and either waits
+// for the user's answer. After the answer, the box's thread may still hang
+// on a lock of the display that the crash left taken.
+TaskState boxState()
 {
     SafeText thread;
     thread.add("/proc/self/task/");
@@ -369,7 +383,8 @@ bool boxMovesOn()
     // thread itself) the thread is what waits.
     char children[256];
     if (!readProcFile(childrenPath, children, sizeof children))
-        return taskMovesOn(thread);
+        return taskState(thread);
+    TaskState state = TaskState::Locked;
     for (const char* c = children; *c != '\0';) {
         long pid = 0;
         while (*c >= '0' && *c <= '9')
@@ -379,8 +394,30 @@ bool boxMovesOn()
         SafeText child;
         child.add("/proc/");
         child.addSigned(pid);
-        if (pid > 0 && taskMovesOn(child))
-            return true;
+        if (pid <= 0)
+            continue;
+        const TaskState childState = taskState(child);
+        if (childState == TaskState::Waits)
+            return childState;
+        if (childState == TaskState::Runs)
+            state = childState;
+    }
+    return state;
+}
+
+// Whether the box is up or on its way: its side waits for a call, or has
+// not run for long without one.
+bool boxMovesOn()
+{
+    switch (boxState()) {
+    case TaskState::Waits:
+        gBoxRunningWatches = 0;
+        return true;
+    case TaskState::Runs:
+        gBoxRunningWatches = gBoxRunningWatches + 1;
+        return gBoxRunningWatches < kBoxRunningWatches;
+    case TaskState::Locked:
+        break;
     }
     return false;
 }
@@ -515,6 +552,7 @@ void showBoxHere(int signalNumber, const char* caption, const char* text)
 {
     gCrashSignal = signalNumber;
     gBoxThread = static_cast<sig_atomic_t>(syscall(SYS_gettid));
+    gBoxRunningWatches = 0;
     // The watchdog looks at this thread from another one of the process (the
     // game always has more): here it would see only itself running.
     sigset_t alarmOnly;

@@ -1,10 +1,12 @@
 #include "platform/crash_handler.h"
 #include "platform/message_box.h"
 #include "report_assert.h"
+#include "support/game_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <sys/resource.h>
 #include <vector>
 #include <mutex>
+#include <poll.h>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -71,6 +74,43 @@ pid_t startCrashingChild(const std::filesystem::path& folder, const std::functio
     return pid;
 }
 
+// How long a crashing child may take to say what a test waits for: far more
+// than the slowest case needs under the sanitizers on two busy cores.
+constexpr int kChildSeconds = 180;
+
+// Reads the child's output from `fd` into `said` until it holds `until`, or
+// with none until the child closes it. Past the deadline the test fails with
+// what the child printed and whether it still runs, and the child is killed:
+// a crash handler that hangs fails its test instead of holding the suite.
+bool readChildOutput(int fd, pid_t pid, std::string& said, const char* until = nullptr)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+    char buffer[512];
+    while (until == nullptr || said.find(until) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&readable, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            ADD_FAILURE() << "the crashing child said " << (until != nullptr ? std::string("no \"") + until + "\"" : "no end")
+                          << " within " << kChildSeconds << " s; "
+                          << (ZKTest::isLive(pid) ? "it still runs (killed now)" : "it has ended")
+                          << "; it printed:\n" << said;
+            kill(pid, SIGKILL);
+            return false;
+        }
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return until == nullptr;
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
 // Runs `crash` in such a child to its end.
 ChildResult runCrashingChild(const std::filesystem::path& folder, const std::function<void()>& crash,
                              const char* boxProgram = nullptr)
@@ -78,10 +118,7 @@ ChildResult runCrashingChild(const std::filesystem::path& folder, const std::fun
     int output = -1;
     const pid_t pid = startCrashingChild(folder, crash, boxProgram, output);
     ChildResult result;
-    char buffer[512];
-    ssize_t got;
-    while ((got = read(output, buffer, sizeof(buffer))) > 0)
-        result.output.append(buffer, static_cast<std::size_t>(got));
+    readChildOutput(output, pid, result.output);
     close(output);
     waitpid(pid, &result.status, 0);
     return result;
@@ -176,17 +213,12 @@ TEST(CrashHandlerTest, OnlyARaisedFaultHasAnAddressAndASentSignalNamesItsSender)
         int output = -1;
         const pid_t pid = startCrashingChild(dir.path(), c.send ? waitForTheSignal : c.crash, nullptr, output);
         std::string said;
-        char buffer[512];
-        ssize_t got;
         if (c.send) {
             // The handler is installed once the child says it waits.
-            while (said.find("waiting\n") == std::string::npos && (got = read(output, buffer, sizeof buffer)) > 0)
-                said.append(buffer, static_cast<std::size_t>(got));
-            ASSERT_NE(said.find("waiting\n"), std::string::npos);
+            ASSERT_TRUE(readChildOutput(output, pid, said, "waiting\n"));
             c.send(pid);
         }
-        while ((got = read(output, buffer, sizeof buffer)) > 0)
-            said.append(buffer, static_cast<std::size_t>(got));
+        readChildOutput(output, pid, said);
         close(output);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -254,8 +286,8 @@ TEST(FatalErrorDeathTest, CancelEndsWithExitCode255AndNoDump)
 // The "Dump" box stays as long as it is read: the watchdog that looks at it
 // every 5 s leaves a box that waits for its answer, and the process ends by
 // the crash's signal once it is answered. A box that hangs before it shows
-// (on a lock the crash left taken) is ended by the watchdog, by the same
-// signal.
+// (on a lock the crash left taken, whether the lock waits in the kernel or
+// spins) is ended by the watchdog, by the same signal.
 TEST(CrashHandlerTest, TheDumpBoxStaysUntilAnsweredUnlessItHangs)
 {
     struct Case
@@ -272,17 +304,34 @@ TEST(CrashHandlerTest, TheDumpBoxStaysUntilAnsweredUnlessItHangs)
              taken.lock();
          },
          "The Dump box hangs: the process ends.\n"},
+        // As the address sanitizer's allocator waits for a lock that a
+        // thread stopped by the crash holds.
+        {"spinning on a taken lock",
+         [] {
+             static std::atomic_flag taken;
+             while (taken.test_and_set())
+                 sched_yield();
+             while (taken.test_and_set())
+                 sched_yield();
+         },
+         "The Dump box hangs: the process ends.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZKTest::TempDir dir;
         const ChildResult result = runCrashingChild(dir.path(), [&] {
             // The watchdog runs on another thread of the process, as the
-            // game always has some.
-            std::thread([] {
+            // game always has some. The crash comes once that thread waits:
+            // one stopped while it still starts may hold the allocator's
+            // lock, and the box shown from here would then hang.
+            std::atomic<bool> waits{false};
+            std::thread([&waits] {
+                waits.store(true);
                 for (;;)
                     pause();
             }).detach();
+            while (!waits.load())
+                std::this_thread::yield();
             ZK::Platform::setMessageBoxHook([&](const std::string&, const std::string&) {
                 c.box();
                 (void)!write(STDOUT_FILENO, "answered\n", 9);
@@ -465,16 +514,12 @@ TEST(CrashHandlerTest, ACrashOnALowestPriorityThreadStopsTheGameAtOnceAndShowsTh
 
         // The box program's line says the box is up.
         std::string said;
-        char buffer[512];
-        ssize_t got;
-        while (said.find("|Dump|") == std::string::npos && (got = read(output, buffer, sizeof buffer)) > 0)
-            said.append(buffer, static_cast<std::size_t>(got));
+        readChildOutput(output, pid, said, "|Dump|");
         const long boxMs = monotonicMs();
         const long framesAtBox = record->frames.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const long framesLater = record->frames.load();
-        while ((got = read(output, buffer, sizeof buffer)) > 0)
-            said.append(buffer, static_cast<std::size_t>(got));
+        readChildOutput(output, pid, said);
         close(output);
         int status = 0;
         waitpid(pid, &status, 0);
@@ -510,11 +555,8 @@ TEST(CrashHandlerTest, TheBoxProgramGoesWithTheCrashedProcess)
     int output = -1;
     const pid_t pid = startCrashingChild(dir.path(), [] { raise(SIGSEGV); }, program.c_str(), output);
     // The box program's first line says it runs.
-    char buffer[256];
-    ssize_t got;
     std::string said;
-    while (said.find(']') == std::string::npos && (got = read(output, buffer, sizeof buffer)) > 0)
-        said.append(buffer, static_cast<std::size_t>(got));
+    readChildOutput(output, pid, said, "]");
     const std::string boxPid = ZKTest::readWholeFile(dir.path() / "box.pid");
     ASSERT_FALSE(boxPid.empty()) << said;
     const pid_t box = static_cast<pid_t>(std::stol(boxPid));
