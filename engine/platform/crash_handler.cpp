@@ -45,9 +45,10 @@ static_assert(std::atomic<long>::is_always_lock_free);
 volatile sig_atomic_t gCrashSignal = 0;
 volatile sig_atomic_t gBoxThread = 0;
 // What the crashed thread saw, kept for the thread that writes the dump and
-// shows the box (the main thread, where it takes over). Filled in before
-// gCrashKept is set; the context lies on the crashed thread's stack, which
-// stays while that thread stands still in the handler.
+// shows the box (the main thread, where it takes over). The signal, its
+// information and the context are filled in before gCrashKept is set, the
+// backtrace before gCrashFramesKept; the context lies on the crashed thread's
+// stack, which stays while that thread stands still in the handler.
 constexpr int kMaxFrames = 64;
 siginfo_t gCrashInfo;
 bool gCrashHasInfo = false;
@@ -55,11 +56,14 @@ const void* gCrashContext = nullptr;
 void* gCrashFrames[kMaxFrames];
 int gCrashFrameCount = 0;
 std::atomic<int> gCrashKept{0};
+std::atomic<int> gCrashFramesKept{0};
 // The one thread that writes the dump and shows the box.
 std::atomic<long> gCrashWorker{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 // How long a crashed thread waits for the main thread to take its crash over
-// before it does the work itself (the main thread blocks the signal).
+// before it does the work itself (the main thread blocks the signal), and how
+// long the main thread, having taken it over, waits for the crashed thread's
+// backtrace.
 constexpr long kTakeOverMilliseconds = 2000;
 // How often the box's watchdog looks at it.
 constexpr unsigned kBoxWatchSeconds = 5;
@@ -301,6 +305,8 @@ bool writeDump(int fd, int signalNumber, const siginfo_t* info, const void* cont
 
     text.clear();
     text.add("\nBacktrace:\n");
+    if (frameCount <= 0)
+        text.add("(not taken: the crashed thread did not run in time)\n");
     if (!writeText(fd, text))
         return false;
     backtrace_symbols_fd(frames, frameCount, fd);
@@ -581,7 +587,8 @@ void showBoxHere(int signalNumber, const char* caption, const char* text)
     SafeText line;
     const int fd = open("ZK.dmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
-        if (writeDump(fd, signalNumber, info, gCrashContext, gCrashFrames, gCrashFrameCount)) {
+        const int frameCount = gCrashFramesKept.load() != 0 ? gCrashFrameCount : 0;
+        if (writeDump(fd, signalNumber, info, gCrashContext, gCrashFrames, frameCount)) {
             line.add("ZK dump created.\n");
         } else {
             line.add("ZK MiniDumpWriteDump failed. Error: ");
@@ -642,20 +649,28 @@ ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context
                 nanosleep(&pauseTime, nullptr);
             }
             stopOtherThreads(gCrashSignal);
+            // The crashed thread's backtrace, when that thread has the time
+            // to take it: one the system gives little time may not run again
+            // for many seconds on a busy machine, and the box does not wait
+            // for it.
+            const long until = monotonicMilliseconds() + kTakeOverMilliseconds;
+            while (gCrashFramesKept.load() == 0 && monotonicMilliseconds() < until) {
+                const timespec pauseTime{0, 1000 * 1000};
+                nanosleep(&pauseTime, nullptr);
+            }
             handleKeptCrash();
         }
         // Another thread (stopped, or one that crashed too) waits for the box.
         standStill();
     }
-    // What this thread saw is kept first: the main thread, once woken, may
-    // take this thread's processor, and a busy machine may then leave it
-    // waiting for long.
+    // What this thread saw is kept first (a copy of a few words): the main
+    // thread, once woken, may take this thread's processor, and a busy
+    // machine may then leave it waiting for long.
     gCrashSignal = signalNumber;
     gCrashHasInfo = info != nullptr;
     if (info != nullptr)
         std::memcpy(&gCrashInfo, info, sizeof gCrashInfo);
     gCrashContext = context;
-    gCrashFrameCount = backtrace(gCrashFrames, kMaxFrames);
     gCrashKept.store(1);
 
     // The game stops at once, whatever thread crashed: no frame and no save
@@ -663,9 +678,12 @@ ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context
     // the dump and the box are its work, as the crashed thread may be one
     // the system gives little time (a driver's background thread at the
     // lowest priority), and the box program would start with its priority
-    // too, showing the box many seconds late on a busy machine.
+    // too, showing the box many seconds late on a busy machine. The
+    // backtrace (the unwinder's walk of this thread's stack) comes after.
     if (self != mainThread)
         syscall(SYS_tgkill, mainThread, mainThread, signalNumber);
+    gCrashFrameCount = backtrace(gCrashFrames, kMaxFrames);
+    gCrashFramesKept.store(1);
     stopOtherThreads(signalNumber);
 
     // Done here where the main thread does not take the crash over (it
