@@ -397,11 +397,11 @@ TaskState boxState()
             pid = pid * 10 + (*c++ - '0');
         while (*c == ' ' || *c == '\n')
             ++c;
+        if (pid <= 0)
+            continue;
         SafeText child;
         child.add("/proc/");
         child.addSigned(pid);
-        if (pid <= 0)
-            continue;
         const TaskState childState = taskState(child);
         if (childState == TaskState::Waits)
             return childState;
@@ -632,6 +632,12 @@ long monotonicMilliseconds()
     return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+void pauseMilliseconds(long milliseconds)
+{
+    const timespec pauseTime{0, milliseconds * 1000 * 1000};
+    nanosleep(&pauseTime, nullptr);
+}
+
 ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context)
 {
     const long self = syscall(SYS_gettid);
@@ -644,20 +650,16 @@ ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context
         // Stopped by the crashed thread: the main thread takes the crash over
         // once that thread has kept what it saw.
         if (self == mainThread && takeCrashWork(self)) {
-            while (gCrashKept.load() == 0) {
-                const timespec pauseTime{0, 1000 * 1000};
-                nanosleep(&pauseTime, nullptr);
-            }
+            while (gCrashKept.load() == 0)
+                pauseMilliseconds(1);
             stopOtherThreads(gCrashSignal);
             // The crashed thread's backtrace, when that thread has the time
             // to take it: one the system gives little time may not run again
             // for many seconds on a busy machine, and the box does not wait
             // for it.
             const long until = monotonicMilliseconds() + kTakeOverMilliseconds;
-            while (gCrashFramesKept.load() == 0 && monotonicMilliseconds() < until) {
-                const timespec pauseTime{0, 1000 * 1000};
-                nanosleep(&pauseTime, nullptr);
-            }
+            while (gCrashFramesKept.load() == 0 && monotonicMilliseconds() < until)
+                pauseMilliseconds(1);
             handleKeptCrash();
         }
         // Another thread (stopped, or one that crashed too) waits for the box.
@@ -690,10 +692,8 @@ ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context
     // blocks the signal, or is gone).
     if (self != mainThread) {
         const long until = monotonicMilliseconds() + kTakeOverMilliseconds;
-        while (gCrashWorker.load() == 0 && monotonicMilliseconds() < until) {
-            const timespec pauseTime{0, 5 * 1000 * 1000};
-            nanosleep(&pauseTime, nullptr);
-        }
+        while (gCrashWorker.load() == 0 && monotonicMilliseconds() < until)
+            pauseMilliseconds(5);
     }
     if (takeCrashWork(self))
         handleKeptCrash();
