@@ -90,10 +90,8 @@ run_ctest build-asan --timeout 600
 stage_cpu "address + undefined-behaviour sanitizer tests"
 
 echo "== thread sanitizer (tests of concurrent use)"
-# GCC here: Clang links its ThreadSanitizer runtime statically, with global
-# new and delete operators of its own that clash with the engine's.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BENCH=OFF -DZK_THREAD_TESTS_ONLY=ON \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
+  "${COMPILER[@]}" "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 cmake --build build-tsan -j"$JOBS"
 stage_cpu "thread sanitizer build"
 # ThreadSanitizer's memory layout needs address-space randomisation off.
