@@ -638,6 +638,15 @@ void pauseMilliseconds(long milliseconds)
     nanosleep(&pauseTime, nullptr);
 }
 
+// Waits, a pause at a time, until `flag` is set or `milliseconds` have passed.
+template <typename T>
+void waitForFlag(const std::atomic<T>& flag, long milliseconds, long pause)
+{
+    const long until = monotonicMilliseconds() + milliseconds;
+    while (flag.load() == 0 && monotonicMilliseconds() < until)
+        pauseMilliseconds(pause);
+}
+
 ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context)
 {
     const long self = syscall(SYS_gettid);
@@ -657,9 +666,7 @@ ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context
             // to take it: one the system gives little time may not run again
             // for many seconds on a busy machine, and the box does not wait
             // for it.
-            const long until = monotonicMilliseconds() + kTakeOverMilliseconds;
-            while (gCrashFramesKept.load() == 0 && monotonicMilliseconds() < until)
-                pauseMilliseconds(1);
+            waitForFlag(gCrashFramesKept, kTakeOverMilliseconds, 1);
             handleKeptCrash();
         }
         // Another thread (stopped, or one that crashed too) waits for the box.
@@ -690,11 +697,8 @@ ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context
 
     // Done here where the main thread does not take the crash over (it
     // blocks the signal, or is gone).
-    if (self != mainThread) {
-        const long until = monotonicMilliseconds() + kTakeOverMilliseconds;
-        while (gCrashWorker.load() == 0 && monotonicMilliseconds() < until)
-            pauseMilliseconds(5);
-    }
+    if (self != mainThread)
+        waitForFlag(gCrashWorker, kTakeOverMilliseconds, 5);
     if (takeCrashWork(self))
         handleKeptCrash();
     standStill();

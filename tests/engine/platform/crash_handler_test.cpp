@@ -309,8 +309,7 @@ TEST(CrashHandlerTest, TheDumpBoxStaysUntilAnsweredUnlessItHangs)
         {"spinning on a taken lock",
          [] {
              static std::atomic_flag taken;
-             while (taken.test_and_set())
-                 sched_yield();
+             taken.test_and_set();
              while (taken.test_and_set())
                  sched_yield();
          },
