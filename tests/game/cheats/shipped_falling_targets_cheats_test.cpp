@@ -3,6 +3,7 @@
 // down the field from above.
 #include "game/cheats/shipped_level_play.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -28,20 +29,22 @@ protected:
 
     // After every frame: each falling target in the pool, and whether it has
     // been seen in the field above its column's bottom row; a target that
-    // leaves the pool or dies is taken.
+    // leaves the pool or dies is taken. Targets are told apart by serial: the
+    // pool gives a dead chip's object to the next chip made, which may be a
+    // new target in the very update the old one went.
     void watchTargets()
     {
         GameField* f = field();
         if (f == nullptr)
             return;
-        std::set<const Chip*> alive;
+        std::set<uint64_t> alive;
         for (Chip* chip : f->getChips()) {
             if (chip == nullptr || chip->mDead || !chip->hasBehavior(kFallingTargetType))
                 continue;
-            alive.insert(chip);
+            alive.insert(chip->getSerial());
             const int column = static_cast<int>(chip->mPosition.x);
             const int row = static_cast<int>(chip->mPosition.y);
-            bool& seen = targets[chip];
+            bool& seen = targets[chip->getSerial()];
             if (row >= 1 && row < bottomRow(column))
                 seen = true;
         }
@@ -103,7 +106,7 @@ protected:
         return true;
     }
 
-    std::map<const Chip*, bool> targets;
+    std::map<uint64_t, bool> targets;
     std::vector<bool> taken;
 };
 
