@@ -19,3 +19,15 @@ fi
 # the optimised build's compile time.
 DEBUG_LINES=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
+# Compile jobs: two to a core. A compile hardly waits, but on a busy machine
+# the scheduler shares each core among all the processes that can run, and
+# one job to a core leaves the build a small part of its cores: the sanitizer
+# build's two libraries took 355 s on two cores at a load of 16 to 18 with
+# two jobs, 245 s with three and 210 s with four, for the same CPU time. A
+# job takes 0.6 GB on average and up to 1.6 GB (a test batch under the
+# sanitizers), so there are no more jobs than GB of available memory.
+BUILD_JOBS=$(($(nproc) * 2))
+MEMORY_GB=$(awk '/^MemAvailable:/ { printf "%d", $2 / 1048576 }' /proc/meminfo 2>/dev/null || true)
+if [ -n "$MEMORY_GB" ] && [ "$MEMORY_GB" -lt "$BUILD_JOBS" ]; then
+  BUILD_JOBS=$((MEMORY_GB > 1 ? MEMORY_GB : 1))
+fi

@@ -30,7 +30,7 @@ source tools/build-settings.sh
 FLAGS="${ZK_FUZZ_OPT:--O2} -g1 -DNDEBUG"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON "${COMPILER[@]}" "${LAUNCHER[@]}" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$FLAGS" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$FLAGS" >/dev/null
-cmake --build "$BUILD" -j"$PARALLEL" >/dev/null
+cmake --build "$BUILD" -j"$BUILD_JOBS" >/dev/null
 # ZK_FUZZ_BUILD_ONLY: the build alone, no run.
 [ -z "${ZK_FUZZ_BUILD_ONLY:-}" ] || exit 0
 

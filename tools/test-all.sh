@@ -77,14 +77,14 @@ source tools/build-settings.sh
 stage_cpu "dependencies"
 echo "== plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${COMPILER[@]}" "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
-cmake --build build -j"$JOBS"
+cmake --build build -j"$BUILD_JOBS"
 stage_cpu "plain build"
 run_ctest build --timeout 300
 stage_cpu "plain tests"
 
 echo "== address + undefined-behaviour sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON "${COMPILER[@]}" "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
-cmake --build build-asan -j"$JOBS"
+cmake --build build-asan -j"$BUILD_JOBS"
 stage_cpu "address + undefined-behaviour sanitizer build"
 run_ctest build-asan --timeout 600
 stage_cpu "address + undefined-behaviour sanitizer tests"
@@ -92,7 +92,7 @@ stage_cpu "address + undefined-behaviour sanitizer tests"
 echo "== thread sanitizer (tests of concurrent use)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZK_TSAN=ON -DZK_BENCH=OFF -DZK_THREAD_TESTS_ONLY=ON \
   "${COMPILER[@]}" "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
-cmake --build build-tsan -j"$JOBS"
+cmake --build build-tsan -j"$BUILD_JOBS"
 stage_cpu "thread sanitizer build"
 # ThreadSanitizer's memory layout needs address-space randomisation off.
 # (The programs of that build run their *ConcurrencyTest suites alone.)
