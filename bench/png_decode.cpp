@@ -1,6 +1,7 @@
 // PNG decode time of a 2048 x 2048 RGBA picture: the engine's loader against
 // the netpbm and ImageMagick command-line decoders on the same file.
 #include "png_image.h"
+#include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +19,15 @@ namespace {
 constexpr int kSide = 2048;
 
 // A picture that compresses like artwork: smooth gradients, soft shapes, a
-// little noise and a varying alpha. Written by ImageMagick from raw RGBA.
+// little noise and a varying alpha. Written by ImageMagick from raw RGBA into
+// a folder of this process's own (runs side by side must not share the file),
+// removed when the program ends. Empty when ImageMagick could not write it.
 const std::string& pictureFile()
 {
+    static const ZKTest::TempDir dir;
     static const std::string path = [] {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() / "zk_png_bench";
-        std::filesystem::create_directories(dir);
-        std::filesystem::path raw = dir / "picture.rgba";
-        std::filesystem::path png = dir / "picture.png";
+        const std::filesystem::path raw = dir.path() / "picture.rgba";
+        const std::filesystem::path png = dir.path() / "picture.png";
         std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
         unsigned seed = 12345;
         for (int y = 0; y < kSide; ++y)
@@ -40,9 +42,11 @@ const std::string& pictureFile()
                 p[3] = static_cast<unsigned char>(d < 900 ? 255 : std::max(0, 255 - int(d - 900)));
             }
         std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(pixels.data()), pixels.size());
-        std::string command = "convert -size 2048x2048 -depth 8 rgba:" + raw.string() + " png32:" + png.string();
-        if (std::system(command.c_str()) != 0)
+        const std::string command = "convert -size 2048x2048 -depth 8 rgba:" + raw.string() + " png32:" + png.string();
+        if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "could not write %s with ImageMagick\n", png.string().c_str());
+            return std::string();
+        }
         return png.string();
     }();
     return path;
@@ -50,6 +54,10 @@ const std::string& pictureFile()
 
 void engineDecode(benchmark::State& state)
 {
+    if (pictureFile().empty()) {
+        state.SkipWithError("no picture to decode");
+        return;
+    }
     std::ifstream in(pictureFile(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (auto _ : state) {
@@ -63,6 +71,10 @@ BENCHMARK(engineDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void commandDecode(benchmark::State& state, const std::string& command)
 {
+    if (pictureFile().empty()) {
+        state.SkipWithError("no picture to decode");
+        return;
+    }
     const std::string line = command + " " + pictureFile() + " > /dev/null 2>&1";
     for (auto _ : state)
         if (std::system(line.c_str()) != 0)
