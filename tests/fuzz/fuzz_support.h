@@ -4,21 +4,30 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace ZKFuzz {
 
-// A folder of this process under the temporary folder, made once.
+// A folder of this process under the temporary folder, made once and removed
+// when the fuzzer ends its run (libFuzzer keeps a crash's input itself).
 inline const std::string& scratchFolder()
 {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler runs after static destructors.
+    static const std::string* folder = [] {
         char pattern[] = "/tmp/zkfuzz-XXXXXX";
         if (mkdtemp(pattern) == nullptr)
             std::abort();
-        return std::string(pattern);
+        const std::string* made = new std::string(pattern);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(scratchFolder(), ec);
+        });
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 // Writes the input to `name` in the scratch folder and returns its path.

@@ -1,6 +1,7 @@
 #include "support/fatal_answer.h"
 
 #include "platform/message_box.h"
+#include "support/temp_dir.h"
 
 #include <cstdio>
 
@@ -10,6 +11,9 @@ void answerFatalWithCancel()
 {
     ZK::Platform::setMessageBoxHook([](const std::string& text, const std::string&) {
         std::fprintf(stderr, "%s", text.c_str());
+        // Cancel ends the process at once (_exit, no exit handlers): the
+        // temporary folders it made go now.
+        removeTempDirsOfThisProcess();
         return ZK::Platform::MessageBoxResult::Cancel;
     });
 }

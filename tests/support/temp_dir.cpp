@@ -1,11 +1,45 @@
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace ZKTest {
+
+namespace {
+
+// The folders not removed yet, each with the process that made it. A process
+// that ends in exit() (a death test's child, the game's fatal path) unwinds
+// no stack, so its folders also go in an exit handler; a forked child copies
+// its parent's list and removes only the folders it made itself.
+std::mutex gFoldersLock;
+
+std::vector<std::pair<pid_t, std::filesystem::path>>& liveFolders()
+{
+    // Never destroyed: the exit handler may run after static destructors.
+    static auto* folders = new std::vector<std::pair<pid_t, std::filesystem::path>>();
+    return *folders;
+}
+
+} // namespace
+
+void removeTempDirsOfThisProcess()
+{
+    std::lock_guard<std::mutex> lock(gFoldersLock);
+    const pid_t self = getpid();
+    for (const auto& [maker, path] : liveFolders()) {
+        if (maker != self)
+            continue;
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+}
 
 TempDir::TempDir()
 {
@@ -13,10 +47,21 @@ TempDir::TempDir()
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     mPath = pattern;
+    static const bool handlerSet = std::atexit(removeTempDirsOfThisProcess) == 0;
+    (void)handlerSet;
+    std::lock_guard<std::mutex> lock(gFoldersLock);
+    liveFolders().emplace_back(getpid(), mPath);
 }
 
 TempDir::~TempDir()
 {
+    {
+        std::lock_guard<std::mutex> lock(gFoldersLock);
+        auto& folders = liveFolders();
+        folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                     [this](const auto& entry) { return entry.second == mPath; }),
+                      folders.end());
+    }
     std::error_code ec;
     std::filesystem::remove_all(mPath, ec);
 }

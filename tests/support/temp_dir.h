@@ -5,7 +5,8 @@
 namespace ZKTest {
 
 // A fresh folder under the system's temporary folder, removed with everything
-// in it when the object goes.
+// in it when the object goes, or when the process that made it ends in exit()
+// before (a death test's child, the game's fatal path).
 class TempDir
 {
 public:
@@ -21,6 +22,10 @@ public:
 private:
     std::filesystem::path mPath;
 };
+
+// Removes every TempDir folder this process made that is still there, for a
+// process about to end without unwinding its stack.
+void removeTempDirsOfThisProcess();
 
 std::string readWholeFile(const std::filesystem::path& path);
 
