@@ -15,9 +15,10 @@ namespace ZKTest {
 namespace {
 
 // The folders not removed yet, each with the process that made it. A process
-// that ends in exit() (a death test's child, the game's fatal path) unwinds
-// no stack, so its folders also go in an exit handler; a forked child copies
-// its parent's list and removes only the folders it made itself.
+// that ends in exit() (a death test's child) unwinds no stack, so its folders
+// go in an exit handler; the fatal box's Cancel, which ends in _exit, removes
+// them first (fatal_answer.cpp). A forked child copies its parent's list and
+// removes only the folders it made itself.
 std::mutex gFoldersLock;
 
 std::vector<std::pair<pid_t, std::filesystem::path>>& liveFolders()
