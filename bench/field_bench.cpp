@@ -17,6 +17,7 @@
 // "process_cpu_ms" adds the renderer's own threads; "draws" and "triangles"
 // are the render system's statistics of the frame's drawing (the copy of
 // the scene texture into the window at the frame's end not counted).
+#include "passes.h"
 #include "behavior.h"
 #include "bench_engine.h"
 #include "chip.h"
@@ -300,6 +301,6 @@ void BM_ChainReaction(benchmark::State& state)
     state.counters["heaviest_draws"] = heaviest.draws;
     state.counters["heaviest_triangles"] = heaviest.triangles;
 }
-BENCHMARK(BM_ChainReaction)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChainReaction)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(ZKBench::passes(3));
 
 } // namespace

@@ -13,6 +13,7 @@
 // the light bonus's busiest moment on our largest field, the shipped 12 x 12
 // grid full of simple chips: the heaviest frame from the lightning's first
 // strike until play comes back and the flights have ended.
+#include "passes.h"
 #include "bench_engine.h"
 #include "chip_manager.h"
 #include "chip_selector.h"
@@ -303,6 +304,6 @@ void BM_LightBonusBusiestFrame(benchmark::State& state)
     state.counters["busiest_main_cpu_ms"] = heaviest;
     state.counters["effects_then"] = mostEffects;
 }
-BENCHMARK(BM_LightBonusBusiestFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LightBonusBusiestFrame)->Unit(benchmark::kMillisecond)->Iterations(ZKBench::passes(3));
 
 } // namespace

@@ -12,6 +12,7 @@
 // window's creation to the first presented frame that shows the first logo
 // (drawn by the logo state after it has aged, so that its fade lets some of
 // it through).
+#include "passes.h"
 #include "app_window.h"
 #include "game_application.h"
 #include "game_state_manager.h"
@@ -146,7 +147,7 @@ void BM_StartUpToTheFirstMenuFrame(benchmark::State& state)
     state.counters["peak_rss_mb"] = peakResidentMegabytes();
     SDL_Quit();
 }
-BENCHMARK(BM_StartUpToTheFirstMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StartUpToTheFirstMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(ZKBench::passes(5));
 
 // The logo state current, loaded and showing its first logo, aged past 0.
 bool firstLogoShows()
@@ -209,6 +210,6 @@ void BM_StartUpToTheFirstLogoFrame(benchmark::State& state)
     state.counters["frames"] = frames;
     SDL_Quit();
 }
-BENCHMARK(BM_StartUpToTheFirstLogoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StartUpToTheFirstLogoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(ZKBench::passes(5));
 
 } // namespace

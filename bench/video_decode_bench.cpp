@@ -5,6 +5,7 @@
 // yuv program) and in processor mode (RGB conversion), against ffmpeg decoding
 // the same file to nothing. Then a playback in real time: the streamer's
 // worker decodes while a 16 ms frame loop uploads, counting the frames shown.
+#include "passes.h"
 #include "null_render_device.h"
 #include "quad_frame.h"
 #include "support/media_root.h"
@@ -145,13 +146,13 @@ void BM_DecodeShaderMode(benchmark::State& state)
 {
     decodeAll(state, true);
 }
-BENCHMARK(BM_DecodeShaderMode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeShaderMode)->Unit(benchmark::kMillisecond)->Iterations(ZKBench::passes(3));
 
 void BM_DecodeProcessorMode(benchmark::State& state)
 {
     decodeAll(state, false);
 }
-BENCHMARK(BM_DecodeProcessorMode)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeProcessorMode)->Unit(benchmark::kMillisecond)->Iterations(ZKBench::passes(3));
 
 double childCpuSeconds()
 {
@@ -180,7 +181,7 @@ void BM_FfmpegReference(benchmark::State& state)
     state.counters["ffmpeg_cpu_ms"] = perRun;
     state.counters["ffmpeg_cpu_ms_per_frame"] = perRun / kFrames;
 }
-BENCHMARK(BM_FfmpegReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfmpegReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(ZKBench::passes(3));
 
 // Real-time playback: the application's streamer decodes on its worker
 // while a 16 ms frame loop uploads; counts the pictures that reached a

@@ -54,7 +54,7 @@ void NearestChipSameGroupSelector::select(GameField* field, Chip* chip, bool /*f
     // overflow the call stack of a recursive fill.
     std::vector<Chip*> collected;
     std::vector<Chip*> pending;
-    chip->mMarked = true;
+    field->markChip(chip);
     pending.push_back(chip);
     while (!pending.empty()) {
         Chip* current = pending.back();
@@ -68,7 +68,7 @@ void NearestChipSameGroupSelector::select(GameField* field, Chip* chip, bool /*f
             const Cell* cell = field->getCell(neighbours[i].x, neighbours[i].y);
             if (cell == nullptr || !joins(cell->mChip, chip->mColor))
                 continue;
-            cell->mChip->mMarked = true;
+            field->markChip(cell->mChip);
             pending.push_back(cell->mChip);
         }
     }
@@ -89,7 +89,7 @@ void AllChipsSameGroupSelector::select(GameField* field, Chip* chip, bool forCli
         for (int y = 1; y <= field->getHeight(); ++y) {
             Cell* cell = field->getCell(x, y);
             if (cell != nullptr && joins(cell->mChip, chip->mColor))
-                cell->mChip->mMarked = true;
+                field->markChip(cell->mChip);
         }
     }
 }

@@ -5,7 +5,7 @@ class Chip;
 class GameField;
 
 // How a click on a chip selects its group: the selector marks the chips of
-// the group (Chip::mMarked) after the field has cleared every mark. Selectors
+// the group (GameField::markChip) after the field has cleared every mark. Selectors
 // are kept by name in a process-wide registry: the chip prototypes take theirs
 // from it while the chip manager loads them at start-up, and the game
 // application empties it in its destroy step. The registry takes no lock;

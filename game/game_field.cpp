@@ -629,6 +629,7 @@ void GameField::update(float dt)
         // 13.3
         if (mSuspendTime == 0.0f) {
             // 13.3.1
+            bool measured = false;
             for (int y = mHeight; y >= 1; --y) {
                 for (int x = 0; x < mWidth; ++x) {
                     Cell* cell = getCell(x, y);
@@ -637,8 +638,15 @@ void GameField::update(float dt)
                         continue;
                     if (!chip->mBehaviors.hasInGroupDrawables())
                         chip->mInGroup = false;
-                    else
-                        chip->mInGroup = chip->mBehaviors.canIterateWithGroup() && markGroup(cell, false) >= 3;
+                    else if (!chip->mBehaviors.canIterateWithGroup())
+                        chip->mInGroup = false;
+                    else {
+                        // Each chip's group is measured from that chip: a
+                        // moving chip finds its neighbours from where it is,
+                        // so two chips of one group may not see the same one.
+                        chip->mInGroup = (measured ? markNextGroup(cell) : markGroup(cell, false)) >= 3;
+                        measured = true;
+                    }
                 }
             }
             // 13.3.2
@@ -731,6 +739,7 @@ int GameField::markGroup(Cell* cell, bool forClick)
     std::vector<Chip*>& chips = getChips();
     for (Chip* chip : chips)
         chip->mMarked = false;
+    mSelected.clear();
     mGroupSize = 0;
     // 3.
     if (cell != nullptr && cell->mChip != nullptr && cell->mChip->mSelector != nullptr)
@@ -738,6 +747,30 @@ int GameField::markGroup(Cell* cell, bool forClick)
     // 4.
     int marked = 0;
     for (const Chip* chip : chips)
+        if (chip->mMarked && !chip->mDead)
+            ++marked;
+    return marked;
+}
+
+void GameField::markChip(Chip* chip)
+{
+    chip->mMarked = true;
+    mSelected.push_back(chip);
+}
+
+int GameField::markNextGroup(Cell* cell)
+{
+    // Only selectors set marks, so clearing the last selection's leaves no
+    // chip marked, as markGroup's clearing of the whole pool would.
+    for (Chip* chip : mSelected)
+        chip->mMarked = false;
+    mSelected.clear();
+    mGroupSize = 0;
+    if (cell->mChip != nullptr && cell->mChip->mSelector != nullptr)
+        cell->mChip->mSelector->select(this, cell->mChip, false);
+    // A selector marks a chip once: it passes over marked ones.
+    int marked = 0;
+    for (const Chip* chip : mSelected)
         if (chip->mMarked && !chip->mDead)
             ++marked;
     return marked;

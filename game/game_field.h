@@ -96,6 +96,9 @@ public:
     // Marks the group of the cell's chip through its selector (every earlier
     // mark is cleared); the number of live chips marked. 0 without rows.
     int markGroup(Cell* cell, bool forClick);
+    // Marks `chip` as a member of the group being selected: what the
+    // selectors call, so that the field knows which marks the selection set.
+    void markChip(Chip* chip);
     // mGroupSize = markGroup of the cell last clicked.
     void markClickedGroup(bool forClick);
 
@@ -280,6 +283,10 @@ private:
     Mode* getMode() const;
     // The cell's row array, its cells and their animations go.
     void deleteRows();
+    // markGroup(cell, false) in a walk over the chips that began with a
+    // markGroup: the only marks then are the last selection's, and only they
+    // are cleared and counted, not the whole pool's.
+    int markNextGroup(Cell* cell);
 
     bool mDrawBehaviors = true;
     ChipManager* mChipManager = nullptr;
@@ -288,6 +295,10 @@ private:
     int mHeight = 15;
     int mCellSize = 43;
     int mGroupSize = 0;
+    // The chips the selectors marked since markGroup last cleared the marks
+    // (a chip unmarked again meanwhile may be among them). Read only by
+    // markNextGroup, which no chip's end comes between.
+    std::vector<Chip*> mSelected;
     float mSuspendTime = 0.0f;
     TaskManager* mTaskManager = nullptr;
     float mChipAcceleration = 20.0f;
