@@ -283,6 +283,7 @@ void GameField::clear()
     mTaskManager->clear();
     // 3.
     mChipManager->getAvailablePrototypes().clear();
+    mSelected.clear();
     mChipManager->deleteChips();
     // Names a level left unused would otherwise become the next level's
     // first chips and add to its falling-target goal.
@@ -733,13 +734,13 @@ void GameField::rebuildCellLinks()
 int GameField::markGroup(Cell* cell, bool forClick)
 {
     // 1.
+    mSelected.clear();
     if (mRows.empty())
         return 0;
     // 2.
     std::vector<Chip*>& chips = getChips();
     for (Chip* chip : chips)
         chip->mMarked = false;
-    mSelected.clear();
     mGroupSize = 0;
     // 3.
     if (cell != nullptr && cell->mChip != nullptr && cell->mChip->mSelector != nullptr)

@@ -283,9 +283,10 @@ private:
     Mode* getMode() const;
     // The cell's row array, its cells and their animations go.
     void deleteRows();
-    // markGroup(cell, false) in a walk over the chips that began with a
-    // markGroup: the only marks then are the last selection's, and only they
-    // are cleared and counted, not the whole pool's.
+    // markGroup(cell, false) for the next chip of a walk over the field that
+    // began with a markGroup and deletes no chip: the only marks then are the
+    // last selection's, and only they are cleared and counted, not the whole
+    // pool's.
     int markNextGroup(Cell* cell);
 
     bool mDrawBehaviors = true;
@@ -296,8 +297,8 @@ private:
     int mCellSize = 43;
     int mGroupSize = 0;
     // The chips the selectors marked since markGroup last cleared the marks
-    // (a chip unmarked again meanwhile may be among them). Read only by
-    // markNextGroup, which no chip's end comes between.
+    // (a chip unmarked again meanwhile may be among them). Emptied with the
+    // pool; read only by markNextGroup.
     std::vector<Chip*> mSelected;
     float mSuspendTime = 0.0f;
     TaskManager* mTaskManager = nullptr;
