@@ -128,6 +128,16 @@ bool readPlacement(lua_State* L, int entry, const std::string& resourceId, int e
     return true;
 }
 
+// The live chips among `chips` that carry a mark.
+int countLiveMarked(const std::vector<Chip*>& chips)
+{
+    int marked = 0;
+    for (const Chip* chip : chips)
+        if (chip->mMarked && !chip->mDead)
+            ++marked;
+    return marked;
+}
+
 } // namespace
 
 Cell::~Cell()
@@ -746,11 +756,7 @@ int GameField::markGroup(Cell* cell, bool forClick)
     if (cell != nullptr && cell->mChip != nullptr && cell->mChip->mSelector != nullptr)
         cell->mChip->mSelector->select(this, cell->mChip, forClick);
     // 4.
-    int marked = 0;
-    for (const Chip* chip : chips)
-        if (chip->mMarked && !chip->mDead)
-            ++marked;
-    return marked;
+    return countLiveMarked(chips);
 }
 
 void GameField::markChip(Chip* chip)
@@ -770,11 +776,7 @@ int GameField::markNextGroup(Cell* cell)
     if (cell->mChip != nullptr && cell->mChip->mSelector != nullptr)
         cell->mChip->mSelector->select(this, cell->mChip, false);
     // A selector marks a chip once: it passes over marked ones.
-    int marked = 0;
-    for (const Chip* chip : mSelected)
-        if (chip->mMarked && !chip->mDead)
-            ++marked;
-    return marked;
+    return countLiveMarked(mSelected);
 }
 
 void GameField::markClickedGroup(bool forClick)
