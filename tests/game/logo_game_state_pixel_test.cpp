@@ -151,7 +151,8 @@ TEST(ShippedLogoPixelTest, TheStudioSignFillsTheWidthCentred)
                 return false;
             GameStateManager::getInstance()->render();
             renderer->endFrame();
-            pixels = renderer->getGLDevice()->readPixels(0, 0, 1024, 768);
+            if (framesRun + 1 == last)
+                pixels = renderer->getGLDevice()->readPixels(0, 0, 1024, 768);
             renderer->present();
         }
         return true;
