@@ -8,14 +8,9 @@
 #include "sprite.h"
 #include "sprite_manager.h"
 #include "platform/texture_gl.h"
+#include "tutorial/lesson_context.h"
 
 namespace {
-
-// The orientation the states are laid out for (0 landscape, 1 portrait).
-int orientationIndex()
-{
-    return GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1 ? 1 : 0;
-}
 
 ZK::Vector2 designSize()
 {
@@ -78,7 +73,7 @@ void MaskBlackout::setMaskOffsets(const ZK::Vector2& landscape, const ZK::Vector
 void MaskBlackout::setTarget(const ZK::Vector2& point)
 {
     mTarget = point;
-    const ZK::Vector2 corner = point + mMaskOffsets[orientationIndex()] - mPadding;
+    const ZK::Vector2 corner = point + mMaskOffsets[tutorial::shownOrientation()] - mPadding;
     const ZK::Vector2 size = mMask->getSize();
     const ZK::Vector2 design = designSize();
     const float cx = corner.x;

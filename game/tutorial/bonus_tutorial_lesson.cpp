@@ -55,6 +55,7 @@ BonusTutorialLesson::BonusTutorialLesson(TutorialLessonListener* listener, ZK::L
     mMaskFile = tutorial::readString(data, "maskFile");
     mMaskTable = tutorial::readString(data, "maskTable");
     tutorial::readMaskOffsets(data, mMaskOffsets);
+    tutorial::readArrowOffsets(data, mArrowOffsets);
 }
 
 BonusTutorialLesson::~BonusTutorialLesson() = default;
@@ -76,6 +77,11 @@ ZK::Vector2 BonusTutorialLesson::getButtonCenter() const
 {
     BonusGoldHelper* panel = getPanel();
     return panel != nullptr ? panel->getBonusButtonCenter(mBonus) : ZK::Vector2();
+}
+
+ZK::Vector2 BonusTutorialLesson::getArrowTip() const
+{
+    return getButtonCenter() + mArrowOffsets[tutorial::shownOrientation()];
 }
 
 void BonusTutorialLesson::openWindow(int window)
@@ -109,7 +115,7 @@ void BonusTutorialLesson::onGameEvent(GameEvent& event)
         if (getPanel() == nullptr)
             break;
         openWindow(0);
-        mWindow->show(getButtonCenter());
+        mWindow->show(getButtonCenter(), getArrowTip());
         mWindow->setText(mTexts[0]);
         setState(Shown);
         updateTarget();
@@ -122,7 +128,7 @@ void BonusTutorialLesson::onGameEvent(GameEvent& event)
         if (bonus.getAction() == BonusEvent::Bought) {
             openWindow(1);
             mWindow->setText(mTexts[1]);
-            mWindow->show(getButtonCenter());
+            mWindow->show(getButtonCenter(), getArrowTip());
             if (profile != nullptr)
                 profile->resetBonusPurchaseCount(mBonus);
             mPhase = SecondWindow;
@@ -147,7 +153,7 @@ void BonusTutorialLesson::onGameEvent(GameEvent& event)
 void BonusTutorialLesson::updateTarget()
 {
     if (mWindow && (mPhase == FirstWindow || mPhase == SecondWindow))
-        mWindow->setTarget(getButtonCenter());
+        mWindow->setTarget(getButtonCenter(), getArrowTip());
 }
 
 bool BonusTutorialLesson::isClickAllowed(int /*column*/, int /*row*/)

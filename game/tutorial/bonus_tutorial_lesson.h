@@ -24,7 +24,9 @@ class BonusGoldHelper;
 // first and the second window's text), "hor1", "ver1", "hor2", "ver2" (their
 // arrow markers, "90"), "maskFile" and "maskTable" (the hole; none: no
 // dimmer), "maskOffset" for both orientations or "horMaskOffset" and
-// "verMaskOffset".
+// "verMaskOffset", "arrowOffset" (or "horArrowOffset" and "verArrowOffset"):
+// from the button's centre to both windows' arrow tip, so that the arrow
+// leaves the button it points at in sight.
 // Owned by its sequence or multi lesson; it owns its window. Main thread only.
 class BonusTutorialLesson : public TutorialLesson, public TutorialWindowListener
 {
@@ -62,6 +64,7 @@ public:
     const std::string& getMaskFile() const { return mMaskFile; }
     const std::string& getMaskTable() const { return mMaskTable; }
     const ZK::Vector2& getMaskOffset(int orientation) const { return mMaskOffsets[orientation]; }
+    const ZK::Vector2& getArrowOffset(int orientation) const { return mArrowOffsets[orientation]; }
     TutorialWindow* getWindow() const { return mWindow.get(); }
 
 private:
@@ -73,6 +76,8 @@ private:
     // The boosters panel of the level being played, or null.
     static BonusGoldHelper* getPanel();
     ZK::Vector2 getButtonCenter() const;
+    // The button's centre plus the orientation's arrow offset.
+    ZK::Vector2 getArrowTip() const;
     void giveBonusPrice();
 
     int mBonus = -1;
@@ -83,5 +88,6 @@ private:
     std::string mMaskFile;
     std::string mMaskTable;
     ZK::Vector2 mMaskOffsets[2];
+    ZK::Vector2 mArrowOffsets[2];
     int mPhase = FirstWindow;
 };

@@ -33,6 +33,7 @@ DestroyChipTutorialLesson::DestroyChipTutorialLesson(TutorialLessonListener* lis
     mMaskTable = tutorial::readString(data, "maskTable");
     mPadding = tutorial::readVector(data, "padding");
     mOffset = tutorial::readVector(data, "offset");
+    tutorial::readArrowOffsets(data, mArrowOffsets);
 }
 
 DestroyChipTutorialLesson::~DestroyChipTutorialLesson() = default;
@@ -71,7 +72,7 @@ void DestroyChipTutorialLesson::onGameEvent(GameEvent& event)
         break;
     case GameEvent::OrientationChanged:
         if (mWindow) {
-            mWindow->setTarget(getTarget());
+            mWindow->setTarget(getTarget(), getArrowTip());
             if (mWindow->getBlackout() != nullptr)
                 placeHole();
         }
@@ -154,14 +155,14 @@ void DestroyChipTutorialLesson::show()
     if (mMaskFile.empty()) {
         // Without a mask the window still shows, undimmed: a shown lesson
         // restricts the clicks, and the player must see what it asks.
-        mWindow->show(getTarget());
+        mWindow->show(getTarget(), getArrowTip());
         return;
     }
     auto* blackout = ZK_NEW MaskBlackout(mMaskFile, mMaskTable);
     mWindow->setBlackout(blackout);
     blackout->setPadding(mPadding);
     blackout->setMaskOffsets(mOffset, mOffset);
-    mWindow->show(getTarget());
+    mWindow->show(getTarget(), getArrowTip());
     placeHole();
 }
 
@@ -190,6 +191,11 @@ ZK::Vector2 DestroyChipTutorialLesson::getTarget() const
         return {};
     const Point& first = mChips.front();
     return tutorial::cellToScreen(ZK::Vector2(static_cast<float>(first.x) + 0.5f, static_cast<float>(first.y) + 0.5f));
+}
+
+ZK::Vector2 DestroyChipTutorialLesson::getArrowTip() const
+{
+    return getTarget() + mArrowOffsets[tutorial::shownOrientation()];
 }
 
 ZK::Vector2 DestroyChipTutorialLesson::getCorner() const

@@ -21,7 +21,9 @@ class LuaScript;
 // level, armed only when it becomes current), "text" (text id), "chips" (a
 // list of {x = column, y = row}), "hor" and "ver" (the arrow's markers,
 // "90"), "maskFile" and "maskTable" (the hole's sprite; none: no dimmer),
-// "padding" and "offset" (taken from and added to the hole's corner).
+// "padding" and "offset" (taken from and added to the hole's corner),
+// "arrowOffset" (or "horArrowOffset" and "verArrowOffset"): from the first
+// chip's centre to the arrow's tip, so that the arrow stops short of the chips.
 // Owned by its sequence or multi lesson; it owns its window. Main thread only.
 class DestroyChipTutorialLesson : public TutorialLesson, public TutorialWindowListener
 {
@@ -51,6 +53,7 @@ public:
     const std::string& getMaskTable() const { return mMaskTable; }
     const ZK::Vector2& getPadding() const { return mPadding; }
     const ZK::Vector2& getOffset() const { return mOffset; }
+    const ZK::Vector2& getArrowOffset(int orientation) const { return mArrowOffsets[orientation]; }
     bool isArmed() const { return mArmed; }
     TutorialWindow* getWindow() const { return mWindow.get(); }
 
@@ -58,6 +61,8 @@ public:
     // smallest cell over all chips, in design space.
     ZK::Vector2 getTarget() const;
     ZK::Vector2 getCorner() const;
+    // Where the arrow's tip stands: the target plus the orientation's offset.
+    ZK::Vector2 getArrowTip() const;
 
     // Whether one click on the first chip's cell takes a group holding the
     // chip of every listed cell, on the field as it stands now.
@@ -78,4 +83,5 @@ private:
     std::string mMaskTable;
     ZK::Vector2 mPadding;
     ZK::Vector2 mOffset;
+    ZK::Vector2 mArrowOffsets[2];
 };

@@ -2,7 +2,6 @@
 
 #include "alloc_operators.h"
 #include "game_level/game_level.h"
-#include "game_state_manager.h"
 #include "lua_script_2.h"
 #include "modes/game_event.h"
 #include "tutorial/lesson_context.h"
@@ -14,10 +13,8 @@ InfoTutorialLesson::InfoTutorialLesson(TutorialLessonListener* listener, ZK::Lua
     data.getBool("isCell", &mIsCell);
     if (!mIsCell)
         mSlot = tutorial::readString(data, "slot");
-    if (!mSlot.empty()) {
+    if (!mSlot.empty())
         tutorial::readOrientedOffsets(data, "slotOffset", "horSlotOffset", "verSlotOffset", mSlotOffsets);
-        tutorial::readOrientedOffsets(data, "arrowOffset", "horArrowOffset", "verArrowOffset", mArrowOffsets);
-    }
     if (mSlot.empty()) {
         if (data.getIntVector2("target", &mTargets[0].x, &mTargets[0].y)) {
             mTargets[1] = mTargets[0];
@@ -34,6 +31,7 @@ InfoTutorialLesson::InfoTutorialLesson(TutorialLessonListener* listener, ZK::Lua
         mMaskTable = tutorial::readString(data, "maskTable");
         mPadding = tutorial::readVector(data, "padding");
         tutorial::readMaskOffsets(data, mMaskOffsets);
+        tutorial::readArrowOffsets(data, mArrowOffsets);
     }
 }
 
@@ -44,18 +42,9 @@ bool InfoTutorialLesson::hasPlace() const
     return mTargets[0] != Point() || !mSlot.empty();
 }
 
-namespace {
-
-int shownOrientation()
-{
-    return GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1 ? 1 : 0;
-}
-
-} // namespace
-
 ZK::Vector2 InfoTutorialLesson::getPosition() const
 {
-    const int orientation = shownOrientation();
+    const int orientation = tutorial::shownOrientation();
     if (!mSlot.empty()) {
         GameLevel* level = tutorial::getLevel();
         // The anchor is a panel's corner: the ring goes on the panel's middle.
@@ -69,7 +58,7 @@ ZK::Vector2 InfoTutorialLesson::getPosition() const
 
 ZK::Vector2 InfoTutorialLesson::getArrowPosition() const
 {
-    return getPosition() + mArrowOffsets[shownOrientation()];
+    return getPosition() + mArrowOffsets[tutorial::shownOrientation()];
 }
 
 void InfoTutorialLesson::show()

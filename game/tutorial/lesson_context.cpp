@@ -57,6 +57,11 @@ void saveProfile()
         GameProperties::getInstance()->save();
 }
 
+int shownOrientation()
+{
+    return GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1 ? 1 : 0;
+}
+
 std::string readString(ZK::LuaScript& data, const char* key)
 {
     std::string value;
@@ -82,6 +87,11 @@ ZK::Vector2 readVector(ZK::LuaScript& data, const char* key)
 void readMaskOffsets(ZK::LuaScript& data, ZK::Vector2 offsets[2])
 {
     readOrientedOffsets(data, "maskOffset", "horMaskOffset", "verMaskOffset", offsets);
+}
+
+void readArrowOffsets(ZK::LuaScript& data, ZK::Vector2 offsets[2])
+{
+    readOrientedOffsets(data, "arrowOffset", "horArrowOffset", "verArrowOffset", offsets);
 }
 
 void readOrientedOffsets(ZK::LuaScript& data, const char* both, const char* landscape, const char* portrait,

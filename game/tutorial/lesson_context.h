@@ -33,6 +33,9 @@ bool matchesLevel(const std::string& lessonLevel, const std::string& levelId);
 Profile* getProfile();
 // Writes the profile file (nothing without the game properties).
 void saveProfile();
+// The orientation the game shows: 1 upright, else 0 (also without a
+// game-state manager).
+int shownOrientation();
 
 // The string under `key` of the current table; empty when missing.
 std::string readString(ZK::LuaScript& data, const char* key);
@@ -43,6 +46,10 @@ ZK::Vector2 readVector(ZK::LuaScript& data, const char* key);
 // The hole's offsets for landscape and portrait: "maskOffset" for both, else
 // "horMaskOffset" and "verMaskOffset".
 void readMaskOffsets(ZK::LuaScript& data, ZK::Vector2 offsets[2]);
+// From the point a window shows to its arrow's tip, for landscape and
+// portrait: "arrowOffset" for both, else "horArrowOffset" and
+// "verArrowOffset".
+void readArrowOffsets(ZK::LuaScript& data, ZK::Vector2 offsets[2]);
 // Offsets for landscape and portrait: `both` for both, else `landscape` and
 // `portrait`; (0, 0) when missing.
 void readOrientedOffsets(ZK::LuaScript& data, const char* both, const char* landscape, const char* portrait,

@@ -2,8 +2,8 @@
 
 #include "alloc_operators.h"
 #include "animationeditor/scenenode.h"
+#include "dialogs/info_passive_bonus_window.h"
 #include "dialogs/play_level_window.h"
-#include "game_state_manager.h"
 #include "lua_script_2.h"
 #include "modes/game_event.h"
 #include "profile.h"
@@ -32,11 +32,12 @@ PassiveBonusTutorialLesson::PassiveBonusTutorialLesson(TutorialLessonListener* l
 {
     mBonus = bonusIdOf(tutorial::readString(data, "bonus"));
     mText = tutorial::readString(data, "text");
+    mTimedText = tutorial::readString(data, "textTimed");
     mMaskFile = tutorial::readString(data, "maskFile");
     mMaskTable = tutorial::readString(data, "maskTable");
     mArrowMarkers[0] = tutorial::readString(data, "hor", tutorial::kDefaultArrowMarker);
     mArrowMarkers[1] = tutorial::readString(data, "ver", tutorial::kDefaultArrowMarker);
-    tutorial::readOrientedOffsets(data, "arrowOffset", "horArrowOffset", "verArrowOffset", mArrowOffsets);
+    tutorial::readArrowOffsets(data, mArrowOffsets);
 }
 
 PassiveBonusTutorialLesson::~PassiveBonusTutorialLesson() = default;
@@ -59,9 +60,7 @@ ZK::Vector2 PassiveBonusTutorialLesson::getTarget() const
 
 ZK::Vector2 PassiveBonusTutorialLesson::getArrowTip() const
 {
-    const int orientation =
-        GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1 ? 1 : 0;
-    return getTarget() + mArrowOffsets[orientation];
+    return getTarget() + mArrowOffsets[tutorial::shownOrientation()];
 }
 
 void PassiveBonusTutorialLesson::onGameEvent(GameEvent& event)
@@ -86,7 +85,9 @@ void PassiveBonusTutorialLesson::onGameEvent(GameEvent& event)
         setState(Shown);
         mWindow = std::make_unique<TutorialWindow>(true, true, this);
         mWindow->setArrowMarkers(mArrowMarkers[0], mArrowMarkers[1]);
-        mWindow->setText(mText);
+        // On a timed level the slot sells seconds, not moves: the text says so.
+        const bool timed = window->getInfoWindow() != nullptr && window->getInfoWindow()->isTimed();
+        mWindow->setText(timed && !mTimedText.empty() ? mTimedText : mText);
         if (!mMaskFile.empty()) {
             auto* blackout = ZK_NEW MaskBlackout(mMaskFile, mMaskTable);
             // The hole's centre on the target.

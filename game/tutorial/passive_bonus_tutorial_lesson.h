@@ -21,7 +21,8 @@ class LuaScript;
 // finished while it waits ends it too.
 //
 // Keys of its data table: "bonus" ("color", "moves", "boom"; any other name
-// never shows), "text", "hor" and "ver" (the arrow's markers, "90"),
+// never shows), "text", "textTimed" (the text on a timed level, whose slot
+// sells time; none: "text" there too), "hor" and "ver" (the arrow's markers, "90"),
 // "maskFile" and "maskTable" (the hole, centred on the slot; none: no dimmer),
 // "arrowOffset" (or "horArrowOffset" and "verArrowOffset"): from the slot's
 // centre to the arrow's tip, so that the arrow and the text leave the slot
@@ -42,6 +43,7 @@ public:
 
     int getBonus() const { return mBonus; }
     const std::string& getText() const { return mText; }
+    const std::string& getTimedText() const { return mTimedText; }
     const std::string& getArrowMarker(int orientation) const { return mArrowMarkers[orientation]; }
     const ZK::Vector2& getArrowOffset(int orientation) const { return mArrowOffsets[orientation]; }
     const std::string& getMaskFile() const { return mMaskFile; }
@@ -59,6 +61,7 @@ private:
 
     int mBonus = -1;
     std::string mText;
+    std::string mTimedText;
     std::unique_ptr<TutorialWindow> mWindow;
     AE::ISceneNode* mNode = nullptr;
     ZK::Vector2 mHalfSize;

@@ -5,6 +5,7 @@
 #include "animationeditor/text_scene_node.h"
 #include "function.h"
 #include "game_state_manager.h"
+#include "tutorial/lesson_context.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_scene_node.h"
 
@@ -172,9 +173,7 @@ void TutorialWindow::setTarget(const ZK::Vector2& point, const ZK::Vector2& arro
     mRenderer->setTarget(point);
     mTarget = point;
     if (mArrow) {
-        const int orientation =
-            GameStateManager::hasInstance() && GameStateManager::getInstance()->getOrientation() == 1 ? 1 : 0;
-        playIfPresent(mArrowMarkers[orientation]);
+        playIfPresent(mArrowMarkers[tutorial::shownOrientation()]);
         mRoot->setPosition(arrowTip);
         // The ring stays on the point the arrow stands off from.
         if (mAura != nullptr)

@@ -10,9 +10,11 @@
 --          corner)
 --   slotOffset  from the anchor to the middle of what the lesson names (the
 --               goals, the clock's digits), where the ring and the hole go
---   arrowOffset, horArrowOffset, verArrowOffset  from there to the arrow's
---               tip (both orientations, or landscape and portrait): the
---               arrow and the text stand off the panel and its numbers
+--   arrowOffset, horArrowOffset, verArrowOffset  from the point the window
+--               shows (the first chip's centre, the cell's, the slot's
+--               point) to the arrow's tip (both orientations, or landscape
+--               and portrait): the arrow and the text stand off the chips,
+--               the cell, the panel and its numbers
 --   isCell, target  (instead of a slot) 1 and the cell {column, row} to
 --                   point at
 --   hor, ver               the arrow's marker in landscape and in portrait:
@@ -28,6 +30,7 @@ lessons = {
       level = "level_1_lua",
       text = "TUTORIAL_CLICK_GROUP",
       chips = { { x = 4, y = 12 }, { x = 5, y = 12 }, { x = 6, y = 12 } },
+      arrowOffset = { 0, -28 },
       hor = "90",
       ver = "90",
       maskFile = "tutorial_sprites",
@@ -79,6 +82,7 @@ lessons = {
       text = "TUTORIAL_STRONG_WALL",
       isCell = 1,
       target = { 3, 12 },
+      arrowOffset = { 0, -28 },
       hor = "90",
       ver = "90",
       maskFile = "tutorial_sprites",

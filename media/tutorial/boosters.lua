@@ -6,6 +6,9 @@
 --   text1, text2  the texts before and after the purchase
 --   hor1, ver1, hor2, ver2  the arrow markers of the two windows
 --   maskFile, maskTable, maskOffset  the hole round the button
+--   horArrowOffset, verArrowOffset  from the button's centre to the arrow's
+--               tip in landscape and portrait: half the button and a few
+--               pixels, so that the arrow leaves the button in sight
 lessons = {
   {
     class = "BonusLesson",
@@ -18,6 +21,8 @@ lessons = {
       ver1 = "90",
       hor2 = "0",
       ver2 = "90",
+      horArrowOffset = { -42, 0 },
+      verArrowOffset = { 0, -42 },
       maskFile = "tutorial_sprites",
       maskTable = "s_mask_round",
       maskOffset = { -56, -56 },

@@ -3,6 +3,8 @@
 -- bonus's slot. The window stands under the slot, the arrow pointing up at
 -- it, so that the dialog's title and goals above stay readable.
 --   bonus  "color", "moves" or "boom"
+--   text, textTimed  the text, and the text on a timed level (whose slot
+--                    shows a clock and sells seconds)
 --   arrowOffset  from the slot's centre to the arrow's tip
 lessons = {
   {
@@ -10,6 +12,7 @@ lessons = {
     data = {
       bonus = "moves",
       text = "TUTORIAL_PASSIVE_MOVES",
+      textTimed = "TUTORIAL_PASSIVE_TIME",
       hor = "270",
       ver = "270",
       arrowOffset = { 0, 36 },

@@ -20,16 +20,7 @@ class ShippedLessonsWithBonusesTest : public ZKTest::ShippedLevelPlay
 {
 protected:
     // The destroy-chip lesson whose window shows, or null.
-    static DestroyChipTutorialLesson* shownChipLesson()
-    {
-        for (const auto& sequence : TutorialManager::getInstance()->getSequences()) {
-            auto* lesson = dynamic_cast<DestroyChipTutorialLesson*>(sequence->getCurrent());
-            if (lesson != nullptr && lesson->getState() == TutorialLesson::Shown && lesson->getWindow() != nullptr &&
-                lesson->getWindow()->isShown())
-                return lesson;
-        }
-        return nullptr;
-    }
+    static DestroyChipTutorialLesson* shownChipLesson() { return shownLesson<DestroyChipTutorialLesson>(); }
 
     static bool bonusesDone()
     {

@@ -112,19 +112,24 @@ protected:
         return out;
     }
 
-    // The information lesson whose window shows, or null.
-    static InfoTutorialLesson* shownInfoLesson()
+    // The current lesson of class `Lesson` (a multi lesson's current one
+    // counted) that is shown with its window up, or null.
+    template <class Lesson>
+    static Lesson* shownLesson()
     {
         for (const auto& sequence : TutorialManager::getInstance()->getSequences()) {
             TutorialLesson* lesson = sequence->getCurrent();
             if (auto* multi = dynamic_cast<MultiTutorialLesson*>(lesson))
                 lesson = multi->getCurrent();
-            auto* info = dynamic_cast<InfoTutorialLesson*>(lesson);
-            if (info != nullptr && info->getWindow() != nullptr && info->getWindow()->isShown())
-                return info;
+            auto* shown = dynamic_cast<Lesson*>(lesson);
+            if (shown != nullptr && shown->getState() == TutorialLesson::Shown && shown->getWindow() != nullptr &&
+                shown->getWindow()->isShown())
+                return shown;
         }
         return nullptr;
     }
+    // The information lesson whose window shows, or null.
+    static InfoTutorialLesson* shownInfoLesson() { return shownLesson<InfoTutorialLesson>(); }
     // Closes the shown information lesson's window as its close button does;
     // false when none shows.
     static bool closeInfoLesson()

@@ -3,20 +3,27 @@
 // screen (the shipped content with the design resolution turned upright):
 // every piece a player reads or clicks (the field's frame, the score, the
 // goals, the limit, the boosters, the menu buttons) lies whole on the
-// screen, and no two of them overlap.
+// screen, and no two of them overlap; every lesson of the episode shows its
+// window whole on the screen, its arrow short of what it points at and its
+// text clear of it.
 #include "game/cheats/shipped_level_play.h"
 
 #include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/limit_helper.h"
 #include "map/main_mode_map_state.h"
+#include "dialogs/buy_bonus_window.h"
 #include "dialogs/play_level_window.h"
 #include "game_helpers/passive_bonuses/passive_bonus.h"
 #include "profile.h"
+#include "tutorial/bonus_tutorial_lesson.h"
+#include "tutorial/destroy_chip_tutorial_lesson.h"
 #include "tutorial/passive_bonus_tutorial_lesson.h"
 #include "tutorial/tutorial_window.h"
 #include "support/drawn_boxes.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
+#include "ui/ui_button.h"
+#include "ui/ui_function_list.h"
 #include "ui/ui_scene_node.h"
 
 #include <gtest/gtest.h>
@@ -213,19 +220,38 @@ protected:
         }
     }
 
-    // The lesson window that shows now, when it has come in: its ring sits
-    // on `target` and lies whole on the screen, its arrow stands off the
-    // target, and its text with the close button lies whole on the screen
-    // clear of the target and of every piece in `readable`.
-    void checkLessonWindow(const std::string& lesson, const Piece& target, const std::vector<Piece>& readable)
+    // The boxes of the field's cells from (column, row), `columns` x `rows`
+    // of them.
+    static Piece cellsBox(const std::string& name, int column, int row, int columns, int rows)
     {
-        SCOPED_TRACE(lesson);
-        ASSERT_TRUE(framesUntil([] { return shownInfoLesson() != nullptr; }, 900)) << "no lesson shows";
-        // The window fades in.
-        for (int i = 0; i < 30; ++i)
-            frame();
-        ASSERT_TRUE(target.drawn) << target.name << " draws nothing";
-        TutorialWindow* window = shownInfoLesson()->getWindow();
+        const ZK::Vector2 a = field()->cellToScreen(ZK::Vector2(static_cast<float>(column), static_cast<float>(row)));
+        const ZK::Vector2 b = field()->cellToScreen(
+            ZK::Vector2(static_cast<float>(column + columns), static_cast<float>(row + rows)));
+        ZKTest::DrawnBox box;
+        box.left = std::min(a.x, b.x);
+        box.right = std::max(a.x, b.x);
+        box.top = std::min(a.y, b.y);
+        box.bottom = std::max(a.y, b.y);
+        return Piece{name, box, true};
+    }
+
+    // The level's panels a lesson's text leaves readable: the score, the
+    // goals and the limit.
+    std::vector<Piece> levelPanels() const
+    {
+        return {sceneBox("the score", mode->getProgressHelper()->getScene()),
+                sceneBox("the goals", mode->getGoalsHelper()->getScene()),
+                sceneBox("the limit", mode->getLimitHelper()->getPanelScene())};
+    }
+
+    // A lesson's window that has come in: its ring (when it draws one) sits
+    // on `target`; the ring, the arrow and the text with the close button lie
+    // whole on the screen; the arrow stands off the target; the text lies
+    // clear of the target and of every piece in `readable`. A window that
+    // points at nothing (`target` not drawn) has only to lie on the screen.
+    void checkWindow(TutorialWindow* window, const Piece& target, const std::vector<Piece>& readable)
+    {
+        ASSERT_NE(window, nullptr);
         Piece ring{"the ring", {}, false};
         Piece arrow{"the arrow", {}, false};
         Piece panel{"the text", {}, false};
@@ -237,29 +263,62 @@ protected:
             else
                 panel.add(b);
         }
-        ASSERT_TRUE(ring.drawn && arrow.drawn && panel.drawn);
-        const float cx = (ring.box.left + ring.box.right) / 2, cy = (ring.box.top + ring.box.bottom) / 2;
-        EXPECT_TRUE(cx >= target.box.left && cx <= target.box.right && cy >= target.box.top && cy <= target.box.bottom)
-            << describeBox(ring.name, ring.box) << " is not centred on " << describeBox(target.name, target.box);
+        ASSERT_TRUE(panel.drawn) << "the window draws no text";
         for (const Piece* p : {&ring, &arrow, &panel})
-            EXPECT_TRUE(onScreen(p->box)) << describeBox(p->name, p->box) << " lies off the screen";
-        EXPECT_LE(arrow.box.overlap(target.box), 0.0f)
-            << describeBox(arrow.name, arrow.box) << " covers " << describeBox(target.name, target.box);
+            if (p->drawn) {
+                EXPECT_TRUE(onScreen(p->box)) << describeBox(p->name, p->box) << " lies off the screen";
+            }
+        if (!target.drawn)
+            return;
+        EXPECT_TRUE(arrow.drawn) << "no arrow points at " << target.name;
+        if (ring.drawn) {
+            const float cx = (ring.box.left + ring.box.right) / 2, cy = (ring.box.top + ring.box.bottom) / 2;
+            EXPECT_TRUE(cx >= target.box.left && cx <= target.box.right && cy >= target.box.top &&
+                        cy <= target.box.bottom)
+                << describeBox(ring.name, ring.box) << " is not centred on " << describeBox(target.name, target.box);
+        }
+        if (arrow.drawn) {
+            EXPECT_LE(arrow.box.overlap(target.box), 0.0f)
+                << describeBox(arrow.name, arrow.box) << " covers " << describeBox(target.name, target.box);
+        }
         std::vector<Piece> clear = readable;
         clear.push_back(target);
         for (const Piece& p : clear)
             EXPECT_LE(panel.box.overlap(p.box), 0.0f)
                 << describeBox(panel.name, panel.box) << " covers " << describeBox(p.name, p.box);
-        ASSERT_TRUE(closeInfoLesson());
-        ASSERT_TRUE(framesUntil([] { return shownInfoLesson() == nullptr; }, 300));
     }
 
-    // The first levels' lessons that point at a panel: level 1's goals
-    // (after its first lesson's group is cleared) and level 2's time limit
-    // (after its lesson without a place).
-    void checkPanelLessons()
+    // The information lesson that shows now, once it has come in, checked
+    // as checkWindow does, then closed as its close button closes it.
+    void checkLessonWindow(const std::string& lesson, const Piece& target, const std::vector<Piece>& readable)
+    {
+        SCOPED_TRACE(lesson);
+        ASSERT_TRUE(framesUntil([] { return shownInfoLesson() != nullptr; }, 900)) << "no lesson shows";
+        // The window fades in.
+        for (int i = 0; i < 30; ++i)
+            frame();
+        InfoTutorialLesson* shown = shownInfoLesson();
+        checkWindow(shown->getWindow(), target, readable);
+        ASSERT_TRUE(closeInfoLesson());
+        ASSERT_TRUE(framesUntil([&] { return shown->getWindow() == nullptr; }, 300));
+    }
+
+    // The first levels' lessons as a new player meets them: level 1's red
+    // chips and then its goals, level 2's falling diamonds (pointing at
+    // nothing) and time limit, level 3's strong wall.
+    void checkFieldLessons()
     {
         ASSERT_TRUE(enterLevel(0, 0));
+        {
+            SCOPED_TRACE("level 1's red chips");
+            ASSERT_TRUE(framesUntil([] { return shownLesson<DestroyChipTutorialLesson>() != nullptr; }, 900))
+                << "no lesson shows";
+            for (int i = 0; i < 30; ++i)
+                frame();
+            checkWindow(shownLesson<DestroyChipTutorialLesson>()->getWindow(), cellsBox("the red chips", 4, 12, 3, 1),
+                        levelPanels());
+        }
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(framesUntil([] { return fieldReady(); }, 900));
         clickCell(4, 12);
         checkLessonWindow("level 1's goals", sceneBox("the goals", mode->getGoalsHelper()->getScene()),
@@ -267,37 +326,70 @@ protected:
                            sceneBox("the limit", mode->getLimitHelper()->getPanelScene())});
         ASSERT_TRUE(backToMap());
         ASSERT_TRUE(enterLevel(0, 1));
-        ASSERT_TRUE(framesUntil([] { return shownInfoLesson() != nullptr; }, 900));
-        // Its window takes the close once it has come in.
-        for (int i = 0; i < 30; ++i)
-            frame();
-        ASSERT_TRUE(closeInfoLesson());
+        checkLessonWindow("level 2's falling diamonds", Piece{"nothing", {}, false}, {});
         ASSERT_TRUE(framesUntil(
             [] { return shownInfoLesson() != nullptr && shownInfoLesson()->getSlot() == "moves"; }, 900));
         checkLessonWindow("level 2's time limit", sceneBox("the limit", mode->getLimitHelper()->getPanelScene()),
                           {sceneBox("the score", mode->getProgressHelper()->getScene()),
                            sceneBox("the goals", mode->getGoalsHelper()->getScene())});
         ASSERT_TRUE(backToMap());
+        ASSERT_TRUE(enterLevel(0, 2));
+        checkLessonWindow("level 3's strong wall", cellsBox("the strong wall", 3, 12, 1, 1), levelPanels());
+        ASSERT_TRUE(backToMap());
+    }
+
+    // Level 7's lesson of the Arrow, unlocked as winning level 6 unlocks it:
+    // both its windows point at the Arrow's button, the first before the
+    // purchase the press opens, the second after it.
+    void checkBoosterLesson()
+    {
+        SCOPED_TRACE("level 7's Arrow");
+        constexpr int kArrowBonus = 3;
+        GameProperties::getInstance()->getProfile()->addUnlockedBonus(kArrowBonus);
+        ASSERT_TRUE(enterLevel(0, 6));
+        BonusGoldHelper* boosters = mode->getBonusPanel();
+        ASSERT_NE(boosters, nullptr);
+        int slot = -1;
+        for (int i = 0; i < BonusGoldHelper::kSlotCount; ++i)
+            if (boosters->getBonus(i) != nullptr && boosters->getBonus(i)->getId() == kArrowBonus)
+                slot = i;
+        ASSERT_GE(slot, 0) << "no button of the Arrow";
+        const Piece button = sceneBox("the Arrow's button", boosters->getSlot(slot));
+        BonusTutorialLesson* lesson = nullptr;
+        ASSERT_TRUE(framesUntil([&] { return (lesson = shownLesson<BonusTutorialLesson>()) != nullptr; }, 900))
+            << "no lesson shows";
+        for (int i = 0; i < 30; ++i)
+            frame();
+        checkWindow(lesson->getWindow(), button, levelPanels());
+        // The press hides the window and opens the purchase.
+        boosters->onButtonClicked(boosters->getButton(slot));
+        ASSERT_TRUE(framesUntil([&] { return lesson->getPhase() == BonusTutorialLesson::Buying; }, 300));
+        ASSERT_TRUE(framesUntil([&] { return boosters->getBuyWindow()->getState() == DialogWindow::kShown; }, 300));
+        auto* buy = dynamic_cast<ZK::UIButton*>(boosters->getBuyWindow()->getWidget()->findChild("btnBuy"));
+        ASSERT_NE(buy, nullptr);
+        buy->getClickedHandlers()->run();
+        ASSERT_TRUE(framesUntil(
+            [&] { return lesson->getPhase() == BonusTutorialLesson::SecondWindow && shownLesson<BonusTutorialLesson>(); },
+            300));
+        for (int i = 0; i < 30; ++i)
+            frame();
+        checkWindow(lesson->getWindow(), button, levelPanels());
+        boosters->onButtonClicked(boosters->getButton(slot));
+        ASSERT_TRUE(framesUntil([&] { return lesson->getState() == TutorialLesson::Done; }, 300));
+        ASSERT_TRUE(backToMap());
     }
 
     // A newly unlocked passive bonus pointed out in level 11's start dialog:
-    // the window's text stays whole on the screen and clear of the slot, of
-    // the dialog's title, goals and boosts caption and of its close button.
+    // the window's text says what the slot sells on this timed level, and
+    // stays whole on the screen and clear of the slot, of the dialog's
+    // title, goals and boosts caption and of its close button.
     void checkPassiveBonusLesson()
     {
         SCOPED_TRACE("level 11's new boost");
         GameProperties::getInstance()->getProfile()->addUnlockedPassiveBonus(MovesPassiveBonusId);
         mode->getMapState()->openLevel(0, 10);
         PassiveBonusTutorialLesson* lesson = nullptr;
-        ASSERT_TRUE(framesUntil(
-            [&] {
-                for (const auto& sequence : TutorialManager::getInstance()->getSequences())
-                    if (auto* passive = dynamic_cast<PassiveBonusTutorialLesson*>(sequence->getCurrent()))
-                        if (passive->getWindow() != nullptr && passive->getWindow()->isShown())
-                            lesson = passive;
-                return lesson != nullptr;
-            },
-            900))
+        ASSERT_TRUE(framesUntil([&] { return (lesson = shownLesson<PassiveBonusTutorialLesson>()) != nullptr; }, 900))
             << "the lesson shows";
         for (int i = 0; i < 30; ++i)
             frame();
@@ -314,21 +406,13 @@ protected:
             if (piece.drawn)
                 readable.push_back(piece);
         }
-        Piece arrow{"the arrow", {}, false};
-        Piece panel{"the text", {}, false};
+        std::string said;
         for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(lesson->getWindow()->getScene()))
-            if (b.name.find("#arrow_") != std::string::npos)
-                arrow.add(b);
-            else if (b.name.find("#aura") == std::string::npos)
-                panel.add(b);
-        ASSERT_TRUE(arrow.drawn && panel.drawn);
-        EXPECT_TRUE(onScreen(panel.box)) << describeBox(panel.name, panel.box) << " lies off the screen";
-        EXPECT_LE(arrow.box.overlap(slot.box), 0.0f)
-            << describeBox(arrow.name, arrow.box) << " covers " << describeBox(slot.name, slot.box);
-        readable.push_back(slot);
-        for (const Piece& p : readable)
-            EXPECT_LE(panel.box.overlap(p.box), 0.0f)
-                << describeBox(panel.name, panel.box) << " covers " << describeBox(p.name, p.box);
+            if (b.isText)
+                said += b.text;
+        EXPECT_EQ(said, ZK::wstringToString(ZK::TextManager::getInstance()->getText("TUTORIAL_PASSIVE_TIME")))
+            << "the slot of a timed level sells seconds";
+        checkWindow(lesson->getWindow(), slot, readable);
         lesson->getWindow()->onCloseClicked();
         ASSERT_TRUE(framesUntil([&] { return lesson->getWindow() == nullptr; }, 300));
         dialog->hide();
@@ -377,9 +461,11 @@ TEST_F(ShippedScreenLayoutTest, LandscapeMapAndLevelsShowEveryPieceWholeAndApart
     ASSERT_EQ(designWidth, 1024);
     checkMapPanel();
     checkOpeningPlaces();
-    checkPanelLessons();
+    checkFieldLessons();
     ASSERT_FALSE(HasFatalFailure());
     checkPassiveBonusLesson();
+    ASSERT_FALSE(HasFatalFailure());
+    checkBoosterLesson();
     ASSERT_FALSE(HasFatalFailure());
     for (int index : kLevels)
         checkLevel(index);
@@ -392,9 +478,11 @@ TEST_F(ShippedScreenLayoutTest, UprightMapAndLevelsShowEveryPieceWholeAndApart)
     ASSERT_EQ(designWidth, 768);
     checkMapPanel();
     checkOpeningPlaces();
-    checkPanelLessons();
+    checkFieldLessons();
     ASSERT_FALSE(HasFatalFailure());
     checkPassiveBonusLesson();
+    ASSERT_FALSE(HasFatalFailure());
+    checkBoosterLesson();
     ASSERT_FALSE(HasFatalFailure());
     for (int index : kLevels)
         checkLevel(index);
@@ -409,9 +497,11 @@ TEST_F(ShippedScreenLayoutTest, UprightMapAndLevelsBetweenBlackBarsShowEveryPiec
     ASSERT_EQ(designWidth, 768);
     checkMapPanel();
     checkOpeningPlaces();
-    checkPanelLessons();
+    checkFieldLessons();
     ASSERT_FALSE(HasFatalFailure());
     checkPassiveBonusLesson();
+    ASSERT_FALSE(HasFatalFailure());
+    checkBoosterLesson();
     ASSERT_FALSE(HasFatalFailure());
     for (int index : kLevels)
         checkLevel(index);

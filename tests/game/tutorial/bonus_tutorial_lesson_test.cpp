@@ -2,6 +2,7 @@
 // main mode's boosters panel and its buy window, and the passive bonus's
 // lesson with the level start dialog.
 #include "animationeditor/scenenode.h"
+#include "animationeditor/text_scene_node.h"
 #include "dialogs/buy_bonus_window.h"
 #include "dialogs/play_level_window.h"
 #include "game/tutorial/lesson_level.h"
@@ -26,8 +27,10 @@ using ZKTest::LessonLevel;
 const char* const kArrowLesson = R"({ { class = "BonusLesson", data = {
     bonusType = "arrow", level = "lv0_lua", text1 = "GET_IT", text2 = "USE_IT", hor1 = "0", ver1 = "90",
     hor2 = "180", ver2 = "270", maskFile = "tutorial_sprites", maskTable = "s_mask_round",
-    maskOffset = { -56, -56 } } } })";
+    maskOffset = { -56, -56 }, horArrowOffset = { -42, 0 }, verArrowOffset = { 0, -42 } } } })";
 constexpr int kArrow = 3;
+// The arrow's tip from the button's centre, in landscape and portrait.
+const ZK::Vector2 kArrowTipOffsets[2] = {{-42.0f, 0.0f}, {0.0f, -42.0f}};
 
 BonusTutorialLesson& bonusLessonOf(TutorialSequence* sequence)
 {
@@ -58,6 +61,7 @@ TEST(BonusTutorialLessonTest, TheLessonGivesThePriceOnceOpensTheBuyWindowAndFire
     ASSERT_NE(first, nullptr);
     const ZK::Vector2 button = m.panel().getBonusButtonCenter(kArrow);
     EXPECT_EQ(first->getTarget(), button);
+    EXPECT_EQ(first->getRoot()->getPosition(), button + kArrowTipOffsets[0]);
     ASSERT_NE(dynamic_cast<MaskBlackout*>(first->getBlackout()), nullptr);
     EXPECT_FALSE(m.click(1, 5));
     EXPECT_TRUE(TutorialManager::getInstance()->isBlocking());
@@ -179,10 +183,12 @@ TEST(BonusTutorialLessonTest, APurchaseDuringTheFirstWindowReplacesIt)
     EXPECT_TRUE(lesson.getWindow()->isShown());
 
     m.panel().setPanelPlacement(ZK::Vector2(300, 500), 0.0f);
-    LessonLevel::postOrientation(m.f, 1);
-    EXPECT_EQ(lesson.getWindow()->getTarget(), m.panel().getBonusButtonCenter(kArrow));
-    LessonLevel::postOrientation(m.f, 0);
-    EXPECT_EQ(lesson.getWindow()->getTarget(), m.panel().getBonusButtonCenter(kArrow));
+    for (int orientation : {1, 0}) {
+        LessonLevel::postOrientation(m.f, orientation);
+        const ZK::Vector2 button = m.panel().getBonusButtonCenter(kArrow);
+        EXPECT_EQ(lesson.getWindow()->getTarget(), button);
+        EXPECT_EQ(lesson.getWindow()->getRoot()->getPosition(), button + kArrowTipOffsets[orientation]);
+    }
 }
 
 // The passive bonus's lesson with the level start dialog of the main mode.
@@ -268,6 +274,38 @@ TEST(PassiveBonusTutorialLessonTest, WithoutTheNewFlagOrTheBonusItShowsNothing)
     EXPECT_TRUE(m.openPlayLevel());
     EXPECT_EQ(m.lesson->getState(), TutorialLesson::Done);
     EXPECT_EQ(m.lesson->getWindow(), nullptr);
+}
+
+// The moves' slot of a timed level sells seconds: the lesson's text says
+// what the slot of the dialog's level gives, its "text" where the level
+// counts moves or where no "textTimed" is given.
+TEST(PassiveBonusTutorialLessonTest, ItSaysWhatTheSlotGivesOnTheLevelsLimit)
+{
+    struct Case
+    {
+        const char* name;
+        const char* limit;
+        const char* texts;
+        const char16_t* shown;
+    } cases[] = {
+        {"moves", "", R"(text = "MORE_MOVES", textTimed = "MORE_TIME")", u"MORE_MOVES"},
+        {"timed", "LevelLimitType = 1,", R"(text = "MORE_MOVES", textTimed = "MORE_TIME")", u"MORE_TIME"},
+        {"timed, one text", "LevelLimitType = 1,", R"(text = "MORE_MOVES")", u"MORE_MOVES"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassiveLessonLevel m;
+        m.play(std::string(ZKTest::kRedPair) + c.limit, 0, true);
+        m.profile().addUnlockedPassiveBonus(PassiveLessonLevel::kMoves);
+        TutorialSequence* sequence = m.addSequence(std::string(R"({ { class = "PassiveBonusLesson", data = {
+            bonus = "moves", )") + c.texts + " } } }");
+        m.lesson = dynamic_cast<PassiveBonusTutorialLesson*>(sequence->getLesson(0));
+        ASSERT_TRUE(m.openPlayLevel());
+        ASSERT_NE(m.lesson->getWindow(), nullptr);
+        auto* text = dynamic_cast<AE::TextSceneNode*>(m.lesson->getWindow()->getScene()->findChild("#text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->getText(), c.shown);
+    }
 }
 
 TEST(PassiveBonusTutorialLessonTest, AFinishedLevelEndsItOnceItsBonusIsUnlockedAndClearsTheFlag)

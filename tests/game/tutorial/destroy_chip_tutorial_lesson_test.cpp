@@ -11,11 +11,14 @@ namespace {
 
 using ZKTest::LessonLevel;
 
-// Points at the red pair on the first level, with a hole.
+// Points at the red pair on the first level, with a hole; the arrow's tip
+// stands left of the first chip in landscape (the arrow points right) and
+// right of it in portrait.
 const char* const kRedPairLesson = R"({ { class = "DestroyChipLesson", data = {
     level = "lv0_lua", text = "CLICK_RED", chips = { { x = 2, y = 5 }, { x = 1, y = 5 } },
     hor = "0", ver = "180", maskFile = "tutorial_sprites", maskTable = "s_mask_2x1",
-    padding = { 16, 16 }, offset = { 2, 3 } } } })";
+    padding = { 16, 16 }, offset = { 2, 3 }, horArrowOffset = { -28, 0 }, verArrowOffset = { 28, 0 } } } })";
+const ZK::Vector2 kRedPairArrowOffsets[2] = {{-28.0f, 0.0f}, {28.0f, 0.0f}};
 
 DestroyChipTutorialLesson& lessonOf(TutorialSequence* sequence, int index = 0)
 {
@@ -35,9 +38,11 @@ TEST(DestroyChipTutorialLessonTest, OnlyTheListedChipsTakeClicksAndTheirGroupEnd
     EXPECT_TRUE(window->isShown());
     EXPECT_TRUE(TutorialManager::getInstance()->isBlocking());
     EXPECT_FALSE(m.interfaceEnabled());
-    // The window points at the first chip's centre, the hole's corner is the
-    // smallest cell, less the padding and plus the offset.
+    // The window points at the first chip's centre with the arrow's tip off
+    // it, the hole's corner is the smallest cell, less the padding and plus
+    // the offset.
     EXPECT_EQ(window->getTarget(), m.cellCentre(2, 5));
+    EXPECT_EQ(window->getRoot()->getPosition(), m.cellCentre(2, 5) + kRedPairArrowOffsets[0]);
     auto* mask = dynamic_cast<MaskBlackout*>(window->getBlackout());
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->getTarget(), m.cellCorner(1, 5));
@@ -154,7 +159,7 @@ TEST(DestroyChipTutorialLessonTest, ALessonOfAnyLevelArmsOnlyWhenStartedAndEndsO
     EXPECT_TRUE(sequence->isFinished());
 }
 
-TEST(DestroyChipTutorialLessonTest, TheOrientationMovesTheWindowToTheFirstChipAndTheHoleToTheCornerCell)
+TEST(DestroyChipTutorialLessonTest, TheOrientationMovesTheWindowAndItsArrowToTheFirstChipAndTheHoleToTheCornerCell)
 {
     LessonLevel m;
     TutorialSequence* sequence = m.addSequence(kRedPairLesson);
@@ -171,6 +176,7 @@ TEST(DestroyChipTutorialLessonTest, TheOrientationMovesTheWindowToTheFirstChipAn
         m.f.level().getRenderer()->setPosition(ZK::Vector2(140.0f + 20.0f * orientation, 70.0f));
         LessonLevel::postOrientation(m.f, orientation);
         EXPECT_EQ(lesson.getWindow()->getTarget(), m.cellCentre(2, 5));
+        EXPECT_EQ(lesson.getWindow()->getRoot()->getPosition(), m.cellCentre(2, 5) + kRedPairArrowOffsets[orientation]);
         EXPECT_EQ(mask->getTarget(), m.cellCorner(1, 5));
     }
 }

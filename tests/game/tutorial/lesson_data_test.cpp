@@ -130,8 +130,9 @@ TEST_F(LessonDataTest, InfoLessonReadsItsKeysUnderTheirConditions)
     EXPECT_EQ(defaults->getArrowMarker(1), "90");
 
     // A slot's offsets to the panel's middle and to the arrow's tip: one for
-    // both orientations (it wins over the pair), or one each; none read
-    // without a slot.
+    // both orientations (it wins over the pair), or one each; the slot's
+    // offset is read only with a slot, the arrow's wherever the lesson
+    // points.
     struct OffsetCase
     {
         const char* table;
@@ -144,7 +145,9 @@ TEST_F(LessonDataTest, InfoLessonReadsItsKeysUnderTheirConditions)
               verArrowOffset = { 0, 6 } })",
          {{1, 2}, {3, 4}},
          {{5, 0}, {0, 6}}},
-        {R"({ target = { 5, 6 }, slotOffset = { 5, 6 }, arrowOffset = { 7, 8 } })", {{}, {}}, {{}, {}}},
+        {R"({ target = { 5, 6 }, slotOffset = { 5, 6 }, arrowOffset = { 7, 8 } })", {{}, {}}, {{7, 8}, {7, 8}}},
+        {R"({ isCell = 1, target = { 3, 12 }, verArrowOffset = { 0, -28 } })", {{}, {}}, {{}, {0, -28}}},
+        {R"({ slotOffset = { 5, 6 }, arrowOffset = { 7, 8 } })", {{}, {}}, {{}, {}}},
     };
     for (const OffsetCase& c : offsetCases) {
         SCOPED_TRACE(c.table);
@@ -200,20 +203,50 @@ TEST_F(LessonDataTest, BonusLessonsReadTheirKeysAndBonusNames)
         EXPECT_EQ(BonusTutorialLesson::issuedKeyOf(c.id), c.key) << c.type;
     }
 
-    auto passive = make<PassiveBonusTutorialLesson>(
-        R"({ bonus = "boom", text = "NEW", hor = "0", ver = "180", maskFile = "m", maskTable = "s" })");
+    auto passive = make<PassiveBonusTutorialLesson>(R"({ bonus = "boom", text = "NEW", textTimed = "NEW_TIMED",
+        hor = "0", ver = "180", maskFile = "m", maskTable = "s" })");
     EXPECT_EQ(passive->getBonus(), 2);
     EXPECT_EQ(passive->getText(), "NEW");
+    EXPECT_EQ(passive->getTimedText(), "NEW_TIMED");
     EXPECT_EQ(passive->getArrowMarker(0), "0");
     EXPECT_EQ(passive->getArrowMarker(1), "180");
     EXPECT_EQ(passive->getMaskFile(), "m");
     EXPECT_EQ(passive->getMaskTable(), "s");
     auto passiveDefaults = make<PassiveBonusTutorialLesson>("{}");
     EXPECT_EQ(passiveDefaults->getBonus(), -1);
+    EXPECT_EQ(passiveDefaults->getTimedText(), "");
     EXPECT_EQ(passiveDefaults->getArrowMarker(0), "90");
     EXPECT_EQ(passiveDefaults->getArrowMarker(1), "90");
     for (const auto& [name, id] : {std::pair{"color", 0}, {"moves", 1}, {"boom", 2}, {"time", -1}})
         EXPECT_EQ(PassiveBonusTutorialLesson::bonusIdOf(name), id) << name;
+}
+
+// The lessons that point with an arrow read the offset from the point they
+// show to the arrow's tip: one for both orientations (it wins over the
+// pair), or one each, (0, 0) when missing.
+TEST_F(LessonDataTest, PointingLessonsReadTheirArrowOffsets)
+{
+    struct Case
+    {
+        const char* table;
+        ZK::Vector2 arrow[2];
+    } cases[] = {
+        {"{}", {{}, {}}},
+        {R"({ arrowOffset = { 0, -28 }, horArrowOffset = { 9, 9 } })", {{0, -28}, {0, -28}}},
+        {R"({ horArrowOffset = { -42, 0 }, verArrowOffset = { 0, -42 } })", {{-42, 0}, {0, -42}}},
+        {R"({ verArrowOffset = { 0, 36 } })", {{}, {0, 36}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        auto chips = make<DestroyChipTutorialLesson>(c.table);
+        auto bonus = make<BonusTutorialLesson>(c.table);
+        auto passive = make<PassiveBonusTutorialLesson>(c.table);
+        for (int orientation : {0, 1}) {
+            EXPECT_EQ(chips->getArrowOffset(orientation), c.arrow[orientation]);
+            EXPECT_EQ(bonus->getArrowOffset(orientation), c.arrow[orientation]);
+            EXPECT_EQ(passive->getArrowOffset(orientation), c.arrow[orientation]);
+        }
+    }
 }
 
 // The factory builds the five classes by name and nothing else; a multi

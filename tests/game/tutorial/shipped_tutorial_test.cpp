@@ -55,7 +55,9 @@ void describe(TutorialLesson* lesson, const std::string& indent, std::string* ou
         line += "DestroyChipLesson level=" + destroy->getLevel() + " text=" + destroy->getText() + " chips=" + chips +
                 " hor=" + destroy->getArrowMarker(0) + " ver=" + destroy->getArrowMarker(1) +
                 " maskFile=" + destroy->getMaskFile() + " maskTable=" + destroy->getMaskTable() +
-                " padding=" + pair(destroy->getPadding()) + " offset=" + pair(destroy->getOffset());
+                " padding=" + pair(destroy->getPadding()) + " offset=" + pair(destroy->getOffset()) +
+                " horArrowOffset=" + pair(destroy->getArrowOffset(0)) +
+                " verArrowOffset=" + pair(destroy->getArrowOffset(1));
     } else if (auto* info = dynamic_cast<InfoTutorialLesson*>(lesson)) {
         line += "InfoLesson level=" + info->getLevel() + " text=" + info->getText() + " slot=" + info->getSlot() +
                 " isCell=" + (info->isCell() ? "1" : "0") + " targetH=" + pair(info->getTarget(0)) +
@@ -77,9 +79,12 @@ void describe(TutorialLesson* lesson, const std::string& indent, std::string* ou
                 " hor1=" + bonus->getArrowMarker(0, 0) + " ver1=" + bonus->getArrowMarker(0, 1) +
                 " hor2=" + bonus->getArrowMarker(1, 0) + " ver2=" + bonus->getArrowMarker(1, 1) +
                 " maskFile=" + bonus->getMaskFile() + " maskTable=" + bonus->getMaskTable() +
-                " horMaskOffset=" + pair(bonus->getMaskOffset(0)) + " verMaskOffset=" + pair(bonus->getMaskOffset(1));
+                " horMaskOffset=" + pair(bonus->getMaskOffset(0)) + " verMaskOffset=" + pair(bonus->getMaskOffset(1)) +
+                " horArrowOffset=" + pair(bonus->getArrowOffset(0)) +
+                " verArrowOffset=" + pair(bonus->getArrowOffset(1));
     } else if (auto* passive = dynamic_cast<PassiveBonusTutorialLesson*>(lesson)) {
         line += "PassiveBonusLesson bonus=" + std::to_string(passive->getBonus()) + " text=" + passive->getText() +
+                " textTimed=" + passive->getTimedText() +
                 " hor=" + passive->getArrowMarker(0) + " ver=" + passive->getArrowMarker(1) +
                 " maskFile=" + passive->getMaskFile() + " maskTable=" + passive->getMaskTable() +
                 " horArrowOffset=" + pair(passive->getArrowOffset(0)) +
@@ -151,6 +156,8 @@ describe = function(class, d, indent)
     line = "DestroyChipLesson level=" .. str(d, "level") .. " text=" .. str(d, "text") .. " chips=" .. chips ..
       " hor=" .. str(d, "hor", "90") .. " ver=" .. str(d, "ver", "90") .. " maskFile=" .. str(d, "maskFile") ..
       " maskTable=" .. str(d, "maskTable") .. " padding=" .. vec(d, "padding") .. " offset=" .. vec(d, "offset")
+    local ha, va = offsets(d, "ArrowOffset")
+    line = line .. " horArrowOffset=" .. ha .. " verArrowOffset=" .. va
   elseif class == "InfoLesson" then
     local isCell = bool(d, "isCell")
     local slot = isCell and "" or str(d, "slot")
@@ -168,10 +175,8 @@ describe = function(class, d, indent)
       " maskFile=" .. (masked and str(d, "maskFile") or "") .. " maskTable=" .. (masked and str(d, "maskTable") or "") ..
       " padding=" .. (masked and vec(d, "padding") or "0,0") .. " horMaskOffset=" .. hm .. " verMaskOffset=" .. vm
     local hs, vs, ha, va = "0,0", "0,0", "0,0", "0,0"
-    if slot ~= "" then
-      hs, vs = offsets(d, "SlotOffset")
-      ha, va = offsets(d, "ArrowOffset")
-    end
+    if slot ~= "" then hs, vs = offsets(d, "SlotOffset") end
+    if masked then ha, va = offsets(d, "ArrowOffset") end
     line = line .. " horSlotOffset=" .. hs .. " verSlotOffset=" .. vs .. " horArrowOffset=" .. ha ..
       " verArrowOffset=" .. va
   elseif class == "MultiLesson" then
@@ -186,8 +191,11 @@ describe = function(class, d, indent)
       " hor2=" .. str(d, "hor2", "90") .. " ver2=" .. str(d, "ver2", "90") ..
       " maskFile=" .. str(d, "maskFile") .. " maskTable=" .. str(d, "maskTable") ..
       " horMaskOffset=" .. hm .. " verMaskOffset=" .. vm
+    local ha, va = offsets(d, "ArrowOffset")
+    line = line .. " horArrowOffset=" .. ha .. " verArrowOffset=" .. va
   elseif class == "PassiveBonusLesson" then
     line = "PassiveBonusLesson bonus=" .. (passives[d.bonus] or -1) .. " text=" .. str(d, "text") ..
+      " textTimed=" .. str(d, "textTimed") ..
       " hor=" .. str(d, "hor", "90") .. " ver=" .. str(d, "ver", "90") ..
       " maskFile=" .. str(d, "maskFile") .. " maskTable=" .. str(d, "maskTable")
     local ha, va = offsets(d, "ArrowOffset")
@@ -277,6 +285,8 @@ TEST_F(ShippedTutorialTest, EveryTextAndMaskTheLessonsNameIsShipped)
             masks.emplace_back(bonus->getMaskFile(), bonus->getMaskTable());
         } else if (auto* passive = dynamic_cast<PassiveBonusTutorialLesson*>(lesson)) {
             texts.push_back(passive->getText());
+            if (!passive->getTimedText().empty())
+                texts.push_back(passive->getTimedText());
             masks.emplace_back(passive->getMaskFile(), passive->getMaskTable());
         }
     };
