@@ -22,11 +22,12 @@ class LuaScript;
 // "target" for both orientations or "targetH" and "targetV" (read without a
 // slot), "hor" and "ver" (the arrow's markers, "90"); with a slot or a
 // landscape target also "maskFile", "maskTable", "padding" and "maskOffset"
-// for both orientations or "horMaskOffset" and "verMaskOffset". With a slot,
-// "slotOffset" (or "horSlotOffset" and "verSlotOffset") moves the point from
-// the anchor (a panel's top-left corner) to the middle of what it names, and
-// "arrowOffset" (or "horArrowOffset" and "verArrowOffset") moves the arrow's
-// tip off that point, so that the arrow and the text leave it readable.
+// for both orientations or "horMaskOffset" and "verMaskOffset", and
+// "arrowOffset" (or "horArrowOffset" and "verArrowOffset"), which moves the
+// arrow's tip off the point, so that the arrow and the text leave what it
+// points at readable. With a slot, "slotOffset" (or "horSlotOffset" and
+// "verSlotOffset") moves the point from the anchor (a panel's top-left
+// corner) to the middle of what it names.
 // Owned by its sequence or multi lesson; it owns its window. Main thread only.
 class InfoTutorialLesson : public TutorialLesson, public TutorialWindowListener
 {
