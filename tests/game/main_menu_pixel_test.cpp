@@ -1,6 +1,12 @@
-// The main menu as the whole game draws it over the shipped content (Mesa's
-// software renderer under SDL's off-screen driver), in landscape and over
-// the content turned upright, each in a window of its design's size.
+// The main menu and the cut-scenes' backdrop as the whole game draws them
+// over the shipped content (Mesa's software renderer under SDL's off-screen
+// driver), in landscape and over the content turned upright, each in a
+// window of its design's size, and between black bars in a window of the
+// other shape.
+#include "game_properties.h"
+#include "modes/main_mode.h"
+#include "movies/movie_state.h"
+#include "render_system.h"
 #include "timer_manager.h"
 
 #include "support/off_screen_game.h"
@@ -8,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,25 +38,34 @@ struct Frame
     }
 };
 
-// Runs the game over `media` past its logos (a click skips each) to the main
-// menu, lets the menu stand a second, and reads its frame.
-Frame drawMenu(const std::string& media)
+Frame readFrame(const ZKTest::OffScreenGame& game)
 {
-    Frame drawn;
+    return Frame{game.width(), game.height(), game.readPixels()};
+}
+
+// Runs the game over `media` (in a window of `windowWidth` x `windowHeight`,
+// or of the design's size) past its logos (a click skips each) to the main
+// menu, lets the menu stand a second, and hands the game to `then`.
+void runToMenu(const std::string& media, const std::function<void(ZKTest::OffScreenGame&)>& then, int windowWidth = 0,
+               int windowHeight = 0)
+{
     ZK::setClockSource(menuTicks, 1000);
     {
-        ZKTest::OffScreenGame game(media);
+        ZKTest::OffScreenGame game(media, windowWidth, windowHeight);
         if (game.started()) {
             const bool shown = game.reachMainMenu(30, 3000, [&game] { game.runFrame(); });
             EXPECT_TRUE(shown) << "the main menu comes";
-            if (shown) {
-                drawn.rgba = game.readPixels();
-                drawn.width = game.width();
-                drawn.height = game.height();
-            }
+            if (shown)
+                then(game);
         }
     }
     ZK::setClockSource(nullptr, 0);
+}
+
+Frame drawMenu(const std::string& media)
+{
+    Frame drawn;
+    runToMenu(media, [&drawn](ZKTest::OffScreenGame& game) { drawn = readFrame(game); });
     return drawn;
 }
 
@@ -87,6 +103,115 @@ TEST(ShippedMainMenuPixelTest, TheSkysTopRowsAreItsTopColourUpright)
     const Frame drawn = drawMenu(folder);
     EXPECT_EQ(drawn.width, 768);
     expectSkyTopKeepsItsColour(drawn);
+}
+
+// The window's rectangle that shows the design area.
+struct Area
+{
+    int left, top, right, bottom; // right and bottom excluded
+};
+
+Area designArea(const ZKTest::OffScreenGame& game)
+{
+    ZK::Vector2 size;
+    ZK::Vector2 offset;
+    float scale = 0.0f;
+    ZK::RenderSystem::getScreenFit(game.width(), game.height(), size, offset, scale);
+    return {static_cast<int>(offset.x), static_cast<int>(offset.y), static_cast<int>(offset.x + size.x),
+            static_cast<int>(offset.y + size.y)};
+}
+
+// The water lies along the bottom of the design area: its last three rows
+// are the water's deep blue across the whole width (the sky above it is
+// pink at its bottom), and the bars around the area stay black.
+void expectWaterAlongTheBottom(const Frame& drawn, const Area& area, const std::string& when)
+{
+    ASSERT_FALSE(drawn.rgba.empty());
+    SCOPED_TRACE(when);
+    int skyShown = 0;
+    std::string first;
+    for (int y = area.bottom - 3; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const unsigned char* p = drawn.at(x, y);
+            if (p[2] < p[0] + 60) {
+                if (skyShown++ == 0)
+                    first = "x " + std::to_string(x) + ", row " + std::to_string(y) + ": " + std::to_string(p[0]) +
+                            "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+            }
+        }
+    EXPECT_EQ(skyShown, 0) << "pixels of the bottom rows not water, the first at " << first;
+    int barLit = 0;
+    for (int y = area.bottom - 3; y < std::min(drawn.height, area.bottom + 3); ++y)
+        for (int x = 0; x < drawn.width; ++x) {
+            const bool onBar = x < area.left || x >= area.right || y >= area.bottom;
+            const unsigned char* p = drawn.at(x, y);
+            if (onBar && p[0] + p[1] + p[2] != 0)
+                ++barLit;
+        }
+    EXPECT_EQ(barLit, 0) << "pixels of the bars beside or below the design area are not black";
+}
+
+// Four frames, sixteen frames apart: the waves at four phases.
+void expectWaterAlongTheBottomAsItWaves(ZKTest::OffScreenGame& game, const std::string& screen)
+{
+    const Area area = designArea(game);
+    for (int sample = 0; sample < 4; ++sample) {
+        for (int i = 0; i < 16; ++i)
+            game.runFrame();
+        expectWaterAlongTheBottom(readFrame(game), area, screen + ", sample " + std::to_string(sample));
+    }
+}
+
+// The intro dialogue and every level's cut-scene.
+std::vector<std::string> shippedCutScenes()
+{
+    std::vector<std::string> scenes = {"dialog_1_xml"};
+    auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
+    for (int id = 0; mode != nullptr && mode->findLevelById(id) != nullptr; ++id)
+        if (mode->findLevelById(id)->hasMovie())
+            scenes.push_back(mode->findLevelById(id)->getMovieScene());
+    return scenes;
+}
+
+// The main menu's water, then every cut-scene's, reaches the bottom of the
+// design area whole while its surface waves: landscape and upright, each in
+// a window of its shape and between bars in one of the other shape.
+TEST(ShippedMainMenuPixelTest, TheWaterCoversTheBottomRowsAsItWaves)
+{
+    ZKTest::TempDir upright;
+    const std::string uprightFolder = ZKTest::writeUprightMedia(upright, ZK_MEDIA_DIR);
+    ASSERT_FALSE(uprightFolder.empty());
+    struct Case
+    {
+        const char* name;
+        std::string media;
+        int windowWidth;
+        int windowHeight;
+    } cases[] = {
+        {"landscape", ZK_MEDIA_DIR, 0, 0},
+        {"upright", uprightFolder, 0, 0},
+        {"upright between bars", uprightFolder, 1024, 768},
+        {"landscape between bars", ZK_MEDIA_DIR, 768, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runToMenu(
+            c.media,
+            [](ZKTest::OffScreenGame& game) {
+                expectWaterAlongTheBottomAsItWaves(game, "main menu");
+                GameStateManager* states = GameStateManager::getInstance();
+                MovieState* movie = states->getMovieState();
+                for (const std::string& scene : shippedCutScenes()) {
+                    movie->setScene(scene);
+                    states->setState("MovieState");
+                    for (int i = 0; i < 3000 && !(states->getCurrentState() == movie && movie->isLoaded()); ++i)
+                        game.runFrame();
+                    ASSERT_TRUE(movie->isLoaded()) << scene;
+                    expectWaterAlongTheBottomAsItWaves(game, scene);
+                }
+            },
+            c.windowWidth, c.windowHeight);
+    }
 }
 
 } // namespace

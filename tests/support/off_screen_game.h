@@ -39,13 +39,13 @@ inline ZK::UIWidget* shownMainMenu()
     return nullptr;
 }
 
-// The game over `media` in a window of its design's size; shut down (its
-// saves flushed) by stop() or when the object goes. A failure to start is
-// reported as a test failure and leaves started() false.
+// The game over `media` in a window of its design's size, or of the size
+// given; shut down (its saves flushed) by stop() or when the object goes. A
+// failure to start is reported as a test failure and leaves started() false.
 class OffScreenGame
 {
 public:
-    explicit OffScreenGame(const std::string& media)
+    explicit OffScreenGame(const std::string& media, int windowWidth = 0, int windowHeight = 0)
         : mHome("XDG_DATA_HOME", mData.path().c_str()), mMedia(media)
     {
         static const bool video = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
@@ -54,6 +54,10 @@ public:
             return;
         mApp = new GameApplication();
         ZK::RenderSystem::getDesignResolution(mWidth, mHeight);
+        if (windowWidth > 0 && windowHeight > 0) {
+            mWidth = windowWidth;
+            mHeight = windowHeight;
+        }
         mWindow = giveWindow(mApp, "game", mWidth, mHeight);
         EXPECT_NE(mWindow, nullptr) << SDL_GetError();
         // Made as main makes it: the modes come from it.

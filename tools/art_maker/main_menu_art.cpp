@@ -31,10 +31,15 @@ void drawFlag(Canvas& c)
     c.fillPolygon(starPoints({40, 40}, 12.0f, 5.0f), solid(rgba(240, 190, 40)));
 }
 
-// The water: ripples of light on a dark blue that the waves move.
+// The water: ripples of light on a dark blue that the waves move, over deep
+// water of one colour. Its scenes set the top 32 rows at their bottom edge
+// and let the deep rows run past it, so the waves (and the map's over-scroll)
+// never lift the lower edge into sight.
 void drawWater(Canvas& c)
 {
-    c.fillRect(0, 0, 256, 32, verticalGradient(0.0f, rgba(90, 160, 220, 230), 32.0f, rgba(20, 50, 110)));
+    const Rgba deep = rgba(20, 50, 110);
+    c.fillRect(0, 0, 256, 32, verticalGradient(0.0f, rgba(90, 160, 220, 230), 32.0f, deep));
+    c.fillRect(0, 32, 256, 96, solid(deep));
     for (int i = 0; i < 8; ++i)
         c.fillRect(8.0f + 32.0f * static_cast<float>(i), 10, 24.0f + 32.0f * static_cast<float>(i), 12,
                    solid(rgba(220, 240, 255, 200)));
@@ -73,7 +78,7 @@ const std::vector<Picture>& mainMenuPictures()
         {"main_menu", "s_main_menu_sky", "main_menu_sky", 128, 128, drawSky},
         {"main_menu", "s_main_menu_hill", "main_menu_hill", 256, 160, drawHill},
         {"main_menu", "s_main_menu_flag", "main_menu_flag", 128, 80, drawFlag},
-        {"main_menu", "s_main_menu_water", "main_menu_water", 256, 32, drawWater},
+        {"main_menu", "s_main_menu_water", "main_menu_water", 256, 96, drawWater},
         {"main_menu", "s_main_menu_button", "main_menu_button", 256, 60, drawButton},
         {"main_menu", "s_main_menu_social_plate", "main_menu_social_plate", 80, 80, drawSocialPlate},
         {"main_menu", "s_main_menu_social_button", "main_menu_social_button", 64, 64, drawSocialButton},
