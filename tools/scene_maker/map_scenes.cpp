@@ -561,7 +561,7 @@ std::string mapScene(const std::vector<MapEpisode>& episodes, std::size_t index)
     Spot last{kDesignWidth / 2, rowY(kFootMargin - kLevelStep / 2)};
     bool haveLast = false;
     // Soft-mesh decorations the map state animates: a flag in the wind beside
-    // every blocker and a pond at the foot of the map whose surface waves.
+    // every blocker and water along the foot of the map whose surface waves.
     SceneObject decor = node("decor", at(0, 0, 0.5f));
     const auto blockerAt = [&](std::size_t record, float y) {
         blockers.children.push_back(node("#blocker:" + std::to_string(record), at(kDesignWidth / 2, y, 0)));
@@ -607,9 +607,13 @@ std::string mapScene(const std::vector<MapEpisode>& episodes, std::size_t index)
         blockerAt(episode.parts.size(), rowY(climbed + kGap / 2));
     objects.push_back(blockers);
 
+    // The water runs across the map's whole foot and on past its bottom edge,
+    // so no end of it stands in the grass in either orientation. The grid's
+    // 30 columns put the crests 256 px apart, as on the menu (16 columns of
+    // 64 px would lift the whole surface at once).
     SceneObject pond = tableSpriteObject("#mesh:pond", "main_menu", "s_main_menu_water",
-                                         scaled(at(40, height - 80, 0), 1.5f, 1.5f));
-    pond.markers = markerElement("#transformer:Water") + markerElement("#location:0") + markerElement("#segments:16,1");
+                                         scaled(at(0, height - 48, 0), kDesignWidth / 256.0f, 1.5f));
+    pond.markers = markerElement("#transformer:Water") + markerElement("#location:0") + markerElement("#segments:30,1");
     decor.children.push_back(pond);
     objects.push_back(decor);
 

@@ -14,8 +14,10 @@
 #include "game_application.h"
 #include "lex_binder.h"
 #include "log_system.h"
+#include "map/main_mode_map_state.h"
 #include "sound_system/sound_manager.h"
 #include "string_utils.h"
+#include "support/drawn_boxes.h"
 #include "support/hand_controller.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
@@ -149,6 +151,38 @@ TEST_F(ShippedMapContentTest, EveryListedLevelHasItsPlaceholderInItsEpisodesMap)
             EXPECT_TRUE(hasMarker(map->findChild(flag.c_str()), "#transformer:Wind")) << episode.mapScene << ": " << flag;
         }
         EXPECT_TRUE(hasMarker(map->findChild("#mesh:pond"), "#transformer:Water")) << episode.mapScene;
+    }
+}
+
+// The map's water runs across the whole width of its ground, so neither
+// orientation's camera shows an end of it, and from the ground's foot on
+// past the ground's bottom edge: farther than the waves lift its lower edge
+// (4 px) and the camera may be dragged beyond the map, so the water's lower
+// edge never shows.
+TEST_F(ShippedMapContentTest, TheMapsWaterRunsOffTheGroundsSidesAndFoot)
+{
+    for (const ListedEpisode& episode : listedEpisodes(kMapMedia / "main_mode.lua")) {
+        SCOPED_TRACE(episode.mapScene);
+        AE::ISceneNode* map = load(episode.mapScene);
+        ASSERT_NE(map, nullptr);
+        map->update(0.0f);
+        ZKTest::DrawnBox ground;
+        ZKTest::DrawnBox water;
+        for (const ZKTest::DrawnBox& box : ZKTest::drawnBoxes(map)) {
+            if (box.name == "ground")
+                ground = box;
+            else if (box.name == "decor/#mesh:pond")
+                water = box;
+        }
+        ASSERT_GT(ground.height(), 0.0f) << "the map has its ground";
+        ASSERT_GT(water.height(), 0.0f) << "the map has its water";
+        const float overScroll = readCameraMarkers(map->findChild("#camera")).overScroll.y;
+        EXPECT_LE(water.left, ground.left);
+        EXPECT_GE(water.right, ground.right);
+        EXPECT_LT(water.top, ground.bottom) << "the water's surface lies on the map";
+        EXPECT_GT(water.bottom, ground.bottom + overScroll + 4.0f)
+            << "the water's lower edge at " << water.bottom << " may show above the ground's bottom "
+            << ground.bottom << " and the camera's reach " << overScroll << " beyond it";
     }
 }
 
