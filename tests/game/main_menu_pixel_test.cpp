@@ -3,8 +3,7 @@
 // driver), in landscape and over the content turned upright, each in a
 // window of its design's size, and between black bars in a window of the
 // other shape.
-#include "game_properties.h"
-#include "modes/main_mode.h"
+#include "game/shipped_cut_scenes.h"
 #include "movies/movie_state.h"
 #include "render_system.h"
 #include "timer_manager.h"
@@ -162,17 +161,6 @@ void expectWaterAlongTheBottomAsItWaves(ZKTest::OffScreenGame& game, const std::
     }
 }
 
-// The intro dialogue and every level's cut-scene.
-std::vector<std::string> shippedCutScenes()
-{
-    std::vector<std::string> scenes = {"dialog_1_xml"};
-    auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
-    for (int id = 0; mode != nullptr && mode->findLevelById(id) != nullptr; ++id)
-        if (mode->findLevelById(id)->hasMovie())
-            scenes.push_back(mode->findLevelById(id)->getMovieScene());
-    return scenes;
-}
-
 // The main menu's water, then every cut-scene's, reaches the bottom of the
 // design area whole while its surface waves: landscape and upright, each in
 // a window of its shape and between bars in one of the other shape.
@@ -201,7 +189,7 @@ TEST(ShippedMainMenuPixelTest, TheWaterCoversTheBottomRowsAsItWaves)
                 expectWaterAlongTheBottomAsItWaves(game, "main menu");
                 GameStateManager* states = GameStateManager::getInstance();
                 MovieState* movie = states->getMovieState();
-                for (const std::string& scene : shippedCutScenes()) {
+                for (const std::string& scene : ZKTest::shippedCutScenes()) {
                     movie->setScene(scene);
                     states->setState("MovieState");
                     for (int i = 0; i < 3000 && !(states->getCurrentState() == movie && movie->isLoaded()); ++i)

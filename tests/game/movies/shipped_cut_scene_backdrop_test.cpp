@@ -4,11 +4,11 @@
 // sky under the hill), and its flag waves at the top of its pole, as on the
 // main menu.
 #include "game/recorded_game_fixture.h"
+#include "game/shipped_cut_scenes.h"
 #include "support/drawn_boxes.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
 
-#include "game_properties.h"
 #include "mesh_anim/mesh_scene_node.h"
 #include "movies/movie_state.h"
 #include "render_system.h"
@@ -38,17 +38,6 @@ protected:
         ZK::RenderSystem::getDesignResolution(designWidth, designHeight);
     }
 
-    // The intro dialogue and every level's cut-scene.
-    static std::vector<std::string> cutScenes()
-    {
-        std::vector<std::string> scenes = {"dialog_1_xml"};
-        auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
-        for (int id = 0; mode != nullptr && mode->findLevelById(id) != nullptr; ++id)
-            if (mode->findLevelById(id)->hasMovie())
-                scenes.push_back(mode->findLevelById(id)->getMovieScene());
-        return scenes;
-    }
-
     // The scene loaded and shown by the movie state, a few frames in.
     MovieState* show(const std::string& scene)
     {
@@ -69,7 +58,7 @@ protected:
     // Every scene's hill, flag and water.
     void checkBackdrops()
     {
-        for (const std::string& scene : cutScenes()) {
+        for (const std::string& scene : ZKTest::shippedCutScenes()) {
             SCOPED_TRACE(scene);
             MovieState* movie = show(scene);
             ASSERT_NE(movie, nullptr);
