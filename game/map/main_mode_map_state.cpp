@@ -1,4 +1,5 @@
 #include "map/main_mode_map_state.h"
+#include "map/map_opening_place.h"
 
 #include "animationeditor/moviecamera.h"
 #include "report_assert.h"
@@ -762,7 +763,9 @@ ZK::Vector2 MainModeMapState::getCameraTargetFor(const AE::ISceneNode* button) c
 namespace {
 
 // The box round everything a button draws (its picture, ring, stars and
-// name), in map coordinates; false when it draws nothing.
+// name), in map coordinates; false when it draws nothing. The friends'
+// roller above a level's button is left out: the first frame after the load
+// sets it, and shows it only where friends stand.
 bool drawnBox(AE::ISceneNode* node, ZK::Vector2& low, ZK::Vector2& high)
 {
     // A button just built has not been through a frame's transform pass.
@@ -773,7 +776,7 @@ bool drawnBox(AE::ISceneNode* node, ZK::Vector2& low, ZK::Vector2& high)
     for (AE::ISceneNode* n : nodes) {
         bool shown = true;
         for (AE::ISceneNode* up = n; up != nullptr && shown; up = up == node ? nullptr : up->getParent())
-            shown = up->isVisible();
+            shown = up->isVisible() && up->getName() != "#roller";
         if (!shown || (n->getType() != 1 && n->getType() != 4))
             continue;
         const ZK::Vector2 size = n->getSize();
@@ -814,20 +817,84 @@ ZK::Vector2 MainModeMapState::getOpeningCameraFor(int part, int level) const
     const ZK::Vector2 centred = getCameraTargetFor(current);
     if (current == nullptr)
         return centred;
-    // The player's level and the levels before and after it along the path.
+    // The levels along the path, and the closed blockers between them: a
+    // blocker at slot s stands between levels s - 1 and s of the path.
     std::vector<AE::ISceneNode*> all;
-    for (const MapPartRecord& record : mRecords)
+    std::vector<std::pair<std::size_t, MapBox>> blockers;
+    for (const MapPartRecord& record : mRecords) {
+        MapBox box;
+        const bool closed = record.part == nullptr || record.part->isLocked();
+        if (record.blocker != nullptr && closed && drawnBox(record.blocker, box.low, box.high))
+            blockers.emplace_back(all.size(), box);
         all.insert(all.end(), record.buttons.begin(), record.buttons.end());
+    }
     const auto at = std::find(all.begin(), all.end(), current);
     if (at == all.end())
         return centred;
     const std::size_t index = static_cast<std::size_t>(at - all.begin());
-    std::vector<std::pair<ZK::Vector2, ZK::Vector2>> boxes(all.size());
+    std::vector<MapBox> boxes(all.size());
     std::vector<bool> drawn(all.size(), false);
     for (std::size_t i = 0; i < all.size(); ++i)
-        drawn[i] = all[i] != nullptr && drawnBox(all[i], boxes[i].first, boxes[i].second);
+        drawn[i] = all[i] != nullptr && drawnBox(all[i], boxes[i].low, boxes[i].high);
     if (!drawn[index])
         return centred;
+    // The level the player's marker stands on: the one whose "#user" it is on.
+    std::size_t avatarAt = all.size();
+    MapBox avatarBox;
+    if (mAvatar != nullptr && mAvatar->isVisible() && drawnBox(mAvatar, avatarBox.low, avatarBox.high)) {
+        for (std::size_t i = 0; i < all.size() && avatarAt == all.size(); ++i) {
+            const AE::ISceneNode* user = drawn[i] ? all[i]->findChild("#user") : nullptr;
+            if (user != nullptr) {
+                const ZK::Vector2 d = user->getWorldPosition() - mAvatar->getWorldPosition();
+                if (std::fabs(d.x) < 1.0f && std::fabs(d.y) < 1.0f)
+                    avatarAt = i;
+            }
+        }
+    }
+
+    // What the first view must show: the player's level; the marker, when it
+    // stands there or on a neighbour (before a closed part it waits on the
+    // level below the blocker), with that level; and a closed blocker beside
+    // the level with its star count, which tells why the way on is shut.
+    // Then the levels before and after it along the path, the farther let go
+    // first when both cannot show (as across a blocker's gap). Failing that,
+    // the blocker is let go, then the marker.
+    const auto neighbour = [&](std::size_t i) { return i + 1 == index || i == index + 1; };
+    std::vector<MapBox> marked = {boxes[index]};
+    if (avatarAt < all.size() && (avatarAt == index || neighbour(avatarAt))) {
+        marked.push_back(avatarBox);
+        marked.push_back(boxes[avatarAt]);
+    }
+    std::vector<MapBox> core = marked;
+    for (const auto& [slot, box] : blockers)
+        if (slot == index || slot == index + 1)
+            core.push_back(box);
+    std::vector<std::size_t> around;
+    for (std::size_t i : {index - 1, index + 1})
+        if (i < all.size() && drawn[i] && i != avatarAt)
+            around.push_back(i);
+    const auto distance = [&](std::size_t i) {
+        return std::fabs(all[i]->getWorldPosition().y - current->getWorldPosition().y);
+    };
+    std::sort(around.begin(), around.end(), [&](std::size_t x, std::size_t y) { return distance(x) < distance(y); });
+    std::vector<MapOpeningGroup> groups;
+    for (std::size_t shown = around.size() + 1; shown-- > 0;) {
+        MapOpeningGroup group{core, 0};
+        for (std::size_t k = 0; k < shown; ++k)
+            group.boxes.push_back(boxes[around[k]]);
+        groups.push_back(group);
+    }
+    groups.push_back({marked, 1});
+    groups.push_back({{boxes[index]}, 2});
+
+    // No other level, nor a closed blocker, cut by the bar or an edge.
+    std::vector<MapBox> watched;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (drawn[i])
+            watched.push_back(boxes[i]);
+    for (const auto& blocker : blockers)
+        watched.push_back(blocker.second);
+
     // The screen in map coordinates is the camera's position plus the
     // visible part of the design area (scaled by the camera), under the bar.
     const ZK::Vector2 half = halfDesignSize();
@@ -835,82 +902,14 @@ ZK::Vector2 MainModeMapState::getOpeningCameraFor(int part, int level) const
     const ZK::Vector2 origin =
         GameStateManager::hasInstance() ? GameStateManager::getInstance()->getScreenOrigin() : ZK::Vector2();
     const auto toMap = [&](float screen, float h, float s) { return (screen - h) / s + h; };
-    const float screenTop = toMap(origin.y, half.y, scale.y);
-    const float top = toMap(origin.y + topBarBottom(), half.y, scale.y);
-    const float bottom = toMap(2.0f * half.y - origin.y, half.y, scale.y);
-    const float left = toMap(origin.x, half.x, scale.x);
-    const float right = toMap(2.0f * half.x - origin.x, half.x, scale.x);
-    // Centred on the player's level, the level two steps away may lie half
-    // under the bar and its neighbours there or off the screen's edges. The
-    // level and its neighbours go whole into the view below the bar, at the
-    // place nearest the centred one (within the camera's range) where no
-    // other level is cut by the bar or the screen's bottom. When no place
-    // does it for both neighbours (or both do not fit, as across a
-    // blocker's gap), the farther one is let go; failing all, the nearest
-    // place that shows the three whole serves.
-    std::vector<std::size_t> group = {index};
-    for (std::size_t i : {index - 1, index + 1})
-        if (i < all.size() && drawn[i])
-            group.push_back(i);
-    const auto distance = [&](std::size_t i) {
-        return std::fabs(all[i]->getWorldPosition().y - current->getWorldPosition().y);
-    };
-    const auto within = [&](float y) { return std::max(mBounds.top, std::min(mBounds.bottom, y)); };
-    const auto cutsNone = [&](float camera) {
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const float lo = boxes[i].first.y - camera, hi = boxes[i].second.y - camera;
-            if (drawn[i] && ((lo < top && hi > screenTop) || (lo < bottom && hi > bottom)))
-                return false;
-        }
-        return true;
-    };
-    const float span = 2.0f * half.y / scale.y;
-    ZK::Vector2 target = centred;
-    bool placed = false, fallback = false;
-    float fallbackY = within(centred.y);
-    while (!placed && !group.empty()) {
-        ZK::Vector2 low = boxes[index].first, high = boxes[index].second;
-        for (std::size_t i : group) {
-            low = ZK::Vector2(std::min(low.x, boxes[i].first.x), std::min(low.y, boxes[i].first.y));
-            high = ZK::Vector2(std::max(high.x, boxes[i].second.x), std::max(high.y, boxes[i].second.y));
-        }
-        if (high.y - low.y <= bottom - top) {
-            // From the place that centres the group in the view outwards.
-            const float base = (low.y + high.y) * 0.5f - (top + bottom) * 0.5f;
-            for (float shift = 0.0f; shift <= span * 0.5f && !placed; shift += 4.0f) {
-                for (const float candidate : {base + shift, base - shift}) {
-                    const float y = within(candidate);
-                    if (low.y - y < top || high.y - y > bottom)
-                        continue;
-                    if (!fallback) {
-                        fallback = true;
-                        fallbackY = y;
-                    }
-                    if (cutsNone(y)) {
-                        target.y = y;
-                        placed = true;
-                        break;
-                    }
-                }
-            }
-        }
-        if (!placed && high.x - low.x <= right - left && (low.x - target.x < left || high.x - target.x > right))
-            target.x = (low.x + high.x) * 0.5f - (left + right) * 0.5f;
-        if (placed) {
-            if (low.x - target.x < left || high.x - target.x > right)
-                target.x = (low.x + high.x) * 0.5f - (left + right) * 0.5f;
-            break;
-        }
-        if (group.size() == 1)
-            break;
-        group.erase(std::max_element(group.begin() + 1, group.end(),
-                                     [&](std::size_t x, std::size_t y) { return distance(x) < distance(y); }));
-    }
-    if (!placed)
-        target.y = fallbackY;
-    target.x = std::max(mBounds.left, std::min(mBounds.right, target.x));
-    target.y = std::max(mBounds.top, std::min(mBounds.bottom, target.y));
-    return target;
+    MapView view;
+    view.screenTop = toMap(origin.y, half.y, scale.y);
+    view.top = toMap(origin.y + topBarBottom(), half.y, scale.y);
+    view.bottom = toMap(2.0f * half.y - origin.y, half.y, scale.y);
+    view.left = toMap(origin.x, half.x, scale.x);
+    view.right = toMap(2.0f * half.x - origin.x, half.x, scale.x);
+    return chooseOpeningPlace(groups, watched, view, ZK::Vector2(mBounds.left, mBounds.top),
+                              ZK::Vector2(mBounds.right, mBounds.bottom), centred);
 }
 
 Episode* MainModeMapState::shownEpisode() const

@@ -323,11 +323,14 @@ public:
     // Where the camera stands to centre the node (a level's button) on the
     // screen, within the current bounds; the current position for no node.
     ZK::Vector2 getCameraTargetFor(const AE::ISceneNode* button) const;
-    // Where the camera stands when the map opens on the level: the level's
-    // button and those before and after it whole on the screen below the
-    // top bar, as near the centred place as that allows, no other level cut
-    // at the bar's or the screen's edge where a place near it avoids it;
-    // within the current bounds.
+    // Where the camera stands when the map opens on the level (see
+    // chooseOpeningPlace): whole on the screen below the top bar, the
+    // level's button, the avatar with the level it stands on when that is
+    // the level or its neighbour, a closed blocker beside the level with its
+    // star count, and as many of the levels before and after it as fit (the
+    // farther let go first); as near the place centring them as that allows,
+    // no other level or closed blocker cut by the bar or a screen edge where
+    // a place avoids it; within the current bounds.
     ZK::Vector2 getOpeningCameraFor(int part, int level) const;
     // The bottom of the top panel's bar on the screen; 0 without it.
     float topBarBottom() const;

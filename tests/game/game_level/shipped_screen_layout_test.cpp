@@ -1,11 +1,14 @@
 // The episode map's top panel and the level's pieces as a player sees them,
 // in the whole game over the shipped content, in landscape and on an upright
-// screen (the shipped content with the design resolution turned upright):
-// every piece a player reads or clicks (the field's frame, the score, the
-// goals, the limit, the boosters, the menu buttons) lies whole on the
-// screen, and no two of them overlap; every lesson of the episode shows its
-// window whole on the screen, its arrow short of what it points at and its
-// text clear of it.
+// screen (the shipped content with the design resolution turned upright),
+// also between black bars: every piece a player reads or clicks (the field's
+// frame, the score, the goals, the limit, the boosters, the menu buttons)
+// lies whole on the screen, and no two of them overlap; every lesson of the
+// episode shows its window whole on the screen, its arrow short of what it
+// points at and its text clear of it. The map's first view shows the
+// player's level, the player's marker and a closed blocker beside the level
+// with its star count whole below the top bar, and cuts no level's button or
+// blocker at the bar or a screen edge.
 #include "game/cheats/shipped_level_play.h"
 
 #include "game_helpers/bonuses/bonus_gold_helper.h"
@@ -159,64 +162,234 @@ protected:
         checkPieces({Piece{"the bar", bar, true}, menu});
     }
 
+    // What the map draws that its first view must not cut: each level's
+    // button (picture, ring, stars and name) along the path, each closed
+    // blocker (its gate and its star count) with the number of levels
+    // before it on the path, and the player's marker.
+    struct MapPieces
+    {
+        struct Level
+        {
+            int part, level;
+            AE::ISceneNode* button;
+            Piece piece;
+        };
+        struct Blocker
+        {
+            size_t slot;
+            Piece piece;
+            std::string count;
+        };
+        std::vector<Level> path;
+        std::vector<Blocker> blockers;
+        Piece avatar;
+        float barBottom = -1.0f;
+    };
+    MapPieces mapPieces()
+    {
+        MapPieces pieces;
+        MainModeMapState* map = mode->getMapState();
+        // As the player sees the map: its first frame sets the friends'
+        // portraits on the buttons (none ship), which the frames here need
+        // not have run.
+        map->refreshSocial(true);
+        // The window shows the whole design area: the design's coordinates are the screen's.
+        EXPECT_EQ(GameStateManager::getInstance()->getScreenOrigin(), ZK::Vector2(0.0f, 0.0f));
+        auto* gui = dynamic_cast<ZK::UISceneNode*>(map->getInterface()->findChild("gui"));
+        EXPECT_TRUE(gui != nullptr && gui->getNode() != nullptr);
+        if (gui != nullptr && gui->getNode() != nullptr)
+            for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(gui->getNode()))
+                if (b.name.size() >= 4 && b.name.compare(b.name.size() - 4, 4, "/bar") == 0)
+                    pieces.barBottom = b.bottom;
+        EXPECT_GT(pieces.barBottom, 0.0f) << "the bar is drawn";
+        const std::vector<MapPartRecord>& records = map->getRecords();
+        for (size_t p = 0; p < records.size(); ++p) {
+            if (records[p].blocker != nullptr && records[p].part != nullptr && records[p].part->isLocked()) {
+                MapPieces::Blocker blocker{pieces.path.size(), sceneBox("the blocker", records[p].blocker), ""};
+                for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(records[p].blocker))
+                    if (b.isText)
+                        blocker.count += b.text;
+                EXPECT_TRUE(blocker.piece.drawn) << "the blocker of part " << p + 1 << " draws nothing";
+                EXPECT_FALSE(blocker.count.empty()) << "the blocker of part " << p + 1 << " shows no count";
+                blocker.piece.name = "the blocker \"" + blocker.count + "\" before level " +
+                                     std::to_string(pieces.path.size() + 1);
+                pieces.blockers.push_back(blocker);
+            }
+            for (size_t l = 0; l < records[p].buttons.size(); ++l) {
+                const Piece piece = sceneBox("level " + std::to_string(pieces.path.size() + 1), records[p].buttons[l]);
+                EXPECT_TRUE(piece.drawn) << piece.name << " draws nothing";
+                pieces.path.push_back({static_cast<int>(p), static_cast<int>(l), records[p].buttons[l], piece});
+            }
+        }
+        EXPECT_GE(pieces.path.size(), 3u);
+        pieces.avatar = sceneBox("the player's marker", map->getAvatar());
+        return pieces;
+    }
+
+    // Where a piece of the map lies on the screen with the camera at `camera`.
+    static ZKTest::DrawnBox seenFrom(const Piece& piece, const ZK::Vector2& camera)
+    {
+        ZKTest::DrawnBox b = piece.box;
+        b.left -= camera.x;
+        b.right -= camera.x;
+        b.top -= camera.y;
+        b.bottom -= camera.y;
+        return b;
+    }
+    bool wholeBelowBar(const ZKTest::DrawnBox& b, float barBottom) const
+    {
+        return onScreen(b) && b.top >= barBottom - 1;
+    }
+    bool offScreen(const ZKTest::DrawnBox& b) const
+    {
+        return b.bottom <= 0 || b.top >= designHeight || b.right <= 0 || b.left >= designWidth;
+    }
+
+    // The map's first view from `camera`: every piece of `whole` lies whole
+    // on the screen below the top bar, and every level's button and closed
+    // blocker lies so or wholly off the screen: none is cut by the bar or by
+    // the screen's left, right or bottom edge.
+    void checkView(const MapPieces& pieces, const ZK::Vector2& camera, const std::vector<const Piece*>& whole,
+                   const std::string& opened)
+    {
+        std::vector<const Piece*> uncut;
+        for (const MapPieces::Level& level : pieces.path)
+            uncut.push_back(&level.piece);
+        for (const MapPieces::Blocker& blocker : pieces.blockers)
+            uncut.push_back(&blocker.piece);
+        for (const Piece* piece : uncut) {
+            const ZKTest::DrawnBox b = seenFrom(*piece, camera);
+            EXPECT_TRUE(wholeBelowBar(b, pieces.barBottom) || offScreen(b))
+                << describeBox(piece->name, b) << opened << " is cut by the top bar (down to " << pieces.barBottom
+                << ") or the screen's edge";
+        }
+        for (const Piece* piece : whole) {
+            const ZKTest::DrawnBox b = seenFrom(*piece, camera);
+            EXPECT_TRUE(piece->drawn && wholeBelowBar(b, pieces.barBottom))
+                << describeBox(piece->name, b) << opened << " is not whole on the screen below the top bar";
+        }
+    }
+
     // The map opened on each level in turn, as a first visit opens it on the
-    // player's level: that level's button (picture, ring, stars and name)
-    // lies whole on the screen below the top bar, and so do the buttons
-    // before and after it along the path, but for one beyond a blocker's
-    // gap that cannot show with them, which then lies wholly off the screen.
-    // No level's button lies partly under the bar.
+    // player's level with the player's marker standing there: the level's
+    // button and the marker lie whole on the screen below the top bar, and
+    // so does each closed blocker beside the level with its star count, and
+    // one neighbour at least of those before and after it along the path,
+    // the other whole too or wholly off the screen. No level's button or
+    // closed blocker is cut by the bar or a screen edge.
     void checkOpeningPlaces()
     {
         MainModeMapState* map = mode->getMapState();
-        auto* gui = dynamic_cast<ZK::UISceneNode*>(map->getInterface()->findChild("gui"));
-        ASSERT_TRUE(gui != nullptr && gui->getNode() != nullptr);
-        float barBottom = -1.0f;
-        for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(gui->getNode()))
-            if (b.name.size() >= 4 && b.name.compare(b.name.size() - 4, 4, "/bar") == 0)
-                barBottom = b.bottom;
-        ASSERT_GT(barBottom, 0.0f) << "the bar is drawn";
-        struct Place
-        {
-            int part, level;
-            Piece piece;
-        };
-        std::vector<Place> path;
-        const std::vector<MapPartRecord>& records = map->getRecords();
-        for (size_t p = 0; p < records.size(); ++p)
-            for (size_t l = 0; l < records[p].buttons.size(); ++l) {
-                Piece piece{"level " + std::to_string(path.size() + 1), {}, false};
-                for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(records[p].buttons[l]))
-                    piece.add(b);
-                ASSERT_TRUE(piece.drawn) << piece.name << " draws nothing";
-                path.push_back({static_cast<int>(p), static_cast<int>(l), piece});
-            }
-        ASSERT_GE(path.size(), 3u);
-        for (size_t k = 0; k < path.size(); ++k) {
-            const ZK::Vector2 camera = map->getOpeningCameraFor(path[k].part, path[k].level);
+        ASSERT_NE(map->getAvatar(), nullptr);
+        const ZK::Vector2 avatarWasAt = map->getAvatar()->getWorldPosition();
+        MapPieces pieces = mapPieces();
+        ASSERT_GT(pieces.barBottom, 0.0f);
+        ASSERT_GE(pieces.path.size(), 3u);
+        ASSERT_FALSE(pieces.blockers.empty()) << "a new player's map shows the closed part's blocker";
+        for (size_t k = 0; k < pieces.path.size(); ++k) {
+            const MapPieces::Level& level = pieces.path[k];
+            AE::ISceneNode* user = level.button->findChild("#user");
+            ASSERT_NE(user, nullptr);
+            map->getAvatar()->setWorldPosition(user->getWorldPosition());
+            pieces.avatar = sceneBox("the player's marker", map->getAvatar());
+            const ZK::Vector2 camera = map->getOpeningCameraFor(level.part, level.level);
             const std::string opened = " with the map opened on level " + std::to_string(k + 1);
+            std::vector<const Piece*> whole = {&level.piece, &pieces.avatar};
+            for (const MapPieces::Blocker& blocker : pieces.blockers)
+                if (blocker.slot == k || blocker.slot == k + 1)
+                    whole.push_back(&blocker.piece);
+            checkView(pieces, camera, whole, opened);
             int neighboursShown = 0, neighbours = 0;
-            for (size_t n = 0; n < path.size(); ++n) {
-                ZKTest::DrawnBox b = path[n].piece.box;
-                b.left -= camera.x;
-                b.right -= camera.x;
-                b.top -= camera.y;
-                b.bottom -= camera.y;
-                const bool whole = onScreen(b) && b.top >= barBottom - 1;
-                const bool off = b.bottom <= 0 || b.top >= designHeight;
-                EXPECT_TRUE(b.top >= barBottom - 1 || b.bottom <= 0)
-                    << describeBox(path[n].piece.name, b) << opened << " lies partly under the top bar (down to "
-                    << barBottom << ")";
-                if (n == k) {
-                    EXPECT_TRUE(whole) << describeBox(path[n].piece.name, b) << opened
-                                       << " is not whole on the screen below the top bar";
-                } else if (n + 1 == k || n == k + 1) {
+            for (size_t n : {k - 1, k + 1})
+                if (n < pieces.path.size()) {
                     ++neighbours;
-                    neighboursShown += whole ? 1 : 0;
-                    EXPECT_TRUE(whole || off) << describeBox(path[n].piece.name, b) << opened
-                                              << " is cut by the screen's edge or the top bar";
+                    neighboursShown += wholeBelowBar(seenFrom(pieces.path[n].piece, camera), pieces.barBottom) ? 1 : 0;
                 }
-            }
             EXPECT_GE(neighboursShown, std::min(neighbours, 1)) << "no neighbour shows" << opened;
+        }
+        map->getAvatar()->setWorldPosition(avatarWasAt);
+    }
+
+    // A player's progress: the first `passed` levels passed, `stars` stars,
+    // each part open whose levels are reached.
+    void setProgress(int passed, int stars)
+    {
+        Episode* episode = mode->getEpisode(0);
+        int n = 0;
+        for (int p = 0; p < episode->getPartCount(); ++p) {
+            EpisodePart* part = episode->getPart(p);
+            if (p == 0 || n < passed)
+                part->unlock();
+            else
+                part->lock();
+            for (int l = 0; l < part->getLevelCount(); ++l, ++n) {
+                LevelInfo* level = part->getLevel(l);
+                level->clear();
+                if (n < passed)
+                    level->setPassed(level->getStarScore(2));
+            }
+        }
+        Profile* profile = GameProperties::getInstance()->getProfile();
+        profile->addStars(stars - profile->getStars(), 0);
+        mode->updatePosition();
+    }
+
+    // The map opened for the first time, as the game's start opens it, for
+    // players of some progress: the player's level, the marker and the level
+    // it stands on (before a closed part, the level below its blocker) and a
+    // closed blocker beside the player's level with its count lie whole on
+    // the screen below the top bar, and one of the level's neighbours at
+    // least; no level's button or closed blocker is cut by the bar or a
+    // screen edge. At the blocker the player has passed the first part but
+    // its last level, or all of it a star short of the blocker's 40.
+    void checkFirstViews()
+    {
+        struct Case
+        {
+            int passed, stars;
+            size_t level, avatarLevel;
+            bool atBlocker;
+        } cases[] = {
+            {4, 12, 4, 4, false},
+            {13, 39, 13, 13, true},
+            {14, 39, 14, 13, true},
+            {17, 51, 17, 17, false},
+        };
+        for (const Case& c : cases) {
+            const std::string opened = " with the map opened after " + std::to_string(c.passed) +
+                                       " levels passed and " + std::to_string(c.stars) + " stars";
+            SCOPED_TRACE(opened);
+            setProgress(c.passed, c.stars);
+            // A first visit, as the game's start makes it.
+            MainModeMapState* map = mode->getMapState();
+            map->unload();
+            map->setCameraPosition(ZK::Vector2());
+            map->initialize();
+            frame();
+            ASSERT_EQ(map->getBlockerState(), 0) << "no blocker opens";
+            const MapPieces pieces = mapPieces();
+            ASSERT_GT(pieces.barBottom, 0.0f);
+            ASSERT_LT(c.level, pieces.path.size());
+            const MapPieces::Level& level = pieces.path[c.level];
+            ASSERT_EQ(mode->getCurrentPart(), level.part);
+            ASSERT_EQ(mode->getCurrentLevelIndex(), level.level);
+            std::vector<const Piece*> whole = {&level.piece, &pieces.path[c.avatarLevel].piece, &pieces.avatar};
+            const MapPieces::Blocker* blocker = nullptr;
+            for (const MapPieces::Blocker& b : pieces.blockers)
+                if (b.slot == c.level || b.slot == c.level + 1)
+                    blocker = &b;
+            ASSERT_EQ(blocker != nullptr, c.atBlocker) << "a closed blocker stands beside the player's level";
+            if (blocker != nullptr) {
+                EXPECT_EQ(blocker->count, "40");
+                whole.push_back(&blocker->piece);
+            }
+            const ZK::Vector2 camera = map->getCameraPosition();
+            checkView(pieces, camera, whole, opened);
+            int neighboursShown = 0;
+            for (size_t n : {c.level - 1, c.level + 1})
+                if (n < pieces.path.size())
+                    neighboursShown += wholeBelowBar(seenFrom(pieces.path[n].piece, camera), pieces.barBottom) ? 1 : 0;
+            EXPECT_GE(neighboursShown, 1) << "no neighbour shows" << opened;
         }
     }
 
@@ -505,6 +678,29 @@ TEST_F(ShippedScreenLayoutTest, UprightMapAndLevelsBetweenBlackBarsShowEveryPiec
     ASSERT_FALSE(HasFatalFailure());
     for (int index : kLevels)
         checkLevel(index);
+}
+
+// A player of some progress starting the game: the map's first view, in
+// the three screens.
+TEST_F(ShippedScreenLayoutTest, LandscapeMapFirstOpensWithThePlayersLevelMarkerAndBlockerInView)
+{
+    startOnMap(1024, 768, false);
+    ASSERT_FALSE(HasFatalFailure());
+    checkFirstViews();
+}
+
+TEST_F(ShippedScreenLayoutTest, UprightMapFirstOpensWithThePlayersLevelMarkerAndBlockerInView)
+{
+    startOnMap(768, 1024, true);
+    ASSERT_FALSE(HasFatalFailure());
+    checkFirstViews();
+}
+
+TEST_F(ShippedScreenLayoutTest, UprightMapBetweenBlackBarsFirstOpensWithThePlayersLevelMarkerAndBlockerInView)
+{
+    startOnMap(1024, 768, true);
+    ASSERT_FALSE(HasFatalFailure());
+    checkFirstViews();
 }
 
 } // namespace
