@@ -257,6 +257,17 @@ void TextureManager::scheduleDeletion(Texture* texture, bool awaitedUpload)
 void TextureManager::processUploads()
 {
     deleteScheduled();
+    uploadQueue();
+}
+
+void TextureManager::uploadPending()
+{
+    requeueTakenUp();
+    uploadQueue();
+}
+
+void TextureManager::uploadQueue()
+{
     for (;;) {
         ScopedLock lock(&mUploadMutex);
         if (mUploadQueue.empty())
@@ -270,9 +281,26 @@ void TextureManager::processUploads()
     }
 }
 
-void TextureManager::deleteScheduled()
+void TextureManager::requeueTakenUp()
 {
     std::vector<Texture*> upload;
+    {
+        ScopedLock lock(&mDeletionMutex);
+        for (Scheduled& entry : mDeletionList) {
+            // Taken up again before its first upload: it still needs one.
+            if (entry.awaitedUpload && !entry.requeued && entry.texture->getRefCount() > 0) {
+                upload.push_back(entry.texture);
+                entry.requeued = true;
+            }
+        }
+    }
+    for (Texture* texture : upload)
+        queueUpload(texture);
+}
+
+void TextureManager::deleteScheduled()
+{
+    requeueTakenUp();
     std::vector<Scheduled> doomed;
     {
         ScopedLock lock(&mDeletionMutex);
@@ -282,11 +310,6 @@ void TextureManager::deleteScheduled()
             // sprite made from it): deleting it now would leave that sprite
             // on freed memory, drawing nothing. It waits for its last release.
             if (entry.texture->getRefCount() > 0) {
-                // Taken up again before its first upload: it still needs one.
-                if (entry.awaitedUpload && !entry.requeued) {
-                    upload.push_back(entry.texture);
-                    entry.requeued = true;
-                }
                 *kept++ = entry;
                 continue;
             }
@@ -299,8 +322,6 @@ void TextureManager::deleteScheduled()
             removeFromUploadQueue(entry.texture);
         delete entry.texture;
     }
-    for (Texture* texture : upload)
-        queueUpload(texture);
 }
 
 void TextureManager::forEachRenderTexture(void (Texture::*operation)())

@@ -14,7 +14,8 @@ class Image;
 // Owns every texture, keyed by package and name, with reference counts and
 // the running byte total. Textures may be requested and released on any
 // thread; the device work (uploads and deletions) is queued and carried out
-// on the main thread by processUploads at the end of each frame.
+// on the main thread: uploadPending when a frame begins, processUploads at
+// its end.
 class TextureManager : public Singleton<TextureManager>
 {
 public:
@@ -53,6 +54,11 @@ public:
     // nobody has taken up again, then uploads the queue in order. A texture that cannot be made leaves the
     // queue (and stays not ready).
     void processUploads();
+    // Main thread, when a frame begins, before anything is drawn: uploads the
+    // queue in order (and what was taken up again before its first upload),
+    // so that every texture made before the frame, a loading job's last ones
+    // among them, is on the device for it. Deletes nothing.
+    void uploadPending();
     void deleteScheduled();
     void destroyRenderTextures();
     void resetRenderTextures();
@@ -66,6 +72,11 @@ private:
     Texture* insert(Texture* texture, const std::string& name, const std::string& package);
     void queueUpload(Texture* texture);
     bool removeFromUploadQueue(Texture* texture);
+    // Uploads the queue in order; a texture that cannot be made leaves it.
+    void uploadQueue();
+    // Queues again the scheduled textures taken up again before their first
+    // upload.
+    void requeueTakenUp();
     // awaitedUpload: it was taken out of the upload queue by this release.
     void scheduleDeletion(Texture* texture, bool awaitedUpload);
     // Takes the texture out of the map (map lock held); false when no entry holds it.

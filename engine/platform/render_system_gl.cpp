@@ -242,6 +242,12 @@ bool RenderSystemGL::beginFrame()
         }
         reset();
     }
+    // Textures made since the last frame (a loading job's last ones, a
+    // dialog opened by this frame's update) go to the device before anything
+    // is drawn: left to the frame's end, the first frame of their screen
+    // would be drawn without them.
+    if (TextureManager::hasInstance())
+        TextureManager::getInstance()->uploadPending();
     // A workspace shown 1:1 is drawn straight into the window, unless the
     // last frame needed the scene texture itself (its stencil or distortion):
     // then that frame would have had to move into the texture midway.

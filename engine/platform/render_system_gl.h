@@ -35,11 +35,13 @@ public:
     // default states after a window-size or mode change; posts notification 1.
     void reset();
 
-    // Starts a frame into the scene texture; false when the frame is skipped
-    // (the device is lost), and then nothing is drawn until the next frame.
+    // Uploads the textures queued so far, then starts a frame into the scene
+    // texture; false when the frame is skipped (the device is lost), and then
+    // nothing is drawn until the next frame.
     bool beginFrame();
-    // Shows the scene in the window through the screen fit and performs the
-    // queued texture uploads.
+    // Shows the scene in the window through the screen fit, then deletes the
+    // released textures and uploads those the frame made, and the video
+    // pictures.
     void endFrame();
     void present();
     // Releases the render data the renderer keeps (shutdown, before deletion).

@@ -1,5 +1,7 @@
 #include "application.h"
 #include "support/media_root.h"
+#include "support/recording_render_device.h"
+#include "support/render_quads.h"
 #include "support/sdl_events.h"
 #include "benchmarker.h"
 #include "function.h"
@@ -7,13 +9,18 @@
 #include "job_manager.h"
 #include "log_system.h"
 #include "random.h"
+#include "render_system.h"
+#include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -394,4 +401,102 @@ TEST(ApplicationTest, LoadingFramesLeaveTheGamesRandomNumbersAloneAndTheNextGame
     ZK::setClockSource(nullptr, 0);
     EXPECT_EQ(draws[1], draws[0]);
     EXPECT_EQ(draws[2], draws[0]);
+}
+
+namespace {
+
+ZK::Texture* makeTwoByTwo(const std::string& name)
+{
+    return ZK::TextureManager::getInstance()->createTexture(ZK::Platform::PixelFormat::RGBA8, 2, 2,
+                                                            std::vector<unsigned char>(16, 200), name, "default");
+}
+
+// A load that is let go by the test and makes a texture as its very last
+// act: on a busy machine the last loading frame has ended by then.
+struct TextureMakingJob
+{
+    std::atomic<bool> stop{false};
+    std::atomic<ZK::Texture*> made{nullptr};
+    void run()
+    {
+        while (!stop)
+            std::this_thread::yield();
+        made = makeTwoByTwo("made_by_the_load");
+    }
+};
+
+// Draws one quad of `texture` a frame, as a state draws its screen, and makes
+// a texture of its own in its update when told to (a dialog opened there).
+class TextureDrawingApplication : public Application
+{
+public:
+    void onUpdate() override
+    {
+        if (makeInUpdate)
+            texture = makeTwoByTwo("made_by_the_update");
+        makeInUpdate = false;
+    }
+    void onRender() override
+    {
+        if (!mRenderSystem->beginFrame())
+            return;
+        if (texture != nullptr) {
+            readyWhenDrawn = texture->isReady();
+            quad = ZKTest::makeQuads(1, 0.0f, 0.0f, 8.0f, 8.0f, 0xFFFFFFFFu, texture);
+            mRenderSystem->draw(quad.get());
+        }
+        mRenderSystem->endFrame();
+        mRenderSystem->present();
+    }
+    void destroy() override { quad.reset(); }
+
+    ZK::Texture* texture = nullptr;
+    bool makeInUpdate = false;
+    bool readyWhenDrawn = false;
+    std::unique_ptr<ZK::RenderData> quad;
+};
+
+} // namespace
+
+// A screen's first frame is whole: every texture made before the frame
+// began, by a load that ended after the last loading frame or by the frame's
+// own update, is on the device before the frame draws.
+TEST(ApplicationTest, TheFirstFrameOfAScreenDrawsEveryTextureMadeBeforeIt)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    for (const bool byTheLoad : {true, false}) {
+        SCOPED_TRACE(byTheLoad ? "made by the load" : "made by the frame's update");
+        RecordingRenderDevice device;
+        TextureDrawingApplication app;
+        ZK::RenderSystem::getInstance()->initialize(&device);
+        TextureMakingJob job;
+        if (byTheLoad) {
+            ZK::JobManager::getInstance()
+                ->addJob(new ZK::Function<TextureMakingJob>(&job, &TextureMakingJob::run))
+                ->start();
+            app.update();
+            app.render();
+            ASSERT_TRUE(app.isLoadingFrame());
+            // The load ends between two frames, after the loading frame's end.
+            job.stop = true;
+            while (ZK::JobManager::getInstance()->update() != 0)
+                std::this_thread::yield();
+            app.texture = job.made;
+            ASSERT_NE(app.texture, nullptr);
+        } else {
+            app.makeInUpdate = true;
+        }
+        device.draws.clear();
+        app.update();
+        ASSERT_FALSE(app.isLoadingFrame());
+        app.render();
+        ASSERT_NE(app.texture, nullptr);
+        EXPECT_TRUE(app.readyWhenDrawn);
+        const bool drawn = std::any_of(device.draws.begin(), device.draws.end(), [&](const auto& draw) {
+            return draw.texture != 0 && draw.texture == app.texture->getHandle();
+        });
+        EXPECT_TRUE(drawn) << "the frame drew its quad with the texture";
+        app.shutdown();
+        ZK::Platform::setRenderDevice(nullptr);
+    }
 }

@@ -135,6 +135,33 @@ TEST_F(TextureManagerTest, TextureTakenUpAgainBeforeThePassLivesUntilItsLastRele
     }
 }
 
+// When a frame begins, what is queued goes to the device, and so does what
+// was taken up again before its first upload; nothing is deleted then: a
+// texture released in the frame's update may still be drawn by it.
+TEST_F(TextureManagerTest, FrameBeginUploadsTheQueueAndLeavesDeletionsToTheFrameEnd)
+{
+    Texture* released = make("released");
+    manager->processUploads();
+    released->addRef();
+    manager->releaseTexture(released);
+    Texture* queued = make("queued");
+    Texture* takenUp = make("taken up");
+    takenUp->addRef();
+    manager->releaseTexture(takenUp);
+    takenUp->addRef();
+    manager->uploadPending();
+    EXPECT_TRUE(queued->isReady());
+    EXPECT_TRUE(takenUp->isReady());
+    EXPECT_EQ(manager->getUploadQueueSize(), 0u);
+    EXPECT_EQ(device.destroyed, 0) << "released textures go at the frame's end";
+    manager->processUploads();
+    EXPECT_EQ(device.destroyed, 1);
+    EXPECT_EQ(device.updates[takenUp->getHandle()], 1) << "uploaded once";
+    manager->releaseTexture(takenUp);
+    manager->processUploads();
+    EXPECT_EQ(device.destroyed, 2);
+}
+
 TEST_F(TextureManagerTest, TextureThatCannotBeCreatedLeavesTheQueue)
 {
     device.failTextureCreation = true;
@@ -297,8 +324,11 @@ TEST_F(TextureManagerConcurrencyTest, QueueFromSeveralThreadsWhileTheMainThreadU
             th.join();
         done = true;
     });
-    while (!done.load())
+    // The main thread's passes of a frame's begin and end.
+    while (!done.load()) {
+        manager->uploadPending();
         manager->processUploads();
+    }
     joiner.join();
     manager->processUploads();
     manager->processUploads();

@@ -3,6 +3,7 @@
 #include "vertex_buffer.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -182,6 +183,8 @@ public:
 
     void record(bool lines, const void* v, unsigned count)
     {
+        if (beforeDraw)
+            beforeDraw();
         Draw d;
         d.lines = lines;
         d.vertexCount = count;
@@ -230,4 +233,7 @@ public:
     std::map<int, std::vector<float>> uniformValues;
     std::map<int, TextureHandle> stageTextures;
     std::vector<std::string> calls;
+    // Called as each draw reaches the device, before it is recorded: a test
+    // looks at the engine at that moment.
+    std::function<void()> beforeDraw;
 };

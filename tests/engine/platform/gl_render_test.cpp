@@ -148,6 +148,20 @@ TEST_F(GLRenderTest, EmptyTextureFilledByPixelUpdates)
     expectNear(ws(1, 1), {255, 255, 255}, 0, "bottom right");
 }
 
+// A texture made between two frames (by a load that ended after the last
+// loading frame) shows in the next frame: its upload comes before the draws.
+TEST_F(GLRenderTest, ATextureMadeBetweenFramesShowsInTheNextFrame)
+{
+    Texture* made = textures->createTexture(PixelFormat::RGBA8, 1, 1, {0, 200, 0, 255}, "made between", "test");
+    ASSERT_FALSE(made->isReady());
+    frame([&] {
+        quad(0, 0, 64, 48, 0xFF0000FF);
+        quad(8, 8, 16, 16, 0xFFFFFFFF, made);
+    });
+    expectNear(ws(12, 12), {0, 200, 0}, 0, "the texture's quad");
+    expectNear(ws(40, 30), {0, 0, 255}, 0, "beside it");
+}
+
 TEST_F(GLRenderTest, WireframeOutlinesUntexturedAndTheWindowCopyStaysSolid)
 {
     Texture* red = texture(PixelFormat::RGBA8, 1, 1, {255, 0, 0, 255});
