@@ -155,8 +155,9 @@ TEST_F(RenderBatchTest, PrimitiveKindChangeFlushesAndLinesDrawAsLines)
 TEST_F(RenderBatchTest, SkipsInvisibleAndNotYetUploadedData)
 {
     Texture* a = uploadedTexture("a");
-    Texture* pending = textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 1, 1, {1, 2, 3, 4}, "p", "default");
     ASSERT_TRUE(renderer->beginFrame());
+    // Made while the frame draws: a texture made before it is uploaded as it begins.
+    Texture* pending = textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 1, 1, {1, 2, 3, 4}, "p", "default");
     device.draws.clear();
     renderer->draw(quads(1, a));
     renderer->draw(quads(1, nullptr, 0, 0, 0x00FFFFFF)); // every alpha 0: no flush either
@@ -693,11 +694,12 @@ TEST_F(RenderBatchTest, DrawingInPlaceQueuesWhatDrawQueues)
     };
     auto run = [&](const Case& c, bool inPlace) {
         marks = 0;
-        const Sequence sequence = c.sequence();
         renderer->setOverdrawStatistics(c.overdraw);
         if (c.inFrame) {
             EXPECT_TRUE(renderer->beginFrame());
         }
+        // Made once the frame has begun: a texture made before is uploaded then.
+        const Sequence sequence = c.sequence();
         device.draws.clear();
         device.calls.clear();
         for (RenderData* d : sequence) {
