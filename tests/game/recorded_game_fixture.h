@@ -165,6 +165,19 @@ protected:
         return ZKTest::mouseButton(down, button, static_cast<int>(x), static_cast<int>(y));
     }
 
+    // The current game state's name.
+    static std::string current()
+    {
+        IGameState* state = GameStateManager::getInstance()->getCurrentState();
+        return state != nullptr ? state->getName() : "(none)";
+    }
+    // Whether the state `name` is current and loaded.
+    static bool shows(const char* name)
+    {
+        IGameState* state = GameStateManager::getInstance()->getCurrentState();
+        return state != nullptr && state->getName() == name && state->isLoaded() && !state->isLoading();
+    }
+
     std::unique_ptr<MediaRootOverride> media;
     std::unique_ptr<PlatformConfig> platformConfig;
     RecordingRenderDevice device;

@@ -151,16 +151,6 @@ protected:
         jobsEnd();
     }
 
-    static std::string current()
-    {
-        IGameState* state = GameStateManager::getInstance()->getCurrentState();
-        return state != nullptr ? state->getName() : "(none)";
-    }
-    static bool shows(const char* name)
-    {
-        IGameState* state = GameStateManager::getInstance()->getCurrentState();
-        return state != nullptr && state->getName() == name && state->isLoaded() && !state->isLoading();
-    }
     static bool videoPlays() { return ZK::VideoPlayer::getInstance()->isPlaying(); }
     static LogoGameState* logos()
     {

@@ -50,17 +50,6 @@ protected:
         ZK::setClockSource(nullptr, 0);
     }
 
-    static std::string current()
-    {
-        IGameState* state = GameStateManager::getInstance()->getCurrentState();
-        return state != nullptr ? state->getName() : "(none)";
-    }
-    static bool shows(const char* name)
-    {
-        IGameState* state = GameStateManager::getInstance()->getCurrentState();
-        return state != nullptr && state->getName() == name && state->isLoaded() && !state->isLoading();
-    }
-
     // One frame of the application; the loads it began end before the next
     // one. A frame that drew the game or a video (no job ran) notes what
     // waited for its upload as it first drew.
