@@ -160,6 +160,44 @@ bool dropRootTransient(SDL_Window* window)
     return false;
 }
 
+// Whether the window is kept out of a window manager's hands
+// (override-redirect). A manager decorates every window it manages as its
+// own settings say (twm ignores the Motif decoration hints, and its stock
+// file gives a title bar even to a window transient for the root), so only a
+// window it does not manage is sure to show without one.
+bool isUnmanaged(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    XWindowAttributes attributes{};
+    return x11Window(window, &display, &xwindow) && XGetWindowAttributes(display, xwindow, &attributes) != 0 &&
+           attributes.override_redirect != False;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+// Takes the window out of the manager's hands or gives it back. X reads the
+// mark as the window is mapped: a mapped window must be mapped anew.
+void setUnmanaged(SDL_Window* window, bool unmanaged)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!x11Window(window, &display, &xwindow))
+        return;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = unmanaged ? True : False;
+    XChangeWindowAttributes(display, xwindow, CWOverrideRedirect, &attributes);
+    XFlush(display);
+#else
+    (void)window;
+    (void)unmanaged;
+#endif
+}
+
 // Asks the window system for the window's size now (after every request sent
 // before) and keeps it; elsewhere than on X, SDL's size is the window's.
 void refreshRealSize(SDL_Window* window)
@@ -356,11 +394,15 @@ void placeWindow(SDL_Window* window, int x, int y, int width, int height)
     const bool wasBorderless = (flags & SDL_WINDOW_BORDERLESS) != 0;
     SDL_SetWindowBordered(window, SDL_TRUE);
     const bool wasTransient = dropRootTransient(window);
+    const bool wasUnmanaged = isUnmanaged(window);
     // A manager such as twm reads a window's decoration only when the window
-    // is mapped: a window made borderless for full screen is mapped anew
-    // (below), or it would stay without a title bar and could not be moved.
-    if ((wasBorderless || wasTransient) && (flags & SDL_WINDOW_HIDDEN) == 0)
+    // is mapped: a window made borderless (and unmanaged) for full screen is
+    // mapped anew (below), or it would stay without a title bar and could not
+    // be moved.
+    if ((wasBorderless || wasTransient || wasUnmanaged) && (flags & SDL_WINDOW_HIDDEN) == 0)
         SDL_HideWindow(window);
+    if (wasUnmanaged)
+        setUnmanaged(window, false);
     SDL_SetWindowResizable(window, SDL_TRUE);
     SDL_SetWindowSize(window, std::max(1, width), std::max(1, height));
     // SDL places the client area; the given corner is the outer one.
@@ -387,19 +429,18 @@ void setWindowFullScreen(SDL_Window* window)
         if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen) == 0) {
             const Uint32 flags = SDL_GetWindowFlags(window);
             SDL_SetWindowBordered(window, SDL_FALSE);
-            // Mapped anew (below), or the manager would keep its title bar
-            // over the top of the screen.
-            if ((flags & SDL_WINDOW_BORDERLESS) == 0 && (flags & SDL_WINDOW_HIDDEN) == 0)
+            // Unmanaged and mapped anew (below), or a manager would keep its
+            // title bar over the top of the screen and the window's bottom
+            // off it.
+            if ((flags & SDL_WINDOW_HIDDEN) == 0 && !isUnmanaged(window))
                 SDL_HideWindow(window);
+            setUnmanaged(window, true);
             SDL_SetWindowSize(window, screen.w, screen.h);
             SDL_SetWindowPosition(window, screen.x, screen.y);
         }
+        // Shown, SDL gives the window the input focus where no manager
+        // (that SDL knows) does.
         SDL_ShowWindow(window);
-        // Placed again once mapped: a manager places a newly mapped window's
-        // frame, not the window, at the asked corner, which would put the
-        // window a border's width off the screen's corner.
-        if (screen.w > 0)
-            SDL_SetWindowPosition(window, screen.x, screen.y);
         SDL_RaiseWindow(window);
         refreshRealSize(window);
         return;

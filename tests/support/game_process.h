@@ -335,19 +335,46 @@ inline int runOnDisplay(const std::string& display, std::vector<std::string> arg
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// twm on the display, with a placement that asks nobody, ended when the
-// object goes.
+// The settings twm runs with: a few of the tests' own (a placement that asks
+// nobody), or the stock file a player without a .twmrc of their own gets.
+enum class TwmSettings
+{
+    Few,
+    Stock
+};
+
+// Where twm reads its stock settings from.
+inline const char* const kStockTwmrc = "/etc/X11/twm/system.twmrc";
+
+// twm on the display, ended when the object goes.
 class WindowManager
 {
 public:
-    WindowManager(const std::string& display, const ZKTest::TempDir& folder)
+    WindowManager(const std::string& display, const ZKTest::TempDir& folder,
+                  TwmSettings settings = TwmSettings::Few)
     {
-        const std::filesystem::path config =
-            folder.write("twmrc", "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n"
-                                  // The server's own font: twm ends when its fonts are missing.
-                                  "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
-                                  "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
-        mPid = startOnDisplay(display, {"twm", "-f", config.string()});
+        // The server's own font: twm ends when its fonts are missing, and a
+        // bare X server has none of the stock file's.
+        std::string config;
+        if (settings == TwmSettings::Few) {
+            config = "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n"
+                     "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                     "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
+        } else {
+            std::ifstream stock(kStockTwmrc);
+            std::string line;
+            while (std::getline(stock, line)) {
+                const std::string word = line.substr(0, line.find_first_of(" \t"));
+                const bool font = word.size() > 4 && word.compare(word.size() - 4, 4, "Font") == 0;
+                config += (font ? word + " \"fixed\"" : line) + "\n";
+            }
+            // Without its file, no twm: running() says so.
+            if (config.empty())
+                return;
+        }
+        const std::filesystem::path file =
+            folder.write(settings == TwmSettings::Few ? "twmrc" : "system.twmrc", config);
+        mPid = startOnDisplay(display, {"twm", "-f", file.string()});
     }
     ~WindowManager()
     {

@@ -355,10 +355,19 @@ bool showsMenu(const Comparison& c)
     return c.cells > 0 && c.alike * 100 >= c.cells * 95;
 }
 
+// The window manager a case runs under: none, twm with a few settings of
+// the tests' own, or twm with its stock file.
+enum class Manager
+{
+    Absent,
+    Twm,
+    StockTwm
+};
+
 struct DisplayCase
 {
     const char* screen;
-    bool windowManager;
+    Manager manager;
     // A brand-new player's profile asks for full screen; the other case
     // starts with the profile of a player who switched it off.
     bool fullScreen;
@@ -366,7 +375,8 @@ struct DisplayCase
 
 std::string describe(const DisplayCase& c)
 {
-    return std::string(c.screen) + (c.windowManager ? " under twm" : " without a window manager") +
+    const char* under[] = {" without a window manager", " under twm", " under twm's stock settings"};
+    return std::string(c.screen) + under[static_cast<int>(c.manager)] +
            (c.fullScreen ? ", full screen" : ", windowed");
 }
 
@@ -383,8 +393,9 @@ void playOnDisplay(const DisplayCase& c, const DrawnMenu& menu)
         for (const auto& [path, bytes] : menu.windowedSaves)
             runtime.write("data/" + path, bytes);
     std::unique_ptr<WindowManager> manager;
-    if (c.windowManager) {
-        manager = std::make_unique<WindowManager>(display.name(), work);
+    if (c.manager != Manager::Absent) {
+        manager = std::make_unique<WindowManager>(
+            display.name(), work, c.manager == Manager::Twm ? ZKTest::TwmSettings::Few : ZKTest::TwmSettings::Stock);
         ASSERT_TRUE(manager->running());
     }
     XClient x(display.name());
@@ -428,13 +439,15 @@ void playOnDisplay(const DisplayCase& c, const DrawnMenu& menu)
     ASSERT_NE(window, 0u) << "the game's window shows; " << game.report();
     if (manager != nullptr) {
         EXPECT_TRUE(manager->running()) << "twm runs";
-        EXPECT_TRUE(x.isFramed(window)) << "twm put the window in a frame of its own";
+        if (!c.fullScreen)
+            EXPECT_TRUE(x.isFramed(window)) << "twm put the window in a frame of its own";
     }
     int screenWidth = 0;
     int screenHeight = 0;
     ASSERT_EQ(std::sscanf(c.screen, "%dx%d", &screenWidth, &screenHeight), 2);
     if (c.fullScreen) {
         EXPECT_EQ(where.x, 0);
+        EXPECT_EQ(where.y, 0) << "no title bar above the window";
         EXPECT_EQ(where.width, screenWidth) << "the window covers the screen";
         EXPECT_EQ(where.height, screenHeight);
     } else {
@@ -481,13 +494,15 @@ protected:
 } // namespace
 
 // A brand-new player asks for full screen: with no window manager to carry it
-// out (or twm, which does not know the request), and on a screen of another
-// shape than the design's, the window covers the screen and the menu is
-// fitted into it between black bars.
+// out (or twm, which does not know the request and, with its stock settings,
+// gives even a transient window a title bar), and on a screen of another
+// shape than the design's, the window covers the screen from its corner and
+// the menu is fitted into it between black bars.
 TEST_F(GameOnXDisplayTest, FullScreenCoversTheScreenWithTheMenuBetweenBarsAndTakesClicksUnderThePointer)
 {
-    for (const DisplayCase& c : {DisplayCase{"1920x1080x24", false, true}, DisplayCase{"1280x1024x24", false, true},
-                                 DisplayCase{"1280x1024x24", true, true}})
+    for (const DisplayCase& c :
+         {DisplayCase{"1920x1080x24", Manager::Absent, true}, DisplayCase{"1280x1024x24", Manager::Absent, true},
+          DisplayCase{"1280x1024x24", Manager::Twm, true}, DisplayCase{"1280x1024x24", Manager::StockTwm, true}})
         playOnDisplay(c, drawnMenu());
 }
 
@@ -495,8 +510,10 @@ TEST_F(GameOnXDisplayTest, FullScreenCoversTheScreenWithTheMenuBetweenBarsAndTak
 // shape and of another, with and without a window manager.
 TEST_F(GameOnXDisplayTest, WindowShowsTheWholeMenuAndTakesClicksUnderThePointer)
 {
-    for (const DisplayCase& c : {DisplayCase{"1920x1080x24", false, false}, DisplayCase{"1920x1080x24", true, false},
-                                 DisplayCase{"1280x1024x24", false, false}, DisplayCase{"1280x1024x24", true, false}})
+    for (const DisplayCase& c :
+         {DisplayCase{"1920x1080x24", Manager::Absent, false}, DisplayCase{"1920x1080x24", Manager::Twm, false},
+          DisplayCase{"1280x1024x24", Manager::Absent, false}, DisplayCase{"1280x1024x24", Manager::Twm, false},
+          DisplayCase{"1280x1024x24", Manager::StockTwm, false}})
         playOnDisplay(c, drawnMenu());
 }
 
