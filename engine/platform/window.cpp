@@ -198,6 +198,29 @@ void setUnmanaged(SDL_Window* window, bool unmanaged)
 #endif
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Waits, 3 s at most, until no manager holds the window in a frame of its
+// own. A manager lets go of a withdrawn window only after it has seen it
+// unmapped, and then puts it back where its frame was: a window mapped
+// unmanaged before that would be moved and sized back.
+void waitUntilLetGo(Display* display, ::Window xwindow)
+{
+    for (int i = 0; i < 600; ++i) {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, xwindow, &root, &parent, &children, &count) == 0)
+            return;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return;
+        SDL_Delay(5);
+    }
+}
+#endif
+
 // Asks the window system for the window's size now (after every request sent
 // before) and keeps it; elsewhere than on X, SDL's size is the window's.
 void refreshRealSize(SDL_Window* window)
@@ -434,6 +457,7 @@ void setWindowFullScreen(SDL_Window* window)
             // off it.
             if ((flags & SDL_WINDOW_HIDDEN) == 0 && !isUnmanaged(window))
                 SDL_HideWindow(window);
+            waitUntilLetGo(display, xwindow);
             setUnmanaged(window, true);
             SDL_SetWindowSize(window, screen.w, screen.h);
             SDL_SetWindowPosition(window, screen.x, screen.y);

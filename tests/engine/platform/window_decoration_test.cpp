@@ -1,7 +1,9 @@
-// A window on a real X display under twm: after full screen (which makes the
-// window borderless where the manager does not carry out full-screen
-// requests) is turned off, the window must get its title bar back, since a
-// window without one cannot be moved.
+// A window on a real X display with and without twm: full screen (which
+// makes the window borderless where the manager does not carry out
+// full-screen requests) covers the screen from its corner with no title bar,
+// also under twm's stock settings, which give even a transient window one;
+// turned off, the window must get its title bar back, since a window without
+// one cannot be moved.
 #include "platform/window.h"
 
 #include "support/game_process.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -69,71 +72,138 @@ bool pumpUntil(Done done)
     return done();
 }
 
-TEST(WindowDecorationDeathTest, TurningFullScreenOffUnderTwmGivesTheWindowItsTitleBarBack)
+// Where the window's client area lies on the screen and its size.
+struct Placement
 {
-    const ZKTest::VirtualDisplay screen("1280x1024x24");
-    ASSERT_FALSE(screen.name().empty()) << "Xvfb did not start";
-    const ZKTest::TempDir folder;
-    const ZKTest::WindowManager twm(screen.name(), folder);
-    ASSERT_TRUE(twm.running());
-    const ZKTest::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-    const ZKTest::ScopedEnv display("DISPLAY", screen.name().c_str());
-    // twm takes the display once it has started: a window made before would
-    // stay without a frame.
-    {
-        Display* probe = nullptr;
-        for (int i = 0; i < 500 && probe == nullptr; ++i) {
-            probe = XOpenDisplay(screen.name().c_str());
-            if (probe == nullptr)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_NE(probe, nullptr);
-        bool managed = false;
-        for (int i = 0; i < 500 && !managed; ++i) {
-            XWindowAttributes root{};
-            XGetWindowAttributes(probe, DefaultRootWindow(probe), &root);
-            managed = (root.all_event_masks & SubstructureRedirectMask) != 0;
-            if (!managed)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        XCloseDisplay(probe);
-        ASSERT_TRUE(managed) << "twm did not take the display";
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Placement&) const = default;
+};
+
+Placement placement(SDL_Window* window)
+{
+    Placement p;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return p;
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0)
+        return p;
+    ::Window child = 0;
+    XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &p.x, &p.y, &child);
+    p.width = attributes.width;
+    p.height = attributes.height;
+    return p;
+}
+
+// twm takes the display once it has started: a window made before would stay
+// without a frame.
+bool waitUntilManaged(const std::string& name)
+{
+    Display* probe = nullptr;
+    for (int i = 0; i < 500 && probe == nullptr; ++i) {
+        probe = XOpenDisplay(name.c_str());
+        if (probe == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    // In a forked process of its own, where SDL starts afresh: in this one its
-    // video may be running on another driver, left by an earlier test.
-    GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(
-        {
-            SDL_Quit();
-            std::string failed = "";
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-                failed = std::string("no video: ") + SDL_GetError();
-            } else {
-                // Made hidden and shown once drawn, as the game's window is.
-                SDL_Window* window = ZK::Platform::createWindow("Decorated", 100, 100, 640, 480, false);
-                if (window == nullptr) {
-                    failed = "no window";
+    if (probe == nullptr)
+        return false;
+    bool managed = false;
+    for (int i = 0; i < 500 && !managed; ++i) {
+        XWindowAttributes root{};
+        XGetWindowAttributes(probe, DefaultRootWindow(probe), &root);
+        managed = (root.all_event_masks & SubstructureRedirectMask) != 0;
+        if (!managed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XCloseDisplay(probe);
+    return managed;
+}
+
+TEST(WindowDecorationDeathTest, FullScreenCoversTheScreenAndTurnedOffGivesTheWindowItsTitleBarBack)
+{
+    struct Case
+    {
+        const char* name;
+        bool twm;
+        ZKTest::TwmSettings settings;
+    } cases[] = {{"without a window manager", false, ZKTest::TwmSettings::Few},
+                 {"under twm", true, ZKTest::TwmSettings::Few},
+                 {"under twm's stock settings", true, ZKTest::TwmSettings::Stock}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZKTest::VirtualDisplay screen("1280x1024x24");
+        ASSERT_FALSE(screen.name().empty()) << screen.failure();
+        const ZKTest::TempDir folder;
+        std::unique_ptr<ZKTest::WindowManager> twm;
+        if (c.twm) {
+            twm = std::make_unique<ZKTest::WindowManager>(screen.name(), folder, c.settings);
+            ASSERT_TRUE(twm->running());
+            ASSERT_TRUE(waitUntilManaged(screen.name())) << "twm did not take the display";
+        }
+        const ZKTest::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+        const ZKTest::ScopedEnv display("DISPLAY", screen.name().c_str());
+        // In a forked process of its own, where SDL starts afresh: in this one
+        // its video may be running on another driver, left by an earlier test.
+        GTEST_FLAG_SET(death_test_style, "fast");
+        const bool framed = c.twm;
+        const Placement wholeScreen{0, 0, 1280, 1024};
+        EXPECT_EXIT(
+            {
+                SDL_Quit();
+                std::string failed = "";
+                // With the game's handler of X errors: twm destroys its frame
+                // while the title bar is looked for.
+                if (!ZK::Platform::initVideo()) {
+                    failed = "no video: " + ZK::Platform::getVideoError();
                 } else {
-                    ZK::Platform::showWindow(window);
-                    if (!pumpUntil([&] { return titleHeight(window) > 0; }))
-                        failed = "twm gave the new window no title bar";
-                    // Full screen: no title bar, in a frame without one or
-                    // in none (twm may let go of a window mapped anew).
-                    ZK::Platform::setWindowFullScreen(window);
-                    if (failed.empty() && !pumpUntil([&] { return titleHeight(window) <= 0; }))
-                        failed = "full screen kept the title bar";
-                    ZK::Platform::placeWindow(window, 50, 50, 640, 480);
-                    if (failed.empty() && !pumpUntil([&] { return titleHeight(window) > 0; }))
-                        failed = "the window has no title bar after full screen was turned off";
-                    ZK::Platform::destroyWindow(window);
+                    // Made hidden and shown once drawn, as the game's window is.
+                    SDL_Window* window = ZK::Platform::createWindow("Decorated", 100, 100, 640, 480, false);
+                    if (window == nullptr) {
+                        failed = "no window";
+                    } else {
+                        ZK::Platform::showWindow(window);
+                        if (framed && !pumpUntil([&] { return titleHeight(window) > 0; }))
+                            failed = "twm gave the new window no title bar";
+                        // Twice, the second time from a window that had full
+                        // screen before.
+                        for (int turn = 0; turn < 2 && failed.empty(); ++turn) {
+                            // Full screen: no title bar, in a frame without
+                            // one or in none.
+                            ZK::Platform::setWindowFullScreen(window);
+                            if (!pumpUntil([&] { return titleHeight(window) <= 0; }))
+                                failed = "full screen kept the title bar";
+                            else if (!pumpUntil([&] { return placement(window) == wholeScreen; })) {
+                                const Placement p = placement(window);
+                                failed = "full screen does not cover the screen from its corner: " +
+                                         std::to_string(p.width) + " x " + std::to_string(p.height) + " at " +
+                                         std::to_string(p.x) + ", " + std::to_string(p.y);
+                            }
+                            if (!failed.empty())
+                                break;
+                            ZK::Platform::placeWindow(window, 50, 50, 640, 480);
+                            if (framed && !pumpUntil([&] { return titleHeight(window) > 0; }))
+                                failed = "the window has no title bar after full screen was turned off";
+                            else if (!pumpUntil([&] {
+                                         const Placement p = placement(window);
+                                         return p.width == 640 && p.height == 480;
+                                     }))
+                                failed = "the window has not its size after full screen was turned off";
+                        }
+                        ZK::Platform::destroyWindow(window);
+                    }
+                    SDL_QuitSubSystem(SDL_INIT_VIDEO);
                 }
-                SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            }
-            std::fprintf(stderr, "%s\n", failed.empty() ? "decorated" : failed.c_str());
-            std::fflush(stderr);
-            std::_Exit(failed.empty() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "decorated");
+                std::fprintf(stderr, "%s\n", failed.empty() ? "decorated" : failed.c_str());
+                std::fflush(stderr);
+                std::_Exit(failed.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "decorated");
+    }
 }
 
 // A window manager destroys the frame it put around the game's window while
