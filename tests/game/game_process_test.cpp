@@ -605,26 +605,35 @@ TEST_F(GameOnDisplayTest, ACrashOnAnotherThreadStopsTheGameWhileItsBoxIsUp)
     }
 }
 
-// The "Dump" box takes the keyboard as it shows, with no window manager
-// (where the game's window holds the input focus) and under twm (where the
-// keyboard goes to the window under the pointer, the game's): Return answers
+// The "Dump" box takes the keyboard as it shows, with no window manager and
+// under twm (where the full-screen game's window, which twm does not manage,
+// holds the input focus): Return answers
 // it as OK and Escape as Cancel, without a click on the box. Either answer
 // ends the game by the crash's signal; the dump, written before the box
 // shows, stays.
 TEST_F(GameOnDisplayTest, TheCrashBoxTakesTheKeyboardWithAndWithoutAWindowManager)
 {
+    using ZKTest::TwmSettings;
     struct Case
     {
         bool windowManager;
+        TwmSettings settings;
         const char* key;
-    } cases[] = {{false, "Return"}, {false, "Escape"}, {true, "Return"}, {true, "Escape"}};
+    } cases[] = {{false, TwmSettings::Few, "Return"},
+                 {false, TwmSettings::Few, "Escape"},
+                 {true, TwmSettings::Few, "Return"},
+                 {true, TwmSettings::Few, "Escape"},
+                 {true, TwmSettings::Stock, "Return"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.windowManager ? "under twm, " : "without a window manager, ") + c.key);
+        SCOPED_TRACE(std::string(!c.windowManager                     ? "without a window manager, "
+                                 : c.settings == TwmSettings::Stock ? "under twm's stock settings, "
+                                                                    : "under twm, ") +
+                     c.key);
         std::filesystem::remove(work.path() / "ZK.dmp");
         std::filesystem::remove(socketPath());
         std::unique_ptr<ZKTest::WindowManager> manager;
         if (c.windowManager) {
-            manager = std::make_unique<ZKTest::WindowManager>(display.name(), work);
+            manager = std::make_unique<ZKTest::WindowManager>(display.name(), work, c.settings);
             ASSERT_TRUE(manager->running());
         }
         std::unique_ptr<GameProcess> game = startListening(onDisplay());
