@@ -438,6 +438,8 @@ int runFrameLoop(ZK::Platform::SingleInstance* instance)
             // A press is stamped with the time it was made, not the time it
             // was fetched after a slow frame.
             pressTimes.stamp(event);
+            if (event.type == SDL_MOUSEBUTTONDOWN && appWindow() != nullptr)
+                ZK::Platform::focusOnPress(appWindow());
             // Mouse and keyboard events feed the input manager's next sample.
             if (ZK::InputManager::hasInstance())
                 ZK::InputManager::getInstance()->handleEvent(event);

@@ -476,6 +476,29 @@ void setWindowFullScreen(SDL_Window* window)
     refreshRealSize(window);
 }
 
+void focusOnPress(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // No manager gives the focus to a window it does not manage: one that
+    // took it meanwhile (a manager starting gives it to the window under the
+    // pointer, which SDL does not count as focus) would leave the game
+    // inactive.
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    ::Window focus = 0;
+    int revert = 0;
+    if (!isUnmanaged(window) || !x11Window(window, &display, &xwindow))
+        return;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus != xwindow) {
+        XSetInputFocus(display, xwindow, RevertToParent, CurrentTime);
+        XFlush(display);
+    }
+#else
+    (void)window;
+#endif
+}
+
 void getWindowPosition(SDL_Window* window, int* x, int* y)
 {
     int clientX = 0, clientY = 0;

@@ -61,8 +61,11 @@ bool setWindowIconFromPng(SDL_Window* window, const std::string& path);
 void placeWindow(SDL_Window* window, int x, int y, int width, int height);
 // Desktop full screen (the screen's resolution, no mode change). On X
 // without a window manager that does full screen, the window covers the
-// screen borderless.
+// screen borderless, out of the manager's hands.
 void setWindowFullScreen(SDL_Window* window);
+// For a press of a mouse button in the window: a window out of the manager's
+// hands takes the input focus back, as a manager gives it to its windows.
+void focusOnPress(SDL_Window* window);
 // The outer top-left corner of the window.
 void getWindowPosition(SDL_Window* window, int* x, int* y);
 // The client size the window really has: on X the window system's, which

@@ -206,6 +206,53 @@ TEST(WindowDecorationDeathTest, FullScreenCoversTheScreenAndTurnedOffGivesTheWin
     }
 }
 
+// Something takes the input focus from the full-screen window, which no
+// manager manages (a manager starting gives it to the window under the
+// pointer, which SDL does not count as focus): a press in the window takes
+// it back, or the game would stay inactive.
+TEST(WindowDecorationDeathTest, APressGivesTheFullScreenWindowTheFocusBack)
+{
+    const ZKTest::VirtualDisplay screen("1280x1024x24");
+    ASSERT_FALSE(screen.name().empty()) << screen.failure();
+    const ZKTest::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    const ZKTest::ScopedEnv display("DISPLAY", screen.name().c_str());
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string name = screen.name();
+    EXPECT_EXIT(
+        {
+            SDL_Quit();
+            std::string failed = "";
+            SDL_Window* window = nullptr;
+            auto focused = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0; };
+            if (!ZK::Platform::initVideo()) {
+                failed = "no video: " + ZK::Platform::getVideoError();
+            } else if ((window = ZK::Platform::createWindow("Focused", 100, 100, 640, 480, false)) == nullptr) {
+                failed = "no window";
+            } else {
+                ZK::Platform::setWindowFullScreen(window);
+                if (!pumpUntil(focused))
+                    failed = "the full-screen window has no focus";
+                Display* other = XOpenDisplay(name.c_str());
+                if (failed.empty() && other != nullptr) {
+                    XSetInputFocus(other, PointerRoot, RevertToPointerRoot, CurrentTime);
+                    XSync(other, False);
+                    if (!pumpUntil([&] { return !focused(); }))
+                        failed = "the focus did not go";
+                    ZK::Platform::focusOnPress(window);
+                    if (failed.empty() && !pumpUntil(focused))
+                        failed = "a press did not give the window the focus back";
+                }
+                if (other != nullptr)
+                    XCloseDisplay(other);
+                ZK::Platform::destroyWindow(window);
+            }
+            std::fprintf(stderr, "%s\n", failed.empty() ? "focused" : failed.c_str());
+            std::fflush(stderr);
+            std::_Exit(failed.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "focused");
+}
+
 // A window manager destroys the frame it put around the game's window while
 // SDL asks where that frame lies (twm, as the window is mapped anew): the
 // request about the window gone meanwhile fails, and the game plays on,
