@@ -72,6 +72,14 @@ bool pumpUntil(Done done)
     return done();
 }
 
+// Ends a death test's child: what failed, or `passed` when nothing did.
+[[noreturn]] void endChild(const std::string& failed, const char* passed)
+{
+    std::fprintf(stderr, "%s\n", failed.empty() ? passed : failed.c_str());
+    std::fflush(stderr);
+    std::_Exit(failed.empty() ? 0 : 1);
+}
+
 // Where the window's client area lies on the screen and its size.
 struct Placement
 {
@@ -198,9 +206,7 @@ TEST(WindowDecorationDeathTest, FullScreenCoversTheScreenAndTurnedOffGivesTheWin
                     }
                     SDL_QuitSubSystem(SDL_INIT_VIDEO);
                 }
-                std::fprintf(stderr, "%s\n", failed.empty() ? "decorated" : failed.c_str());
-                std::fflush(stderr);
-                std::_Exit(failed.empty() ? 0 : 1);
+                endChild(failed, "decorated");
             },
             ::testing::ExitedWithCode(0), "decorated");
     }
@@ -246,9 +252,7 @@ TEST(WindowDecorationDeathTest, APressGivesTheFullScreenWindowTheFocusBack)
                     XCloseDisplay(other);
                 ZK::Platform::destroyWindow(window);
             }
-            std::fprintf(stderr, "%s\n", failed.empty() ? "focused" : failed.c_str());
-            std::fflush(stderr);
-            std::_Exit(failed.empty() ? 0 : 1);
+            endChild(failed, "focused");
         },
         ::testing::ExitedWithCode(0), "focused");
 }
@@ -289,9 +293,7 @@ TEST(XErrorDeathTest, ARequestAboutAWindowGoneMeanwhileLeavesTheGameRunning)
                 // The game's own events go on.
                 SDL_PumpEvents();
             }
-            std::fprintf(stderr, "%s\n", said.c_str());
-            std::fflush(stderr);
-            std::_Exit(said == "runs on" ? 0 : 1);
+            endChild(said == "runs on" ? "" : said, "runs on");
         },
         ::testing::ExitedWithCode(0), "runs on");
 }
