@@ -4,6 +4,7 @@
 #include "log_system.h"
 #include "platform/texture_gl.h"
 #include "render_data.h"
+#include "texture_manager.h"
 
 #include <cmath>
 #include <cstring>
@@ -66,7 +67,7 @@ bool RenderSystemBase::acceptsIf(const RenderData* data, Visible&& visible)
     if (mOverdrawStatistics)
         accumulateOverdraw(*data);
     for (Texture* texture : data->textures)
-        if (texture != nullptr && !texture->isReady())
+        if (texture != nullptr && !texture->isReady() && !uploadAsDrawn(texture))
             return false;
     if (!visible())
         return false;
@@ -75,6 +76,18 @@ bool RenderSystemBase::acceptsIf(const RenderData* data, Visible&& visible)
         return false;
     }
     return true;
+}
+
+bool RenderSystemBase::uploadAsDrawn(Texture* texture)
+{
+    TextureManager* textures = TextureManager::hasInstance() ? TextureManager::getInstance() : nullptr;
+    if (textures == nullptr || !textures->waitsWithPixels(texture))
+        return false;
+    // The upload binds the new texture: the batch is drawn first, with its
+    // own, and the next draw binds its texture again.
+    flush();
+    mBatchTextureKnown = false;
+    return textures->uploadNow(texture);
 }
 
 void RenderSystemBase::draw(const RenderData* data)

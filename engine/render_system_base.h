@@ -109,6 +109,10 @@ protected:
     // only when the earlier checks pass.
     template <class Visible>
     bool acceptsIf(const RenderData* data, Visible&& visible);
+    // A texture made since the frame began (on the main thread: a font's
+    // size drawn for the first time) is uploaded as it is first drawn, so
+    // that this frame shows it. False when it cannot be drawn yet.
+    bool uploadAsDrawn(Texture* texture);
     void queue(const RenderData& data, const unsigned char* vertices, unsigned count);
     // Flushes and sets the states `count` vertices of `data` need, counts
     // them and returns where in the batch they go.

@@ -266,6 +266,23 @@ void TextureManager::uploadPending()
     uploadQueue();
 }
 
+bool TextureManager::waitsWithPixels(Texture* texture)
+{
+    ScopedLock lock(&mUploadMutex);
+    return texture->hasPixels() && std::find(mUploadQueue.begin(), mUploadQueue.end(), texture) != mUploadQueue.end();
+}
+
+bool TextureManager::uploadNow(Texture* texture)
+{
+    ScopedLock lock(&mUploadMutex);
+    auto it = std::find(mUploadQueue.begin(), mUploadQueue.end(), texture);
+    if (it == mUploadQueue.end() || !texture->hasPixels())
+        return false;
+    // Out of the queue either way, as the queue's own pass would take it.
+    mUploadQueue.erase(it);
+    return texture->upload();
+}
+
 void TextureManager::uploadQueue()
 {
     for (;;) {

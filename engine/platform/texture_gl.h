@@ -48,6 +48,8 @@ public:
     int releaseRef() { return --mRefCount; }
     int getRefCount() const { return mRefCount; }
     bool isReady() const { return mReady; }
+    // Source pixels wait for the upload.
+    bool hasPixels() const { return mHasPixels; }
     int getWidth() const { return mWidth; }
     int getHeight() const { return mHeight; }
     unsigned getDataSize() const { return mDataSize; }

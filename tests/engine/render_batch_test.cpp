@@ -152,28 +152,41 @@ TEST_F(RenderBatchTest, PrimitiveKindChangeFlushesAndLinesDrawAsLines)
     renderer->endFrame();
 }
 
-TEST_F(RenderBatchTest, SkipsInvisibleAndNotYetUploadedData)
+// Invisible data and a texture whose content has not come yet (an empty
+// texture made while the frame draws) are not drawn. A texture made with its
+// pixels while the frame draws (a font's size drawn for the first time) is
+// uploaded as it is first drawn, once the batch queued before it has been
+// drawn with its own texture; drawn in place too.
+TEST_F(RenderBatchTest, SkipsInvisibleDataAndUploadsATextureMadeWhileTheFrameDraws)
 {
     Texture* a = uploadedTexture("a");
     ASSERT_TRUE(renderer->beginFrame());
     // Made while the frame draws: a texture made before it is uploaded as it begins.
-    Texture* pending = textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 1, 1, {1, 2, 3, 4}, "p", "default");
+    Texture* empty = textures->createEmptyTexture(1, 1, 1);
+    Texture* made = textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 1, 1, {1, 2, 3, 4}, "p", "default");
     device.draws.clear();
     renderer->draw(quads(1, a));
     renderer->draw(quads(1, nullptr, 0, 0, 0x00FFFFFF)); // every alpha 0: no flush either
-    renderer->draw(quads(1, pending));
+    renderer->draw(quads(1, empty));
     renderer->draw(nullptr);
     EXPECT_EQ(device.draws.size(), 0u);
-    renderer->flush();
-    EXPECT_EQ(renderer->getDrawCallCount(), 1);
-    renderer->endFrame(); // uploads the pending texture
-    ASSERT_TRUE(pending->isReady());
+    EXPECT_FALSE(empty->isReady());
 
-    ASSERT_TRUE(renderer->beginFrame());
-    renderer->draw(quads(1, pending));
+    renderer->draw(quads(1, made));
+    EXPECT_TRUE(made->isReady());
+    ASSERT_EQ(device.draws.size(), 1u) << "the batch queued before the upload";
+    EXPECT_EQ(device.draws[0].texture, a->getHandle());
     renderer->flush();
-    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[1].texture, made->getHandle());
+    EXPECT_EQ(renderer->getDrawCallCount(), 2);
+
+    Texture* inPlace = textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 1, 1, {5, 6, 7, 8}, "q", "default");
+    EXPECT_NE(renderer->drawInPlace(quads(1, inPlace)), nullptr);
+    EXPECT_TRUE(inPlace->isReady());
     renderer->endFrame();
+    EXPECT_EQ(textures->getUploadQueueSize(), 0u) << "the empty texture was made as the frame ended";
+    EXPECT_TRUE(empty->isReady());
 }
 
 TEST_F(RenderBatchTest, OversizeRenderDataIsDrawnInWholePiecesWithinTheBuffer)
@@ -639,11 +652,8 @@ TEST_F(RenderBatchTest, DrawingInPlaceQueuesWhatDrawQueues)
         d->vertexBuffer->setVertex(0, m, m + 0.5f, 0xFF102030u + static_cast<std::uint32_t>(marks), 0.25f, 0.75f);
         return d;
     };
-    int pendings = 0;
-    auto pending = [&] {
-        return textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 1, 1, {1, 2, 3, 4},
-                                       "pending" + std::to_string(++pendings), "default");
-    };
+    // Made while the frame draws, its content still to come.
+    auto pending = [&] { return textures->createEmptyTexture(1, 1, 1); };
     auto lines = [&] {
         RenderData* d = quads(1, a);
         d->primitiveKind = RenderData::PK_LINES;
@@ -674,7 +684,7 @@ TEST_F(RenderBatchTest, DrawingInPlaceQueuesWhatDrawQueues)
         {"no textures", [&] { return Sequence{marked(quads(1, nullptr)), marked(quads(2, nullptr))}; }},
         {"transparent between",
          [&] { return Sequence{marked(quads(1, a)), quads(1, b, 0, 0, 0x00FFFFFF), marked(quads(1, a))}; }},
-        {"texture not uploaded yet",
+        {"texture waiting for its content",
          [&] { return Sequence{marked(quads(1, a)), marked(quads(1, pending())), marked(quads(1, b))}; }},
         {"null", [&] { return Sequence{marked(quads(1, a)), nullptr, marked(quads(1, b))}; }},
         {"larger than one batch",

@@ -2,12 +2,16 @@
 // content, its frames run as the application runs them, every load ending
 // between two frames (after the loading screen's last frame, as on a busy
 // machine): the logos, the main menu, the intro video and dialogue, the map
-// and a level with the dialogs they open draw no frame while a texture made
-// before it still waits for its upload.
+// and a level, and the map again after it, in landscape, upright and between
+// bars. No frame is drawn while a texture made before it still waits for its
+// upload, and the first frame of each screen draws what the next one draws:
+// the same textures with as many vertices (no text missing for a font size
+// first drawn in it, nothing left to the first update).
 #include "game/recorded_game_fixture.h"
 
 #include "job_manager.h"
 #include "movies/movie_state.h"
+#include "support/temp_dir.h"
 #include "texture_manager.h"
 #include "timer_manager.h"
 #include "video_player.h"
@@ -16,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -30,14 +35,32 @@ int64_t firstFrameTicks()
     return gFirstFrameTicks.load();
 }
 
-class ScreenFirstFrameTest : public ZKTest::RecordedGameTest
+struct Orientation
+{
+    const char* name;
+    bool upright;
+    int windowWidth;
+    int windowHeight;
+};
+
+void PrintTo(const Orientation& orientation, std::ostream* out)
+{
+    *out << orientation.name;
+}
+
+class ScreenFirstFrameTest : public ZKTest::RecordedGameTest, public testing::WithParamInterface<Orientation>
 {
 protected:
     void SetUp() override
     {
         gFirstFrameTicks = 0;
         ZK::setClockSource(firstFrameTicks, 30);
-        start(1024, 768);
+        std::string media = ZK_MEDIA_DIR;
+        if (GetParam().upright) {
+            media = ZKTest::writeUprightMedia(uprightFolder, ZK_MEDIA_DIR);
+            ASSERT_FALSE(media.empty());
+        }
+        start(GetParam().windowWidth, GetParam().windowHeight, media);
         device.beforeDraw = [this] {
             if (waitingAtFirstDraw < 0)
                 waitingAtFirstDraw = static_cast<long>(ZK::TextureManager::getInstance()->getUploadQueueSize());
@@ -52,19 +75,32 @@ protected:
 
     // One frame of the application; the loads it began end before the next
     // one. A frame that drew the game or a video (no job ran) notes what
-    // waited for its upload as it first drew.
+    // waited for its upload as it first drew, and a screen's second frame
+    // is held against its first.
     void frame()
     {
         ++gFirstFrameTicks;
         app->update();
         waitingAtFirstDraw = -1;
+        device.draws.clear();
         app->render();
         const bool loading = app->isLoadingFrame() || app->hasStartedLoad();
-        const std::string screen = ZK::VideoPlayer::getInstance()->isPlaying() ? "video" : current();
+        const std::string screen =
+            loading ? "loading" : ZK::VideoPlayer::getInstance()->isPlaying() ? "video" : current();
         if (!loading && waitingAtFirstDraw > 0)
             late.insert(screen + ": " + std::to_string(waitingAtFirstDraw) + " textures");
         if (!loading)
             drawn.insert(screen);
+        // Vertices drawn with each texture.
+        std::map<unsigned, unsigned> vertices;
+        for (const RecordingRenderDevice::Draw& d : device.draws)
+            vertices[static_cast<unsigned>(d.texture)] += d.vertexCount;
+        if (screen != lastScreen)
+            framesOfScreen = 0;
+        else if (++framesOfScreen == 1 && vertices != firstFrame)
+            unlike.push_back(screen + ": " + differences(firstFrame, vertices));
+        lastScreen = screen;
+        firstFrame = std::move(vertices);
         for (int i = 0; i < 20000 && ZK::JobManager::getInstance()->update() != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -81,14 +117,36 @@ protected:
             frame();
     }
 
+    // "texture <handle>: <first> then <next> vertices" for each texture
+    // drawn otherwise.
+    static std::string differences(std::map<unsigned, unsigned> first, std::map<unsigned, unsigned> next)
+    {
+        std::string text;
+        for (const auto& [texture, count] : next)
+            first.try_emplace(texture, 0);
+        for (const auto& [texture, count] : first) {
+            const unsigned then = next.count(texture) ? next.at(texture) : 0;
+            if (count != then)
+                text += "texture " + std::to_string(texture) + ": " + std::to_string(count) + " then " +
+                        std::to_string(then) + " vertices; ";
+        }
+        return text;
+    }
+
+    ZKTest::TempDir uprightFolder;
     long waitingAtFirstDraw = -1;
     // Screens whose frames drew while a texture made before them waited.
     std::set<std::string> late;
     // Screens drawn by frames that no job ran beside.
     std::set<std::string> drawn;
+    // Screens whose first frame drew otherwise than their second.
+    std::vector<std::string> unlike;
+    std::string lastScreen;
+    int framesOfScreen = 0;
+    std::map<unsigned, unsigned> firstFrame;
 };
 
-TEST_F(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
+TEST_P(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
 {
     ASSERT_TRUE(until([] { return shows("MainMenu"); }));
     frames(5);
@@ -105,7 +163,8 @@ TEST_F(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
     }, 50));
     frames(5);
 
-    // The dialogue's end leads to the map, and the map to the first level.
+    // The dialogue's end leads to the map, the map to the first level, and
+    // the level back to the map.
     mode->onMovieFinished();
     ASSERT_TRUE(until([] { return shows("MainModeMap"); }, 200));
     frames(5);
@@ -113,11 +172,22 @@ TEST_F(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
     mode->playLevel();
     ASSERT_TRUE(until([] { return shows("GameLevel"); }, 200));
     frames(60);
+    mode->goToMap();
+    ASSERT_TRUE(until([] { return shows("MainModeMap"); }, 200));
+    frames(5);
 
     EXPECT_TRUE(late.empty()) << "drawn while textures made before the frame waited: "
                               << testing::PrintToString(late);
     for (const char* screen : {"LogoGameState", "MainMenu", "video", "MovieState", "MainModeMap", "GameLevel"})
         EXPECT_TRUE(drawn.count(screen)) << screen << " was drawn";
+    EXPECT_TRUE(unlike.empty()) << "first frames unlike the next: " << testing::PrintToString(unlike);
 }
+
+INSTANTIATE_TEST_SUITE_P(Orientations, ScreenFirstFrameTest,
+                         testing::Values(Orientation{"Landscape", false, 1024, 768},
+                                         Orientation{"Upright", true, 768, 1024},
+                                         Orientation{"LandscapeBetweenBars", false, 768, 1024},
+                                         Orientation{"UprightBetweenBars", true, 1024, 768}),
+                         [](const testing::TestParamInfo<Orientation>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -162,6 +162,30 @@ TEST_F(GLRenderTest, ATextureMadeBetweenFramesShowsInTheNextFrame)
     expectNear(ws(40, 30), {0, 0, 255}, 0, "beside it");
 }
 
+// A texture made while the frame draws (a font's size first drawn) shows in
+// that frame, and its upload leaves the quads queued before it with their own
+// texture. An empty texture, whose content comes later, is not drawn yet.
+TEST_F(GLRenderTest, ATextureMadeWhileTheFrameDrawsShowsInThatFrame)
+{
+    Texture* red = texture(PixelFormat::RGBA8, 1, 1, {255, 0, 0, 255});
+    frame([&] {
+        quad(0, 0, 64, 48, 0xFF0000FF);
+        quad(4, 4, 16, 16, 0xFFFFFFFF, red);
+        Texture* made = textures->createTexture(PixelFormat::RGBA8, 1, 1, {0, 200, 0, 255}, "made within", "test");
+        EXPECT_FALSE(made->isReady());
+        quad(30, 4, 16, 16, 0xFFFFFFFF, made);
+        EXPECT_TRUE(made->isReady());
+        quad(4, 28, 16, 16, 0xFFFFFFFF, red);
+        Texture* empty = textures->createEmptyTexture(4, 4, 1);
+        quad(30, 28, 16, 16, 0xFFFFFFFF, empty);
+        EXPECT_FALSE(empty->isReady()) << "an empty texture is made when the frame ends";
+    });
+    expectNear(ws(8, 8), {255, 0, 0}, 0, "the quad queued before the upload");
+    expectNear(ws(34, 8), {0, 200, 0}, 0, "the texture made within the frame");
+    expectNear(ws(8, 32), {255, 0, 0}, 0, "a quad of the first texture after the upload");
+    EXPECT_EQ(textures->getUploadQueueSize(), 0u);
+}
+
 TEST_F(GLRenderTest, WireframeOutlinesUntexturedAndTheWindowCopyStaysSolid)
 {
     Texture* red = texture(PixelFormat::RGBA8, 1, 1, {255, 0, 0, 255});
