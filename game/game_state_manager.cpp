@@ -210,8 +210,14 @@ void GameStateManager::update(float dt)
         begun = nullptr;
     if (mPending != nullptr) {
         switchTo(mPending);
-        mLoadBegun = nullptr;
-        return;
+        // A switch that began a load on a job, or that waits for the running
+        // load to end, updates nothing else in this frame. A state that it
+        // activated, or loaded at once, is brought up to date in it: this
+        // frame draws it.
+        if (mPending != nullptr || mLoadBegun != nullptr || mCurrent == nullptr || !mCurrent->isLoaded()) {
+            mLoadBegun = nullptr;
+            return;
+        }
     }
     mUpdating = true;
     if (mCurrent != nullptr && mCurrent->isLoaded() && mCurrent != begun) {

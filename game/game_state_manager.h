@@ -115,13 +115,18 @@ public:
     // switch to another state waits, pending, for the load's end.
     void switchTo(IGameState* state);
 
-    // A pending switch is made and nothing else; otherwise the current state
-    // and then the tutorial are updated, both only while the state is loaded
-    // and not in the frame its loading job began in (outside an update,
-    // before the ended jobs were deleted again): whether that job has ended
-    // by then is a matter of the machine's speed.
+    // A pending switch is made first; one that began a load on a job, or
+    // waits for a running load, ends the update there. Then the current state
+    // and the tutorial are updated, both only while the state is loaded and
+    // not in the frame its loading job began in (outside an update, before
+    // the ended jobs were deleted again): whether that job has ended by then
+    // is a matter of the machine's speed. So a state activated or loaded at
+    // once by a pending switch is updated before the frame draws it.
     void update(float dt);
-    // Draws the current state while it is loaded.
+    // Draws the current state while it is loaded. The frames keep it updated
+    // first: a state whose load ends on its job is first drawn in the frame
+    // after (the loading screen stays up for the frame the load ends in), and
+    // that frame's update has run.
     void render();
 
     // 1 portrait, 0 landscape; the current state, when loaded, is told;

@@ -103,10 +103,14 @@ TEST_F(GameStateManagerTest, AStateNotLoadedIsNeitherUpdatedNorDrawn)
     EXPECT_FLOAT_EQ(level->lastStep, 0.02f);
 }
 
-TEST_F(GameStateManagerTest, ASwitchRequestedInsideAnUpdateWaitsForTheNextFrameWhichUpdatesNothing)
+// The switch waits for the next frame. A state that it activates or loads at
+// once is updated in that frame before it is drawn; one still loading is
+// neither, and is first updated and drawn in the frame after its load.
+TEST_F(GameStateManagerTest, ASwitchRequestedInsideAnUpdateWaitsForTheNextFrameWhichUpdatesTheStateBeforeDrawingIt)
 {
     RecordingState* logo = addState("LogoGameState");
     addState("MainMenu");
+    RecordingState* map = addState("MainModeMap", false);
     enter("LogoGameState");
     logo->onUpdate = [this] { manager->setState("MainMenu"); };
 
@@ -118,12 +122,32 @@ TEST_F(GameStateManagerTest, ASwitchRequestedInsideAnUpdateWaitsForTheNextFrameW
 
     log.clear();
     manager->update(0.03f);
-    EXPECT_EQ(log, (Log{"LogoGameState:deactivate", "MainMenu:load"})) << "the switch frame updates no state";
+    manager->render();
+    EXPECT_EQ(log, (Log{"LogoGameState:deactivate", "MainMenu:load", "MainMenu:update", "MainMenu:render"}))
+        << "loaded at once, the menu is up to date in the first frame that draws it";
     EXPECT_EQ(manager->getCurrentState()->getName(), "MainMenu");
 
+    // Entered again while loaded: activated, then updated in the same frame.
+    RecordingState* menu = static_cast<RecordingState*>(manager->getCurrentState());
+    menu->onUpdate = [this] { manager->setState("MainMenu"); };
+    manager->update(0.03f);
+    log.clear();
+    menu->onUpdate = nullptr;
+    manager->update(0.03f);
+    manager->render();
+    EXPECT_EQ(log, (Log{"MainMenu:activate", "MainMenu:update", "MainMenu:render"}));
+
+    menu->onUpdate = [this] { manager->setState("MainModeMap"); };
+    manager->update(0.03f);
     log.clear();
     manager->update(0.03f);
-    EXPECT_EQ(log, Log{"MainMenu:update"});
+    manager->render();
+    EXPECT_EQ(log, (Log{"MainMenu:deactivate", "MainModeMap:load"})) << "a load under way is neither updated nor drawn";
+    log.clear();
+    map->finishLoading();
+    manager->update(0.03f);
+    manager->render();
+    EXPECT_EQ(log, (Log{"MainModeMap:update", "MainModeMap:render"}));
 }
 
 TEST_F(GameStateManagerTest, SwitchesOutsideAnUpdateHappenAtOnce)
@@ -278,8 +302,9 @@ TEST_F(GameStateManagerModeTest, TheTutorialIsUpdatedAfterALoadedStateOnly)
     EXPECT_EQ(log, (Log{"GameLevel:update", "tutorial:update"}));
     log.clear();
     manager->update(0.02f);
-    EXPECT_EQ(log, (Log{"GameLevel:deactivate", "mode: onStateLeft GameLevel", "MainModeMap:load"}))
-        << "the switch frame updates neither";
+    EXPECT_EQ(log, (Log{"GameLevel:deactivate", "mode: onStateLeft GameLevel", "MainModeMap:load", "MainModeMap:update",
+                        "tutorial:update"}))
+        << "the switch frame updates the map it loaded at once, then the tutorial";
     log.clear();
     manager->update(0.02f);
     EXPECT_EQ(log, (Log{"MainModeMap:update", "tutorial:update"}));

@@ -210,7 +210,8 @@ TEST_F(LogoStateTest, PressesOfEitherButtonSkipSkippableLogos)
 }
 
 // Without a logo list, or with one that lists no logo, the first update
-// requests "MainMenu" and the next frame switches to it.
+// requests "MainMenu" and the next frame switches to it (and updates it
+// before drawing it).
 TEST_F(LogoStateTest, NoLogosGoToTheMainMenuTheFrameAfterTheFirstUpdate)
 {
     const char* lists[] = {nullptr, "", "  <!-- nothing yet -->\n  \n"};
@@ -226,8 +227,8 @@ TEST_F(LogoStateTest, NoLogosGoToTheMainMenuTheFrameAfterTheFirstUpdate)
         EXPECT_EQ(manager->getCurrentState(), &logo) << "requested inside the update";
         frame();
         EXPECT_EQ(manager->getCurrentState(), menu);
-        EXPECT_EQ(log, (std::vector<std::string>{"MainMenu:load", "MainMenu:render"}))
-            << "the switch frame updates nothing";
+        EXPECT_EQ(log, (std::vector<std::string>{"MainMenu:load", "MainMenu:update", "MainMenu:render"}))
+            << "loaded at once, the menu is updated before the switch frame draws it";
         EXPECT_EQ(fade(), 1.0f);
     }
 }
