@@ -7,49 +7,31 @@
 #include "behavior.h"
 #include "chip.h"
 #include "chip_manager.h"
-#include "chip_selector.h"
-#include "config_manager.h"
 #include "drawable.h"
-#include "file_system.h"
 #include "game_field.h"
 #include "game_field_renderer.h"
 #include "game_helpers/chain_bomb_helper.h"
 #include "game_helpers/chip_generator_helper.h"
 #include "game_helpers/chip_up_helper.h"
 #include "game_level/game_field_effect.h"
-#include "log_system.h"
-#include "object_factory.h"
-#include "particle_system.h"
 #include "random.h"
-#include "sound_system/sound_manager.h"
-#include "sprite_manager.h"
-#include "support/field_fixture.h"
-#include "support/media_root.h"
+#include "support/shipped_field.h"
 #include "task_manager.h"
-#include "texture_manager.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-class ShippedChipHelperLevelsTest : public ::testing::Test
+class ShippedChipHelperLevelsTest : public ZKTest::ShippedField
 {
 protected:
     ShippedChipHelperLevelsTest()
     {
-        files.loadLocations();
-        ChipManager::createInstance();
-        field = std::make_unique<GameField>(&level);
-        renderer = std::make_unique<GameFieldRenderer>(field.get(), field->getCellSize());
-        field->setRenderer(renderer.get());
-        level.setField(field.get());
-        level.setMode(&mode);
         for (GameHelper* helper : helpers())
             level.addHelper(helper);
     }
@@ -58,27 +40,15 @@ protected:
     {
         for (GameHelper* helper : helpers())
             level.removeHelper(helper);
-        level.setMode(nullptr);
-        level.setField(nullptr);
-        renderer->getEffectList()->clear();
-        field.reset();
-        renderer.reset();
-        ChipManager::destroyInstance();
-        // The shipped chips registered their behaviours' prototypes.
-        clearBehaviorPrototypes();
-        ChipSelector::clearRegistry();
     }
 
     std::vector<GameHelper*> helpers() { return {&chainBombs, &generators, &rising}; }
 
-    // Loads the shipped level and lets its chips fly in and settle.
+    // Loads the shipped level and lets its chips fly in and settle; the
+    // helpers start it.
     void load(const std::string& resourceId)
     {
-        ASSERT_TRUE(field->loadLevel(resourceId));
-        for (int i = 0; i < 3000 && !(field->hasBegun() && !field->isFalling() && !field->hasEmptyOrFallingCells());
-             ++i)
-            field->update(ZKTest::FieldFixture::kStep);
-        ASSERT_TRUE(field->hasBegun());
+        loadShippedLevel(resourceId);
         chainBombs.startLevel();
         generators.startLevel();
         rising.startLevel();
@@ -103,19 +73,6 @@ protected:
         return false;
     }
 
-    const ZKTest::MediaRootOverride media{ZK_MEDIA_DIR};
-    ZK::LogSystem log;
-    ZK::FileSystem files;
-    ZK::ConfigManager configuration;
-    ZK::SoundManager sound;
-    ZK::ObjectFactory factory;
-    ZK::ParticleSystem particles;
-    ZK::TextureManager textures;
-    ZK::SpriteManager<ZK::Sprite> sprites;
-    ZKTest::RecordingMode mode;
-    ZKTest::GameLevelForTests level;
-    std::unique_ptr<GameField> field;
-    std::unique_ptr<GameFieldRenderer> renderer;
     ChainBombHelper chainBombs;
     ChipGeneratorHelper generators;
     ChipUpHelper rising;
