@@ -2,8 +2,9 @@
 // whole group that click clears: on every deal of their level (the chips
 // around the group come at random, seeded by the clock as the level loads),
 // the group of the lesson's first cell is its cells, no chip fewer or more.
+#include "game/tutorial/shipped_sequences.h"
+
 #include "chip.h"
-#include "lua_script_2.h"
 #include "support/shipped_field.h"
 #include "timer_manager.h"
 #include "tutorial/destroy_chip_tutorial_lesson.h"
@@ -41,17 +42,6 @@ struct GroupLesson
 std::vector<GroupLesson> shippedGroupLessons()
 {
     std::vector<GroupLesson> found;
-    ZK::LuaScript list;
-    EXPECT_TRUE(list.load("tutorial_lua", "default"));
-    std::vector<std::string> names;
-    if (list.openTable("load")) {
-        for (ZK::LuaScript::Iterator it = list.begin(); it != list.end(); ++it) {
-            std::string name;
-            if (list.toString(&name))
-                names.push_back(name);
-        }
-        list.closeTable();
-    }
     const auto collect = [&found](TutorialLesson* lesson, const auto& self) -> void {
         if (auto* group = dynamic_cast<DestroyChipTutorialLesson*>(lesson))
             found.push_back({group->getLevel(), group->getChips()});
@@ -59,7 +49,7 @@ std::vector<GroupLesson> shippedGroupLessons()
             for (int i = 0; i < multi->getLessonCount(); ++i)
                 self(multi->getLesson(i), self);
     };
-    for (const std::string& name : names) {
+    for (const std::string& name : ZKTest::shippedSequenceFiles()) {
         TutorialSequence sequence(name, createTutorialLesson);
         for (int i = 0; i < sequence.getLessonCount(); ++i)
             collect(sequence.getLesson(i), collect);

@@ -1,6 +1,8 @@
 // The shipped tutorial: the sequence files that "tutorial_lua" lists, read
 // by the game's sequence reader, hold the lessons and keys that Lua itself
 // reads from them, and name only shipped texts and masks.
+#include "game/tutorial/shipped_sequences.h"
+
 #include "config_manager.h"
 #include "file_system.h"
 #include "log_system.h"
@@ -216,23 +218,6 @@ class ShippedTutorialTest : public testing::Test
 protected:
     ShippedTutorialTest() { mFiles.loadLocations(); }
 
-    // The sequence files "tutorial_lua" lists, in order.
-    static std::vector<std::string> sequenceFiles()
-    {
-        std::vector<std::string> names;
-        ZK::LuaScript script;
-        EXPECT_TRUE(script.load("tutorial_lua", "default"));
-        if (script.openTable("load")) {
-            for (ZK::LuaScript::Iterator it = script.begin(); it != script.end(); ++it) {
-                std::string name;
-                if (script.toString(&name))
-                    names.push_back(name);
-            }
-            script.closeTable();
-        }
-        return names;
-    }
-
     ZKTest::MediaRootOverride mMedia{ZK_MEDIA_DIR};
     ZK::LogSystem mLog;
     ZK::FileSystem mFiles;
@@ -243,7 +228,7 @@ protected:
 TEST_F(ShippedTutorialTest, TheReaderHoldsTheLessonsAndKeysLuaReads)
 {
     std::string read;
-    for (const std::string& name : sequenceFiles()) {
+    for (const std::string& name : ZKTest::shippedSequenceFiles()) {
         TutorialSequence sequence(name, createTutorialLesson);
         read += "sequence " + name + "\n";
         for (int i = 0; i < sequence.getLessonCount(); ++i)
@@ -290,7 +275,7 @@ TEST_F(ShippedTutorialTest, EveryTextAndMaskTheLessonsNameIsShipped)
             masks.emplace_back(passive->getMaskFile(), passive->getMaskTable());
         }
     };
-    for (const std::string& name : sequenceFiles()) {
+    for (const std::string& name : ZKTest::shippedSequenceFiles()) {
         sequences.push_back(std::make_unique<TutorialSequence>(name, createTutorialLesson));
         for (int i = 0; i < sequences.back()->getLessonCount(); ++i)
             collect(sequences.back()->getLesson(i));
