@@ -59,14 +59,14 @@ public:
     // so that every texture made before the frame, a loading job's last ones
     // among them, is on the device for it. Deletes nothing.
     void uploadPending();
-    // Whether the texture waits in the queue with its pixels (an empty
-    // texture waits for its content as well).
+    // Whether the texture waits in the queue and holds its pixels: false for
+    // an empty texture, whose content comes later.
     bool waitsWithPixels(Texture* texture);
-    // Main thread, while a frame draws: a texture that a draw meets still
-    // waiting in the queue with its pixels (made on the main thread during
-    // the frame, as a font's size first drawn) is uploaded at once, so that
-    // this frame shows it rather than leaving it out. False when it does not
-    // wait so or cannot be made; it is then not drawn.
+    // Main thread, while a frame draws: such a texture that a draw meets
+    // (made on the main thread during the frame, as a font's size first
+    // drawn) is uploaded at once, so that this frame shows it rather than
+    // leaving it out. False when it does not wait so or cannot be made; it
+    // is then not drawn.
     bool uploadNow(Texture* texture);
     void deleteScheduled();
     void destroyRenderTextures();
