@@ -316,8 +316,8 @@ TEST_F(StuckGameTest, OneSignalEndsAGameWhoseFramesDoNotRun)
 TEST_F(StuckGameTest, ASecondSignalEndsTheGameAtOnce)
 {
     std::unique_ptr<GameProcess> game = startStuck();
-    game->signal(SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Two signals, not one: the second is sent once the game has taken the first.
+    ASSERT_TRUE(game->signalAndWaitTaken(SIGTERM, 60)) << "the game takes the first signal; " << game->report();
     game->signal(SIGTERM);
     expectEndedBy(*game, SIGTERM, "a second quit signal arrived");
 }

@@ -48,6 +48,24 @@ inline bool isLive(pid_t pid)
     return state != 'Z' && state != 'X';
 }
 
+// Whether signal `signalNumber` still waits to be taken by process `pid`:
+// pending for the process (ShdPnd), which any of its threads that lets it in
+// may take, or for one thread (SigPnd). False once a thread has taken it (its
+// handler is on the way), and for a process that is gone.
+inline bool isSignalPending(pid_t pid, int signalNumber)
+{
+    const unsigned long long bit = 1ULL << (signalNumber - 1);
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+                (std::stoull(line.substr(7), nullptr, 16) & bit) != 0)
+                return true;
+    }
+    return false;
+}
+
 // The built game, started in a working folder of its own (content through a
 // "media" link) with its own runtime folder; headless unless told otherwise.
 class GameProcess
@@ -115,6 +133,27 @@ public:
     bool started() const { return mPid > 0; }
     pid_t pid() const { return mPid; }
     void signal(int signalNumber) { kill(mPid, signalNumber); }
+
+    // Sends `signalNumber` and waits until a thread of the game has taken it.
+    // A standard signal does not queue: one sent while another of its number
+    // still waits (no thread of the game has run since, as when the system
+    // holds the game back on a busy machine) merges with it, and the game
+    // rightly sees one. False when it still waits after `seconds`, or the
+    // game's run ended first.
+    bool signalAndWaitTaken(int signalNumber, double seconds)
+    {
+        signal(signalNumber);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            if (waitExit(0).has_value() || !isLive(mPid))
+                return false;
+            if (!isSignalPending(mPid, signalNumber))
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
 
     // The wait status, or nothing when the process still runs after `seconds`.
     std::optional<int> waitExit(double seconds)
