@@ -550,6 +550,29 @@ long mainThreadTicks(pid_t pid)
     return ticks;
 }
 
+// The state of the main thread of process `pid` ('R' running or waiting for
+// a processor, 'S' asleep in a call, ...); 0 when it cannot be read.
+char mainThreadState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos || line.rfind(')') + 2 >= line.size())
+        return 0;
+    return line[line.rfind(')') + 2];
+}
+
+// Whether the main thread of process `pid` is asleep within `seconds`.
+bool waitForMainThreadAsleep(pid_t pid, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (mainThreadState(pid) != 'S') {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 } // namespace
 
 // A crash signal may reach any thread of the game (a signal sent to the
@@ -597,6 +620,12 @@ TEST_F(GameOnDisplayTest, ACrashOnAnotherThreadStopsTheGameWhileItsBoxIsUp)
 
         const std::optional<std::string> box = waitForShownWindow(display.name(), "Dump", 120);
         ASSERT_TRUE(box.has_value()) << "the Dump box shows; " << game->report();
+        // The box shows while the main thread may still be on its way to the
+        // wait for the answer (a busy machine holds it back): its time is
+        // counted from there.
+        ASSERT_TRUE(waitForMainThreadAsleep(game->pid(), 60))
+            << "the main thread waits while the box is up (state " << mainThreadState(game->pid()) << "); "
+            << game->report();
         const long before = mainThreadTicks(game->pid());
         std::this_thread::sleep_for(std::chrono::seconds(2));
         EXPECT_EQ(mainThreadTicks(game->pid()), before) << "the main thread stands still";
