@@ -663,7 +663,8 @@ TEST_F(GameOnDisplayTest, TheCrashBoxTakesTheKeyboardWithAndWithoutAWindowManage
         std::unique_ptr<ZKTest::WindowManager> manager;
         if (c.windowManager) {
             manager = std::make_unique<ZKTest::WindowManager>(display.name(), work, c.settings);
-            ASSERT_TRUE(manager->running());
+            // The game's window is shown under twm, not taken over by it later.
+            ASSERT_TRUE(manager->waitUntilManaging(60)) << "twm takes the display";
         }
         std::unique_ptr<GameProcess> game = startListening(onDisplay());
         const std::optional<std::string> window = waitForShownWindow(display.name(), "Ombrastel", 120);

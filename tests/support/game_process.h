@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 #include "support/temp_dir.h"
 
@@ -414,6 +416,7 @@ public:
         const std::filesystem::path file =
             folder.write(settings == TwmSettings::Few ? "twmrc" : "system.twmrc", config);
         mPid = startOnDisplay(display, {"twm", "-f", file.string()});
+        mDisplay = display;
     }
     ~WindowManager()
     {
@@ -425,8 +428,38 @@ public:
     // Started and still running.
     bool running() const { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
 
+    // Whether twm has taken the display within `seconds`: it asks for the
+    // requests of the screen's windows, and every window shown from then on
+    // is its to place and frame. Its process starts at once, its hold on the
+    // display may come seconds later on a busy machine.
+    bool waitUntilManaging(double seconds) const
+    {
+        int screenNumber = 0;
+        xcb_connection_t* connection = xcb_connect(mDisplay.c_str(), &screenNumber);
+        bool managing = false;
+        if (!xcb_connection_has_error(connection)) {
+            xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+            for (int i = 0; i < screenNumber && screen.rem > 0; ++i)
+                xcb_screen_next(&screen);
+            const xcb_window_t root = screen.data->root;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (!managing && running() && std::chrono::steady_clock::now() < end) {
+                xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                    connection, xcb_get_window_attributes(connection, root), nullptr);
+                managing = attributes != nullptr &&
+                           (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+                std::free(attributes);
+                if (!managing)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        xcb_disconnect(connection);
+        return managing;
+    }
+
 private:
     pid_t mPid = -1;
+    std::string mDisplay;
 };
 
 } // namespace ZKTest

@@ -108,30 +108,6 @@ Placement placement(SDL_Window* window)
     return p;
 }
 
-// twm takes the display once it has started: a window made before would stay
-// without a frame.
-bool waitUntilManaged(const std::string& name)
-{
-    Display* probe = nullptr;
-    for (int i = 0; i < 500 && probe == nullptr; ++i) {
-        probe = XOpenDisplay(name.c_str());
-        if (probe == nullptr)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (probe == nullptr)
-        return false;
-    bool managed = false;
-    for (int i = 0; i < 500 && !managed; ++i) {
-        XWindowAttributes root{};
-        XGetWindowAttributes(probe, DefaultRootWindow(probe), &root);
-        managed = (root.all_event_masks & SubstructureRedirectMask) != 0;
-        if (!managed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    XCloseDisplay(probe);
-    return managed;
-}
-
 TEST(WindowDecorationDeathTest, FullScreenCoversTheScreenAndTurnedOffGivesTheWindowItsTitleBarBack)
 {
     struct Case
@@ -151,7 +127,8 @@ TEST(WindowDecorationDeathTest, FullScreenCoversTheScreenAndTurnedOffGivesTheWin
         if (c.twm) {
             twm = std::make_unique<ZKTest::WindowManager>(screen.name(), folder, c.settings);
             ASSERT_TRUE(twm->running());
-            ASSERT_TRUE(waitUntilManaged(screen.name())) << "twm did not take the display";
+            // A window made before twm takes the display would stay without a frame.
+            ASSERT_TRUE(twm->waitUntilManaging(60)) << "twm did not take the display";
         }
         const ZKTest::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
         const ZKTest::ScopedEnv display("DISPLAY", screen.name().c_str());

@@ -396,7 +396,8 @@ void playOnDisplay(const DisplayCase& c, const DrawnMenu& menu)
     if (c.manager != Manager::Absent) {
         manager = std::make_unique<WindowManager>(
             display.name(), work, c.manager == Manager::Twm ? ZKTest::TwmSettings::Few : ZKTest::TwmSettings::Stock);
-        ASSERT_TRUE(manager->running());
+        // The game's window is shown under twm, not taken over by it later.
+        ASSERT_TRUE(manager->waitUntilManaging(60)) << "twm takes the display";
     }
     XClient x(display.name());
     ASSERT_TRUE(x.open());
