@@ -34,7 +34,8 @@ struct ColorWriteMask
 
 // The device-neutral part of the renderer: the batch that collects render
 // data into one vertex array and sends it to the device when a state change,
-// a full batch or the end of the frame forces it; the state switches and the
+// a full batch, a texture uploaded as it is first drawn (the upload binds
+// that texture) or the end of the frame forces it; the state switches and the
 // drawing statistics.
 class RenderSystemBase
 {
@@ -47,10 +48,14 @@ public:
     RenderSystemBase(const RenderSystemBase&) = delete;
     RenderSystemBase& operator=(const RenderSystemBase&) = delete;
 
-    // Queues render data in the batch. Null data, data with a texture that is
-    // not uploaded yet, and data whose vertices are all fully transparent are
-    // skipped. Data larger than the batch is drawn in pieces of whole
-    // primitives. Nothing is drawn while no frame is open.
+    // Queues render data in the batch. A texture of the data that waits in
+    // the upload queue with its pixels (made since the frame began) is
+    // uploaded first, after the batch queued so far is sent; null data, data
+    // with a texture that cannot be uploaded yet (an empty texture, whose
+    // content comes later), data whose vertices are all fully transparent and
+    // data in another vertex format than the batch's are skipped. Data larger
+    // than the batch is drawn in pieces of whole primitives. Nothing is drawn
+    // while no frame is open.
     void draw(const RenderData* data);
     // draw for render data whose vertices the caller has just written: the
     // same checks, flush and state changes, but the vertices are not copied.

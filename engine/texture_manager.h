@@ -14,8 +14,9 @@ class Image;
 // Owns every texture, keyed by package and name, with reference counts and
 // the running byte total. Textures may be requested and released on any
 // thread; the device work (uploads and deletions) is queued and carried out
-// on the main thread: uploadPending when a frame begins, processUploads at
-// its end.
+// on the main thread: uploadPending when a frame begins, uploadNow for a
+// texture made with its pixels while the frame draws, as a draw first meets
+// it, and processUploads (deletions, then the rest of the queue) at its end.
 class TextureManager : public Singleton<TextureManager>
 {
 public:

@@ -185,8 +185,54 @@ TEST_F(RenderBatchTest, SkipsInvisibleDataAndUploadsATextureMadeWhileTheFrameDra
     EXPECT_NE(renderer->drawInPlace(quads(1, inPlace)), nullptr);
     EXPECT_TRUE(inPlace->isReady());
     renderer->endFrame();
-    EXPECT_EQ(textures->getUploadQueueSize(), 0u) << "the empty texture was made as the frame ended";
-    EXPECT_TRUE(empty->isReady());
+    // Uploaded once, as first drawn: the frame's end leaves them alone.
+    EXPECT_EQ(device.updates[made->getHandle()], 1);
+    EXPECT_EQ(device.updates[inPlace->getHandle()], 1);
+    EXPECT_TRUE(empty->isReady()) << "the empty texture is made as the frame ends";
+}
+
+// A draw whose texture is uploaded as it is met but which is then not drawn
+// (every alpha 0, or another vertex format) leaves the upload's texture bound:
+// the next draw of the batch's earlier texture binds that texture again.
+TEST_F(RenderBatchTest, ADrawLeftOutAfterItsUploadLeavesTheNextDrawItsOwnTexture)
+{
+    Texture* a = uploadedTexture("a");
+    struct Case
+    {
+        const char* name;
+        std::function<RenderData*(Texture*)> leftOut;
+    } cases[] = {
+        {"every alpha 0", [&](Texture* t) { return quads(1, t, 0, 0, 0x00FFFFFF); }},
+        {"another vertex format",
+         [&](Texture* t) {
+             auto* d = new RenderData();
+             d->vertexBuffer = new ZK::VertexBuffer(4, ZK::VC_POSITION | ZK::VC_DIFFUSE);
+             d->vertexBuffer->setVertex(0, 1, 1, 0xFFFFFFFFu, 0, 0);
+             d->addTexture(t);
+             owned.push_back(d);
+             return d;
+         }},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(renderer->beginFrame());
+        Texture* fresh = textures->createTexture(ZK::Platform::PixelFormat::RGBA8, 1, 1, {1, 2, 3, 4},
+                                                 "fresh" + std::to_string(made++), "default");
+        device.draws.clear();
+        renderer->draw(quads(1, a));
+        renderer->draw(c.leftOut(fresh));
+        EXPECT_TRUE(fresh->isReady());
+        EXPECT_EQ(device.boundTexture, fresh->getHandle()) << "the upload binds its texture";
+        renderer->draw(quads(2, a));
+        renderer->flush();
+        ASSERT_EQ(device.draws.size(), 2u);
+        EXPECT_EQ(device.draws[0].vertexCount, 4u);
+        EXPECT_EQ(device.draws[0].texture, a->getHandle());
+        EXPECT_EQ(device.draws[1].vertexCount, 8u);
+        EXPECT_EQ(device.draws[1].texture, a->getHandle()) << "drawn with the upload's texture";
+        renderer->endFrame();
+    }
 }
 
 TEST_F(RenderBatchTest, OversizeRenderDataIsDrawnInWholePiecesWithinTheBuffer)

@@ -25,6 +25,10 @@ public:
     {
         ZK::Job* job = ZK::JobManager::getInstance()->addJob(ZK_NEW ZK::Function<JobLoadedState>(this, &JobLoadedState::loadOnJob));
         job->start();
+        // A job that ends before the switch does (for a minute at most).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (waitForJob && !isLoaded() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
     }
     void unload() override
     {
@@ -42,6 +46,8 @@ public:
     int updates = 0;
     int renders = 0;
     long sum = 0;
+    // load returns only once the job has ended.
+    bool waitForJob = false;
 
 private:
     void loadOnJob()
@@ -99,6 +105,39 @@ TEST_F(GameStateManagerConcurrencyTest, AStateIsNotUpdatedInTheFrameItsLoadingJo
     manager->update(0.016f);
     EXPECT_EQ(state->updates, 0) << "what the frame does must not hang on the job's speed";
     // The next frame begins by deleting the ended job.
+    while (jobs.update() != 0)
+        std::this_thread::yield();
+    manager->update(0.016f);
+    EXPECT_EQ(state->updates, 1);
+    EXPECT_EQ(state->sum, 500500);
+}
+
+// The same for a switch asked for inside another state's update: the next
+// frame makes it, begins the load on its job and ends there, even when the
+// job has ended by then.
+TEST_F(GameStateManagerConcurrencyTest, AStateAskedForInAnUpdateIsNotUpdatedInTheFrameItsLoadingJobBegan)
+{
+    ZK::JobManager jobs;
+    makeManager();
+    std::vector<std::string> log;
+    auto* menu = new ZKTest::RecordingState("MainMenu", &log);
+    auto* state = new JobLoadedState;
+    state->waitForJob = true;
+    ASSERT_TRUE(manager->addState(menu));
+    ASSERT_TRUE(manager->addState(state));
+    manager->setState("MainMenu");
+    menu->onUpdate = [this] { manager->setState("GameLevel"); };
+    manager->update(0.016f);
+    menu->onUpdate = nullptr;
+    ASSERT_EQ(manager->getCurrentState(), menu) << "the switch waits for the next frame";
+
+    log.clear();
+    manager->update(0.016f);
+    ASSERT_EQ(manager->getCurrentState(), state);
+    ASSERT_TRUE(state->isLoaded()) << "the job has not ended within a minute";
+    EXPECT_EQ(state->updates, 0) << "updated in the frame its job began";
+    EXPECT_EQ(log, std::vector<std::string>{"MainMenu:deactivate"});
+
     while (jobs.update() != 0)
         std::this_thread::yield();
     manager->update(0.016f);

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-// A device that draws nothing and records what it was asked to do.
+// A device that draws nothing and records what it was asked to do. It binds
+// textures as the OpenGL device does: making or updating a texture binds it
+// to unit 0, as does a stage-0 texture, so a batch the renderer sends after
+// an upload without binding its own texture again shows the new one.
 class RecordingRenderDevice : public ZK::Platform::RenderDevice
 {
 public:
@@ -47,21 +50,28 @@ public:
             return 0;
         TextureHandle h = nextHandle++;
         textureSizes[h] = {width, height};
+        boundTexture = h;
         return h;
     }
     bool updateTexture(TextureHandle texture, int, int, ZK::Platform::PixelFormat, const void*) override
     {
         ++updates[texture];
+        boundTexture = texture;
         return true;
     }
+    // Made as a texture is: bound to unit 0 too.
     TextureHandle createRenderTexture(int width, int height) override
     {
         TextureHandle h = nextHandle++;
         textureSizes[h] = {width, height};
+        boundTexture = h;
         return h;
     }
     void destroyTexture(TextureHandle texture) override
     {
+        // A deleted texture that was bound leaves unit 0 with none.
+        if (boundTexture == texture)
+            boundTexture = 0;
         textureSizes.erase(texture);
         ++destroyed;
     }
@@ -171,6 +181,8 @@ public:
     void bindStageTexture(int stage, TextureHandle texture) override
     {
         stageTextures[stage] = texture;
+        if (stage == 0)
+            boundTexture = texture;
         calls.push_back("stage" + std::to_string(stage) + ":" + std::to_string(texture));
     }
 

@@ -183,7 +183,7 @@ TEST_F(GLRenderTest, ATextureMadeWhileTheFrameDrawsShowsInThatFrame)
     expectNear(ws(8, 8), {255, 0, 0}, 0, "the quad queued before the upload");
     expectNear(ws(34, 8), {0, 200, 0}, 0, "the texture made within the frame");
     expectNear(ws(8, 32), {255, 0, 0}, 0, "a quad of the first texture after the upload");
-    EXPECT_EQ(textures->getUploadQueueSize(), 0u);
+    expectNear(ws(34, 32), {0, 0, 255}, 0, "the empty texture's quad, left out");
 }
 
 TEST_F(GLRenderTest, WireframeOutlinesUntexturedAndTheWindowCopyStaysSolid)
