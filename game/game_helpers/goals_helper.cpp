@@ -12,6 +12,7 @@
 #include "game_level/game_level.h"
 #include "lua_script.h"
 #include "report_assert.h"
+#include "ui/ui_font.h"
 
 #include <algorithm>
 #include <cmath>
@@ -344,4 +345,47 @@ void GoalsHelper::drawOverField()
 void GoalsHelper::setPosition(const ZK::Vector2& position)
 {
     mScene->setPosition(position);
+}
+
+bool GoalsHelper::getShownBox(ZK::Vector2& topLeft, ZK::Vector2& bottomRight) const
+{
+    bool any = false;
+    auto take = [&](const ZK::Vector2& a, const ZK::Vector2& b) {
+        topLeft = any ? ZK::Vector2(std::min(topLeft.x, a.x), std::min(topLeft.y, a.y)) : a;
+        bottomRight = any ? ZK::Vector2(std::max(bottomRight.x, b.x), std::max(bottomRight.y, b.y)) : b;
+        any = true;
+    };
+    const char* const rows[3] = {"goal1", "goal2", "#score"};
+    const char* const icons[3] = {"#icon0", "#icon1", nullptr};
+    for (int i = 0; i < 3; ++i) {
+        const bool shown = i < 2 ? mRecords[i].kind != kGoalNone : isScoreOnly();
+        AE::ISceneNode* row = shown ? mScene->findChild(rows[i]) : nullptr;
+        if (row == nullptr)
+            continue;
+        // The rows pop in through a larger scale: the box is the one they
+        // rest at, with their children at their own places and scales.
+        const ZK::Vector2 origin = row->getPosition();
+        if (AE::ISceneNode* icon = icons[i] != nullptr ? mScene->findChild(icons[i]) : nullptr) {
+            const ZK::Vector2 size = icon->getSize();
+            const ZK::Vector2 corner = origin + icon->getPosition();
+            if (size.x > 0.0f && size.y > 0.0f)
+                take(corner, corner + ZK::Vector2(size.x * icon->getScaleX(), size.y * icon->getScaleY()));
+        }
+        AE::TextSceneNode* text = mRecords[i].text;
+        ZK::UIFont* font = text != nullptr ? text->getFont() : nullptr;
+        const std::u16string& drawn = text != nullptr ? text->getText() : std::u16string();
+        if (font == nullptr || drawn.empty())
+            continue;
+        // One line, aligned in its area as the font draws it.
+        const ZK::Vector2 area = text->getTextArea();
+        const float width = font->getWideTextWidth(drawn.data(), drawn.data() + drawn.size(), text->getXCoeff());
+        const float height = font->getTextHeight(1, text->getYCoeff());
+        const int h = text->getHAlign();
+        const int v = text->getVAlign();
+        const float left = h == 1 ? (area.x - width) / 2.0f : h == 2 ? area.x - width : 0.0f;
+        const float top = v == 1 ? (area.y - height) / 2.0f : v == 2 ? area.y - height : 0.0f;
+        const ZK::Vector2 corner = origin + text->getPosition() + ZK::Vector2(left, top);
+        take(corner, corner + ZK::Vector2(width, height));
+    }
+    return any;
 }

@@ -10,6 +10,8 @@
 #include "platform/texture_gl.h"
 #include "tutorial/lesson_context.h"
 
+#include <algorithm>
+
 namespace {
 
 ZK::Vector2 designSize()
@@ -73,8 +75,13 @@ void MaskBlackout::setMaskOffsets(const ZK::Vector2& landscape, const ZK::Vector
 void MaskBlackout::setTarget(const ZK::Vector2& point)
 {
     mTarget = point;
-    const ZK::Vector2 corner = point + mMaskOffsets[tutorial::shownOrientation()] - mPadding;
-    const ZK::Vector2 size = mMask->getSize();
+    ZK::Vector2 corner = point + mMaskOffsets[tutorial::shownOrientation()] - mPadding;
+    ZK::Vector2 size = mMask->getSize();
+    const ZK::Vector2 hole(size.x - 2.0f * mPadding.x, size.y - 2.0f * mPadding.y);
+    if (mHoleSize.x > 0.0f && mHoleSize.y > 0.0f && hole.x > 0.0f && hole.y > 0.0f) {
+        size = ZK::Vector2(size.x * mHoleSize.x / hole.x, size.y * mHoleSize.y / hole.y);
+        corner = point - size * 0.5f;
+    }
     const ZK::Vector2 design = designSize();
     const float cx = corner.x;
     const float cy = corner.y;
@@ -133,4 +140,85 @@ void SolidBlackout::render()
 {
     mSprite->setColor(ZK::Color(0.0f, 0.0f, 0.0f, mAlpha));
     mSprite->render();
+}
+
+RingFrame::RingFrame(const std::string& file, const std::string& table)
+{
+    mPicture = ZK::SpriteManager<ZK::Sprite>::getInstance()->create(file, table, "default");
+    mRenderData = ZK_NEW ZK::RenderData();
+    mRenderData->vertexBuffer = ZK_NEW ZK::VertexBuffer(kVertexCount, ZK::configuredVertexFormat());
+    if (const ZK::RenderData* pictureData = mPicture->getQuadRenderData()) {
+        mRenderData->addTextures(*pictureData);
+        mRenderData->pairedTextures = pictureData->pairedTextures;
+        mRenderData->blendMode = pictureData->blendMode;
+    }
+    mRenderData->addressMode = ZK::RenderData::AM_CLAMP;
+
+    const ZK::Texture* texture = mPicture->getTexture(0);
+    const float width = texture != nullptr ? static_cast<float>(texture->getWidth()) : 1.0f;
+    const float height = texture != nullptr ? static_cast<float>(texture->getHeight()) : 1.0f;
+    const ZK::Vector2 first = mPicture->getVertexUV(0, 0);
+    const ZK::Vector2 last = mPicture->getVertexUV(mPicture->getSizeX(), mPicture->getSizeY());
+    const float uL = first.x / width;
+    const float uM = (first.x + last.x) / 2.0f / width;
+    const float uR = last.x / width;
+    const float vT = first.y / height;
+    const float vM = (first.y + last.y) / 2.0f / height;
+    const float vB = last.y / height;
+    // Corners in the order top-left, top-right, bottom-right, bottom-left.
+    const float us[3][4] = {{uL, uM, uM, uL}, {uM, uM, uM, uM}, {uM, uR, uR, uM}};
+    const float vs[3][4] = {{vT, vT, vM, vM}, {vM, vM, vM, vM}, {vM, vM, vB, vB}};
+    ZK::VertexBuffer* vertices = mRenderData->vertexBuffer;
+    for (unsigned row = 0; row < 3; ++row)
+        for (unsigned column = 0; column < 3; ++column)
+            for (unsigned corner = 0; corner < 4; ++corner) {
+                const unsigned index = 4 * (3 * row + column) + corner;
+                vertices->getPosition(index)[2] = 1.0f;
+                float* uv = vertices->getTexCoord(index);
+                uv[0] = us[column][corner];
+                uv[1] = vs[row][corner];
+            }
+}
+
+RingFrame::~RingFrame()
+{
+    if (mPicture != nullptr && ZK::SpriteManager<ZK::Sprite>::hasInstance())
+        ZK::SpriteManager<ZK::Sprite>::getInstance()->destroy(mPicture);
+    delete mRenderData;
+}
+
+void RingFrame::place(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight)
+{
+    const ZK::Vector2 picture = mPicture->getSize();
+    const ZK::Vector2 centre = (topLeft + bottomRight) * 0.5f;
+    const ZK::Vector2 half(std::max(bottomRight.x - topLeft.x + 2.0f * kBand, picture.x) / 2.0f,
+                           std::max(bottomRight.y - topLeft.y + 2.0f * kBand, picture.y) / 2.0f);
+    mTopLeft = centre - half;
+    mBottomRight = centre + half;
+    const float l = mTopLeft.x, r = mBottomRight.x, t = mTopLeft.y, b = mBottomRight.y;
+    const float hx = picture.x / 2.0f, hy = picture.y / 2.0f;
+    const float xs[3][4] = {{l, l + hx, l + hx, l}, {l + hx, r - hx, r - hx, l + hx}, {r - hx, r, r, r - hx}};
+    const float ys[3][4] = {{t, t, t + hy, t + hy}, {t + hy, t + hy, b - hy, b - hy}, {b - hy, b - hy, b, b}};
+    ZK::VertexBuffer* vertices = mRenderData->vertexBuffer;
+    for (unsigned row = 0; row < 3; ++row)
+        for (unsigned column = 0; column < 3; ++column)
+            for (unsigned corner = 0; corner < 4; ++corner) {
+                const unsigned index = 4 * (3 * row + column) + corner;
+                float* position = vertices->getPosition(index);
+                position[0] = xs[column][corner];
+                position[1] = ys[row][corner];
+            }
+}
+
+void RingFrame::render(uint32_t colour)
+{
+    if (!ZK::RenderSystem::hasInstance())
+        return;
+    ZK::VertexBuffer* vertices = mRenderData->vertexBuffer;
+    for (unsigned i = 0; i < kVertexCount; ++i)
+        *vertices->getColor(i) = colour;
+    ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
+    renderer->flush();
+    renderer->draw(mRenderData);
+    renderer->flush();
 }

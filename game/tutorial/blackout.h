@@ -1,6 +1,7 @@
 #pragma once
 #include "vector2.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ZK {
@@ -56,6 +57,10 @@ public:
     // Offsets of the hole's corner from the target, landscape and portrait.
     void setMaskOffsets(const ZK::Vector2& landscape, const ZK::Vector2& portrait);
     void setPadding(const ZK::Vector2& padding) { mPadding = padding; }
+    // A size above (0, 0): the mask is stretched so that its hole (the
+    // picture less the padding on every side) takes this size, centred on
+    // the target; the offsets are not used.
+    void setHoleSize(const ZK::Vector2& size) { mHoleSize = size; }
     // Places the grid for the game-state manager's orientation and design size.
     void setTarget(const ZK::Vector2& point) override;
     void render() override;
@@ -67,6 +72,7 @@ public:
 private:
     ZK::Vector2 mMaskOffsets[2];
     ZK::Vector2 mPadding;
+    ZK::Vector2 mHoleSize;
     ZK::Vector2 mTarget;
     ZK::Sprite* mMask = nullptr;
     ZK::RenderData* mRenderData = nullptr;
@@ -88,4 +94,44 @@ public:
 
 private:
     ZK::Sprite* mSprite = nullptr;
+};
+
+// A ring picture (a round glow, clear in its middle) stretched round a box:
+// its four quarters stand at the box's corners and its middle row and column
+// of texels fill the sides, so that a box wider or taller than the picture
+// keeps the ring's thickness. 36 vertices, a 3 x 3 grid of quads, drawn on
+// their own between two flushes of the render system. Main thread only.
+class RingFrame
+{
+public:
+    static constexpr unsigned kVertexCount = 36;
+    // The shipped ring picture glows within this many texels of its edge;
+    // inside that it is clear.
+    static constexpr float kBand = 18.0f;
+
+    // The picture is the sprite `table` of the sprite file `file` (package
+    // "default"); one that cannot be loaded is the sprite loader's fatal
+    // error. Nothing is placed until the first place.
+    RingFrame(const std::string& file, const std::string& table);
+    ~RingFrame();
+    RingFrame(const RingFrame&) = delete;
+    RingFrame& operator=(const RingFrame&) = delete;
+
+    // The ring's clear middle goes round the box: the grid's outer box is
+    // the box grown by kBand on every side, at least the picture's size,
+    // centred on the box.
+    void place(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight);
+    // Drawn in this colour (ARGB).
+    void render(uint32_t colour);
+
+    // The grid's outer box, as placed.
+    const ZK::Vector2& getTopLeft() const { return mTopLeft; }
+    const ZK::Vector2& getBottomRight() const { return mBottomRight; }
+    const ZK::RenderData* getRenderData() const { return mRenderData; }
+
+private:
+    ZK::Sprite* mPicture = nullptr;
+    ZK::RenderData* mRenderData = nullptr;
+    ZK::Vector2 mTopLeft;
+    ZK::Vector2 mBottomRight;
 };

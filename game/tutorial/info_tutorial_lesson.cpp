@@ -35,7 +35,30 @@ InfoTutorialLesson::InfoTutorialLesson(TutorialLessonListener* listener, ZK::Lua
     }
 }
 
+namespace {
+
+// How far the lit hole and the ring's clear middle reach past a measured box.
+constexpr float kBoxMargin = 6.0f;
+
+} // namespace
+
 InfoTutorialLesson::~InfoTutorialLesson() = default;
+
+bool InfoTutorialLesson::measuredBox(ZK::Vector2& topLeft, ZK::Vector2& bottomRight) const
+{
+    return !mSlot.empty() && tutorial::slotBox(mSlot, topLeft, bottomRight);
+}
+
+void InfoTutorialLesson::fitToBox()
+{
+    ZK::Vector2 topLeft, bottomRight;
+    if (!mWindow || !measuredBox(topLeft, bottomRight))
+        return;
+    const ZK::Vector2 margin(kBoxMargin, kBoxMargin);
+    if (auto* mask = dynamic_cast<MaskBlackout*>(mWindow->getBlackout()))
+        mask->setHoleSize(bottomRight - topLeft + margin * 2.0f);
+    mWindow->setRingBox(topLeft - margin, bottomRight + margin);
+}
 
 bool InfoTutorialLesson::hasPlace() const
 {
@@ -45,6 +68,11 @@ bool InfoTutorialLesson::hasPlace() const
 ZK::Vector2 InfoTutorialLesson::getPosition() const
 {
     const int orientation = tutorial::shownOrientation();
+    ZK::Vector2 topLeft, bottomRight;
+    // A panel that measures what it shows (the goals, whose counts and
+    // number of rows vary): the ring and the hole take it in whole.
+    if (measuredBox(topLeft, bottomRight))
+        return (topLeft + bottomRight) * 0.5f;
     if (!mSlot.empty()) {
         GameLevel* level = tutorial::getLevel();
         // The anchor is a panel's corner: the ring goes on the panel's middle.
@@ -77,6 +105,7 @@ void InfoTutorialLesson::show()
     mWindow->setArrowMarkers(mArrowMarkers[0], mArrowMarkers[1]);
     mWindow->setText(mText);
     mWindow->setBlackout(blackout);
+    fitToBox();
     mWindow->show(position, getArrowPosition());
     setState(Shown);
 }
@@ -103,8 +132,10 @@ void InfoTutorialLesson::onGameEvent(GameEvent& event)
         break;
     }
     case GameEvent::OrientationChanged:
-        if (mWindow)
+        if (mWindow) {
+            fitToBox();
             mWindow->setTarget(getPosition(), getArrowPosition());
+        }
         break;
     case GameEvent::LevelFinished:
         if (getState() == Waiting &&

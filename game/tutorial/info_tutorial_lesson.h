@@ -27,7 +27,9 @@ class LuaScript;
 // arrow's tip off the point, so that the arrow and the text leave what it
 // points at readable. With a slot, "slotOffset" (or "horSlotOffset" and
 // "verSlotOffset") moves the point from the anchor (a panel's top-left
-// corner) to the middle of what it names.
+// corner) to the middle of what it names; a slot whose panel measures what it
+// shows (the goals) puts the point in the middle of that box instead, and the
+// ring and the hole (the mask less "padding", its border) go round the box.
 // Owned by its sequence or multi lesson; it owns its window. Main thread only.
 class InfoTutorialLesson : public TutorialLesson, public TutorialWindowListener
 {
@@ -68,6 +70,10 @@ public:
 private:
     // True when the lesson points at something.
     bool hasPlace() const;
+    // The box the slot's panel measures round what it shows (design space).
+    bool measuredBox(ZK::Vector2& topLeft, ZK::Vector2& bottomRight) const;
+    // With such a box: the mask's hole and the window's ring go round it.
+    void fitToBox();
     void show();
 
     std::string mText;

@@ -1,6 +1,7 @@
 #include "tutorial/lesson_context.h"
 
 #include "game_field.h"
+#include "game_helpers/goals_helper.h"
 #include "game_level/game_level.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
@@ -20,6 +21,20 @@ MainMode* getMainMode()
 {
     GameLevel* level = getLevel();
     return level != nullptr ? dynamic_cast<MainMode*>(level->getMode()) : nullptr;
+}
+
+bool slotBox(const std::string& slot, ZK::Vector2& topLeft, ZK::Vector2& bottomRight)
+{
+    GameLevel* level = getLevel();
+    MainMode* mode = getMainMode();
+    GoalsHelper* goals = mode != nullptr ? mode->getGoalsHelper() : nullptr;
+    if (slot != "goals" || level == nullptr || goals == nullptr || !goals->getShownBox(topLeft, bottomRight))
+        return false;
+    // From the anchor of the orientation shown, which the panel follows.
+    const ZK::Vector2 anchor = level->getLayoutPlacement(slot).position;
+    topLeft += anchor;
+    bottomRight += anchor;
+    return true;
 }
 
 ZK::Vector2 cellToScreen(const ZK::Vector2& cell)

@@ -23,6 +23,16 @@ TutorialWindow::BlackoutRenderer::BlackoutRenderer() : ZK::UIWidget("blackout", 
 TutorialWindow::BlackoutRenderer::~BlackoutRenderer()
 {
     delete mBlackout;
+    delete mRing;
+}
+
+void TutorialWindow::BlackoutRenderer::setRing(RingFrame* ring, AE::ISceneNode* colourFrom)
+{
+    mRingColourFrom = colourFrom;
+    if (ring == mRing)
+        return;
+    delete mRing;
+    mRing = ring;
 }
 
 void TutorialWindow::BlackoutRenderer::setBlackout(Blackout* blackout)
@@ -46,6 +56,8 @@ void TutorialWindow::BlackoutRenderer::draw()
     const bool windowShown = getParent() == nullptr || getParent()->isShown();
     if (mBlackout != nullptr && isVisible() && windowShown)
         mBlackout->render();
+    if (mRing != nullptr && isVisible() && windowShown)
+        mRing->render(mRingColourFrom != nullptr ? mRingColourFrom->getEffectiveColor().getValue() : 0xFFFFFFFFu);
 }
 
 void TutorialWindow::BlackoutRenderer::update(float dt)
@@ -135,6 +147,18 @@ void TutorialWindow::setAuraVisible(bool visible)
 {
     if (AE::ISceneNode* aura = mScene != nullptr ? mScene->findChild("#aura") : nullptr)
         aura->setVisible(visible);
+}
+
+void TutorialWindow::setRingBox(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight)
+{
+    if (mAura == nullptr)
+        return;
+    // The ring fades in and out with what holds "#aura".
+    if (mRenderer->getRing() == nullptr)
+        mRenderer->setRing(ZK_NEW RingFrame(mAura->getFileName(), mAura->getTableName()),
+                           mAura->getParent() != nullptr ? mAura->getParent() : mAura);
+    mRenderer->getRing()->place(topLeft, bottomRight);
+    setAuraVisible(false);
 }
 
 void TutorialWindow::show(const ZK::Vector2& target)

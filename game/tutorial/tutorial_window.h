@@ -55,6 +55,11 @@ public:
         Blackout* getBlackout() const { return mBlackout; }
         // Forwarded to the blackout, when there is one.
         void setTarget(const ZK::Vector2& point);
+        // Takes ownership; drawn over the blackout as the window's ring, in
+        // the colour `colourFrom` has as the window's animations leave it
+        // (not owned; white without it).
+        void setRing(RingFrame* ring, AE::ISceneNode* colourFrom);
+        RingFrame* getRing() const { return mRing; }
 
         // The blackout, while this widget is visible and its window shown.
         void draw() override;
@@ -62,6 +67,8 @@ public:
 
     private:
         Blackout* mBlackout = nullptr;
+        RingFrame* mRing = nullptr;
+        AE::ISceneNode* mRingColourFrom = nullptr;
     };
 
     // Loads the layout (a missing layout or scene is the UI manager's fatal
@@ -82,6 +89,11 @@ public:
     Blackout* getBlackout() const;
     // "#aura" and its subtree.
     void setAuraVisible(bool visible);
+    // The ring's clear middle goes round the box (design space) instead of
+    // the ring standing on the target: "#aura"'s picture stretched round it
+    // by a RingFrame, in the colour of what holds "#aura", which is hidden.
+    // Called again as the box moves.
+    void setRingBox(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight);
 
     // Plays the resting, arrow and button markers, shows the tree and the
     // blackout, plays "show" and points at `target`.

@@ -9,7 +9,10 @@
 --   slot   a layout anchor of the level scene to point at (a panel's top-left
 --          corner)
 --   slotOffset  from the anchor to the middle of what the lesson names (the
---               goals, the clock's digits), where the ring and the hole go
+--               clock's digits), where the ring and the hole go; the goals
+--               panel measures its icons and counts itself: the ring and the
+--               hole go round them, the hole being the mask less its border
+--               (padding)
 --   arrowOffset, horArrowOffset, verArrowOffset  from the point the window
 --               shows (the first chip's centre, the cell's, the slot's
 --               point) to the arrow's tip (both orientations, or landscape
@@ -44,13 +47,12 @@ lessons = {
       level = "level_1_lua",
       text = "TUTORIAL_GOALS",
       slot = "goals",
-      slotOffset = { 53, 42 },
       arrowOffset = { 95, 20 },
       hor = "180",
       ver = "180",
       maskFile = "tutorial_sprites",
       maskTable = "s_mask_2x2",
-      maskOffset = { -59, -59 },
+      padding = { 19, 19 },
     },
   },
   {

@@ -22,6 +22,8 @@
 #include "tutorial/destroy_chip_tutorial_lesson.h"
 #include "tutorial/passive_bonus_tutorial_lesson.h"
 #include "tutorial/tutorial_window.h"
+#include "render_data.h"
+#include "sprite.h"
 #include "support/drawn_boxes.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -461,9 +464,67 @@ protected:
                 << describeBox(panel.name, panel.box) << " covers " << describeBox(p.name, p.box);
     }
 
+    // The box round the vertices `first` to `end` (all without `end`) of
+    // render data.
+    static ZKTest::DrawnBox verticesBox(const ZK::RenderData& data, unsigned first = 0, unsigned end = 0)
+    {
+        const ZK::VertexBuffer* vertices = data.vertexBuffer;
+        ZKTest::DrawnBox box;
+        box.left = box.top = 1e9f;
+        box.right = box.bottom = -1e9f;
+        for (unsigned i = first; i < (end != 0 ? end : vertices->getCount()); ++i) {
+            const float* p = const_cast<ZK::VertexBuffer*>(vertices)->getPosition(i);
+            box.left = std::min(box.left, p[0]);
+            box.right = std::max(box.right, p[0]);
+            box.top = std::min(box.top, p[1]);
+            box.bottom = std::max(box.bottom, p[1]);
+        }
+        return box;
+    }
+
+    static ZKTest::DrawnBox inset(ZKTest::DrawnBox box, float x, float y)
+    {
+        box.left += x;
+        box.right -= x;
+        box.top += y;
+        box.bottom -= y;
+        return box;
+    }
+
+    // The ring and the lit hole take in the whole of `target`: the ring is
+    // drawn round it, its clear middle (inside the picture's glowing band)
+    // holding the target, and lies whole on the screen; the mask's hole (its
+    // stretched picture less the border the lesson's padding names) holds
+    // the target too.
+    void checkTakenIn(InfoTutorialLesson* lesson, const Piece& target)
+    {
+        ASSERT_TRUE(target.drawn) << target.name << " draws nothing";
+        TutorialWindow* window = lesson->getWindow();
+        auto* mask = dynamic_cast<MaskBlackout*>(window->getBlackout());
+        ASSERT_NE(mask, nullptr);
+        // The picture is the grid's middle quad.
+        const ZKTest::DrawnBox picture = verticesBox(*mask->getRenderData(), 16, 20);
+        const ZK::Vector2 size = mask->getMask()->getSize();
+        const ZK::Vector2 border = lesson->getPadding();
+        const ZKTest::DrawnBox hole =
+            inset(picture, border.x * picture.width() / size.x, border.y * picture.height() / size.y);
+        EXPECT_TRUE(hole.holds(target.box, 0.0f))
+            << describeBox("the lit hole", hole) << " leaves out part of " << describeBox(target.name, target.box);
+        RingFrame* ring = window->getRenderer()->getRing();
+        ASSERT_NE(ring, nullptr) << "no ring goes round " << target.name;
+        const ZKTest::DrawnBox outer = verticesBox(*ring->getRenderData());
+        EXPECT_TRUE(onScreen(outer)) << describeBox("the ring", outer) << " lies off the screen";
+        const ZKTest::DrawnBox clear = inset(outer, RingFrame::kBand, RingFrame::kBand);
+        EXPECT_TRUE(clear.holds(target.box, 0.0f))
+            << describeBox("the ring's clear middle", clear) << " leaves out part of "
+            << describeBox(target.name, target.box);
+    }
+
     // The information lesson that shows now, once it has come in, checked
-    // as checkWindow does, then closed as its close button closes it.
-    void checkLessonWindow(const std::string& lesson, const Piece& target, const std::vector<Piece>& readable)
+    // as checkWindow does (and checkTakenIn with `takesTargetIn`), then
+    // closed as its close button closes it.
+    void checkLessonWindow(const std::string& lesson, const Piece& target, const std::vector<Piece>& readable,
+                           bool takesTargetIn = false)
     {
         SCOPED_TRACE(lesson);
         ASSERT_TRUE(framesUntil([] { return shownInfoLesson() != nullptr; }, 900)) << "no lesson shows";
@@ -472,6 +533,8 @@ protected:
             frame();
         InfoTutorialLesson* shown = shownInfoLesson();
         checkWindow(shown->getWindow(), target, readable);
+        if (takesTargetIn)
+            checkTakenIn(shown, target);
         ASSERT_TRUE(closeInfoLesson());
         ASSERT_TRUE(framesUntil([&] { return shown->getWindow() == nullptr; }, 300));
     }
@@ -496,7 +559,8 @@ protected:
         clickCell(4, 12);
         checkLessonWindow("level 1's goals", sceneBox("the goals", mode->getGoalsHelper()->getScene()),
                           {sceneBox("the score", mode->getProgressHelper()->getScene()),
-                           sceneBox("the limit", mode->getLimitHelper()->getPanelScene())});
+                           sceneBox("the limit", mode->getLimitHelper()->getPanelScene())},
+                          true);
         ASSERT_TRUE(backToMap());
         ASSERT_TRUE(enterLevel(0, 1));
         checkLessonWindow("level 2's falling diamonds", Piece{"nothing", {}, false}, {});
