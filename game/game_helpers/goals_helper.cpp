@@ -364,7 +364,7 @@ bool GoalsHelper::getShownBox(ZK::Vector2& topLeft, ZK::Vector2& bottomRight) co
             continue;
         // The rows pop in through a larger scale: the box is the one they
         // rest at, with their children at their own places and scales.
-        const ZK::Vector2 origin = row->getPosition();
+        const ZK::Vector2 origin = mScene->getPosition() + row->getPosition();
         if (AE::ISceneNode* icon = icons[i] != nullptr ? mScene->findChild(icons[i]) : nullptr) {
             const ZK::Vector2 size = icon->getSize();
             const ZK::Vector2 corner = origin + icon->getPosition();

@@ -130,9 +130,9 @@ public:
     // Falling targets wait for the player's first move.
     bool areTargetsHeld() const { return mTargetsHeld; }
     AE::ISceneNode* getScene() const { return mScene; }
-    // The box round the icons and counts the panel shows (the score's count
-    // on a score-only level), from the panel's anchor, laid out as they rest
-    // once the panel has popped in; false when it shows none.
+    // The design-space box round the icons and counts the panel shows (the
+    // score's count on a score-only level) where the panel stands, laid out
+    // as they rest once it has popped in; false when it shows none.
     bool getShownBox(ZK::Vector2& topLeft, ZK::Vector2& bottomRight) const;
 
 private:

@@ -25,16 +25,11 @@ MainMode* getMainMode()
 
 bool slotBox(const std::string& slot, ZK::Vector2& topLeft, ZK::Vector2& bottomRight)
 {
-    GameLevel* level = getLevel();
     MainMode* mode = getMainMode();
     GoalsHelper* goals = mode != nullptr ? mode->getGoalsHelper() : nullptr;
-    if (slot != "goals" || level == nullptr || goals == nullptr || !goals->getShownBox(topLeft, bottomRight))
-        return false;
-    // From the anchor of the orientation shown, which the panel follows.
-    const ZK::Vector2 anchor = level->getLayoutPlacement(slot).position;
-    topLeft += anchor;
-    bottomRight += anchor;
-    return true;
+    // The panel stands at the anchor: the mode lays it out before a turn of
+    // the screen reaches the lessons.
+    return slot == "goals" && goals != nullptr && goals->getShownBox(topLeft, bottomRight);
 }
 
 ZK::Vector2 cellToScreen(const ZK::Vector2& cell)

@@ -20,9 +20,9 @@ namespace tutorial {
 GameLevel* getLevel();
 // The level's mode when it is the main mode, or null.
 MainMode* getMainMode();
-// The box round what the panel at the level's layout anchor `slot` shows,
-// in design space, for a panel that measures it (the goals: their icons and
-// counts); false otherwise.
+// The box round what the panel the mode places at the level's layout anchor
+// `slot` shows, in design space, for a panel that measures it (the goals:
+// their icons and counts); false otherwise.
 bool slotBox(const std::string& slot, ZK::Vector2& topLeft, ZK::Vector2& bottomRight);
 // The level's field turns a point in cell units into a design-space point;
 // (0, 0) without a loaded field.

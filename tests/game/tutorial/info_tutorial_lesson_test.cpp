@@ -2,10 +2,15 @@
 // cell, a layout anchor), the dimmer it chooses, the refused clicks, the
 // close button and the orientation.
 #include "game/tutorial/lesson_level.h"
+#include "render_data.h"
+#include "sprite.h"
+#include "support/drawn_boxes.h"
 #include "tutorial/blackout.h"
 #include "tutorial/info_tutorial_lesson.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,6 +102,104 @@ TEST(InfoTutorialLessonTest, TheWindowFollowsItsTargetOfEachOrientation)
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
     ASSERT_NE(infoLessonOf(sequence).getWindow(), nullptr);
     EXPECT_EQ(infoLessonOf(sequence).getWindow()->getTarget(), m.f.level().getLayoutPlacement("score").position);
+}
+
+// The box round the vertices `first` up to `end` of render data.
+ZKTest::DrawnBox verticesBox(const ZK::RenderData& data, unsigned first, unsigned end)
+{
+    ZKTest::DrawnBox box;
+    box.left = box.top = 1e9f;
+    box.right = box.bottom = -1e9f;
+    for (unsigned i = first; i < end; ++i) {
+        const float* p = data.vertexBuffer->getPosition(i);
+        box.left = std::min(box.left, p[0]);
+        box.right = std::max(box.right, p[0]);
+        box.top = std::min(box.top, p[1]);
+        box.bottom = std::max(box.bottom, p[1]);
+    }
+    return box;
+}
+
+std::string describe(const ZKTest::DrawnBox& b)
+{
+    return "(" + std::to_string(b.left) + ", " + std::to_string(b.top) + ") - (" + std::to_string(b.right) + ", " +
+           std::to_string(b.bottom) + ")";
+}
+
+// At the goals slot the lesson takes in what the goals panel draws, for one
+// goal or two, in both orientations: the window points at its middle, and
+// the ring's clear middle and the mask's hole (its stretched picture less the
+// border the padding names) hold it. Here the panel draws its icons (its
+// counts have no font); the shipped screen layout test sees the counts too.
+TEST(InfoTutorialLessonTest, AtTheGoalsSlotTheRingAndTheHoleTakeInWhatThePanelDraws)
+{
+    struct Case
+    {
+        const char* name;
+        const char* goals;
+    } cases[] = {
+        {"walls and tiles", "LevelGoals = { 1, 2 },\n"},
+        {"walls", "LevelGoals = { 1 },\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LessonLevel m;
+        TutorialSequence* sequence = m.addSequence(R"({ { class = "InfoLesson", data = {
+            level = "lv0_lua", slot = "goals", arrowOffset = { 95, 20 }, hor = "180", ver = "180",
+            maskFile = "tutorial_sprites", maskTable = "s_mask_2x2", padding = { 19, 19 } } } })");
+        m.play(std::string(c.goals) + ZKTest::kRedPair);
+        InfoTutorialLesson& lesson = infoLessonOf(sequence);
+        TutorialWindow* window = lesson.getWindow();
+        ASSERT_NE(window, nullptr);
+        auto* mask = dynamic_cast<MaskBlackout*>(window->getBlackout());
+        ASSERT_NE(mask, nullptr);
+        for (int orientation : {1, 0}) {
+            SCOPED_TRACE(orientation == 1 ? "upright" : "landscape");
+            // The turn as the game makes it: the mode lays its panels out
+            // before the lessons hear of it.
+            m.f.manager().setOrientation(orientation);
+            m.mode->layoutInterface(orientation);
+            LessonLevel::post<GameEvent>(GameEvent::OrientationChanged);
+            // The panel pops in.
+            m.frames(30);
+            ZKTest::DrawnBox drawn;
+            bool any = false;
+            for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(m.mode->getGoalsHelper()->getScene())) {
+                drawn.left = any ? std::min(drawn.left, b.left) : b.left;
+                drawn.top = any ? std::min(drawn.top, b.top) : b.top;
+                drawn.right = any ? std::max(drawn.right, b.right) : b.right;
+                drawn.bottom = any ? std::max(drawn.bottom, b.bottom) : b.bottom;
+                any = true;
+            }
+            ASSERT_TRUE(any) << "the goals panel draws nothing";
+            const ZK::Vector2 middle((drawn.left + drawn.right) / 2, (drawn.top + drawn.bottom) / 2);
+            EXPECT_NEAR(window->getTarget().x, middle.x, 1.0f);
+            EXPECT_NEAR(window->getTarget().y, middle.y, 1.0f);
+
+            RingFrame* ring = window->getRenderer()->getRing();
+            ASSERT_NE(ring, nullptr);
+            ZKTest::DrawnBox clear = verticesBox(*ring->getRenderData(), 0, RingFrame::kVertexCount);
+            clear.left += RingFrame::kBand;
+            clear.top += RingFrame::kBand;
+            clear.right -= RingFrame::kBand;
+            clear.bottom -= RingFrame::kBand;
+            EXPECT_TRUE(clear.holds(drawn, 0.0f)) << "the ring's clear middle " << describe(clear)
+                                                  << " leaves out part of " << describe(drawn);
+
+            // The picture is the grid's middle quad.
+            ZKTest::DrawnBox hole = verticesBox(*mask->getRenderData(), 16, 20);
+            const ZK::Vector2 size = mask->getMask()->getSize();
+            const float bx = 19.0f * hole.width() / size.x, by = 19.0f * hole.height() / size.y;
+            hole.left += bx;
+            hole.right -= bx;
+            hole.top += by;
+            hole.bottom -= by;
+            EXPECT_TRUE(hole.holds(drawn, 0.0f))
+                << "the hole " << describe(hole) << " leaves out part of " << describe(drawn);
+        }
+        m.pressClose(*window);
+        ASSERT_TRUE(m.windowGone(lesson));
+    }
 }
 
 // A level already won ends the lesson at its start with the interface on;
