@@ -1,5 +1,6 @@
 #include "dialogs/dialog_window.h"
 
+#include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "dialogs/dialog_window_manager.h"
 #include "orientation_layout.h"
@@ -24,6 +25,32 @@ void forEachButton(ZK::UIWidget* widget, Visit visit)
         visit(widget);
     for (ZK::UIWidget* child : widget->getChildren())
         forEachButton(child, visit);
+}
+
+// Runs to its end, as its last update would (its listeners hear of it), every
+// marker of the tree that is playing once through and has a track still on
+// its way, other than `show` and `hide`. A looped marker never ends and keeps
+// playing; one whose tracks are all at their end already is left as it is.
+void finishPlayingMarkers(AE::ISceneNode* node, const AE::Marker* show, const AE::Marker* hide)
+{
+    for (int i = 0; i < node->getMarkersCount(); ++i) {
+        AE::Marker* marker = node->getMarkerAt(i);
+        if (marker == nullptr || marker == show || marker == hide || !marker->isPlaying())
+            continue;
+        float end = 0.0f;
+        bool looped = false;
+        for (int t = 0; t < marker->getTrackCount(); ++t) {
+            const AE::MarkerTrack* track = marker->getTrack(t);
+            looped = looped || track->looped;
+            end = std::max(end, track->endTime);
+        }
+        // A second past the last track's end: every track is at its end
+        // however the seconds round.
+        if (!looped && end > marker->getElapsed())
+            marker->update(end - marker->getElapsed() + 1.0f);
+    }
+    for (int i = 0; i < node->getChildrenCount(); ++i)
+        finishPlayingMarkers(node->getChild(i), show, hide);
 }
 
 } // namespace
@@ -102,6 +129,12 @@ void DialogWindow::show(bool exclusive)
     if (mReleased || mState == kShown || mState == kShowing)
         return;
     if (!exclusive) {
+        // What the dialog's fill began to play while it was closed (goals
+        // fading in, a purse sliding to its place) is at its end as the
+        // dialog comes up: played under the dialog's own fade-in, such a
+        // part would stay unseen in the first frames the dialog shows.
+        if (mRoot != nullptr)
+            finishPlayingMarkers(mRoot, mShowMarker, mHideMarker);
         if (mWidget != nullptr)
             mWidget->showForcibly();
         if (mHideMarker != nullptr)

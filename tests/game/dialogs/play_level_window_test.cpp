@@ -65,10 +65,12 @@ protected:
     }
     std::string text(const char* name) { return LevelWindowFixture::textOf(*dialog, name); }
     AE::ISceneNode* node(const char* name) { return dialog->getRoot()->findChild(name); }
+    // Played and not stopped: still playing, or (a fill's animation, which
+    // the opening takes to its end) finished.
     bool playing(AE::ISceneNode* holder, const char* marker)
     {
         AE::Marker* m = holder->findMarker(marker);
-        return m != nullptr && m->isPlaying();
+        return m != nullptr && (m->isPlaying() || m->getState() == AE::Marker::kFinished);
     }
 
     LevelWindowFixture w;
