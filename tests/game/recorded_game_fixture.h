@@ -3,6 +3,7 @@
 // a window of the test's size, with its keys pressed through SDL events.
 #include "game_application.h"
 
+#include "animationeditor/scenenode.h"
 #include "game_properties.h"
 #include "game_state_manager.h"
 #include "job_manager.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -49,6 +51,52 @@ inline MainMode* enterMainModeMap(const std::function<void()>& frame)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return mode;
+}
+
+// The workspace point of a node of the map's scene: its world position
+// under the map's camera.
+inline ZK::Vector2 mapNodeOnWorkspace(MainModeMapState* map, AE::ISceneNode* node)
+{
+    ZK::Vector2 scale(1.0f, 1.0f);
+    if (AE::ISceneNode* camera = map->getMapScene()->findChild("#camera")) {
+        if (camera->getScaleX() > 0.0f)
+            scale.x = camera->getScaleX();
+        if (camera->getScaleY() > 0.0f)
+            scale.y = camera->getScaleY();
+    }
+    const ZK::Vector2 half = GameStateManager::getInstance()->getDesignSize() * 0.5f;
+    const ZK::Vector2 world = node->getWorldPosition();
+    const ZK::Vector2 camera = map->getCameraPosition();
+    return ZK::Vector2((world.x - camera.x - half.x) * scale.x + half.x,
+                       (world.y - camera.y - half.y) * scale.y + half.y);
+}
+
+// What a frame draws, whatever its colours: the vertices drawn with each
+// texture.
+using VerticesByTexture = std::map<unsigned, unsigned>;
+
+inline VerticesByTexture verticesByTexture(const std::vector<RecordingRenderDevice::Draw>& draws)
+{
+    VerticesByTexture vertices;
+    for (const RecordingRenderDevice::Draw& d : draws)
+        vertices[static_cast<unsigned>(d.texture)] += d.vertexCount;
+    return vertices;
+}
+
+// "texture <handle>: <first> then <next> vertices" for each texture two
+// frames draw otherwise; empty when they draw alike.
+inline std::string vertexDifferences(VerticesByTexture first, const VerticesByTexture& next)
+{
+    std::string text;
+    for (const auto& [texture, count] : next)
+        first.try_emplace(texture, 0);
+    for (const auto& [texture, count] : first) {
+        const unsigned then = next.count(texture) ? next.at(texture) : 0;
+        if (count != then)
+            text += "texture " + std::to_string(texture) + ": " + std::to_string(count) + " then " +
+                    std::to_string(then) + " vertices; ";
+    }
+    return text;
 }
 
 class RecordedGameTest : public ::testing::Test

@@ -91,14 +91,11 @@ protected:
             late.insert(screen + ": " + std::to_string(waitingAtFirstDraw) + " textures");
         if (!loading)
             drawn.insert(screen);
-        // Vertices drawn with each texture.
-        std::map<unsigned, unsigned> vertices;
-        for (const RecordingRenderDevice::Draw& d : device.draws)
-            vertices[static_cast<unsigned>(d.texture)] += d.vertexCount;
+        ZKTest::VerticesByTexture vertices = ZKTest::verticesByTexture(device.draws);
         if (screen != lastScreen)
             framesOfScreen = 0;
         else if (++framesOfScreen == 1 && vertices != firstFrame)
-            unlike.push_back(screen + ": " + differences(firstFrame, vertices));
+            unlike.push_back(screen + ": " + ZKTest::vertexDifferences(firstFrame, vertices));
         lastScreen = screen;
         firstFrame = std::move(vertices);
         for (int i = 0; i < 20000 && ZK::JobManager::getInstance()->update() != 0; ++i)
@@ -117,22 +114,6 @@ protected:
             frame();
     }
 
-    // "texture <handle>: <first> then <next> vertices" for each texture
-    // drawn otherwise.
-    static std::string differences(std::map<unsigned, unsigned> first, std::map<unsigned, unsigned> next)
-    {
-        std::string text;
-        for (const auto& [texture, count] : next)
-            first.try_emplace(texture, 0);
-        for (const auto& [texture, count] : first) {
-            const unsigned then = next.count(texture) ? next.at(texture) : 0;
-            if (count != then)
-                text += "texture " + std::to_string(texture) + ": " + std::to_string(count) + " then " +
-                        std::to_string(then) + " vertices; ";
-        }
-        return text;
-    }
-
     ZKTest::TempDir uprightFolder;
     long waitingAtFirstDraw = -1;
     // Screens whose frames drew while a texture made before them waited.
@@ -143,7 +124,7 @@ protected:
     std::vector<std::string> unlike;
     std::string lastScreen;
     int framesOfScreen = 0;
-    std::map<unsigned, unsigned> firstFrame;
+    ZKTest::VerticesByTexture firstFrame;
 };
 
 TEST_P(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)

@@ -658,24 +658,6 @@ protected:
         return -1;
     }
 
-    // The workspace point of a map node (its world position under the
-    // map's camera).
-    static ZK::Vector2 mapToWorkspace(MainModeMapState* map, AE::ISceneNode* node)
-    {
-        ZK::Vector2 scale(1.0f, 1.0f);
-        if (AE::ISceneNode* camera = map->getMapScene()->findChild("#camera")) {
-            if (camera->getScaleX() > 0.0f)
-                scale.x = camera->getScaleX();
-            if (camera->getScaleY() > 0.0f)
-                scale.y = camera->getScaleY();
-        }
-        const ZK::Vector2 half = GameStateManager::getInstance()->getDesignSize() * 0.5f;
-        const ZK::Vector2 world = node->getWorldPosition();
-        const ZK::Vector2 camera = map->getCameraPosition();
-        return ZK::Vector2((world.x - camera.x - half.x) * scale.x + half.x,
-                           (world.y - camera.y - half.y) * scale.y + half.y);
-    }
-
     void stepMap()
     {
         MainModeMapState* map = mode()->getMapState();
@@ -728,7 +710,7 @@ protected:
             mLevelId = id;
             mAttempts = 0;
         }
-        click(mapToWorkspace(map, target));
+        click(ZKTest::mapNodeOnWorkspace(map, target));
     }
 
     // The colours of the field's cells, row by row (-1: no chip).
