@@ -161,12 +161,18 @@ TEST_P(DialogFirstFrameTest, LevelStartDialogOpenedFromTheMapShowsItsGoalsFromIt
     ZK::InputManager* input = ZK::InputManager::getInstance();
     for (int opening = 0; opening < 4; ++opening) {
         SCOPED_TRACE("opening " + std::to_string(opening));
-        // The map settles: nothing flies, walks or opens.
-        for (int i = 0; i < 200 && (i < 30 || map->getAvatarState() != 0 || map->isAwardPending() ||
-                                    DialogWindowManager::getInstance()->hasShownWindows());
-             ++i)
+        // The map settles: nothing flies, walks or opens, and the camera
+        // has stood still for a second.
+        int still = 0;
+        for (int i = 0; i < 600 && still < 30; ++i) {
+            const ZK::Vector2 camera = map->getCameraPosition();
             frame();
-        ASSERT_FALSE(DialogWindowManager::getInstance()->hasShownWindows());
+            const bool settled = map->getAvatarState() == 0 && !map->isAwardPending() && !map->isDragging() &&
+                                 !map->hasInertia() && !DialogWindowManager::getInstance()->hasShownWindows() &&
+                                 camera == map->getCameraPosition();
+            still = settled ? still + 1 : 0;
+        }
+        ASSERT_EQ(still, 30) << "the map settles";
         const ZK::Vector2 at = ZKTest::mapNodeOnWorkspace(map, map->getRecords().at(0).buttons.at(0));
         const SDL_Event down = mouseAt(true, at, SDL_BUTTON_LEFT);
         input->handleEvent(ZKTest::mouseMotion(down.button.x, down.button.y));
@@ -176,7 +182,11 @@ TEST_P(DialogFirstFrameTest, LevelStartDialogOpenedFromTheMapShowsItsGoalsFromIt
             frame();
         input->handleEvent(mouseAt(false, at, SDL_BUTTON_LEFT));
         checkFirstFrame(*play, "the first level's start dialog, opening " + std::to_string(opening));
-        ASSERT_NE(play->getState(), DialogWindow::kHidden) << "the click opened the dialog";
+        ASSERT_NE(play->getState(), DialogWindow::kHidden)
+            << "the click opened the dialog; dragging " << map->isDragging() << " inertia " << map->hasInertia() << " avatar " << map->getAvatarState()
+            << " camera " << map->getCameraPosition().x << "," << map->getCameraPosition().y << " at " << at.x
+            << "," << at.y << " now " << ZKTest::mapNodeOnWorkspace(map, map->getRecords().at(0).buttons.at(0)).x
+            << "," << ZKTest::mapNodeOnWorkspace(map, map->getRecords().at(0).buttons.at(0)).y;
         close(*play);
     }
     EXPECT_EQ(checked, 4);
