@@ -12,8 +12,10 @@
 #include "support/media_root.h"
 #include "support/temp_dir.h"
 
+#include "dialogs/buy_heart_window.h"
 #include "dialogs/dialog_window.h"
 #include "dialogs/dialog_window_manager.h"
+#include "dialogs/everyday_bonus_window.h"
 #include "dialogs/play_level_window.h"
 #include "job_manager.h"
 #include "map/main_mode_map_state.h"
@@ -120,12 +122,13 @@ protected:
         ++checked;
     }
 
-    // Lets the dialog open to its end and closes it.
+    // Lets the dialog open to its end and closes it (unless it closes
+    // itself as it has opened).
     void close(DialogWindow& dialog)
     {
-        for (int i = 0; i < 200 && dialog.getState() != DialogWindow::kShown; ++i)
+        for (int i = 0; i < 200 && dialog.getState() == DialogWindow::kShowing; ++i)
             frame();
-        ASSERT_EQ(dialog.getState(), DialogWindow::kShown) << "the dialog opens";
+        ASSERT_NE(dialog.getState(), DialogWindow::kShowing) << "the dialog opens";
         dialog.hide();
         for (int i = 0; i < 200 && dialog.getState() != DialogWindow::kHidden; ++i)
             frame();
@@ -147,7 +150,25 @@ TEST_P(DialogFirstFrameTest, EveryShippedDialogDrawsItsWholeContentFromItsFirstF
         checkFirstFrame(dialog, state);
         close(dialog);
     });
-    EXPECT_GT(checked, 0) << "the states were shown";
+    // The dialogs the walk leaves out, each opened as its owner opens it:
+    // the calendar (as the map does), the purchase of a life (which, with
+    // the player's lives full, closes itself once open) and the message of
+    // a friend passed. (The holiday offer opens only during a discount,
+    // which this store never runs.)
+    auto calendar = std::make_unique<EverydayBonusWindow>();
+    calendar->refresh();
+    checkFirstFrame(*calendar, "the calendar");
+    close(*calendar);
+    auto life = std::make_unique<BuyHeartWindow>(mode);
+    life->show(true);
+    checkFirstFrame(*life, "the purchase of a life");
+    close(*life);
+    auto passed = std::make_unique<FriendPassedWnd>();
+    passed->setFriend(mode->findLevelById(0), 900, LevelInfo::Result{1, 500});
+    checkFirstFrame(*passed, "a friend passed");
+    close(*passed);
+
+    EXPECT_GT(checked, 3) << "the states were shown";
     EXPECT_TRUE(unlike.empty()) << "first frames unlike the next: " << testing::PrintToString(unlike);
 }
 
