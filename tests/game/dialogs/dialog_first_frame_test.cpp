@@ -2,11 +2,14 @@
 // the same textures with as many vertices (its colours aside: it fades in).
 // The whole game over the shipped content on a stepped 30 Hz clock, its
 // frames run as the application runs them, in landscape and upright. Each
-// state of every shipped dialog is opened as its owner opens it, and the
-// level start dialog also as the player opens it, by a click on a level's
-// button of the map, and as the map opens it by itself after a win's "Next". What the dialog draws is read by drawing its tree
-// alone after each frame: the map under it has effects of its own, which
-// change from frame to frame.
+// state of every shipped dialog is opened as its owner opens it; the level
+// start dialog also as the player opens it, by a click on a level's button
+// of the map, and as the map opens it by itself after a win's "Next". What
+// the dialog draws is read by drawing its tree alone after each frame: the
+// map under it has effects of its own, which change from frame to frame. On
+// the stepped clock the dialog's own animations (its fade, a particle
+// effect, a counter) take the same steps in every run, and no shipped dialog
+// needs a part of it left out of the comparison.
 #include "game/dialogs/shipped_dialog_states.h"
 #include "game/recorded_game_fixture.h"
 #include "support/media_root.h"
@@ -198,16 +201,16 @@ TEST_P(DialogFirstFrameTest, LevelStartDialogOpenedFromTheMapShowsItsGoalsFromIt
         const SDL_Event down = mouseAt(true, at, SDL_BUTTON_LEFT);
         input->handleEvent(ZKTest::mouseMotion(down.button.x, down.button.y));
         input->handleEvent(down);
-        // Held past the reaction time the map gives a new picture.
+        // Held a few frames, as a player's click is.
         for (int i = 0; i < 10; ++i)
             frame();
         input->handleEvent(mouseAt(false, at, SDL_BUTTON_LEFT));
         checkFirstFrame(*play, "the first level's start dialog, opening " + std::to_string(opening));
+        const ZK::Vector2 now = ZKTest::mapNodeOnWorkspace(map, map->getRecords().at(0).buttons.at(0));
         ASSERT_NE(play->getState(), DialogWindow::kHidden)
-            << "the click opened the dialog; dragging " << map->isDragging() << " inertia " << map->hasInertia() << " avatar " << map->getAvatarState()
-            << " camera " << map->getCameraPosition().x << "," << map->getCameraPosition().y << " at " << at.x
-            << "," << at.y << " now " << ZKTest::mapNodeOnWorkspace(map, map->getRecords().at(0).buttons.at(0)).x
-            << "," << ZKTest::mapNodeOnWorkspace(map, map->getRecords().at(0).buttons.at(0)).y;
+            << "the click opened the dialog; the map dragged " << map->isDragging() << ", thrown "
+            << map->hasInertia() << ", its avatar in state " << map->getAvatarState() << "; the button at " << at.x
+            << ", " << at.y << " when clicked, at " << now.x << ", " << now.y << " now";
         close(*play);
     }
     EXPECT_EQ(checked, 4);
