@@ -2,7 +2,9 @@
 // the same textures with as many vertices (its colours aside: it fades in).
 // The whole game over the shipped content on a stepped 30 Hz clock, its
 // frames run as the application runs them, in landscape and upright. Each
-// state of every shipped dialog is opened as its owner opens it; the level
+// state of every shipped dialog is opened as its owner opens it, inside a
+// frame's update of the game states, where the map, the level and their
+// lessons open their dialogs (after the dialogs' own update); the level
 // start dialog also as the player opens it, by a click on a level's button
 // of the map, and as the map opens it by itself after a win's "Next". What
 // the dialog draws is read by drawing its tree alone after each frame: the
@@ -24,12 +26,17 @@
 #include "map/main_mode_map_state.h"
 #include "render_system.h"
 #include "timer_manager.h"
+#include "tutorial/tutorial_lesson.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_sequence.h"
 #include "ui/ui_widget.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +49,26 @@ int64_t dialogFrameTicks()
 {
     return gDialogFrameTicks.load();
 }
+
+// A lesson that never shows: its update, in the game states' update of a
+// frame, runs what the test hands it.
+class OpeningLesson : public TutorialLesson
+{
+public:
+    explicit OpeningLesson(TutorialLessonListener* listener, std::function<void()>* pending)
+        : TutorialLesson(listener), mPending(pending)
+    {
+    }
+    void onGameEvent(GameEvent&) override {}
+    void update(float) override
+    {
+        if (*mPending)
+            std::exchange(*mPending, nullptr)();
+    }
+
+private:
+    std::function<void()>* mPending;
+};
 
 struct DialogOrientation
 {
@@ -82,11 +109,37 @@ protected:
     // One frame of the application; the loads it began end before the next.
     void frame()
     {
+        update();
+        render();
+    }
+    void update()
+    {
         ++gDialogFrameTicks;
         app->update();
+    }
+    void render()
+    {
         app->render();
         for (int i = 0; i < 20000 && ZK::JobManager::getInstance()->update() != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // Runs `fill` inside the update of a frame, as the game opens its
+    // dialogs, and leaves that frame to be drawn by checkFirstFrame.
+    void openInUpdate(const std::function<void()>& fill)
+    {
+        if (!lessonAdded) {
+            auto* sequence = new TutorialSequence("dialog_opening_test");
+            sequence->appendLesson(new OpeningLesson(sequence, &pendingFill));
+            TutorialManager::getInstance()->addSequence(sequence);
+            lessonAdded = true;
+        }
+        pendingFill = fill;
+        update();
+        if (pendingFill)
+            ADD_FAILURE() << "the frame's update opened the dialog";
+        pendingFill = nullptr;
+        toDraw = true;
     }
 
     // What the dialog's tree draws as the last frame left it.
@@ -110,6 +163,11 @@ protected:
     void checkFirstFrame(DialogWindow& dialog, const std::string& name)
     {
         ZKTest::VerticesByTexture first;
+        // The frame the dialog opened in, when its update is run already.
+        if (std::exchange(toDraw, false)) {
+            render();
+            first = drawnBy(dialog);
+        }
         for (int i = 0; i < 100 && first.empty(); ++i) {
             frame();
             first = drawnBy(dialog);
@@ -143,11 +201,17 @@ protected:
     // Dialog states whose first frame drew otherwise than their second.
     std::vector<std::string> unlike;
     int checked = 0;
+    // What the opening lesson runs in the next update, and whether it is in
+    // the tutorial.
+    std::function<void()> pendingFill;
+    bool lessonAdded = false;
+    // A frame updated and not drawn yet.
+    bool toDraw = false;
 };
 
 TEST_P(DialogFirstFrameTest, EveryShippedDialogDrawsItsWholeContentFromItsFirstFrame)
 {
-    ZKTest::ShippedDialogStates states(*mode);
+    ZKTest::ShippedDialogStates states(*mode, [this](const std::function<void()>& fill) { openInUpdate(fill); });
     states.forEach([&](DialogWindow& dialog, const std::string& state) {
         SCOPED_TRACE(state);
         checkFirstFrame(dialog, state);
@@ -159,15 +223,15 @@ TEST_P(DialogFirstFrameTest, EveryShippedDialogDrawsItsWholeContentFromItsFirstF
     // a friend passed. (The holiday offer opens only during a discount,
     // which this store never runs.)
     auto calendar = std::make_unique<EverydayBonusWindow>();
-    calendar->refresh();
+    openInUpdate([&] { calendar->refresh(); });
     checkFirstFrame(*calendar, "the calendar");
     close(*calendar);
     auto life = std::make_unique<BuyHeartWindow>(mode);
-    life->show(true);
+    openInUpdate([&] { life->show(true); });
     checkFirstFrame(*life, "the purchase of a life");
     close(*life);
     auto passed = std::make_unique<FriendPassedWnd>();
-    passed->setFriend(mode->findLevelById(0), 900, LevelInfo::Result{1, 500});
+    openInUpdate([&] { passed->setFriend(mode->findLevelById(0), 900, LevelInfo::Result{1, 500}); });
     checkFirstFrame(*passed, "a friend passed");
     close(*passed);
 

@@ -7,8 +7,9 @@
 // questions and help; the purchases and the message of too little silver or
 // gold; the social windows. (The holiday offer
 // opens only during a discount, which this store never runs.) Each state is
-// filled and opened (exclusively, as its owner opens it) and handed to the
-// caller, who lets it open, looks and closes it before the next. The
+// filled and opened (exclusively, as its owner opens it), through the
+// caller's opener when it gives one, and handed to the caller, who lets it
+// open, looks and closes it before the next. The
 // friends' requests and the friends to ask are the social layer's own, with
 // a row for each.
 #include "dialogs/blocker_message_window.h"
@@ -77,8 +78,11 @@ class ShippedDialogStates
 {
 public:
     using Visit = std::function<void(DialogWindow& dialog, const std::string& state)>;
+    // Runs `fill`, which fills a state and opens its dialog; without one
+    // the walk runs it at once, between two frames.
+    using Open = std::function<void(const std::function<void()>& fill)>;
 
-    explicit ShippedDialogStates(MainMode& mode) : mMode(mode) {}
+    explicit ShippedDialogStates(MainMode& mode, Open open = nullptr) : mMode(mode), mOpen(std::move(open)) {}
 
     // Opens each state in turn and calls `visit` with it; `visit` leaves the
     // dialog closed.
@@ -121,25 +125,25 @@ private:
         const std::vector<LevelInfo*> all = levels();
         // No passive bonus yet: every level, its goals of each kind.
         for (LevelInfo* level : all) {
-            play->setLevel(level, false);
+            opened([&] { play->setLevel(level, false); });
             visit(*play, "start of " + level->getTitle() + ", no bonus");
         }
         for (int unlocked = 0; unlocked < Profile::kPassiveBonusCount; ++unlocked) {
             profile->addUnlockedPassiveBonus(unlocked);
             for (LevelInfo* level : {all.front(), all.back()}) {
-                play->setLevel(level, false);
+                opened([&] { play->setLevel(level, false); });
                 visit(*play, "start of " + level->getTitle() + ", " + std::to_string(unlocked + 1) + " bonuses");
             }
         }
-        play->setLevel(all.front(), true);
+        opened([&] { play->setLevel(all.front(), true); });
         visit(*play, "start of the first level again, with the silver");
         setSession(true);
         for (LevelInfo* level : {all.front(), all.back()}) {
-            play->setLevel(level, false);
+            opened([&] { play->setLevel(level, false); });
             visit(*play, "start of " + level->getTitle() + ", logged in");
         }
         withFriendsResults([&] {
-            play->setLevel(all.front(), false);
+            opened([&] { play->setLevel(all.front(), false); });
             visit(*play, "start of the first level, friends' results");
         });
         setSession(false);
@@ -169,15 +173,15 @@ private:
         for (bool loggedIn : {false, true}) {
             setSession(loggedIn);
             const std::string who = loggedIn ? ", logged in" : "";
-            fail->setResult("1234", level);
+            opened([&] { fail->setResult("1234", level); });
             visit(*fail, "level failed" + who);
-            win->setResult(level, 2345, 60);
+            opened([&] { win->setResult(level, 2345, 60); });
             visit(*win, "level won" + who);
         }
         withFriendsResults([&] {
-            fail->setResult("1234", level);
+            opened([&] { fail->setResult("1234", level); });
             visit(*fail, "level failed, friends' results");
-            win->setResult(level, 2345, 60);
+            opened([&] { win->setResult(level, 2345, 60); });
             visit(*win, "level won, friends' results");
         });
         setSession(false);
@@ -191,10 +195,12 @@ private:
         NomovesLevelWindow* nomoves = owned.get();
         for (int limit : {0, 1}) {
             for (const Goals& g : goals) {
-                nomoves->setLimitType(limit);
-                nomoves->setGoals(g.type1, g.amount1, g.type2, g.amount2, 5000);
-                nomoves->setLevelTitle(level->getTitle(), level->isTitleKey());
-                nomoves->setGoalProgress(g.amount1 / 2, g.amount2);
+                opened([&] {
+                    nomoves->setLimitType(limit);
+                    nomoves->setGoals(g.type1, g.amount1, g.type2, g.amount2, 5000);
+                    nomoves->setLevelTitle(level->getTitle(), level->isTitleKey());
+                    nomoves->setGoalProgress(g.amount1 / 2, g.amount2);
+                });
                 visit(*nomoves, "out of " + std::string(limit == 0 ? "moves" : "time") + ", goals " +
                                     std::to_string(g.type1) + " and " + std::to_string(g.type2));
             }
@@ -204,29 +210,29 @@ private:
     void menus(const Visit& visit)
     {
         auto ingame = std::make_unique<IngameMenuWindow>();
-        ingame->open();
+        opened([&] { ingame->open(); });
         visit(*ingame, "the level's menu");
         auto map = std::make_unique<MapMenuWindow>();
-        map->open();
+        opened([&] { map->open(); });
         visit(*map, "the map's menu");
         auto help = std::make_unique<HelpWindow>();
-        help->show(true);
+        opened([&] { help->show(true); });
         visit(*help, "help");
         auto authors = std::make_unique<CutscenesWindow>();
-        authors->show(true);
+        opened([&] { authors->show(true); });
         visit(*authors, "authors");
         for (const auto& [script, table] : {std::pair{"confirm_exit_level_window_ui", "ConfirmExitLevelWindow"},
                                             std::pair{"exit_question_window_ui", "ExitQuestionWindow"}}) {
             auto question = std::make_unique<ConfirmWindow>(script, table);
-            question->show(true);
+            opened([&] { question->show(true); });
             visit(*question, table);
         }
         if (OptionsWindow::hasInstance()) {
-            OptionsWindow::getInstance()->open(true, false);
+            opened([&] { OptionsWindow::getInstance()->open(true, false); });
             visit(*OptionsWindow::getInstance(), "options");
         }
         auto reset = std::make_unique<ResetQuestionWindow>();
-        reset->show(true);
+        opened([&] { reset->show(true); });
         visit(*reset, "reset question");
     }
 
@@ -235,37 +241,41 @@ private:
         const ZK::Vector2 middle = GameStateManager::getInstance()->getDesignSize() * 0.5f;
         auto bonus = std::make_unique<BuyBonusWindow>();
         for (int id = 0; id < 5; ++id) {
-            bonus->setBonus(id, "bonus" + std::to_string(id), false);
-            bonus->moveTo(middle);
+            opened([&] {
+                bonus->setBonus(id, "bonus" + std::to_string(id), false);
+                bonus->moveTo(middle);
+            });
             visit(*bonus, "buy bonus " + std::to_string(id));
         }
         auto more = std::make_unique<BuyMovesTimeWindow>();
         for (int limit : {0, 1}) {
-            more->open(limit);
+            opened([&] { more->open(limit); });
             visit(*more, limit == 0 ? "buy moves" : "buy time");
         }
         auto info = std::make_unique<InfoPassiveBonusWindow>();
         for (int id = 0; id < 3; ++id) {
             for (const char* side : {"left", "center", "right"}) {
-                info->open(id, side);
-                info->moveTo(middle);
+                opened([&] {
+                    info->open(id, side);
+                    info->moveTo(middle);
+                });
                 visit(*info, "passive bonus " + std::to_string(id) + " " + side);
             }
         }
         if (BuyValutaWindowSingleton::hasInstance()) {
-            BuyValutaWindowSingleton::getInstance()->open(3, true);
+            opened([&] { BuyValutaWindowSingleton::getInstance()->open(3, true); });
             visit(*BuyValutaWindowSingleton::getInstance(), "star store");
             // The longest numbers a price and a balance short of it have in
             // this game: the dearest star pack, the extra moves in gold.
             ShortOfMoneyWindow* message = BuyValutaWindowSingleton::getInstance()->getShortOfMoneyWindow();
             for (const CurrencyAmount& price :
                  {CurrencyAmount{600, kCurrencySilver}, CurrencyAmount{250, kCurrencyGold}}) {
-                message->open(price, price.amount - 1);
+                opened([&] { message->open(price, price.amount - 1); });
                 visit(*message, price.currency == kCurrencySilver ? "not enough silver" : "not enough gold");
             }
         }
         auto blocker = std::make_unique<BlockerMessageWindow>();
-        blocker->show(true);
+        opened([&] { blocker->show(true); });
         visit(*blocker, "closed part");
     }
 
@@ -273,8 +283,10 @@ private:
     {
         auto message = std::make_unique<FacebookMessageWnd>();
         for (int m = 0; m < 5; ++m) {
-            message->setMode(m);
-            message->show(true);
+            opened([&] {
+                message->setMode(m);
+                message->show(true);
+            });
             visit(*message, "social message " + std::to_string(m));
         }
         setSession(true);
@@ -286,11 +298,11 @@ private:
         }
         if (requests->getRequestCount() == 0)
             ADD_FAILURE() << "the social layer's requests give rows";
-        requests->show(true);
+        opened([&] { requests->show(true); });
         visit(*requests, "the friends' requests");
         // The friends one may ask for moves; it opens itself when it has any.
         auto help = std::make_unique<HelpRandomFriendsWnd>();
-        help->fillList();
+        opened([&] { help->fillList(); });
         if (help->getState() == DialogWindow::kHidden)
             ADD_FAILURE() << "the social layer has friends to ask for moves";
         else
@@ -298,7 +310,16 @@ private:
         setSession(false);
     }
 
+    void opened(const std::function<void()>& fill)
+    {
+        if (mOpen)
+            mOpen(fill);
+        else
+            fill();
+    }
+
     MainMode& mMode;
+    Open mOpen;
 };
 
 } // namespace ZKTest
