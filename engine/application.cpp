@@ -182,7 +182,11 @@ void Application::update()
     if (mInputManager != nullptr)
         mInputManager->update();
     const bool video = isVideoPlaying();
-    settleScreen(video ? Screen::kVideo : Screen::kGame);
+    // A movie waiting for its first picture is not on the screen yet.
+    if (!video)
+        settleScreen(Screen::kGame);
+    else if (mVideoPlayer->isShown())
+        settleScreen(Screen::kVideo);
     if (mParticleSystem != nullptr)
         mParticleSystem->update();
     if (mSoundManager != nullptr)
@@ -228,12 +232,11 @@ void Application::render()
 {
     if (!mRunning || !mActive)
         return;
-    renderScreen();
-    if (mInputManager != nullptr)
+    if (renderScreen() && mInputManager != nullptr)
         mInputManager->onFrameShown();
 }
 
-void Application::renderScreen()
+bool Application::renderScreen()
 {
     // A frame that began a load draws the loading screen too: the state it
     // loads is first drawn in a frame that also updated it.
@@ -245,16 +248,21 @@ void Application::renderScreen()
         settleScreen(Screen::kLoading);
         ZK::RandomStreamScope random(mLoadingRandom);
         renderLoading();
-        return;
+        return true;
     }
     if (isVideoPlaying()) {
+        // Until the movie's first picture is there the frame presents
+        // nothing: the screen before stays up, rather than a black one.
+        if (!mVideoPlayer->showFirstPicture())
+            return false;
         settleScreen(Screen::kVideo);
         // The video player draws and presents its own frame.
         mVideoPlayer->render();
-        return;
+        return true;
     }
     settleScreen(Screen::kGame);
     onRender();
+    return true;
 }
 
 void Application::renderLoading()

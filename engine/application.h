@@ -136,8 +136,9 @@ private:
     // are left as they are.
     void updateLoading();
     // The frame's drawing and its present: the loading screen, the video or
-    // the game.
-    void renderScreen();
+    // the game. False when it presents nothing new (a movie waits for its
+    // first picture).
+    bool renderScreen();
     // What a frame shows the player: the game, the loading screen or a
     // full-window video.
     enum class Screen

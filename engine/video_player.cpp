@@ -5,6 +5,9 @@
 #include "platform/timing.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
+#include "string_utils.h"
+#include "texture_manager.h"
+#include "timer_manager.h"
 #include "ui/ui_font.h"
 #include "video_surface.h"
 #include "video_surface_streamer.h"
@@ -88,6 +91,8 @@ int VideoPlayer::play(const std::string& descriptionFile)
 
 void VideoPlayer::startMovie(Movie& movie)
 {
+    mShown = false;
+    mFirstPictureWait = 0.0f;
     if (SoundManager::hasInstance())
         SoundManager::getInstance()->stopAll();
     if (VideoSurfaceStreamer::hasInstance())
@@ -147,6 +152,7 @@ void VideoPlayer::endHead()
     mMovies[static_cast<std::size_t>(mCount - 1)] = Movie();
     --mCount;
     mCurrent = -1;
+    mShown = false;
 }
 
 void VideoPlayer::placeSkip(Movie& movie)
@@ -172,7 +178,9 @@ void VideoPlayer::placeSkip(Movie& movie)
 void VideoPlayer::updateSkip()
 {
     mSkipHovered = false;
-    if (mCurrent < 0 || mCount <= 0)
+    // Before its first picture the movie is not on the screen: a press then
+    // belongs to the screen still shown.
+    if (mCurrent < 0 || mCount <= 0 || !mShown)
         return;
     Movie& movie = mMovies[0];
     placeSkip(movie);
@@ -210,6 +218,8 @@ void VideoPlayer::update()
         mCurrent = 0;
         startMovie(movie);
         placeSkip(movie);
+    } else if (!mShown && TimerManager::hasInstance()) {
+        mFirstPictureWait += TimerManager::getInstance()->getFrameTime();
     }
     fitPicture(movie);
     if (movie.surface == nullptr) {
@@ -224,6 +234,35 @@ void VideoPlayer::update()
     }
 }
 
+bool VideoPlayer::showFirstPicture()
+{
+    ScopedLock lock(&mMutex);
+    if (mCurrent < 0 || mCount <= 0 || mMovies[0].surface == nullptr)
+        return false;
+    if (mShown)
+        return true;
+    Movie& movie = mMovies[0];
+    // The surface's textures are made when the frame begins; the picture
+    // waits for them, so they are made here first.
+    if (TextureManager::hasInstance())
+        TextureManager::getInstance()->uploadPending();
+    movie.surface->upload();
+    if (movie.surface->hasPicture()) {
+        mShown = true;
+    } else if (mFirstPictureWait >= kFirstPictureWaitSeconds) {
+        logMessage(formatString("VideoPlayer: no picture of %s after %.1f s, the movie shows without it",
+                                movie.videoFileName.c_str(), static_cast<double>(kFirstPictureWaitSeconds)));
+        mShown = true;
+    }
+    return mShown;
+}
+
+bool VideoPlayer::isShown()
+{
+    ScopedLock lock(&mMutex);
+    return mShown;
+}
+
 void VideoPlayer::render()
 {
     if (!RenderSystem::hasInstance())
@@ -233,7 +272,7 @@ void VideoPlayer::render()
         return;
     {
         ScopedLock lock(&mMutex);
-        if (mCurrent >= 0 && mCount > 0 && mMovies[0].surface != nullptr) {
+        if (mShown && mCurrent >= 0 && mCount > 0 && mMovies[0].surface != nullptr) {
             Movie& movie = mMovies[0];
             movie.surface->draw();
             movie.subtitles.setTime(movie.surface->getTime());

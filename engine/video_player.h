@@ -17,7 +17,9 @@ class VideoSurface;
 // decoded by a surface of the video streamer, with an optional sound track.
 // Game code queues a movie by the resource id of its XML description; while
 // any movie is queued the application lets the player draw whole frames
-// instead of the UI and the game.
+// instead of the UI and the game. A movie is shown from its first picture:
+// until the decoding thread has one, the application presents nothing new
+// and the screen before stays up.
 //
 // Lock order: the player's lock before the streamer's.
 class VideoPlayer : public Singleton<VideoPlayer>
@@ -26,6 +28,9 @@ public:
     static constexpr int kMaxMovies = 8;
     // Characters a file name keeps (the rest is cut).
     static constexpr std::size_t kMaxNameLength = 63;
+    // Frame steps a movie waits for its first picture; a decoder that has
+    // none by then leaves the movie shown as it is (its "SKIP" with it).
+    static constexpr float kFirstPictureWaitSeconds = 1.0f;
 
     struct Movie
     {
@@ -61,7 +66,13 @@ public:
     // Every active frame, first among the services: starts the head movie,
     // fits its picture and ends it at the end of its stream.
     void update();
-    // Instead of the normal frame while a movie plays.
+    // Main thread, before a frame draws while a movie is queued: uploads the
+    // playing movie's first picture once it is decoded. True from then on
+    // (or once the wait is over) until the movie ends: the frame shows it.
+    bool showFirstPicture();
+    // The playing movie is shown: the frames draw it and "SKIP" takes clicks.
+    bool isShown();
+    // Instead of the normal frame while a movie is shown.
     void render();
     bool isPlaying();
     // Ends the playing movie.
@@ -90,6 +101,10 @@ private:
     std::array<Movie, kMaxMovies> mMovies;
     int mCount = 0;
     int mCurrent = -1;
+    // The playing movie is shown, and the frame steps it waited for its
+    // first picture so far.
+    bool mShown = false;
+    float mFirstPictureWait = 0.0f;
     Mutex mMutex;
     Color mSkipColor;
     bool mSkipHovered = false;

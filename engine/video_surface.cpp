@@ -560,6 +560,23 @@ void VideoSurface::draw()
     mRgb.sprites[mRgb.current]->render();
 }
 
+bool VideoSurface::hasPicture()
+{
+    ScopedLock textures(&mTextureMutex);
+    if (mShaderMode)
+        return mY.ready && mUV.ready && mY.uploaded && mUV.uploaded;
+    return mRgb.ready && mRgb.uploaded;
+}
+
+bool VideoSurface::hasFrameDue()
+{
+    ScopedLock lock(&mDecodeMutex);
+    if (!isPlaying() || (!mRunning && mFramesDecoded.load() > 0) || hasPendingPicture())
+        return false;
+    const float now = mTimer.getElapsed() + mBaseTime;
+    return static_cast<double>(now) * mFramesPerSecond > static_cast<double>(mFramesDecoded.load());
+}
+
 void VideoSurface::setPosition(const Vector2& position)
 {
     ScopedLock textures(&mTextureMutex);

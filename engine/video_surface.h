@@ -97,6 +97,11 @@ public:
     void upload();
     // Main thread: draws the current picture once one was uploaded.
     void draw();
+    // Main thread: a picture was uploaded, so draw() shows it.
+    bool hasPicture();
+    // The decoding thread has a frame to decode now: the stream plays, its
+    // clock has passed the next frame and no picture waits for its upload.
+    bool hasFrameDue();
     // Position and size of the picture (the sprites of the shown store).
     void setPosition(const Vector2& position);
     void setSize(const Vector2& size);

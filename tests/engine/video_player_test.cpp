@@ -9,7 +9,9 @@
 #include "render_system.h"
 #include "ogg_writer.h"
 #include "sound_system/sound_manager.h"
+#include "platform/texture_gl.h"
 #include "texture_manager.h"
+#include "timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font.h"
 #include "ui/ui_font_manager.h"
@@ -20,6 +22,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +292,8 @@ protected:
         ASSERT_EQ(player->play("skip_xml"), 0);
         frame();
         ASSERT_EQ(player->getCurrent(), 0);
+        // "SKIP" shows, and takes clicks, with the movie's first picture.
+        ASSERT_TRUE(framesUntil(20.0, [this] { return player->isShown(); }));
     }
     // Events for the next frame's sample; the player sees them a frame later.
     void input(std::initializer_list<SDL_Event> events)
@@ -418,4 +423,139 @@ TEST_F(SkipTest, WithoutAUsablePresetThereIsNoTextAndNoClick)
         input({button(false, SDL_BUTTON_LEFT, 961, 65)});
         player->skip();
     }
+}
+
+namespace {
+
+// A 30 Hz clock the test steps, one tick a frame.
+std::atomic<int64_t> gPictureTicks{0};
+int64_t pictureTicks()
+{
+    return gPictureTicks.load();
+}
+
+// A movie whose pictures this thread decodes, when it chooses: the decoding
+// thread follows no application and leaves the surfaces alone. The frames
+// step the clock.
+class FirstPictureTest : public SkipTest
+{
+protected:
+    void SetUp() override
+    {
+        gPictureTicks = 0;
+        ZK::setClockSource(pictureTicks, 30);
+        SkipTest::SetUp();
+        ZK::VideoSurfaceStreamer::getInstance()->setApplication(nullptr);
+        window(1024, 768);
+        addDescription("skip_xml", value("VideoFilename", "long_ogv") + value("fontPresetFile", "font_presets_lua") +
+                                       value("fontPresetTable", "skip"));
+    }
+    void TearDown() override
+    {
+        SkipTest::TearDown();
+        ZK::setClockSource(nullptr, 0);
+    }
+    // One frame on the next tick; whether it showed anything new: the video
+    // player's present or the game's render (this game draws nothing).
+    bool tick()
+    {
+        ++gPictureTicks;
+        device.draws.clear();
+        const int presents = device.presents;
+        const int renders = app->renders;
+        app->update();
+        app->render();
+        return device.presents != presents || app->renders != renders;
+    }
+    // Vertices the frame drew with the movie's pictures and with the font.
+    unsigned pictureVertices()
+    {
+        ZK::VideoSurface* surface = player->getMovie(0).surface;
+        if (surface == nullptr)
+            return 0;
+        const int kind = surface->isShaderMode() ? ZK::VideoSurface::FrameStore::KIND_Y
+                                                 : ZK::VideoSurface::FrameStore::KIND_RGB;
+        const ZK::VideoSurface::FrameStore store = surface->getStoreState(kind);
+        unsigned vertices = 0;
+        for (const RecordingRenderDevice::Draw& d : device.draws)
+            for (const ZK::Texture* texture : store.textures)
+                if (texture != nullptr && d.texture == texture->getHandle())
+                    vertices += d.vertexCount;
+        return vertices;
+    }
+    unsigned skipVertices()
+    {
+        const ZK::Texture* image = ZK::TextureManager::getInstance()->findTexture("font2_image", "default");
+        unsigned vertices = 0;
+        for (const RecordingRenderDevice::Draw& d : device.draws)
+            if (image != nullptr && d.texture == image->getHandle())
+                vertices += d.vertexCount;
+        return vertices;
+    }
+};
+
+} // namespace
+
+TEST_F(FirstPictureTest, TheScreenBeforeStaysUpUntilTheFirstPictureAndTakesThePressesMadeMeanwhile)
+{
+    ASSERT_TRUE(tick());
+    ASSERT_EQ(app->renders, 1) << "the game's screen";
+    ASSERT_EQ(player->play("skip_xml"), 0);
+    EXPECT_FALSE(tick()) << "the frame that starts the movie";
+    ASSERT_EQ(player->getCurrent(), 0);
+    const VideoPlayer::Movie& movie = player->getMovie(0);
+    ASSERT_NE(movie.surface, nullptr);
+    const int x = static_cast<int>(movie.skipPosition.x + movie.skipSize.x / 2.0f);
+    const int y = static_cast<int>(movie.skipPosition.y + movie.skipSize.y / 2.0f);
+
+    // No picture yet: nothing new is presented, the game is not drawn again,
+    // and a click on the "SKIP" not yet shown skips nothing.
+    ZK::InputManager* input = ZK::InputManager::getInstance();
+    input->handleEvent(ZKTest::mouseMotion(x, y));
+    input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(tick()) << "frame " << i << " of the wait";
+        if (i == 1)
+            input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y));
+    }
+    EXPECT_EQ(app->renders, 1);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(player->isShown());
+    EXPECT_FALSE(player->isSkipHovered());
+
+    // The first picture decoded: the next frame shows it, with "SKIP"; the
+    // presses made during the wait belonged to the screen before.
+    input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y));
+    movie.surface->decodeStep();
+    ASSERT_EQ(movie.surface->getFramesDecoded(), 1);
+    ASSERT_TRUE(tick());
+    EXPECT_TRUE(player->isShown());
+    EXPECT_EQ(pictureVertices(), 4u) << "the first frame of the movie draws its first picture";
+    EXPECT_EQ(skipVertices(), 16u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(tick());
+        EXPECT_EQ(pictureVertices(), 4u);
+    }
+    EXPECT_EQ(player->getCurrent(), 0) << "the press made before the picture showed skips nothing";
+    input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y));
+    tick();
+    tick();
+    EXPECT_EQ(app->renders, 1);
+}
+
+TEST_F(FirstPictureTest, AMovieWithoutAPictureShowsAsItIsAfterASecond)
+{
+    ASSERT_EQ(player->play("skip_xml"), 0);
+    // The frame that starts the movie, then 29 frames whose steps make a
+    // second of the 30 Hz clock with the step of the next, which shows the
+    // movie as it is.
+    int waited = 0;
+    while (!tick() && waited < 100)
+        ++waited;
+    ASSERT_EQ(player->getCurrent(), 0);
+    EXPECT_EQ(waited, 30);
+    EXPECT_TRUE(player->isShown());
+    EXPECT_EQ(pictureVertices(), 0u);
+    EXPECT_EQ(skipVertices(), 16u) << "\"SKIP\" shows, to leave the movie";
+    EXPECT_EQ(player->getMovie(0).surface->getFramesDecoded(), 0);
 }

@@ -13,6 +13,8 @@
 #include "input_manager_sdl.h"
 #include "platform_config.h"
 #include "render_system.h"
+#include "video_player.h"
+#include "video_surface.h"
 #include "support/media_root.h"
 #include "support/recording_render_device.h"
 #include "support/sdl_events.h"
@@ -75,11 +77,16 @@ inline ZK::Vector2 mapNodeOnWorkspace(MainModeMapState* map, AE::ISceneNode* nod
 // texture.
 using VerticesByTexture = std::map<unsigned, unsigned>;
 
-inline VerticesByTexture verticesByTexture(const std::vector<RecordingRenderDevice::Draw>& draws)
+// Vertices drawn with each texture; a texture named in `countedAs` counts
+// under the texture it maps to (pictures that take turns in several).
+inline VerticesByTexture verticesByTexture(const std::vector<RecordingRenderDevice::Draw>& draws,
+                                           const std::map<unsigned, unsigned>& countedAs = {})
 {
     VerticesByTexture vertices;
-    for (const RecordingRenderDevice::Draw& d : draws)
-        vertices[static_cast<unsigned>(d.texture)] += d.vertexCount;
+    for (const RecordingRenderDevice::Draw& d : draws) {
+        const auto as = countedAs.find(static_cast<unsigned>(d.texture));
+        vertices[as != countedAs.end() ? as->second : static_cast<unsigned>(d.texture)] += d.vertexCount;
+    }
     return vertices;
 }
 
@@ -211,6 +218,24 @@ protected:
         const float x = fit.offset.x + (workspace.x + 0.5f) * fit.size.x / static_cast<float>(fit.width);
         const float y = fit.offset.y + (workspace.y + 0.5f) * fit.size.y / static_cast<float>(fit.height);
         return ZKTest::mouseButton(down, button, static_cast<int>(x), static_cast<int>(y));
+    }
+
+    // Waits until the decoding thread has made the pictures the playing
+    // movie's clock has made due (as a frame would find them on a quick
+    // machine), at most 20 s; a message saying how far it got when it did
+    // not, empty when it did or no movie plays.
+    static std::string waitForVideoPictures()
+    {
+        ZK::VideoPlayer* player = ZK::VideoPlayer::getInstance();
+        ZK::VideoSurface* surface = player->getCurrent() == 0 ? player->getMovie(0).surface : nullptr;
+        if (surface == nullptr)
+            return {};
+        for (int i = 0; i < 20000 && surface->hasFrameDue(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!surface->hasFrameDue())
+            return {};
+        return "the decoding thread made no due picture in 20 s (" + std::to_string(surface->getFramesDecoded()) +
+               " decoded, the stream " + (surface->isPlaying() ? "plays" : "stopped") + ")";
     }
 
     // The current game state's name.

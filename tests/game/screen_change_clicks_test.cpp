@@ -101,11 +101,13 @@ protected:
     }
 
     // The loading jobs end before the next frame begins, as on a quick
-    // machine: the state a job loads shows in that frame.
+    // machine: the state a job loads shows in that frame. So do the video's
+    // due pictures: the movie shows from the frame after its first.
     static void jobsEnd()
     {
         for (int i = 0; i < 20000 && ZK::JobManager::getInstance()->update() != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(waitForVideoPictures(), "");
     }
 
     // Frames (their jobs ended) until `done` holds; false when it never did.
@@ -170,8 +172,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(reachTheMenu());
         click(kPlay);
-        // Its first frame places "SKIP".
-        ASSERT_TRUE(until([] { return videoPlays() && ZK::VideoPlayer::getInstance()->getCurrent() == 0; }, 20));
+        // Its first frame places "SKIP", which shows and takes clicks with
+        // the first picture.
+        ASSERT_TRUE(until([] { return videoPlays() && ZK::VideoPlayer::getInstance()->isShown(); }, 20));
     }
     // The middle of the intro's "SKIP".
     static ZK::Vector2 skipButton()

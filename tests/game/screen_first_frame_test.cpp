@@ -6,15 +6,21 @@
 // bars. No frame is drawn while a texture made before it still waits for its
 // upload, and the first frame of each screen draws what the next one draws:
 // the same textures with as many vertices (no text missing for a font size
-// first drawn in it, nothing left to the first update).
+// first drawn in it, nothing left to the first update). The intro video's
+// first frame shows its first picture: until the decoding thread has one,
+// frames present nothing and the loading screen stays up. Every frame waits
+// for the decoding thread's due pictures as it waits for the loads, so which
+// picture a frame shows never depends on how that thread was scheduled.
 #include "game/recorded_game_fixture.h"
 
 #include "job_manager.h"
 #include "movies/movie_state.h"
+#include "platform/texture_gl.h"
 #include "support/temp_dir.h"
 #include "texture_manager.h"
 #include "timer_manager.h"
 #include "video_player.h"
+#include "video_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -73,17 +79,44 @@ protected:
         ZK::setClockSource(nullptr, 0);
     }
 
+    // The playing movie's surface, or null.
+    static ZK::VideoSurface* videoSurface()
+    {
+        ZK::VideoPlayer* player = ZK::VideoPlayer::getInstance();
+        return player->getCurrent() == 0 ? player->getMovie(0).surface : nullptr;
+    }
+
     // One frame of the application; the loads it began end before the next
-    // one. A frame that drew the game or a video (no job ran) notes what
-    // waited for its upload as it first drew, and a screen's second frame
-    // is held against its first.
+    // one, and so do the pictures it made due. A frame that drew the game or
+    // a video (no job ran) notes what waited for its upload as it first
+    // drew, and a screen's second frame is held against its first. A frame
+    // that presents nothing leaves the screen before up: it is no frame of
+    // any screen.
     void frame()
     {
         ++gFirstFrameTicks;
         app->update();
         waitingAtFirstDraw = -1;
         device.draws.clear();
+        const int presents = device.presents;
         app->render();
+        ZK::VideoPlayer* player = ZK::VideoPlayer::getInstance();
+        if (device.presents == presents) {
+            if (!player->isPlaying() || player->isShown())
+                unpresented.insert(current());
+        } else {
+            countFrame();
+        }
+        for (int i = 0; i < 20000 && ZK::JobManager::getInstance()->update() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!decoderStalled) {
+            const std::string stalled = waitForVideoPictures();
+            decoderStalled = !stalled.empty();
+            EXPECT_EQ(stalled, "");
+        }
+    }
+    void countFrame()
+    {
         const bool loading = app->isLoadingFrame() || app->hasStartedLoad();
         const std::string screen =
             loading ? "loading" : ZK::VideoPlayer::getInstance()->isPlaying() ? "video" : current();
@@ -91,15 +124,26 @@ protected:
             late.insert(screen + ": " + std::to_string(waitingAtFirstDraw) + " textures");
         if (!loading)
             drawn.insert(screen);
-        ZKTest::VerticesByTexture vertices = ZKTest::verticesByTexture(device.draws);
+        // The video's pictures, which take turns in three textures, count as one.
+        std::map<unsigned, unsigned> pictures;
+        if (ZK::VideoSurface* surface = videoSurface(); surface != nullptr && !loading) {
+            const int kind = surface->isShaderMode() ? ZK::VideoSurface::FrameStore::KIND_Y
+                                                     : ZK::VideoSurface::FrameStore::KIND_RGB;
+            const ZK::VideoSurface::FrameStore store = surface->getStoreState(kind);
+            for (ZK::Texture* texture : store.textures)
+                if (texture != nullptr)
+                    pictures[static_cast<unsigned>(texture->getHandle())] =
+                        static_cast<unsigned>(store.textures[0]->getHandle());
+        }
+        ZKTest::VerticesByTexture vertices = ZKTest::verticesByTexture(device.draws, pictures);
+        if (!pictures.empty() && !vertices.count(pictures.begin()->second))
+            noPicture.push_back(gFirstFrameTicks.load());
         if (screen != lastScreen)
             framesOfScreen = 0;
         else if (++framesOfScreen == 1 && vertices != firstFrame)
             unlike.push_back(screen + ": " + ZKTest::vertexDifferences(firstFrame, vertices));
         lastScreen = screen;
         firstFrame = std::move(vertices);
-        for (int i = 0; i < 20000 && ZK::JobManager::getInstance()->update() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     template <class Done>
     bool until(Done done, int limit = 1500)
@@ -122,6 +166,12 @@ protected:
     std::set<std::string> drawn;
     // Screens whose first frame drew otherwise than their second.
     std::vector<std::string> unlike;
+    bool decoderStalled = false;
+    // Frames that showed the video without its picture (their clock ticks).
+    std::vector<int64_t> noPicture;
+    // Screens whose frames presented nothing while no movie waited for its
+    // first picture.
+    std::set<std::string> unpresented;
     std::string lastScreen;
     int framesOfScreen = 0;
     ZKTest::VerticesByTexture firstFrame;
@@ -162,6 +212,9 @@ TEST_P(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
     for (const char* screen : {"LogoGameState", "MainMenu", "video", "MovieState", "MainModeMap", "GameLevel"})
         EXPECT_TRUE(drawn.count(screen)) << screen << " was drawn";
     EXPECT_TRUE(unlike.empty()) << "first frames unlike the next: " << testing::PrintToString(unlike);
+    EXPECT_TRUE(noPicture.empty()) << "the video shown without its picture at ticks "
+                                   << testing::PrintToString(noPicture);
+    EXPECT_TRUE(unpresented.empty()) << "frames presented nothing: " << testing::PrintToString(unpresented);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, ScreenFirstFrameTest,

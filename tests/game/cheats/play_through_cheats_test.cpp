@@ -239,6 +239,10 @@ protected:
                 device.calls.clear();
                 app->render();
                 gInFrame = false;
+                // The movie's due pictures are decoded before the next frame,
+                // as on a quick machine: the movie shows, and its "SKIP" takes
+                // the run's click, however the decoding thread is scheduled.
+                EXPECT_EQ(waitForVideoPictures(), "");
                 if (app->isLoadingFrame()) {
                     ++mLoadingFrames;
                     // The application's frames come at the display's pace;
