@@ -36,12 +36,19 @@ void VideoSurfaceStreamer::threadEntry(void* self)
 void VideoSurfaceStreamer::run()
 {
     while (!mStop.load()) {
-        Application* application = mApplication.load();
-        const bool active = application != nullptr && application->isActive();
+        bool served = false;
+        {
+            // The activity is read under the lock, with the pass it rules: a
+            // pass that began before the application went inactive is over
+            // once another holder of the lock gets it, and none decodes after.
+            ScopedLock lock(&mMutex);
+            Application* application = mApplication.load();
+            served = serveSurfaces(application != nullptr && application->isActive());
+        }
         // While a surface plays, the next pass comes a millisecond later: a
         // frame is due every 33 or 40 ms, and a pass that only yielded kept
         // a whole core busy for the length of every video.
-        if (serveSurfaces(active))
+        if (served)
             Thread::sleep(1);
         else
             Thread::sleep(100);

@@ -45,9 +45,11 @@ TEST(VideoStreamerConcurrencyTest, WorkerDecodesWhileTheMainThreadUploads)
         EXPECT_TRUE(runFramesUntil(surface, 20.0, [&] { return surface->getFramesDecoded() >= 8; }));
         EXPECT_TRUE(surface->getStoreState(ZK::VideoSurface::FrameStore::KIND_RGB).uploaded);
 
-        // Inactive: the worker stops the clock and decodes nothing more.
+        // Inactive: the worker stops the clock and decodes nothing more. A
+        // pass that read the application still active is over once this
+        // thread holds the streamer's lock.
         app.deactivate();
-        runFramesUntil(surface, 0.4, [] { return false; });
+        (void)streamer->getSurfaceCount();
         const int frames = surface->getFramesDecoded();
         const float time = surface->getTime();
         runFramesUntil(surface, 0.4, [] { return false; });
