@@ -101,7 +101,9 @@ public:
     // screen, a dialog opened or closed): a click belongs to the screen where
     // it was pressed, so the buttons down now or pressed since the last
     // sample read as up from here on, and their releases report nothing, to
-    // every reader of the mouse. Without a mouse yet, nothing happens.
+    // every reader of the mouse; so do the presses whose events come before
+    // the new screen's first frame is shown. Without a mouse yet, nothing
+    // happens.
     void onScreenChanged();
     // onScreenChanged() of the input manager, when there is one.
     static void screenChanged();
@@ -111,7 +113,8 @@ public:
 
     // A frame was shown: after a screen change, the first one shows the new
     // screen, and a press made before it, or within the reaction time after
-    // it (its event still to come), belongs to the screen before.
+    // it (its event still to come, or already come and not sampled yet),
+    // belongs to the screen before.
     void onFrameShown();
 
     char16_t getKeyChar(unsigned char virtualKey) const;

@@ -58,6 +58,38 @@ void MouseDeviceSDL::endPressesMadeBefore(uint32_t time)
 {
     mPressesCountFrom = time;
     mPressesCountFromSet = true;
+    mAwaitingShown = false;
+    // A press already among the events was judged by the bound before this
+    // one: left there, the next sample would hand it to the new screen.
+    endPendingPressesMadeBefore(mLeft);
+    endPendingPressesMadeBefore(mRight);
+}
+
+bool MouseDeviceSDL::madeBeforePressesCount(uint32_t timestamp) const
+{
+    return timestamp != 0 && mPressesCountFromSet && static_cast<int32_t>(timestamp - mPressesCountFrom) < 0;
+}
+
+void MouseDeviceSDL::endPendingPressesMadeBefore(Button& button)
+{
+    std::deque<Change> kept;
+    // An ended press takes its release with it.
+    bool ending = false;
+    for (const Change& change : button.pending) {
+        if (change.down) {
+            ending = madeBeforePressesCount(change.time);
+            if (ending)
+                continue;
+        } else if (ending) {
+            ending = false;
+            continue;
+        }
+        kept.push_back(change);
+    }
+    // Still held: its release, still to come, reports nothing.
+    if (ending)
+        button.ended = true;
+    button.pending = std::move(kept);
 }
 
 void MouseDeviceSDL::setExclusive(bool exclusive)
@@ -81,8 +113,10 @@ void MouseDeviceSDL::handleButton(Button& button, bool down, const Point& positi
     }
     // A press whose event comes late (a slow frame) but was made while the
     // screen before showed, or too soon after the new one showed to answer
-    // it, belongs to the screen before.
-    if (down && timestamp != 0 && mPressesCountFromSet && static_cast<int32_t>(timestamp - mPressesCountFrom) < 0) {
+    // it, belongs to the screen before; so does one whose event comes while
+    // the new screen's first frame is still to be shown, whichever frame
+    // would read it.
+    if (down && (mAwaitingShown || madeBeforePressesCount(timestamp))) {
         button.ended = true;
         return;
     }

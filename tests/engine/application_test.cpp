@@ -153,22 +153,32 @@ TEST(ApplicationTest, FrameUpdatesTheUIBeforeTheGameButNotWhileAJobRuns)
 
 // The loading screen is a screen of its own: a press held from the game
 // into it, or made on it, is no click on the screen the load brings, however
-// it is let go; a press made once that screen shows counts.
+// it is let go, nor is one whose event comes before that screen's first frame
+// is shown; a press made once that screen shows counts.
 TEST(ApplicationTest, APressMadeBeforeOrDuringALoadIsNoClickAfterIt)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    enum class Press
+    {
+        // Goes down in a game frame before the load.
+        kBeforeTheLoad,
+        // Goes down in a loading frame.
+        kDuringTheLoad,
+        // Its event comes once the load has ended, after the update that
+        // settled the game's screen and before that frame is shown.
+        kBeforeTheFirstFrameAfterIt,
+    };
     struct Case
     {
         const char* name;
-        // The press goes down before the load (in a game frame), else in a
-        // loading frame.
-        bool beforeTheLoad;
+        Press press;
         // Let go in a loading frame, else in the first frame after the load.
         bool letGoDuringTheLoad;
     } cases[] = {
-        {"held into the load, let go after it", true, false},
-        {"held into the load, let go during it", true, true},
-        {"pressed during the load, let go after it", false, false},
+        {"held into the load, let go after it", Press::kBeforeTheLoad, false},
+        {"held into the load, let go during it", Press::kBeforeTheLoad, true},
+        {"pressed during the load, let go after it", Press::kDuringTheLoad, false},
+        {"pressed as the game's first frame after the load is drawn", Press::kBeforeTheFirstFrameAfterIt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,39 +186,49 @@ TEST(ApplicationTest, APressMadeBeforeOrDuringALoadIsNoClickAfterIt)
         ZK::InputManager* input = ZK::InputManager::getInstance();
         input->initialize();
         ZK::MouseInput& mouse = input->getMouseInput();
-        app.update();
-        if (c.beforeTheLoad) {
-            input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
+        // A frame as the application runs it: its update, then its drawing.
+        const auto frame = [&app] {
             app.update();
+            app.render();
+        };
+        frame();
+        if (c.press == Press::kBeforeTheLoad) {
+            input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
+            frame();
             ASSERT_TRUE(mouse.isLeftButtonPressed());
         }
         HeldJob held;
         ZK::JobManager::getInstance()->addJob(new ZK::Function<HeldJob>(&held, &HeldJob::run))->start();
-        if (!c.beforeTheLoad)
+        if (c.press == Press::kDuringTheLoad)
             input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
-        app.update();
+        frame();
         ASSERT_TRUE(app.isLoadingFrame());
         EXPECT_FALSE(mouse.isLeftButtonDown() || mouse.isLeftButtonPressed());
         if (c.letGoDuringTheLoad) {
             input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
-            app.update();
+            frame();
         }
         held.stop = true;
         while (ZK::JobManager::getInstance()->update() != 0)
             std::this_thread::yield();
-        if (!c.letGoDuringTheLoad)
-            input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
         app.update();
         ASSERT_FALSE(app.isLoadingFrame());
-        EXPECT_FALSE(mouse.isLeftButtonReleased() || mouse.isLeftButtonDown()) << "the release reports nothing";
-        app.update();
-        EXPECT_FALSE(mouse.isLeftButtonReleased());
+        if (c.press == Press::kBeforeTheFirstFrameAfterIt)
+            input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
+        app.render();
+        if (!c.letGoDuringTheLoad)
+            input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
+        frame();
+        EXPECT_FALSE(mouse.isLeftButtonPressed() || mouse.isLeftButtonReleased() || mouse.isLeftButtonDown())
+            << "no click, and the release reports nothing";
+        frame();
+        EXPECT_FALSE(mouse.isLeftButtonPressed() || mouse.isLeftButtonReleased());
 
         input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
         input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
-        app.update();
+        frame();
         EXPECT_TRUE(mouse.isLeftButtonPressed()) << "a press made after the load";
-        app.update();
+        frame();
         EXPECT_TRUE(mouse.isLeftButtonReleased());
         app.shutdown();
     }

@@ -190,7 +190,7 @@ TEST_F(InputTest, AScreenChangeEndsThePressesMadeBeforeIt)
         std::vector<SDL_Event> events;
         // The events are sampled (otherwise they wait for the next sample).
         bool sampled;
-        // The screen changes after that.
+        // The screen changes after that, and its first frame is shown.
         bool change;
         bool down, pressed, released;
     };
@@ -235,8 +235,10 @@ TEST_F(InputTest, AScreenChangeEndsThePressesMadeBeforeIt)
                     input.handleEvent(event);
                 if (step.sampled)
                     input.update();
-                if (step.change)
+                if (step.change) {
                     input.onScreenChanged();
+                    input.onFrameShown();
+                }
                 const ZK::MouseDeviceSDL& m = *input.getMouseDevice();
                 if (button == SDL_BUTTON_LEFT) {
                     EXPECT_EQ(step.down, m.isLeftButtonDown());
@@ -253,7 +255,9 @@ TEST_F(InputTest, AScreenChangeEndsThePressesMadeBeforeIt)
 
 // A press whose event comes after the new screen was first shown, but which
 // was made before (its time stamp says so), belongs to the screen before;
-// one made after it counts, and so does one without a time stamp.
+// one made after it counts, and so does one without a time stamp. The same
+// holds for a press whose event had already come, not sampled yet, when the
+// frame was shown.
 TEST_F(InputTest, APressMadeBeforeTheNewScreenShowedIsEndedWhenItsEventComesLate)
 {
     const auto stamped = [](bool down, Uint32 ticks) {
@@ -272,22 +276,82 @@ TEST_F(InputTest, APressMadeBeforeTheNewScreenShowedIsEndedWhenItsEventComesLate
         {"made after", 1010, true},
         {"no time stamp", 0, true},
     };
+    for (const bool queued : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (queued ? ", its event already come" : ", its event after"));
+            InputManager input(nullptr);
+            input.initialize();
+            if (queued) {
+                // The time stamps stand for themselves here: no screen change
+                // waits for its frame.
+                input.handleEvent(stamped(true, c.pressedAt));
+                input.getMouseDevice()->endPressesMadeBefore(1000);
+            } else {
+                input.onScreenChanged();
+                input.getMouseDevice()->endPressesMadeBefore(1000);
+                input.handleEvent(stamped(true, c.pressedAt));
+            }
+            input.update();
+            EXPECT_EQ(input.getMouseDevice()->isLeftButtonPressed(), c.counts);
+            input.handleEvent(stamped(false, 1020));
+            input.update();
+            EXPECT_EQ(input.getMouseDevice()->isLeftButtonReleased(), c.counts);
+            // The next press counts, whatever came before.
+            input.handleEvent(stamped(true, 1030));
+            input.update();
+            EXPECT_TRUE(input.getMouseDevice()->isLeftButtonPressed());
+        }
+    }
+}
+
+// A press whose event comes after the screen changed and before the new
+// screen's first frame is shown was made before that frame: it is no click,
+// whatever its time stamp says and whichever sample reads it, and its
+// release reports nothing. A press made once the frame has shown (without a
+// time stamp: made when its event comes) counts.
+TEST_F(InputTest, APressComingBeforeTheNewScreensFirstFrameIsEnded)
+{
+    const auto stamped = [](bool down, Uint32 ticks) {
+        SDL_Event event = mouseButton(down, SDL_BUTTON_LEFT);
+        event.button.timestamp = ticks;
+        return event;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<SDL_Event> events;
+        // Sampled before the frame is shown, else after it.
+        bool sampledBeforeTheFrame;
+    };
+    const Uint32 now = ZK::getClockMilliseconds();
+    const Case cases[] = {
+        {"no time stamp, sampled after the frame", {mouseButton(true, SDL_BUTTON_LEFT)}, false},
+        {"no time stamp, sampled before the frame", {mouseButton(true, SDL_BUTTON_LEFT)}, true},
+        {"stamped a second after the change", {stamped(true, now + 1000)}, false},
+        {"a whole click", {mouseButton(true, SDL_BUTTON_LEFT), mouseButton(false, SDL_BUTTON_LEFT)}, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InputManager input(nullptr);
         input.initialize();
+        const ZK::MouseDeviceSDL& m = *input.getMouseDevice();
         input.onScreenChanged();
-        input.getMouseDevice()->endPressesMadeBefore(1000);
-        input.handleEvent(stamped(true, c.pressedAt));
+        for (const SDL_Event& event : c.events)
+            input.handleEvent(event);
+        if (c.sampledBeforeTheFrame) {
+            input.update();
+            EXPECT_FALSE(m.isLeftButtonPressed() || m.isLeftButtonDown());
+        }
+        input.onFrameShown();
         input.update();
-        EXPECT_EQ(input.getMouseDevice()->isLeftButtonPressed(), c.counts);
-        input.handleEvent(stamped(false, 1020));
+        EXPECT_FALSE(m.isLeftButtonPressed() || m.isLeftButtonDown());
+        input.handleEvent(mouseButton(false, SDL_BUTTON_LEFT));
         input.update();
-        EXPECT_EQ(input.getMouseDevice()->isLeftButtonReleased(), c.counts);
-        // The next press counts, whatever came before.
-        input.handleEvent(stamped(true, 1030));
+        EXPECT_FALSE(m.isLeftButtonReleased()) << "its release reports nothing";
+
+        input.handleEvent(mouseButton(true, SDL_BUTTON_LEFT));
         input.update();
-        EXPECT_TRUE(input.getMouseDevice()->isLeftButtonPressed());
+        EXPECT_TRUE(m.isLeftButtonPressed()) << "a press made once the frame has shown";
     }
 }
 

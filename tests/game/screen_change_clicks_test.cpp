@@ -100,6 +100,20 @@ protected:
         app->render();
     }
 
+    // A frame whose events come between its update and its drawing: pressed
+    // while the picture before still shows, they reach no sample before the
+    // frame is shown.
+    void frameDrawnAfter(const std::vector<SDL_Event>& events)
+    {
+        ++gScreenTicks;
+        app->update();
+        for (const SDL_Event& event : events)
+            ZK::InputManager::getInstance()->handleEvent(event);
+        device.draws.clear();
+        device.calls.clear();
+        app->render();
+    }
+
     // The loading jobs end before the next frame begins, as on a quick
     // machine: the state a job loads shows in that frame. So do the video's
     // due pictures: the movie shows from the frame after its first.
@@ -198,8 +212,9 @@ protected:
 
 // A click on the logos where "Play" will stand skips them and nothing more:
 // pressed as the last logo gives way (its fade-out ends, or the click ends
-// it) and let go at once or once the menu shows, it leaves the player on
-// the main menu, whose "Play" then takes a click of its own.
+// it, or its event comes only as the menu's first frame is drawn) and let go
+// at once or once the menu shows, it leaves the player on the main menu,
+// whose "Play" then takes a click of its own.
 TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMenu)
 {
     enum class When
@@ -213,6 +228,9 @@ TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMen
         // the loading screen; the load ends before the next frame, the
         // menu's first.
         kWhileTheLoadingScreenShows,
+        // As above, its event comes once the menu's first update has run,
+        // before its first frame is shown.
+        kBeforeTheMenusFirstFrameShows,
     };
     struct Case
     {
@@ -225,6 +243,8 @@ TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMen
         {When::kAsTheMenuIsSwitchedTo, Click::kHeld},
         {When::kWhileTheLoadingScreenShows, Click::kQuick},
         {When::kWhileTheLoadingScreenShows, Click::kHeld},
+        {When::kBeforeTheMenusFirstFrameShows, Click::kQuick},
+        {When::kBeforeTheMenusFirstFrameShows, Click::kHeld},
     };
     const auto whenName = [](When when) {
         switch (when) {
@@ -234,6 +254,8 @@ TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMen
             return "as the menu comes, ";
         case When::kWhileTheLoadingScreenShows:
             return "on the loading screen, ";
+        case When::kBeforeTheMenusFirstFrameShows:
+            return "as the menu's first frame is drawn, ";
         }
         return "";
     };
@@ -248,7 +270,7 @@ TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMen
             ASSERT_TRUE(until([] { return logos() != nullptr && logos()->getCurrent() == logos()->getItems().size(); }));
             frame();
             ASSERT_EQ(current(), "LogoGameState");
-            if (c.when == When::kWhileTheLoadingScreenShows) {
+            if (c.when != When::kAsTheMenuIsSwitchedTo) {
                 frame();
                 ASSERT_EQ(current(), "MainMenu");
                 jobsEnd();
@@ -257,7 +279,14 @@ TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMen
         } else {
             frames(70); // into the fade-out
         }
-        if (c.click == Click::kQuick) {
+        if (c.when == When::kBeforeTheMenusFirstFrameShows) {
+            frameDrawnAfter(c.click == Click::kQuick ? quickClick(kPlay) : press(kPlay));
+            jobsEnd();
+            if (c.click == Click::kHeld) {
+                frame();
+                frame(release(kPlay));
+            }
+        } else if (c.click == Click::kQuick) {
             frame(quickClick(kPlay));
             jobsEnd();
         } else {
