@@ -115,6 +115,9 @@ void DialogFixture::frames(int count)
         // As the application: the UI manager, then the dialogs.
         ui().update();
         dialogs().update(mTimers->getFrameTime());
+        // The frame is shown: a dialog opened or closed in it now shows.
+        if (ZK::InputManager::hasInstance())
+            ZK::InputManager::getInstance()->onFrameShown();
     }
 }
 
