@@ -50,6 +50,8 @@ protected:
         this->bar = std::make_unique<ScrollBar>(node);
         this->bar->setListener(&listener);
         this->bar->setActive(true);
+        // The bar shows before the hand comes to it.
+        m.frames();
     }
     // The thumb's distance along the bar from its first key.
     float thumbAlong(const TestBar& b) const
