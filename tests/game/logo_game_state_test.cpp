@@ -102,7 +102,7 @@ protected:
     }
 
     // A frame of `ticks` clock ticks: the input's sample, the manager's
-    // update with the frame clock's step, its drawing.
+    // update with the frame clock's step, its drawing, shown to the player.
     void frame(int64_t ticks = kSixteenth)
     {
         sLogoTicks += ticks;
@@ -110,6 +110,7 @@ protected:
         input->update();
         manager->update(timer->getFrameTime());
         manager->render();
+        input->onFrameShown();
     }
     // The button goes down before the next frame and up before the one after.
     void press(Uint8 button) { input->handleEvent(ZKTest::mouseButton(true, button)); }
