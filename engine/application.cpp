@@ -232,8 +232,14 @@ void Application::render()
 {
     if (!mRunning || !mActive)
         return;
-    if (renderScreen() && mInputManager != nullptr)
-        mInputManager->onFrameShown();
+    if (!renderScreen() || mInputManager == nullptr)
+        return;
+    // A new screen counts as shown once the window system has its first
+    // frame: on a busy machine the server may put it up long after the swap
+    // returned, and a press made before then answers the screen before.
+    if (mInputManager->isScreenChangeToShow() && mRenderSystem != nullptr && mRenderSystem->getDevice() != nullptr)
+        mRenderSystem->getDevice()->waitUntilShown();
+    mInputManager->onFrameShown();
 }
 
 bool Application::renderScreen()

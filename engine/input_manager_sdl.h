@@ -116,6 +116,8 @@ public:
     // it (its event still to come, or already come and not sampled yet),
     // belongs to the screen before.
     void onFrameShown();
+    // A screen change waits for its first frame to be shown.
+    bool isScreenChangeToShow() const { return mScreenChangeToShow; }
 
     char16_t getKeyChar(unsigned char virtualKey) const;
 

@@ -935,6 +935,12 @@ void GLDevice::present()
     SDL_GL_SwapWindow(mWindow);
 }
 
+void GLDevice::waitUntilShown()
+{
+    if (mWindow != nullptr)
+        waitForWindowSystem(mWindow);
+}
+
 void GLDevice::getWindowSize(int& width, int& height)
 {
     // The size the window system gave the window, which SDL's may not be yet.

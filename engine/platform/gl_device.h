@@ -65,6 +65,7 @@ public:
     void bindStageTexture(int stage, TextureHandle texture) override;
 
     void present() override;
+    void waitUntilShown() override;
     void getWindowSize(int& width, int& height) override;
 
     // Reads a rectangle of the current render target as RGBA bytes, top row

@@ -129,6 +129,9 @@ public:
     virtual void bindStageTexture(int stage, TextureHandle texture) = 0;
 
     virtual void present() = 0;
+    // Returns once the last presented frame is on the screen as far as the
+    // window system goes (a press made before then was made before it showed).
+    virtual void waitUntilShown() {}
     // Size of the window's drawable area in pixels.
     virtual void getWindowSize(int& width, int& height) = 0;
 };

@@ -582,4 +582,17 @@ void setSystemCursorVisible(bool visible)
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void waitForWindowSystem(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    // The swap only queues the picture; a busy server may put it up long after.
+    if (x11Window(window, &display, &xwindow))
+        XSync(display, False);
+#else
+    (void)window;
+#endif
+}
+
 } // namespace ZK::Platform

@@ -85,6 +85,10 @@ void restoreWindow(SDL_Window* window);
 void minimizeWindow(SDL_Window* window);
 // Restores a minimised window and brings it to the front.
 void restoreAndRaise(SDL_Window* window);
+// Returns once the window system has carried out every request the window's
+// connection sent so far, the last frame presented included: the player sees
+// that frame from then on. Returns at once where there is nothing to wait for.
+void waitForWindowSystem(SDL_Window* window);
 
 // The screen saver may start (windowed) or not (full screen).
 void setScreenSaverAllowed(bool allowed);

@@ -384,6 +384,87 @@ int64_t plainTicks()
 
 } // namespace
 
+namespace {
+
+// A window system that puts a presented frame up only some time after the
+// swap, as a busy X server does.
+class SlowScreenDevice : public RecordingRenderDevice
+{
+public:
+    void waitUntilShown() override
+    {
+        ++waits;
+        gAppTicks += lag;
+    }
+    int waits = 0;
+    int64_t lag = 300;
+};
+
+SDL_Event pressMadeAt(uint32_t time)
+{
+    SDL_Event event = ZKTest::mouseButton(true, SDL_BUTTON_LEFT);
+    event.button.timestamp = time;
+    return event;
+}
+
+} // namespace
+
+// A new screen shows once the window system has put its first frame up, not
+// when the swap returned: a press made in between, even the reaction time
+// after the swap, answers the screen before. Only a screen's first frame
+// waits for the window system.
+TEST(ApplicationTest, ANewScreenCountsAsShownOnceTheWindowSystemHasItsFirstFrame)
+{
+    ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
+    gAppTicks = 1000;
+    ZK::setClockSource(plainTicks, 1000);
+    {
+        SlowScreenDevice device;
+        UIFrameApplication app;
+        ZK::RenderSystem::getInstance()->initialize(&device);
+        ZK::InputManager* input = ZK::InputManager::getInstance();
+        input->initialize();
+        ZK::MouseInput& mouse = input->getMouseInput();
+        const auto frame = [&app] {
+            gAppTicks += 16;
+            app.update();
+            app.render();
+        };
+        frame();
+        frame();
+        EXPECT_EQ(device.waits, 0) << "no screen change yet";
+
+        // A dialog opens: its first frame is swapped at `swapped` and the
+        // server puts it up 300 ms later.
+        ZK::InputManager::screenChanged();
+        gAppTicks += 16;
+        app.update();
+        const auto swapped = static_cast<uint32_t>(gAppTicks);
+        app.render();
+        EXPECT_EQ(device.waits, 1);
+        const auto shown = static_cast<uint32_t>(gAppTicks);
+        ASSERT_EQ(shown, swapped + 300);
+        frame();
+        EXPECT_EQ(device.waits, 1) << "a frame of the same screen does not wait";
+
+        input->handleEvent(pressMadeAt(swapped + ZK::InputManager::kReactionMilliseconds + 10));
+        input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
+        frame();
+        EXPECT_FALSE(mouse.isLeftButtonPressed()) << "made before the screen was up";
+        frame();
+        EXPECT_FALSE(mouse.isLeftButtonReleased());
+
+        input->handleEvent(pressMadeAt(shown + ZK::InputManager::kReactionMilliseconds + 10));
+        input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
+        frame();
+        EXPECT_TRUE(mouse.isLeftButtonPressed()) << "made once the screen was up and seen";
+        frame();
+        EXPECT_TRUE(mouse.isLeftButtonReleased());
+        app.shutdown();
+    }
+    ZK::setClockSource(nullptr, 0);
+}
+
 TEST(ApplicationTest, LoadingFramesLeaveTheGamesRandomNumbersAloneAndTheNextGameFrameStepsOneFrame)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
