@@ -1,0 +1,267 @@
+// A lost level played again from its dialogs, in the whole game headless
+// over the shipped content: the level state is entered again while it is
+// current, its helpers and scenes are made anew, and the attempt after it
+// must play as the first did. The dialogs' buttons are clicked where a
+// player clicks them, through the mouse; the countdown is brought near its
+// end rather than waited out.
+#include "game/cheats/shipped_level_play.h"
+#include "support/off_screen_game.h"
+
+#include "dialogs/fail_level_window.h"
+#include "dialogs/nomoves_level_window.h"
+#include "dialogs/play_level_window.h"
+#include "game_helpers/limit_helper.h"
+#include "hint_finder.h"
+#include "profile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class LevelReplayTest : public ZKTest::ShippedLevelPlay
+{
+protected:
+    // One frame of the game on the GL device, its jobs ended before and after.
+    void glFrame()
+    {
+        waitForJobs();
+        ++sTicks;
+        glGame->runFrame();
+        waitForJobs();
+    }
+    // Runs frames of whichever game the case started until `done` holds.
+    template <class Done>
+    bool until(Done done, int limit)
+    {
+        if (glGame == nullptr)
+            return framesUntil(done, limit);
+        for (int i = 0; i < limit && !done(); ++i)
+            glFrame();
+        return done();
+    }
+    void step()
+    {
+        if (glGame != nullptr)
+            glFrame();
+        else
+            frame();
+    }
+    // Pressed, held, let go at a workspace point.
+    void press(const ZK::Vector2& workspace)
+    {
+        ZK::InputManager* input = ZK::InputManager::getInstance();
+        const SDL_Event down = mouseAt(true, workspace, SDL_BUTTON_LEFT);
+        input->handleEvent(ZKTest::mouseMotion(down.button.x, down.button.y));
+        input->handleEvent(down);
+        step();
+        step();
+        input->handleEvent(mouseAt(false, workspace, SDL_BUTTON_LEFT));
+        step();
+    }
+
+    // The shown top-level widget of that name, or null.
+    static ZK::UIWidget* shownWidget(const std::string& name)
+    {
+        for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
+            if (w->getName() == name && w->isShown() && w->isVisible() && !w->isReleased())
+                return w;
+        return nullptr;
+    }
+
+    // The point of the workspace nearest the middle of where a click
+    // reaches `widget` through every widget above it; false when none does.
+    static bool hitCentre(ZK::UIWidget* widget, ZK::Vector2* centre)
+    {
+        const ScreenFit fit = screenFit();
+        std::vector<ZK::Vector2> hits;
+        ZK::Vector2 sum;
+        // Every eighth pixel: the smallest button is taller than that.
+        for (int y = 4; y < fit.height; y += 8)
+            for (int x = 4; x < fit.width; x += 8) {
+                const ZK::Vector2 point(static_cast<float>(x), static_cast<float>(y));
+                bool hit = true;
+                for (ZK::UIWidget* w = widget; w != nullptr && hit; w = w->getParent())
+                    hit = w->hitTest(point);
+                if (hit) {
+                    hits.push_back(point);
+                    sum = sum + point;
+                }
+            }
+        if (hits.empty())
+            return false;
+        const ZK::Vector2 middle = sum * (1.0f / static_cast<float>(hits.size()));
+        *centre = hits.front();
+        for (const ZK::Vector2& p : hits)
+            if ((p - middle).length() < (*centre - middle).length())
+                *centre = p;
+        return true;
+    }
+
+    // Waits for the dialog to show and its opening to settle, then clicks
+    // its button; false when the button never takes a click.
+    bool pressButton(const std::string& dialog, const char* button)
+    {
+        ZK::UIWidget* root = nullptr;
+        if (!until([&] { return (root = shownWidget(dialog)) != nullptr; }, 1800))
+            return false;
+        // The dialog's opening animation.
+        for (int i = 0; i < 20; ++i)
+            step();
+        root = shownWidget(dialog);
+        ZK::UIWidget* widget = root != nullptr ? root->findChild(button) : nullptr;
+        ZK::Vector2 at;
+        if (widget == nullptr || !widget->isInteractive() || !hitCentre(widget, &at))
+            return false;
+        press(at);
+        return true;
+    }
+
+    // Closes the lessons' windows as they come until the field takes clicks.
+    bool untilFieldReady(int limit = 1800)
+    {
+        return until(
+            [&] {
+                closeInfoLesson();
+                return fieldReady() && mode->isBeginEventSent() && TutorialManager::getInstance() != nullptr &&
+                       !TutorialManager::getInstance()->isBlocking();
+            },
+            limit);
+    }
+
+    // One move: the first group found from the bottom left, clicked at its
+    // cell (a small one, so that the goals stand when the limit ends).
+    bool move()
+    {
+        if (!untilFieldReady())
+            return false;
+        int size = 0;
+        const Point cell = field()->getHintFinder()->findBestGroup(false, &size);
+        if (size < 2)
+            return false;
+        press(field()->cellToScreen(ZK::Vector2(static_cast<float>(cell.x) + 0.5f, static_cast<float>(cell.y) + 0.5f)));
+        return true;
+    }
+
+    // The countdown is running: it is brought to its last two seconds.
+    bool runTimeOut()
+    {
+        auto* timer = dynamic_cast<TimerHelper*>(mode->getLimitHelper());
+        if (timer == nullptr || !until([&] { return timer->getTimeLeft() > 2.0f && move(); }, 10))
+            return false;
+        timer->setTimeLeft(2.0f);
+        return until([&] { return shownWidget("NomovesLevelWindow") != nullptr; }, 1800);
+    }
+
+    // The moves run out with the goals unmet.
+    bool runMovesOut()
+    {
+        MoveLimitHelper* moves = mode->getMoveLimitHelper();
+        if (moves == nullptr)
+            return false;
+        for (int i = 0; i < 200 && moves->getMovesLeft() > 0 && shownWidget("NomovesLevelWindow") == nullptr; ++i)
+            if (!move())
+                return false;
+        return until([&] { return shownWidget("NomovesLevelWindow") != nullptr; }, 1800);
+    }
+
+    // "Give up", "Play again", "Play": the level is entered again.
+    void giveUpAndReplay()
+    {
+        ASSERT_TRUE(pressButton("NomovesLevelWindow", "btnEndLevel")) << shownWidgetNames();
+        ASSERT_TRUE(pressButton("FailLevelWindow", "btnReplay")) << shownWidgetNames();
+        ASSERT_TRUE(pressButton("PlayLevelWindow", "btnPlay")) << shownWidgetNames();
+    }
+
+    // A few moves of the new attempt, and the frames after them.
+    void playOn()
+    {
+        ASSERT_TRUE(until([&] { return mode->isLevelStarted() && mode->getLimitHelper() != nullptr; }, 1800));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(move()) << "move " << i << " of the attempt after the replay; " << shownWidgetNames();
+        for (int i = 0; i < 60; ++i)
+            step();
+        EXPECT_EQ(current(), "GameLevel");
+        EXPECT_NE(field(), nullptr);
+    }
+
+    // The game on the recording device, or with `onGL` on the GL device of
+    // an off-screen window, on the main mode's map.
+    void startOnMap(bool onGL)
+    {
+        if (onGL) {
+            glGame = std::make_unique<ZKTest::OffScreenGame>(ZK_MEDIA_DIR, 640, 512);
+            ASSERT_TRUE(glGame->started());
+            mode = ZKTest::enterMainModeMap([this] { glFrame(); });
+        } else {
+            start(1280, 1024);
+            mode = enterMap();
+        }
+        ASSERT_NE(mode, nullptr);
+        // The first level won: the helpers of the next ones fuse groups
+        // into bonus chips.
+        GameProperties::getInstance()->getProfile()->markLevelWon();
+        mode->getEpisode(0)->getPart(0)->getLevel(0)->setPassed(2400);
+        mode->updatePosition();
+    }
+
+    void TearDown() override
+    {
+        glGame.reset();
+        ShippedLevelPlay::TearDown();
+    }
+
+    std::unique_ptr<ZKTest::OffScreenGame> glGame;
+};
+
+struct ReplayCase
+{
+    const char* name;
+    int level;
+    bool timed;
+    bool onGL;
+};
+
+void PrintTo(const ReplayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LevelReplayCaseTest : public LevelReplayTest, public ::testing::WithParamInterface<ReplayCase>
+{
+};
+
+TEST_P(LevelReplayCaseTest, TheLevelLostAtItsFirstLimitEndIsPlayedAgainFromItsDialogs)
+{
+    const ReplayCase& c = GetParam();
+    startOnMap(c.onGL);
+    mode->selectLevel(0, 0, c.level);
+    ASSERT_TRUE(until([&] { return mode->isLevelStarted() && mode->isBeginEventSent(); }, 1800)) << shownWidgetNames();
+    ASSERT_EQ(mode->getLimitHelper() != nullptr && mode->getLimitHelper()->getType() != 1, c.timed);
+    if (c.timed)
+        ASSERT_TRUE(runTimeOut()) << shownWidgetNames();
+    else
+        ASSERT_TRUE(runMovesOut()) << shownWidgetNames();
+    giveUpAndReplay();
+    playOn();
+    // Lost once more and played again: the helpers made in the replay go
+    // the same way.
+    if (c.timed)
+        ASSERT_TRUE(runTimeOut()) << shownWidgetNames();
+    else
+        ASSERT_TRUE(runMovesOut()) << shownWidgetNames();
+    giveUpAndReplay();
+    playOn();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelReplayCaseTest,
+                         ::testing::Values(ReplayCase{"FallingDiamondsOnTime", 1, true, false},
+                                           ReplayCase{"TilesOnTime", 4, true, false},
+                                           ReplayCase{"WallsAndTilesOnMoves", 0, false, false},
+                                           ReplayCase{"FallingDiamondsOnTimeDrawnByGL", 1, true, true},
+                                           ReplayCase{"WallsAndTilesOnMovesDrawnByGL", 0, false, true}),
+                         [](const ::testing::TestParamInfo<ReplayCase>& info) { return info.param.name; });
+
+} // namespace
