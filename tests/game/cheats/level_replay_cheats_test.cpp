@@ -16,10 +16,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+struct ReplayCase
+{
+    const char* name;
+    int level;
+    bool timed;
+    bool onGL;
+};
+
+void PrintTo(const ReplayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class LevelReplayTest : public ZKTest::ShippedLevelPlay
 {
@@ -32,10 +49,30 @@ protected:
         glGame->runFrame();
         waitForJobs();
     }
+    // One frame as the application runs it beside a loading job: while the
+    // job runs the frames draw the loading screen; nothing waits for it.
+    void liveFrame()
+    {
+        sLiveTicks.fetch_add(1);
+        app->update();
+        app->render();
+        device.draws.clear();
+        device.calls.clear();
+        if (app->isLoadingFrame())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    static int64_t liveTicks() { return sLiveTicks.load(); }
+    static inline std::atomic<int64_t> sLiveTicks{0};
+
     // Runs frames of whichever game the case started until `done` holds.
     template <class Done>
     bool until(Done done, int limit)
     {
+        if (live) {
+            for (int i = 0; i < limit && !done(); ++i)
+                liveFrame();
+            return done();
+        }
         if (glGame == nullptr)
             return framesUntil(done, limit);
         for (int i = 0; i < limit && !done(); ++i)
@@ -44,7 +81,9 @@ protected:
     }
     void step()
     {
-        if (glGame != nullptr)
+        if (live)
+            liveFrame();
+        else if (glGame != nullptr)
             glFrame();
         else
             frame();
@@ -191,7 +230,12 @@ protected:
     // an off-screen window, on the main mode's map.
     void startOnMap(bool onGL)
     {
-        if (onGL) {
+        if (live) {
+            // The loading jobs read the clock beside the frames.
+            ZK::setClockSource(liveTicks, 30);
+            start(1280, 1024);
+            mode = ZKTest::enterMainModeMap([this] { liveFrame(); });
+        } else if (onGL) {
             glGame = std::make_unique<ZKTest::OffScreenGame>(ZK_MEDIA_DIR, 640, 512);
             ASSERT_TRUE(glGame->started());
             mode = ZKTest::enterMainModeMap([this] { glFrame(); });
@@ -213,47 +257,44 @@ protected:
         ShippedLevelPlay::TearDown();
     }
 
+    void playLostAndReplayed(const ReplayCase& c);
+
     std::unique_ptr<ZKTest::OffScreenGame> glGame;
+    // Frames beside the loading jobs (liveFrame) instead of after them.
+    bool live = false;
 };
 
-struct ReplayCase
+// The level lost at its limit's end, given up, played again from the fail
+// and start dialogs, played on; lost and played again once more, so that the
+// helpers made by the replay go the same way.
+void LevelReplayTest::playLostAndReplayed(const ReplayCase& c)
 {
-    const char* name;
-    int level;
-    bool timed;
-    bool onGL;
-};
-
-void PrintTo(const ReplayCase& c, std::ostream* out)
-{
-    *out << c.name;
+    startOnMap(c.onGL);
+    mode->selectLevel(0, 0, c.level);
+    ASSERT_TRUE(until([&] { return mode->isLevelStarted() && mode->isBeginEventSent(); }, 1800)) << shownWidgetNames();
+    ASSERT_EQ(mode->getLimitHelper() != nullptr && mode->getLimitHelper()->getType() != 1, c.timed);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (c.timed)
+            ASSERT_TRUE(runTimeOut()) << shownWidgetNames();
+        else
+            ASSERT_TRUE(runMovesOut()) << shownWidgetNames();
+        giveUpAndReplay();
+        if (HasFatalFailure())
+            return;
+        playOn();
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 class LevelReplayCaseTest : public LevelReplayTest, public ::testing::WithParamInterface<ReplayCase>
 {
 };
 
-TEST_P(LevelReplayCaseTest, TheLevelLostAtItsFirstLimitEndIsPlayedAgainFromItsDialogs)
+TEST_P(LevelReplayCaseTest, TheLevelLostAtItsLimitEndIsPlayedAgainFromItsDialogs)
 {
-    const ReplayCase& c = GetParam();
-    startOnMap(c.onGL);
-    mode->selectLevel(0, 0, c.level);
-    ASSERT_TRUE(until([&] { return mode->isLevelStarted() && mode->isBeginEventSent(); }, 1800)) << shownWidgetNames();
-    ASSERT_EQ(mode->getLimitHelper() != nullptr && mode->getLimitHelper()->getType() != 1, c.timed);
-    if (c.timed)
-        ASSERT_TRUE(runTimeOut()) << shownWidgetNames();
-    else
-        ASSERT_TRUE(runMovesOut()) << shownWidgetNames();
-    giveUpAndReplay();
-    playOn();
-    // Lost once more and played again: the helpers made in the replay go
-    // the same way.
-    if (c.timed)
-        ASSERT_TRUE(runTimeOut()) << shownWidgetNames();
-    else
-        ASSERT_TRUE(runMovesOut()) << shownWidgetNames();
-    giveUpAndReplay();
-    playOn();
+    playLostAndReplayed(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelReplayCaseTest,
@@ -263,5 +304,18 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelReplayCaseTest,
                                            ReplayCase{"FallingDiamondsOnTimeDrawnByGL", 1, true, true},
                                            ReplayCase{"WallsAndTilesOnMovesDrawnByGL", 0, false, true}),
                          [](const ::testing::TestParamInfo<ReplayCase>& info) { return info.param.name; });
+
+// The same with the frames run beside the loading jobs, as the application
+// runs them: the map's and the level's jobs build while the main thread
+// draws the loading screen (the ThreadSanitizer stage runs this one).
+class LevelReplayConcurrencyTest : public LevelReplayTest
+{
+};
+
+TEST_F(LevelReplayConcurrencyTest, TheTimedLevelLoadedBesideTheFramesIsLostAndPlayedAgain)
+{
+    live = true;
+    playLostAndReplayed(ReplayCase{"FallingDiamondsOnTime", 1, true, false});
+}
 
 } // namespace
