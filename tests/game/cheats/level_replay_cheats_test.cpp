@@ -1,15 +1,15 @@
 // A lost level played again from its dialogs, in the whole game headless
-// over the shipped content: the level state is entered again while it is
-// current, its helpers and scenes are made anew, and the attempt after it
-// must play as the first did. The dialogs' buttons are clicked where a
-// player clicks them, through the mouse; the countdown is brought near its
-// end rather than waited out.
+// over the shipped content: entered from its map button and start dialog,
+// lost at its first time-up or when its moves run out, given up ("Give up"),
+// and played again ("Play again", then "Play"). The level state is then
+// entered again while it is current: its helpers and scenes are made anew
+// inside the frame's interface update, and the attempt after it must play
+// as the first did. The buttons and cells are clicked where a player clicks
+// them, through the mouse; the countdown is brought near its end rather
+// than waited out.
 #include "game/cheats/shipped_level_play.h"
 #include "support/off_screen_game.h"
 
-#include "dialogs/fail_level_window.h"
-#include "dialogs/nomoves_level_window.h"
-#include "dialogs/play_level_window.h"
 #include "game_helpers/limit_helper.h"
 #include "hint_finder.h"
 #include "profile.h"
@@ -140,19 +140,22 @@ protected:
     }
 
     // Waits for the dialog to show and its opening to settle, then clicks
-    // its button; false when the button never takes a click.
+    // its button once it takes clicks; false when it never does.
     bool pressButton(const std::string& dialog, const char* button)
     {
-        ZK::UIWidget* root = nullptr;
-        if (!until([&] { return (root = shownWidget(dialog)) != nullptr; }, 1800))
-            return false;
-        // The dialog's opening animation.
-        for (int i = 0; i < 20; ++i)
-            step();
-        root = shownWidget(dialog);
-        ZK::UIWidget* widget = root != nullptr ? root->findChild(button) : nullptr;
         ZK::Vector2 at;
-        if (widget == nullptr || !widget->isInteractive() || !hitCentre(widget, &at))
+        int settled = 0;
+        const bool ready = until(
+            [&] {
+                ZK::UIWidget* root = shownWidget(dialog);
+                ZK::UIWidget* widget = root != nullptr ? root->findChild(button) : nullptr;
+                const bool takes = widget != nullptr && widget->isInteractive() && hitCentre(widget, &at);
+                // The dialog's opening animation.
+                settled = takes ? settled + 1 : 0;
+                return settled >= 20;
+            },
+            1800);
+        if (!ready)
             return false;
         press(at);
         return true;
@@ -270,7 +273,10 @@ protected:
 void LevelReplayTest::playLostAndReplayed(const ReplayCase& c)
 {
     startOnMap(c.onGL);
-    mode->selectLevel(0, 0, c.level);
+    // Entered as the player enters it: its button on the map opens the start
+    // dialog, whose "Play" leaves the map for the level's load.
+    mode->getMapState()->openLevel(0, c.level);
+    ASSERT_TRUE(pressButton("PlayLevelWindow", "btnPlay")) << shownWidgetNames();
     ASSERT_TRUE(until([&] { return mode->isLevelStarted() && mode->isBeginEventSent(); }, 1800)) << shownWidgetNames();
     ASSERT_EQ(mode->getLimitHelper() != nullptr && mode->getLimitHelper()->getType() != 1, c.timed);
     for (int round = 0; round < 2; ++round) {
