@@ -197,7 +197,9 @@ TEST(MainModeDialogsTest, ReplayFromTheFailDialogReopensTheLevelsStartDialogAndC
         EXPECT_EQ(play->getLevel(), env.mode->getCurrentLevel());
         AE::Marker* currencyPanel = play->getRoot()->findMarker("show_valuta_panel");
         ASSERT_NE(currencyPanel, nullptr);
-        EXPECT_TRUE(currencyPanel->isPlaying()) << "the replay shows the player's silver";
+        // The opening runs the panel's fade-in to its end.
+        EXPECT_TRUE(currencyPanel->isPlaying() || currencyPanel->getState() == AE::Marker::kFinished)
+            << "the replay shows the player's silver";
         ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
         EXPECT_TRUE(env.entered.empty());
         // Play: a new attempt at the level, not the map.
