@@ -19,22 +19,55 @@ ZK::Vector2 designSize()
     return GameStateManager::hasInstance() ? GameStateManager::getInstance()->getDesignSize() : ZK::Vector2();
 }
 
+// Render data of its own for a 3x3 grid of quads cut from `sprite`'s picture,
+// sampled clamped at the texture's edges, with the sprite's textures (and its
+// blending, when `withBlend`).
+ZK::RenderData* makeGridRenderData(ZK::Sprite* sprite, unsigned vertexCount, bool withBlend)
+{
+    auto* data = ZK_NEW ZK::RenderData();
+    data->vertexBuffer = ZK_NEW ZK::VertexBuffer(vertexCount, ZK::configuredVertexFormat());
+    if (const ZK::RenderData* spriteData = sprite->getQuadRenderData()) {
+        data->addTextures(*spriteData);
+        data->pairedTextures = spriteData->pairedTextures;
+        if (withBlend)
+            data->blendMode = spriteData->blendMode;
+    }
+    data->addressMode = ZK::RenderData::AM_CLAMP;
+    return data;
+}
+
+// The size of `sprite`'s texture in texels (1 by 1 without one).
+ZK::Vector2 textureSize(ZK::Sprite* sprite)
+{
+    const ZK::Texture* texture = sprite->getTexture(0);
+    return texture != nullptr ? ZK::Vector2(static_cast<float>(texture->getWidth()), static_cast<float>(texture->getHeight()))
+                              : ZK::Vector2(1.0f, 1.0f);
+}
+
+// The grid's texture coordinates: quad (row, column) takes us[column] and
+// vs[row] at its four corners.
+void setGridTexCoords(ZK::VertexBuffer* vertices, const float us[3][4], const float vs[3][4])
+{
+    for (unsigned row = 0; row < 3; ++row)
+        for (unsigned column = 0; column < 3; ++column)
+            for (unsigned corner = 0; corner < 4; ++corner) {
+                const unsigned index = 4 * (3 * row + column) + corner;
+                vertices->getPosition(index)[2] = 1.0f;
+                float* uv = vertices->getTexCoord(index);
+                uv[0] = us[column][corner];
+                uv[1] = vs[row][corner];
+            }
+}
+
 } // namespace
 
 MaskBlackout::MaskBlackout(const std::string& maskFile, const std::string& maskTable)
 {
     mMask = ZK::SpriteManager<ZK::Sprite>::getInstance()->create(maskFile, maskTable, "default");
-    mRenderData = ZK_NEW ZK::RenderData();
-    mRenderData->vertexBuffer = ZK_NEW ZK::VertexBuffer(kVertexCount, ZK::configuredVertexFormat());
-    if (const ZK::RenderData* maskData = mMask->getQuadRenderData()) {
-        mRenderData->addTextures(*maskData);
-        mRenderData->pairedTextures = maskData->pairedTextures;
-    }
-    mRenderData->addressMode = ZK::RenderData::AM_CLAMP;
-
-    const ZK::Texture* texture = mMask->getTexture(0);
-    const float width = texture != nullptr ? static_cast<float>(texture->getWidth()) : 1.0f;
-    const float height = texture != nullptr ? static_cast<float>(texture->getHeight()) : 1.0f;
+    mRenderData = makeGridRenderData(mMask, kVertexCount, false);
+    const ZK::Vector2 size = textureSize(mMask);
+    const float width = size.x;
+    const float height = size.y;
     // The mask's corners in texels: the top-left and bottom-right vertices.
     const ZK::Vector2 first = mMask->getVertexUV(0, 0);
     const ZK::Vector2 last = mMask->getVertexUV(mMask->getSizeX(), mMask->getSizeY());
@@ -44,19 +77,7 @@ MaskBlackout::MaskBlackout(const std::string& maskFile, const std::string& maskT
     const float vB = (last.y - kInset) / height;
     const float us[3][4] = {{uL, uL, uL, uL}, {uL, uR, uR, uL}, {uR, uR, uR, uR}};
     const float vs[3][4] = {{vT, vT, vT, vT}, {vT, vT, vB, vB}, {vB, vB, vB, vB}};
-
-    ZK::VertexBuffer* vertices = mRenderData->vertexBuffer;
-    for (unsigned row = 0; row < 3; ++row) {
-        for (unsigned column = 0; column < 3; ++column) {
-            for (unsigned corner = 0; corner < 4; ++corner) {
-                const unsigned index = 4 * (3 * row + column) + corner;
-                vertices->getPosition(index)[2] = 1.0f;
-                float* uv = vertices->getTexCoord(index);
-                uv[0] = us[column][corner];
-                uv[1] = vs[row][corner];
-            }
-        }
-    }
+    setGridTexCoords(mRenderData->vertexBuffer, us, vs);
 }
 
 MaskBlackout::~MaskBlackout()
@@ -145,18 +166,10 @@ void SolidBlackout::render()
 RingFrame::RingFrame(const std::string& file, const std::string& table)
 {
     mPicture = ZK::SpriteManager<ZK::Sprite>::getInstance()->create(file, table, "default");
-    mRenderData = ZK_NEW ZK::RenderData();
-    mRenderData->vertexBuffer = ZK_NEW ZK::VertexBuffer(kVertexCount, ZK::configuredVertexFormat());
-    if (const ZK::RenderData* pictureData = mPicture->getQuadRenderData()) {
-        mRenderData->addTextures(*pictureData);
-        mRenderData->pairedTextures = pictureData->pairedTextures;
-        mRenderData->blendMode = pictureData->blendMode;
-    }
-    mRenderData->addressMode = ZK::RenderData::AM_CLAMP;
-
-    const ZK::Texture* texture = mPicture->getTexture(0);
-    const float width = texture != nullptr ? static_cast<float>(texture->getWidth()) : 1.0f;
-    const float height = texture != nullptr ? static_cast<float>(texture->getHeight()) : 1.0f;
+    mRenderData = makeGridRenderData(mPicture, kVertexCount, true);
+    const ZK::Vector2 size = textureSize(mPicture);
+    const float width = size.x;
+    const float height = size.y;
     const ZK::Vector2 first = mPicture->getVertexUV(0, 0);
     const ZK::Vector2 last = mPicture->getVertexUV(mPicture->getSizeX(), mPicture->getSizeY());
     const float uL = first.x / width;
@@ -168,16 +181,7 @@ RingFrame::RingFrame(const std::string& file, const std::string& table)
     // Corners in the order top-left, top-right, bottom-right, bottom-left.
     const float us[3][4] = {{uL, uM, uM, uL}, {uM, uM, uM, uM}, {uM, uR, uR, uM}};
     const float vs[3][4] = {{vT, vT, vM, vM}, {vM, vM, vM, vM}, {vM, vM, vB, vB}};
-    ZK::VertexBuffer* vertices = mRenderData->vertexBuffer;
-    for (unsigned row = 0; row < 3; ++row)
-        for (unsigned column = 0; column < 3; ++column)
-            for (unsigned corner = 0; corner < 4; ++corner) {
-                const unsigned index = 4 * (3 * row + column) + corner;
-                vertices->getPosition(index)[2] = 1.0f;
-                float* uv = vertices->getTexCoord(index);
-                uv[0] = us[column][corner];
-                uv[1] = vs[row][corner];
-            }
+    setGridTexCoords(mRenderData->vertexBuffer, us, vs);
 }
 
 RingFrame::~RingFrame()

@@ -253,6 +253,18 @@ TEST_F(InputTest, AScreenChangeEndsThePressesMadeBeforeIt)
     }
 }
 
+namespace {
+
+// A left-button event made at `ticks` (0: without a time stamp).
+SDL_Event stamped(bool down, Uint32 ticks)
+{
+    SDL_Event event = mouseButton(down, SDL_BUTTON_LEFT);
+    event.button.timestamp = ticks;
+    return event;
+}
+
+} // namespace
+
 // A press whose event comes after the new screen was first shown, but which
 // was made before (its time stamp says so), belongs to the screen before;
 // one made after it counts, and so does one without a time stamp. The same
@@ -260,11 +272,6 @@ TEST_F(InputTest, AScreenChangeEndsThePressesMadeBeforeIt)
 // frame was shown.
 TEST_F(InputTest, APressMadeBeforeTheNewScreenShowedIsEndedWhenItsEventComesLate)
 {
-    const auto stamped = [](bool down, Uint32 ticks) {
-        SDL_Event event = mouseButton(down, SDL_BUTTON_LEFT);
-        event.button.timestamp = ticks;
-        return event;
-    };
     struct Case
     {
         const char* what;
@@ -311,11 +318,6 @@ TEST_F(InputTest, APressMadeBeforeTheNewScreenShowedIsEndedWhenItsEventComesLate
 // time stamp: made when its event comes) counts.
 TEST_F(InputTest, APressComingBeforeTheNewScreensFirstFrameIsEnded)
 {
-    const auto stamped = [](bool down, Uint32 ticks) {
-        SDL_Event event = mouseButton(down, SDL_BUTTON_LEFT);
-        event.button.timestamp = ticks;
-        return event;
-    };
     struct Case
     {
         const char* what;
@@ -360,11 +362,6 @@ TEST_F(InputTest, APressComingBeforeTheNewScreensFirstFrameIsEnded)
 // to the screen before, whenever its event comes; one made later counts.
 TEST_F(InputTest, APressMadeWithinTheReactionTimeOfANewScreenIsEnded)
 {
-    const auto stamped = [](bool down, Uint32 ticks) {
-        SDL_Event event = mouseButton(down, SDL_BUTTON_LEFT);
-        event.button.timestamp = ticks;
-        return event;
-    };
     constexpr Uint32 reaction = InputManager::kReactionMilliseconds;
     static_assert(reaction >= 200 && reaction <= 300, "about a quarter of a second");
     struct Case
