@@ -14,6 +14,7 @@
 #include "hint_finder.h"
 #include "profile.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -161,23 +162,29 @@ protected:
         return true;
     }
 
-    // Closes the lessons' windows as they come until the field takes clicks.
-    bool untilFieldReady(int limit = 1800)
+    // Closes the lessons' windows as they come until the field takes clicks;
+    // false when it never does, or `stop` comes first.
+    bool untilFieldReady(const std::function<bool()>& stop = nullptr, int limit = 1800)
     {
-        return until(
+        bool stopped = false;
+        const bool ready = until(
             [&] {
+                if (stop && stop())
+                    return stopped = true;
                 closeInfoLesson();
                 return fieldReady() && mode->isBeginEventSent() && TutorialManager::getInstance() != nullptr &&
                        !TutorialManager::getInstance()->isBlocking();
             },
             limit);
+        return ready && !stopped;
     }
 
     // One move: the first group found from the bottom left, clicked at its
-    // cell (a small one, so that the goals stand when the limit ends).
-    bool move()
+    // cell (a small one, so that the goals stand when the limit ends); false
+    // when the field never takes it, or `stop` comes first.
+    bool move(const std::function<bool()>& stop = nullptr)
     {
-        if (!untilFieldReady())
+        if (!untilFieldReady(stop))
             return false;
         int size = 0;
         const Point cell = field()->getHintFinder()->findBestGroup(false, &size);
@@ -203,10 +210,13 @@ protected:
         MoveLimitHelper* moves = mode->getMoveLimitHelper();
         if (moves == nullptr)
             return false;
-        for (int i = 0; i < 200 && moves->getMovesLeft() > 0 && shownWidget("NomovesLevelWindow") == nullptr; ++i)
-            if (!move())
-                return false;
-        return until([&] { return shownWidget("NomovesLevelWindow") != nullptr; }, 1800);
+        const auto outOfMoves = [&] { return shownWidget("NomovesLevelWindow") != nullptr; };
+        // The last move's click is taken some frames after it is made: the
+        // next move may find the field under the out-of-moves dialog.
+        for (int i = 0; i < 200 && moves->getMovesLeft() > 0 && !outOfMoves(); ++i)
+            if (!move(outOfMoves))
+                break;
+        return until(outOfMoves, 1800);
     }
 
     // "Give up", "Play again", "Play": the level is entered again.
