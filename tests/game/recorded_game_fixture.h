@@ -43,11 +43,17 @@ inline MainMode* enterMainModeMap(const std::function<void()>& frame)
     if (mode == nullptr)
         return nullptr;
     mode->activate();
+    // A new player's activation starts the intro movie: skipped, as its
+    // frames would leave the game unupdated for as long as the decoding
+    // thread takes to play it.
+    for (int i = 0; i < 8 && ZK::VideoPlayer::hasInstance() && ZK::VideoPlayer::getInstance()->isPlaying(); ++i)
+        ZK::VideoPlayer::getInstance()->skip();
     mode->goToMap();
     GameStateManager* states = GameStateManager::getInstance();
-    for (int i = 0; i < 3000 && !(mode->getMapState() != nullptr &&
-                                  states->getCurrentState() == mode->getMapState() &&
-                                  mode->getMapState()->isLoaded());
+    const auto videoPlays = [] { return ZK::VideoPlayer::hasInstance() && ZK::VideoPlayer::getInstance()->isPlaying(); };
+    for (int i = 0; i < 3000 && (videoPlays() || !(mode->getMapState() != nullptr &&
+                                                   states->getCurrentState() == mode->getMapState() &&
+                                                   mode->getMapState()->isLoaded()));
          ++i) {
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
