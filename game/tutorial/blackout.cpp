@@ -11,6 +11,7 @@
 #include "tutorial/lesson_context.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -178,6 +179,9 @@ RingFrame::RingFrame(const std::string& file, const std::string& table)
     const float vT = first.y / height;
     const float vM = (first.y + last.y) / 2.0f / height;
     const float vB = last.y / height;
+    const ZK::Vector2 picture = mPicture->getSize();
+    if (last.x > first.x && last.y > first.y)
+        mTexelSize = ZK::Vector2(picture.x / (last.x - first.x), picture.y / (last.y - first.y));
     // Corners in the order top-left, top-right, bottom-right, bottom-left.
     const float us[3][4] = {{uL, uM, uM, uL}, {uM, uM, uM, uM}, {uM, uR, uR, uM}};
     const float vs[3][4] = {{vT, vT, vM, vM}, {vM, vM, vM, vM}, {vM, vM, vB, vB}};
@@ -191,12 +195,59 @@ RingFrame::~RingFrame()
     delete mRenderData;
 }
 
-void RingFrame::place(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight)
+void RingFrame::place(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight, float spare)
 {
     const ZK::Vector2 picture = mPicture->getSize();
     const ZK::Vector2 centre = (topLeft + bottomRight) * 0.5f;
-    const ZK::Vector2 half(std::max(bottomRight.x - topLeft.x + 2.0f * kBand, picture.x) / 2.0f,
-                           std::max(bottomRight.y - topLeft.y + 2.0f * kBand, picture.y) / 2.0f);
+    const float size[2] = {bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+    const float pictureSize[2] = {picture.x, picture.y};
+    const float quarter[2] = {picture.x / 2.0f, picture.y / 2.0f};
+    const float texel[2] = {mTexelSize.x, mTexelSize.y};
+    // How far the ring reaches past the box on each side, at least the
+    // picture's size all told.
+    auto reach = [&](const float (&margin)[2], int axis) {
+        return (std::max(size[axis] + 2.0f * margin[axis], pictureSize[axis]) - size[axis]) / 2.0f;
+    };
+    // Whether the box's corner lies in its quarter's clear circle.
+    auto cornerClear = [&](const float (&margin)[2]) {
+        const float x = std::max(quarter[0] - reach(margin, 0), 0.0f) / texel[0];
+        const float y = std::max(quarter[1] - reach(margin, 1), 0.0f) / texel[1];
+        return x * x + y * y <= kClearRadius * kClearRadius * 1.0001f;
+    };
+    // The quarters' clear middles are round: the box's corner stands on the
+    // clear circle's diagonal, which also keeps its sides clear of the glow.
+    const float diagonal = kClearRadius / std::sqrt(2.0f);
+    const float fit[2] = {std::max(quarter[0] - diagonal * texel[0], 0.0f),
+                          std::max(quarter[1] - diagonal * texel[1], 0.0f)};
+    float margin[2] = {fit[0] + spare, fit[1] + spare};
+    // The room the design area leaves on the box's nearer side, per axis.
+    const ZK::Vector2 design = designSize();
+    float room[2] = {1e9f, 1e9f};
+    if (design.x > 0.0f && design.y > 0.0f) {
+        room[0] = std::max(std::min(topLeft.x, design.x - bottomRight.x), 0.0f);
+        room[1] = std::max(std::min(topLeft.y, design.y - bottomRight.y), 0.0f);
+    }
+    for (int axis = 0; axis < 2; ++axis) {
+        if (reach(margin, axis) <= room[axis])
+            continue;
+        // Squeezed by the edge: the corner comes nearer that side of the
+        // clear circle, so it goes further into the quarter the other way.
+        margin[axis] = room[axis];
+        const int other = 1 - axis;
+        const float along = std::max(quarter[axis] - reach(margin, axis), 0.0f) / texel[axis];
+        if (along < kClearRadius) {
+            const float across = std::sqrt(kClearRadius * kClearRadius - along * along);
+            margin[other] = std::max(margin[other], quarter[other] - across * texel[other]);
+        }
+        margin[other] = std::min(margin[other], room[other]);
+    }
+    // Too near the edges for both: the box stays clear and the ring runs
+    // past the edge.
+    if (!cornerClear(margin)) {
+        margin[0] = fit[0];
+        margin[1] = fit[1];
+    }
+    const ZK::Vector2 half((size[0] + 2.0f * reach(margin, 0)) / 2.0f, (size[1] + 2.0f * reach(margin, 1)) / 2.0f);
     mTopLeft = centre - half;
     mBottomRight = centre + half;
     const float l = mTopLeft.x, r = mBottomRight.x, t = mTopLeft.y, b = mBottomRight.y;

@@ -105,9 +105,9 @@ class RingFrame
 {
 public:
     static constexpr unsigned kVertexCount = 36;
-    // The shipped ring picture glows within this many texels of its edge;
-    // inside that it is clear.
-    static constexpr float kBand = 18.0f;
+    // The shipped ring picture is clear (alpha 0, linear sampling included)
+    // within this many texels of its middle; outside that it glows.
+    static constexpr float kClearRadius = 28.0f;
 
     // The picture is the sprite `table` of the sprite file `file` (package
     // "default"); one that cannot be loaded is the sprite loader's fatal
@@ -117,10 +117,14 @@ public:
     RingFrame(const RingFrame&) = delete;
     RingFrame& operator=(const RingFrame&) = delete;
 
-    // The ring's clear middle goes round the box: the grid's outer box is
-    // the box grown by kBand on every side, at least the picture's size,
-    // centred on the box.
-    void place(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight);
+    // The ring's clear middle goes round the box, corners included, with
+    // `spare` design units more on every side where the design area has room:
+    // the grid's outer box is centred on the box, at least the picture's
+    // size, and grown until the box's corners lie inside the quarters' clear
+    // circles (kClearRadius texels round each quarter's inner corner). Next
+    // to an edge of the design area the ring grows no further than that edge
+    // and takes what its corners need from the other direction instead.
+    void place(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight, float spare = 0.0f);
     // Drawn in this colour (ARGB).
     void render(uint32_t colour);
 
@@ -132,6 +136,8 @@ public:
 private:
     ZK::Sprite* mPicture = nullptr;
     ZK::RenderData* mRenderData = nullptr;
+    // Design units to a texel of the picture, across and down.
+    ZK::Vector2 mTexelSize{1.0f, 1.0f};
     ZK::Vector2 mTopLeft;
     ZK::Vector2 mBottomRight;
 };

@@ -37,7 +37,8 @@ InfoTutorialLesson::InfoTutorialLesson(TutorialLessonListener* listener, ZK::Lua
 
 namespace {
 
-// How far the lit hole and the ring's clear middle reach past a measured box.
+// How far the lit hole reaches past a measured box, and the ring's clear
+// middle where the screen leaves it room.
 constexpr float kBoxMargin = 6.0f;
 
 } // namespace
@@ -57,7 +58,8 @@ void InfoTutorialLesson::fitToBox()
     const ZK::Vector2 margin(kBoxMargin, kBoxMargin);
     if (auto* mask = dynamic_cast<MaskBlackout*>(mWindow->getBlackout()))
         mask->setHoleSize(bottomRight - topLeft + margin * 2.0f);
-    mWindow->setRingBox(topLeft - margin, bottomRight + margin);
+    // The ring gives up its spare room next to the screen's edge, never the box.
+    mWindow->setRingBox(topLeft, bottomRight, kBoxMargin);
 }
 
 bool InfoTutorialLesson::hasPlace() const

@@ -149,7 +149,7 @@ void TutorialWindow::setAuraVisible(bool visible)
         aura->setVisible(visible);
 }
 
-void TutorialWindow::setRingBox(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight)
+void TutorialWindow::setRingBox(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight, float spare)
 {
     if (mAura == nullptr)
         return;
@@ -157,7 +157,7 @@ void TutorialWindow::setRingBox(const ZK::Vector2& topLeft, const ZK::Vector2& b
     if (mRenderer->getRing() == nullptr)
         mRenderer->setRing(ZK_NEW RingFrame(mAura->getFileName(), mAura->getTableName()),
                            mAura->getParent() != nullptr ? mAura->getParent() : mAura);
-    mRenderer->getRing()->place(topLeft, bottomRight);
+    mRenderer->getRing()->place(topLeft, bottomRight, spare);
     setAuraVisible(false);
 }
 

@@ -92,8 +92,8 @@ public:
     // The ring's clear middle goes round the box (design space) instead of
     // the ring standing on the target: "#aura"'s picture stretched round it
     // by a RingFrame, in the colour of what holds "#aura", which is hidden.
-    // Called again as the box moves.
-    void setRingBox(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight);
+    // Called again as the box moves. `spare`: as RingFrame::place.
+    void setRingBox(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight, float spare = 0.0f);
 
     // Plays the resting, arrow and button markers, shows the tree and the
     // blackout, plays "show" and points at `target`.

@@ -10,6 +10,7 @@
 // with its star count whole below the top bar, and cuts no level's button or
 // blocker at the bar or a screen edge.
 #include "game/cheats/shipped_level_play.h"
+#include "game/tutorial/ring_glow.h"
 
 #include "game_helpers/bonuses/bonus_gold_helper.h"
 #include "game_helpers/limit_helper.h"
@@ -492,8 +493,8 @@ protected:
     }
 
     // The ring and the lit hole take in the whole of `target`: the ring is
-    // drawn round it, its clear middle (inside the picture's glowing band)
-    // holding the target, and lies whole on the screen; the mask's hole (its
+    // drawn round it, its picture clear all along the target's outline (its
+    // round corners included), and lies whole on the screen; the mask's hole (its
     // stretched picture less the border the lesson's padding names) holds
     // the target too.
     void checkTakenIn(InfoTutorialLesson* lesson, const Piece& target)
@@ -514,9 +515,11 @@ protected:
         ASSERT_NE(ring, nullptr) << "no ring goes round " << target.name;
         const ZKTest::DrawnBox outer = verticesBox(*ring->getRenderData());
         EXPECT_TRUE(onScreen(outer)) << describeBox("the ring", outer) << " lies off the screen";
-        const ZKTest::DrawnBox clear = inset(outer, RingFrame::kBand, RingFrame::kBand);
-        EXPECT_TRUE(clear.holds(target.box, 0.0f))
-            << describeBox("the ring's clear middle", clear) << " leaves out part of "
+        ZK::PngImage ringPicture;
+        ASSERT_EQ(ringPicture.load(ZKTest::kRingPictureImage, "default"), 0);
+        const ZKTest::RingGlow glow = ZKTest::ringGlowOnOutline(*ring, ringPicture, target.box);
+        EXPECT_LE(glow.alpha, ZKTest::kRingClearAlpha)
+            << ZKTest::describeGlow(glow) << ": " << describeBox("the ring", outer) << " glows over "
             << describeBox(target.name, target.box);
     }
 

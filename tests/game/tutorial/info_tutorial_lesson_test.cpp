@@ -2,6 +2,7 @@
 // cell, a layout anchor), the dimmer it chooses, the refused clicks, the
 // close button and the orientation.
 #include "game/tutorial/lesson_level.h"
+#include "game/tutorial/ring_glow.h"
 #include "render_data.h"
 #include "sprite.h"
 #include "support/drawn_boxes.h"
@@ -127,9 +128,10 @@ std::string describe(const ZKTest::DrawnBox& b)
 }
 
 // At the goals slot the lesson takes in what the goals panel draws, for one
-// goal or two, in both orientations: the window points at its middle, and
-// the ring's clear middle and the mask's hole (its stretched picture less the
-// border the padding names) hold it. Here the panel draws its icons (its
+// goal or two, in both orientations: the window points at its middle, the
+// ring's picture is clear all round it (its round corners included), and the
+// mask's hole (its stretched picture less the border the padding names)
+// holds it. Here the panel draws its icons (its
 // counts have no font); the shipped screen layout test sees the counts too.
 TEST(InfoTutorialLessonTest, AtTheGoalsSlotTheRingAndTheHoleTakeInWhatThePanelDraws)
 {
@@ -144,6 +146,8 @@ TEST(InfoTutorialLessonTest, AtTheGoalsSlotTheRingAndTheHoleTakeInWhatThePanelDr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LessonLevel m;
+        ZK::PngImage picture;
+        ASSERT_EQ(picture.load(ZKTest::kRingPictureImage, "default"), 0);
         TutorialSequence* sequence = m.addSequence(R"({ { class = "InfoLesson", data = {
             level = "lv0_lua", slot = "goals", arrowOffset = { 95, 20 }, hor = "180", ver = "180",
             maskFile = "tutorial_sprites", maskTable = "s_mask_2x2", padding = { 19, 19 } } } })");
@@ -178,13 +182,11 @@ TEST(InfoTutorialLessonTest, AtTheGoalsSlotTheRingAndTheHoleTakeInWhatThePanelDr
 
             RingFrame* ring = window->getRenderer()->getRing();
             ASSERT_NE(ring, nullptr);
-            ZKTest::DrawnBox clear = verticesBox(*ring->getRenderData(), 0, RingFrame::kVertexCount);
-            clear.left += RingFrame::kBand;
-            clear.top += RingFrame::kBand;
-            clear.right -= RingFrame::kBand;
-            clear.bottom -= RingFrame::kBand;
-            EXPECT_TRUE(clear.holds(drawn, 0.0f)) << "the ring's clear middle " << describe(clear)
-                                                  << " leaves out part of " << describe(drawn);
+            const ZKTest::RingGlow glow = ZKTest::ringGlowOnOutline(*ring, picture, drawn);
+            EXPECT_LE(glow.alpha, ZKTest::kRingClearAlpha)
+                << ZKTest::describeGlow(glow) << ": the ring " << describe(verticesBox(*ring->getRenderData(), 0,
+                                                                                      RingFrame::kVertexCount))
+                << " glows over " << describe(drawn);
 
             // The picture is the grid's middle quad.
             ZKTest::DrawnBox hole = verticesBox(*mask->getRenderData(), 16, 20);

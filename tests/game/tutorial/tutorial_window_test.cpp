@@ -1,12 +1,14 @@
 // The tutorial window over the game's own layout and scene (from the scene
 // maker) and pictures: where it stands with and without its arrow, which
-// markers it plays, how its close button behaves, and that its owner may
-// delete it when it reports the end of its hide animation.
+// markers it plays, how its close button behaves, that its owner may
+// delete it when it reports the end of its hide animation, and the ring it
+// sets round a box.
 #include "tutorial/tutorial_window.h"
 
 #include "animationeditor/scenenode.h"
 #include "animationeditor/text_scene_node.h"
 #include "game/dialogs/shipped_dialog_content.h"
+#include "game/tutorial/ring_glow.h"
 #include "support/dialog_fixture.h"
 #include "tutorial/tutorial_manager.h"
 #include "tutorial_window_scene.h"
@@ -234,6 +236,52 @@ TEST_F(TutorialWindowTest, TheTextIsLocalisedByItsIdAndTheAuraCanBeHidden)
     EXPECT_FALSE(node(window, "#aura")->isVisible());
     window.setAuraVisible(true);
     EXPECT_TRUE(node(window, "#aura")->isVisible());
+}
+
+// The ring set round a box, through the window as a lesson sets it: the
+// ring's picture is clear all along the box's outline, its round corners
+// included, for boxes smaller than the picture, as large, wide, tall and
+// larger both ways, and next to an edge of the design area, where the ring
+// still lies whole on it; and the ring is centred on the box.
+TEST_F(TutorialWindowTest, TheRingsPictureIsClearAllRoundTheBoxItIsSetRound)
+{
+    ZK::PngImage picture;
+    ASSERT_EQ(picture.load(ZKTest::kRingPictureImage, "default"), 0);
+    struct Case
+    {
+        const char* name;
+        ZK::Vector2 topLeft, bottomRight;
+        float spare;
+    } cases[] = {
+        {"smaller than the picture", {500, 370}, {530, 390}, 0},
+        {"the picture's size", {464, 336}, {560, 432}, 0},
+        {"wide", {350, 360}, {650, 400}, 0},
+        {"tall", {490, 200}, {530, 560}, 0},
+        {"larger both ways", {300, 250}, {700, 500}, 6},
+        {"next to the left edge", {24, 120}, {130, 204}, 6},
+        {"next to the bottom edge", {400, 690}, {600, 744}, 6},
+    };
+    TutorialWindow window(true, true, &listener);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setRingBox(c.topLeft, c.bottomRight, c.spare);
+        const RingFrame* ring = window.getRenderer()->getRing();
+        ASSERT_NE(ring, nullptr);
+        ZKTest::DrawnBox box;
+        box.left = c.topLeft.x;
+        box.top = c.topLeft.y;
+        box.right = c.bottomRight.x;
+        box.bottom = c.bottomRight.y;
+        const ZKTest::RingGlow glow = ZKTest::ringGlowOnOutline(*ring, picture, box);
+        EXPECT_LE(glow.alpha, ZKTest::kRingClearAlpha) << ZKTest::describeGlow(glow);
+        const ZK::Vector2 centre = (ring->getTopLeft() + ring->getBottomRight()) * 0.5f;
+        EXPECT_NEAR(centre.x, (box.left + box.right) / 2, 0.01f);
+        EXPECT_NEAR(centre.y, (box.top + box.bottom) / 2, 0.01f);
+        EXPECT_GE(ring->getTopLeft().x, 0.0f);
+        EXPECT_GE(ring->getTopLeft().y, 0.0f);
+        EXPECT_LE(ring->getBottomRight().x, kCentre.x * 2);
+        EXPECT_LE(ring->getBottomRight().y, kCentre.y * 2);
+    }
 }
 
 TEST_F(TutorialWindowTest, AListenerMayDeleteTheWindowWhenItReportsItClosed)
