@@ -123,7 +123,8 @@ public:
     // size, and grown until the box's corners lie inside the quarters' clear
     // circles (kClearRadius texels round each quarter's inner corner). Next
     // to an edge of the design area the ring grows no further than that edge
-    // and takes what its corners need from the other direction instead.
+    // and takes what its corners need from the other direction instead; a
+    // box too near two edges for that keeps clear and the ring runs past them.
     void place(const ZK::Vector2& topLeft, const ZK::Vector2& bottomRight, float spare = 0.0f);
     // Drawn in this colour (ARGB).
     void render(uint32_t colour);
