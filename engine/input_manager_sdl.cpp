@@ -236,10 +236,8 @@ void InputManager::handleEvent(const SDL_Event& event)
 
 void InputManager::onScreenChanged()
 {
-    if (mMouse) {
+    if (mMouse)
         mMouse->endPresses();
-        mMouse->endPressesUntilShown();
-    }
     mScreenChangeToShow = true;
 }
 

@@ -101,9 +101,9 @@ public:
     // screen, a dialog opened or closed): a click belongs to the screen where
     // it was pressed, so the buttons down now or pressed since the last
     // sample read as up from here on, and their releases report nothing, to
-    // every reader of the mouse; so do the presses whose events come before
-    // the new screen's first frame is shown. Without a mouse yet, nothing
-    // happens.
+    // every reader of the mouse. A press whose event comes later is judged
+    // by the time it was made once the new screen's first frame is shown
+    // (onFrameShown()). Without a mouse yet, nothing happens.
     void onScreenChanged();
     // onScreenChanged() of the input manager, when there is one.
     static void screenChanged();
@@ -113,8 +113,7 @@ public:
 
     // A frame was shown: after a screen change, the first one shows the new
     // screen, and a press made before it, or within the reaction time after
-    // it (its event still to come, or already come and not sampled yet),
-    // belongs to the screen before.
+    // it, belongs to the screen before, however late its event comes.
     void onFrameShown();
     // A screen change waits for its first frame to be shown.
     bool isScreenChangeToShow() const { return mScreenChangeToShow; }

@@ -56,40 +56,16 @@ void MouseDeviceSDL::endPresses()
 
 void MouseDeviceSDL::endPressesMadeBefore(uint32_t time)
 {
+    // No press is among the events here: the screen change that asked for
+    // the bound ended every one, and the window's events are read only
+    // between frames, after the frame that sets it.
     mPressesCountFrom = time;
     mPressesCountFromSet = true;
-    mAwaitingShown = false;
-    // A press already among the events was judged by the bound before this
-    // one: left there, the next sample would hand it to the new screen.
-    endPendingPressesMadeBefore(mLeft);
-    endPendingPressesMadeBefore(mRight);
 }
 
 bool MouseDeviceSDL::madeBeforePressesCount(uint32_t timestamp) const
 {
     return timestamp != 0 && mPressesCountFromSet && static_cast<int32_t>(timestamp - mPressesCountFrom) < 0;
-}
-
-void MouseDeviceSDL::endPendingPressesMadeBefore(Button& button)
-{
-    std::deque<Change> kept;
-    // An ended press takes its release with it.
-    bool ending = false;
-    for (const Change& change : button.pending) {
-        if (change.down) {
-            ending = madeBeforePressesCount(change.time);
-            if (ending)
-                continue;
-        } else if (ending) {
-            ending = false;
-            continue;
-        }
-        kept.push_back(change);
-    }
-    // Still held: its release, still to come, reports nothing.
-    if (ending)
-        button.ended = true;
-    button.pending = std::move(kept);
 }
 
 void MouseDeviceSDL::setExclusive(bool exclusive)
@@ -113,10 +89,8 @@ void MouseDeviceSDL::handleButton(Button& button, bool down, const Point& positi
     }
     // A press whose event comes late (a slow frame) but was made while the
     // screen before showed, or too soon after the new one showed to answer
-    // it, belongs to the screen before; so does one whose event comes while
-    // the new screen's first frame is still to be shown, whichever frame
-    // would read it.
-    if (down && (mAwaitingShown || madeBeforePressesCount(timestamp))) {
+    // it, belongs to the screen before.
+    if (down && madeBeforePressesCount(timestamp)) {
         button.ended = true;
         return;
     }

@@ -34,17 +34,11 @@ public:
     // sample included), and their release reports nothing. A button counts
     // again once it goes down anew.
     void endPresses();
-    // What is on the screen changed and its first frame is still to be
-    // shown: a press whose event comes meanwhile was made before that frame,
-    // so it is ended as endPresses() ends one, whatever its time stamp, until
-    // endPressesMadeBefore() says the frame was shown.
-    void endPressesUntilShown() { mAwaitingShown = true; }
     // A press made before `time` (getClockMilliseconds(): the new screen's
     // first frame, and the time to answer it) was meant for what showed
     // before, and is ended as endPresses() ends one when its event comes,
-    // however late, and so is one already among the events not sampled yet.
-    // A press event's `timestamp` is when it was made, on that clock; events
-    // without one (made by hand) count as made now.
+    // however late. A press event's `timestamp` is when it was made, on that
+    // clock; events without one (made by hand) count as made now.
     void endPressesMadeBefore(uint32_t time);
     // When the left press of this sample was made (getClockMilliseconds()):
     // its event's time stamp, or the time of the sample for an event
@@ -114,9 +108,6 @@ private:
     static void endButton(Button& button);
     // Whether a press made at `timestamp` belongs to the screen before.
     bool madeBeforePressesCount(uint32_t timestamp) const;
-    // Drops the button's unsampled presses made before the bound, with
-    // their releases.
-    void endPendingPressesMadeBefore(Button& button);
     Point buttonPosition(const Button& button) const;
 
     Application* mApplication = nullptr;
@@ -133,8 +124,6 @@ private:
     // Presses made before this belong to the screen before.
     uint32_t mPressesCountFrom = 0;
     bool mPressesCountFromSet = false;
-    // Set by endPressesUntilShown() until endPressesMadeBefore().
-    bool mAwaitingShown = false;
     // The time stamp of the sampled left press.
     uint32_t mLeftPressTime = 0;
     uint32_t mFrameShownTime = 0;

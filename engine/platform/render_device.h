@@ -129,8 +129,10 @@ public:
     virtual void bindStageTexture(int stage, TextureHandle texture) = 0;
 
     virtual void present() = 0;
-    // Returns once the last presented frame is on the screen as far as the
-    // window system goes (a press made before then was made before it showed).
+    // Returns once the window system has taken the last presented frame: the
+    // X server has carried out the swap's requests, so a press it stamps
+    // later was made after it had the frame. A compositor may still put the
+    // frame on the screen some time after.
     virtual void waitUntilShown() {}
     // Size of the window's drawable area in pixels.
     virtual void getWindowSize(int& width, int& height) = 0;

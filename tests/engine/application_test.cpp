@@ -6,6 +6,7 @@
 #include "benchmarker.h"
 #include "function.h"
 #include "input_manager_sdl.h"
+#include "press_clock.h"
 #include "job_manager.h"
 #include "log_system.h"
 #include "random.h"
@@ -153,8 +154,10 @@ TEST(ApplicationTest, FrameUpdatesTheUIBeforeTheGameButNotWhileAJobRuns)
 
 // The loading screen is a screen of its own: a press held from the game
 // into it, or made on it, is no click on the screen the load brings, however
-// it is let go, nor is one whose event comes before that screen's first frame
-// is shown; a press made once that screen shows counts.
+// it is let go, nor is one made while that screen's first frame was being
+// drawn, whose event comes only after it (a slow frame); a press made once
+// that screen shows counts. Events come between frames, as the window's
+// loop reads them.
 TEST(ApplicationTest, APressMadeBeforeOrDuringALoadIsNoClickAfterIt)
 {
     ZKTest::MediaRootOverride media(ZK_MEDIA_DIR);
@@ -164,8 +167,8 @@ TEST(ApplicationTest, APressMadeBeforeOrDuringALoadIsNoClickAfterIt)
         kBeforeTheLoad,
         // Goes down in a loading frame.
         kDuringTheLoad,
-        // Its event comes once the load has ended, after the update that
-        // settled the game's screen and before that frame is shown.
+        // Made once the load has ended, while the game's first frame after
+        // it was being drawn; its event comes after that frame.
         kBeforeTheFirstFrameAfterIt,
     };
     struct Case
@@ -213,9 +216,13 @@ TEST(ApplicationTest, APressMadeBeforeOrDuringALoadIsNoClickAfterIt)
             std::this_thread::yield();
         app.update();
         ASSERT_FALSE(app.isLoadingFrame());
-        if (c.press == Press::kBeforeTheFirstFrameAfterIt)
-            input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT));
+        const uint32_t drawing = ZK::getClockMilliseconds();
         app.render();
+        if (c.press == Press::kBeforeTheFirstFrameAfterIt) {
+            SDL_Event press = ZKTest::mouseButton(true, SDL_BUTTON_LEFT);
+            press.button.timestamp = drawing;
+            input->handleEvent(press);
+        }
         if (!c.letGoDuringTheLoad)
             input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
         frame();

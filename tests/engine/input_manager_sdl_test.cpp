@@ -267,9 +267,7 @@ SDL_Event stamped(bool down, Uint32 ticks)
 
 // A press whose event comes after the new screen was first shown, but which
 // was made before (its time stamp says so), belongs to the screen before;
-// one made after it counts, and so does one without a time stamp. The same
-// holds for a press whose event had already come, not sampled yet, when the
-// frame was shown.
+// one made after it counts, and so does one without a time stamp.
 TEST_F(InputTest, APressMadeBeforeTheNewScreenShowedIsEndedWhenItsEventComesLate)
 {
     struct Case
@@ -283,77 +281,22 @@ TEST_F(InputTest, APressMadeBeforeTheNewScreenShowedIsEndedWhenItsEventComesLate
         {"made after", 1010, true},
         {"no time stamp", 0, true},
     };
-    for (const bool queued : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (queued ? ", its event already come" : ", its event after"));
-            InputManager input(nullptr);
-            input.initialize();
-            if (queued) {
-                // The time stamps stand for themselves here: no screen change
-                // waits for its frame.
-                input.handleEvent(stamped(true, c.pressedAt));
-                input.getMouseDevice()->endPressesMadeBefore(1000);
-            } else {
-                input.onScreenChanged();
-                input.getMouseDevice()->endPressesMadeBefore(1000);
-                input.handleEvent(stamped(true, c.pressedAt));
-            }
-            input.update();
-            EXPECT_EQ(input.getMouseDevice()->isLeftButtonPressed(), c.counts);
-            input.handleEvent(stamped(false, 1020));
-            input.update();
-            EXPECT_EQ(input.getMouseDevice()->isLeftButtonReleased(), c.counts);
-            // The next press counts, whatever came before.
-            input.handleEvent(stamped(true, 1030));
-            input.update();
-            EXPECT_TRUE(input.getMouseDevice()->isLeftButtonPressed());
-        }
-    }
-}
-
-// A press whose event comes after the screen changed and before the new
-// screen's first frame is shown was made before that frame: it is no click,
-// whatever its time stamp says and whichever sample reads it, and its
-// release reports nothing. A press made once the frame has shown (without a
-// time stamp: made when its event comes) counts.
-TEST_F(InputTest, APressComingBeforeTheNewScreensFirstFrameIsEnded)
-{
-    struct Case
-    {
-        const char* what;
-        std::vector<SDL_Event> events;
-        // Sampled before the frame is shown, else after it.
-        bool sampledBeforeTheFrame;
-    };
-    const Uint32 now = ZK::getClockMilliseconds();
-    const Case cases[] = {
-        {"no time stamp, sampled after the frame", {mouseButton(true, SDL_BUTTON_LEFT)}, false},
-        {"no time stamp, sampled before the frame", {mouseButton(true, SDL_BUTTON_LEFT)}, true},
-        {"stamped a second after the change", {stamped(true, now + 1000)}, false},
-        {"a whole click", {mouseButton(true, SDL_BUTTON_LEFT), mouseButton(false, SDL_BUTTON_LEFT)}, false},
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InputManager input(nullptr);
         input.initialize();
-        const ZK::MouseDeviceSDL& m = *input.getMouseDevice();
         input.onScreenChanged();
-        for (const SDL_Event& event : c.events)
-            input.handleEvent(event);
-        if (c.sampledBeforeTheFrame) {
-            input.update();
-            EXPECT_FALSE(m.isLeftButtonPressed() || m.isLeftButtonDown());
-        }
-        input.onFrameShown();
+        input.getMouseDevice()->endPressesMadeBefore(1000);
+        input.handleEvent(stamped(true, c.pressedAt));
         input.update();
-        EXPECT_FALSE(m.isLeftButtonPressed() || m.isLeftButtonDown());
-        input.handleEvent(mouseButton(false, SDL_BUTTON_LEFT));
+        EXPECT_EQ(input.getMouseDevice()->isLeftButtonPressed(), c.counts);
+        input.handleEvent(stamped(false, 1020));
         input.update();
-        EXPECT_FALSE(m.isLeftButtonReleased()) << "its release reports nothing";
-
-        input.handleEvent(mouseButton(true, SDL_BUTTON_LEFT));
+        EXPECT_EQ(input.getMouseDevice()->isLeftButtonReleased(), c.counts);
+        // The next press counts, whatever came before.
+        input.handleEvent(stamped(true, 1030));
         input.update();
-        EXPECT_TRUE(m.isLeftButtonPressed()) << "a press made once the frame has shown";
+        EXPECT_TRUE(input.getMouseDevice()->isLeftButtonPressed());
     }
 }
 

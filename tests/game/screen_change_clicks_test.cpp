@@ -100,18 +100,14 @@ protected:
         app->render();
     }
 
-    // A frame whose events come between its update and its drawing: pressed
-    // while the picture before still shows, they reach no sample before the
-    // frame is shown.
-    void frameDrawnAfter(const std::vector<SDL_Event>& events)
+    // Events made at `time` (getClockMilliseconds()), as the window's loop
+    // stamps them.
+    static std::vector<SDL_Event> madeAt(std::vector<SDL_Event> events, Uint32 time)
     {
-        ++gScreenTicks;
-        app->update();
-        for (const SDL_Event& event : events)
-            ZK::InputManager::getInstance()->handleEvent(event);
-        device.draws.clear();
-        device.calls.clear();
-        app->render();
+        for (SDL_Event& event : events)
+            if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+                event.button.timestamp = time;
+        return events;
     }
 
     // The loading jobs end before the next frame begins, as on a quick
@@ -228,8 +224,9 @@ TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMen
         // the loading screen; the load ends before the next frame, the
         // menu's first.
         kWhileTheLoadingScreenShows,
-        // As above, its event comes once the menu's first update has run,
-        // before its first frame is shown.
+        // As above, made while the menu's first frame is drawn (the loading
+        // screen still up); its event comes after that frame, as the
+        // window's events come between frames.
         kBeforeTheMenusFirstFrameShows,
     };
     struct Case
@@ -280,7 +277,10 @@ TEST_F(ScreenChangeClicksTest, AClickThatEndsTheLogosLeavesThePlayerOnTheMainMen
             frames(70); // into the fade-out
         }
         if (c.when == When::kBeforeTheMenusFirstFrameShows) {
-            frameDrawnAfter(c.click == Click::kQuick ? quickClick(kPlay) : press(kPlay));
+            const Uint32 made = ZK::getClockMilliseconds();
+            frame();
+            ASSERT_TRUE(shows("MainMenu"));
+            frame(madeAt(c.click == Click::kQuick ? quickClick(kPlay) : press(kPlay), made));
             jobsEnd();
             if (c.click == Click::kHeld) {
                 frame();
