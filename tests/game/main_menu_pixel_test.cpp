@@ -53,7 +53,7 @@ void runToMenu(const std::string& media, const std::function<void(ZKTest::OffScr
         ZKTest::OffScreenGame game(media, windowWidth, windowHeight);
         if (game.started()) {
             const bool shown = game.reachMainMenu(30, 3000, [&game] { game.runFrame(); });
-            EXPECT_TRUE(shown) << "the main menu comes";
+            EXPECT_TRUE(shown) << "the main menu comes; " << ZKTest::gameActivity();
             if (shown)
                 then(game);
         }

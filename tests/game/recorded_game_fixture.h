@@ -15,6 +15,8 @@
 #include "render_system.h"
 #include "video_player.h"
 #include "video_surface.h"
+#include "support/game_activity.h"
+#include "support/loading_jobs.h"
 #include "support/media_root.h"
 #include "support/recording_render_device.h"
 #include "support/sdl_events.h"
@@ -34,29 +36,64 @@
 
 namespace ZKTest {
 
-// Activates the main mode and sends it to its episode map; `frame` runs (a
-// little apart, for the map's loading job) until the map is current and
-// loaded, or a long while has passed. Null without a main mode.
+// Runs `frame` until `done` holds, at most `limit` frames of the game. A
+// frame that leaves a loading job running (the load on a thread of its own,
+// beside the frames) is not counted and the next comes a little apart; each
+// load is waited out for at most kLoadBound. `done` is looked at before each
+// frame, not again once it held. Empty when it held; otherwise what the game
+// was doing.
+template <class Done>
+std::string framesBesideLoads(const std::function<void()>& frame, Done done, int limit)
+{
+    int frames = 0;
+    auto gameFrameAt = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (frames == limit)
+            return "still waiting after " + std::to_string(limit) + " frames; " + gameActivity();
+        frame();
+        if (ZK::JobManager::getInstance()->getJobCount() != 0) {
+            if (std::chrono::steady_clock::now() - gameFrameAt > kLoadBound)
+                return "a load still ran after " + std::to_string(kLoadBound.count()) + " minutes; " + gameActivity();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        gameFrameAt = std::chrono::steady_clock::now();
+        ++frames;
+    }
+    return {};
+}
+
+// Activates the main mode and sends it to its episode map; `frame` runs
+// (framesBesideLoads) until the map is current and loaded, at most 3000
+// frames of the game. Null when there is no main mode, and with a failure
+// that says what the game was doing when the map never comes.
 inline MainMode* enterMainModeMap(const std::function<void()>& frame)
 {
     auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
     if (mode == nullptr)
         return nullptr;
     mode->activate();
-    // A new player's activation starts the intro movie: skipped, as its
-    // frames would leave the game unupdated for as long as the decoding
-    // thread takes to play it.
-    for (int i = 0; i < 8 && ZK::VideoPlayer::hasInstance() && ZK::VideoPlayer::getInstance()->isPlaying(); ++i)
+    // A new player's activation queues the intro movie: started and skipped
+    // at once, as its frames would leave the game unupdated for as long as
+    // the decoding thread takes to play it (a skip ends a started movie
+    // only; the player's update starts the queued one).
+    for (int i = 0; i < 8 && ZK::VideoPlayer::hasInstance() && ZK::VideoPlayer::getInstance()->isPlaying(); ++i) {
+        ZK::VideoPlayer::getInstance()->update();
         ZK::VideoPlayer::getInstance()->skip();
+    }
     mode->goToMap();
     GameStateManager* states = GameStateManager::getInstance();
-    const auto videoPlays = [] { return ZK::VideoPlayer::hasInstance() && ZK::VideoPlayer::getInstance()->isPlaying(); };
-    for (int i = 0; i < 3000 && (videoPlays() || !(mode->getMapState() != nullptr &&
-                                                   states->getCurrentState() == mode->getMapState() &&
-                                                   mode->getMapState()->isLoaded()));
-         ++i) {
-        frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::string gaveUp = framesBesideLoads(
+        frame,
+        [&] {
+            const bool videoPlays = ZK::VideoPlayer::hasInstance() && ZK::VideoPlayer::getInstance()->isPlaying();
+            return !videoPlays && mode->getMapState() != nullptr && states->getCurrentState() == mode->getMapState() &&
+                   mode->getMapState()->isLoaded();
+        },
+        3000);
+    if (!gaveUp.empty()) {
+        ADD_FAILURE() << "the main mode went to its map and it never came: " << gaveUp;
+        return nullptr;
     }
     return mode;
 }

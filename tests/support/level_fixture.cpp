@@ -5,6 +5,7 @@
 #include "movies/movie_state.h"
 #include "ogg_writer.h"
 #include "support/image_writers.h"
+#include "support/loading_jobs.h"
 #include "support/scene_writer.h"
 #include "support/sdl_events.h"
 #include "tutorial/tutorial_manager.h"
@@ -202,8 +203,9 @@ void LevelFixture::addFile(const std::string& resourceId, const std::string& rel
 
 void LevelFixture::waitForJobs()
 {
-    for (int i = 0; i < 20000 && mJobs->update() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!waitForLoadingJobs(*mJobs))
+        ADD_FAILURE() << "a loading job still ran after " << kLoadBound.count() << " minutes (level "
+                      << (mLevel->isLoading() ? "loading" : mLevel->isLoaded() ? "loaded" : "not loaded") << ")";
 }
 
 void LevelFixture::enterLevel()

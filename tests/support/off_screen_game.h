@@ -14,7 +14,9 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
+#include "support/game_activity.h"
 #include "support/game_window.h"
+#include "support/loading_jobs.h"
 #include "support/media_root.h"
 #include "support/scoped_env.h"
 #include "support/sdl_events.h"
@@ -23,9 +25,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZKTest {
@@ -84,15 +88,20 @@ public:
     }
 
     // Runs frames by `frame` until the main menu has shown for
-    // `settleFrames` of them, at most `maxFrames`: a click in the middle of
-    // the screen every 30 frames skips the logos. `settledFor` is told each
-    // frame the menu has shown. True when the menu stood so long.
+    // `settleFrames` of them, at most `maxFrames` frames of the game: a
+    // click in the middle of the screen every 30 frames skips the logos. A
+    // loading frame (a job loads beside it) is not counted and the next comes
+    // a little apart; each load is waited out for at most kLoadBound.
+    // `settledFor` is told each frame the menu has shown. True when the menu
+    // stood so long.
     bool reachMainMenu(int settleFrames, int maxFrames, const std::function<void()>& frame,
                        const std::function<void(int)>& settledFor = {})
     {
         ZK::InputManager* input = ZK::InputManager::getInstance();
         int settled = 0;
-        for (int i = 0; i < maxFrames && settled < settleFrames; ++i) {
+        int gameFrames = 0;
+        auto gameFrameAt = std::chrono::steady_clock::now();
+        for (int i = 0; gameFrames < maxFrames && settled < settleFrames; ++i) {
             IGameState* state = GameStateManager::getInstance()->getCurrentState();
             if (state != nullptr && state->isLoaded() && state->getName() == "MainMenu" && shownMainMenu() != nullptr) {
                 ++settled;
@@ -105,6 +114,14 @@ public:
                 input->handleEvent(mouseButton(false, SDL_BUTTON_LEFT, mWidth / 2, mHeight / 2));
             }
             frame();
+            if (mApp->isLoadingFrame()) {
+                if (std::chrono::steady_clock::now() - gameFrameAt > kLoadBound)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            gameFrameAt = std::chrono::steady_clock::now();
+            ++gameFrames;
         }
         return settled == settleFrames;
     }

@@ -94,7 +94,7 @@ DrawnMenu drawMenuOffScreen()
             if (settled == 60)
                 ZK::InputManager::getInstance()->handleEvent(ZKTest::mouseMotion(width - 1, height - 1));
         });
-    EXPECT_TRUE(shown) << "the main menu comes";
+    EXPECT_TRUE(shown) << "the main menu comes; " << ZKTest::gameActivity();
     if (shown) {
         const std::vector<unsigned char> rgba = game.readPixels();
         drawn.picture.width = width;
