@@ -65,29 +65,51 @@ protected:
     static int64_t liveTicks() { return sLiveTicks.load(); }
     static inline std::atomic<int64_t> sLiveTicks{0};
 
-    // Runs frames of whichever game the case started until `done` holds.
+    // Runs frames of whichever game the case started until `done` holds, at
+    // most `limit` frames of the game (each a step of its clock); a load
+    // between them, its job on a thread of its own, is waited out for at
+    // most kLoadBound. `done` only looks at the game, before each frame and
+    // not again once it held; `act` (when given) is what the player does
+    // before each frame. When it gives up, `gaveUp` says what the game was
+    // doing then.
     template <class Done>
-    bool until(Done done, int limit)
+    bool until(Done done, int limit, const std::function<void()>& act = nullptr)
+    {
+        int frames = 0;
+        auto gameFrameAt = std::chrono::steady_clock::now();
+        while (!done()) {
+            if (frames == limit) {
+                gaveUp = "still waiting after " + std::to_string(limit) + " frames; " + ZKTest::gameActivity();
+                return false;
+            }
+            if (act)
+                act();
+            if (!step()) {
+                if (std::chrono::steady_clock::now() - gameFrameAt > ZKTest::kLoadBound) {
+                    gaveUp = "a load still ran after " + std::to_string(ZKTest::kLoadBound.count()) + " minutes; " +
+                             ZKTest::gameActivity();
+                    return false;
+                }
+                continue;
+            }
+            gameFrameAt = std::chrono::steady_clock::now();
+            ++frames;
+        }
+        return true;
+    }
+    // One frame; false when it was a loading frame (the live game's frame
+    // beside a loading job: only the loading screen moved).
+    bool step()
     {
         if (live) {
-            for (int i = 0; i < limit && !done(); ++i)
-                liveFrame();
-            return done();
-        }
-        if (glGame == nullptr)
-            return framesUntil(done, limit);
-        for (int i = 0; i < limit && !done(); ++i)
-            glFrame();
-        return done();
-    }
-    void step()
-    {
-        if (live)
             liveFrame();
-        else if (glGame != nullptr)
+            return !app->isLoadingFrame();
+        }
+        if (glGame != nullptr)
             glFrame();
         else
             frame();
+        return true;
     }
     // Pressed, held, let go at a workspace point.
     void press(const ZK::Vector2& workspace)
@@ -140,24 +162,31 @@ protected:
         return true;
     }
 
+    // Whether the button of the shown dialog takes a click, and where.
+    static bool takesClick(const std::string& dialog, const char* button, ZK::Vector2* at)
+    {
+        ZK::UIWidget* root = shownWidget(dialog);
+        ZK::UIWidget* widget = root != nullptr ? root->findChild(button) : nullptr;
+        return widget != nullptr && widget->isInteractive() && hitCentre(widget, at);
+    }
+
     // Waits for the dialog to show and its opening to settle, then clicks
-    // its button once it takes clicks; false when it never does.
+    // its button; false when it never takes clicks.
     bool pressButton(const std::string& dialog, const char* button)
     {
         ZK::Vector2 at;
-        int settled = 0;
-        const bool ready = until(
-            [&] {
-                ZK::UIWidget* root = shownWidget(dialog);
-                ZK::UIWidget* widget = root != nullptr ? root->findChild(button) : nullptr;
-                const bool takes = widget != nullptr && widget->isInteractive() && hitCentre(widget, &at);
-                // The dialog's opening animation.
-                settled = takes ? settled + 1 : 0;
-                return settled >= 20;
-            },
-            1800);
-        if (!ready)
+        if (!until([&] { return takesClick(dialog, button, &at); }, 1800)) {
+            gaveUp = "\"" + std::string(button) + "\" of " + dialog + " takes no click: " + gaveUp;
             return false;
+        }
+        // The rest of the dialog's opening animation.
+        for (int i = 0; i < 20; ++i)
+            step();
+        if (!takesClick(dialog, button, &at)) {
+            gaveUp = "\"" + std::string(button) + "\" of " + dialog + " took clicks and then none; " +
+                     ZKTest::gameActivity();
+            return false;
+        }
         press(at);
         return true;
     }
@@ -166,17 +195,15 @@ protected:
     // false when it never does, or `stop` comes first.
     bool untilFieldReady(const std::function<bool()>& stop = nullptr, int limit = 1800)
     {
-        bool stopped = false;
-        const bool ready = until(
-            [&] {
-                if (stop && stop())
-                    return stopped = true;
-                closeInfoLesson();
-                return fieldReady() && mode->isBeginEventSent() && TutorialManager::getInstance() != nullptr &&
-                       !TutorialManager::getInstance()->isBlocking();
-            },
-            limit);
-        return ready && !stopped;
+        const auto ready = [&] {
+            return shownInfoLesson() == nullptr && fieldReady() && mode->isBeginEventSent() &&
+                   TutorialManager::getInstance() != nullptr && !TutorialManager::getInstance()->isBlocking();
+        };
+        if (!until([&] { return (stop && stop()) || ready(); }, limit, [] { closeInfoLesson(); })) {
+            gaveUp = "the field takes no click: " + gaveUp;
+            return false;
+        }
+        return !(stop && stop());
     }
 
     // One move: the first group found from the bottom left, clicked at its
@@ -188,20 +215,35 @@ protected:
             return false;
         int size = 0;
         const Point cell = field()->getHintFinder()->findBestGroup(false, &size);
-        if (size < 2)
+        if (size < 2) {
+            gaveUp = "no group on the field; " + ZKTest::gameActivity();
             return false;
+        }
         press(field()->cellToScreen(ZK::Vector2(static_cast<float>(cell.x) + 0.5f, static_cast<float>(cell.y) + 0.5f)));
         return true;
     }
 
-    // The countdown is running: it is brought to its last two seconds.
+    // A move while the countdown runs; then it is brought to its last two
+    // seconds and runs out.
     bool runTimeOut()
     {
         auto* timer = dynamic_cast<TimerHelper*>(mode->getLimitHelper());
-        if (timer == nullptr || !until([&] { return timer->getTimeLeft() > 2.0f && move(); }, 10))
+        if (timer == nullptr) {
+            gaveUp = "the level has no countdown";
             return false;
+        }
+        if (!move())
+            return false;
+        if (timer->getTimeLeft() <= 2.0f) {
+            gaveUp = "the countdown was at " + std::to_string(timer->getTimeLeft()) + " s after the move";
+            return false;
+        }
         timer->setTimeLeft(2.0f);
-        return until([&] { return shownWidget("NomovesLevelWindow") != nullptr; }, 1800);
+        if (!until([&] { return shownWidget("NomovesLevelWindow") != nullptr; }, 1800)) {
+            gaveUp = "the time ran out and no out-of-time dialog showed: " + gaveUp;
+            return false;
+        }
+        return true;
     }
 
     // The moves run out with the goals unmet.
@@ -216,23 +258,29 @@ protected:
         for (int i = 0; i < 200 && moves->getMovesLeft() > 0 && !outOfMoves(); ++i)
             if (!move(outOfMoves))
                 break;
-        return until(outOfMoves, 1800);
+        if (!until(outOfMoves, 1800)) {
+            gaveUp = "the moves ran out (" + std::to_string(moves->getMovesLeft()) +
+                     " left) and no out-of-moves dialog showed: " + gaveUp;
+            return false;
+        }
+        return true;
     }
 
     // "Give up", "Play again", "Play": the level is entered again.
     void giveUpAndReplay()
     {
-        ASSERT_TRUE(pressButton("NomovesLevelWindow", "btnEndLevel")) << shownWidgetNames();
-        ASSERT_TRUE(pressButton("FailLevelWindow", "btnReplay")) << shownWidgetNames();
-        ASSERT_TRUE(pressButton("PlayLevelWindow", "btnPlay")) << shownWidgetNames();
+        ASSERT_TRUE(pressButton("NomovesLevelWindow", "btnEndLevel")) << gaveUp;
+        ASSERT_TRUE(pressButton("FailLevelWindow", "btnReplay")) << gaveUp;
+        ASSERT_TRUE(pressButton("PlayLevelWindow", "btnPlay")) << gaveUp;
     }
 
     // A few moves of the new attempt, and the frames after them.
     void playOn()
     {
-        ASSERT_TRUE(until([&] { return mode->isLevelStarted() && mode->getLimitHelper() != nullptr; }, 1800));
+        ASSERT_TRUE(until([&] { return mode->isLevelStarted() && mode->getLimitHelper() != nullptr; }, 1800))
+            << "the level did not start again: " << gaveUp;
         for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(move()) << "move " << i << " of the attempt after the replay; " << shownWidgetNames();
+            ASSERT_TRUE(move()) << "move " << i << " of the attempt after the replay: " << gaveUp;
         for (int i = 0; i < 60; ++i)
             step();
         EXPECT_EQ(current(), "GameLevel");
@@ -275,6 +323,8 @@ protected:
     std::unique_ptr<ZKTest::OffScreenGame> glGame;
     // Frames beside the loading jobs (liveFrame) instead of after them.
     bool live = false;
+    // What the game was doing when the last wait gave up.
+    std::string gaveUp;
 };
 
 // The level lost at its limit's end, given up, played again from the fail
@@ -286,15 +336,16 @@ void LevelReplayTest::playLostAndReplayed(const ReplayCase& c)
     // Entered as the player enters it: its button on the map opens the start
     // dialog, whose "Play" leaves the map for the level's load.
     mode->getMapState()->openLevel(0, c.level);
-    ASSERT_TRUE(pressButton("PlayLevelWindow", "btnPlay")) << shownWidgetNames();
-    ASSERT_TRUE(until([&] { return mode->isLevelStarted() && mode->isBeginEventSent(); }, 1800)) << shownWidgetNames();
+    ASSERT_TRUE(pressButton("PlayLevelWindow", "btnPlay")) << gaveUp;
+    ASSERT_TRUE(until([&] { return mode->isLevelStarted() && mode->isBeginEventSent(); }, 1800))
+        << "the level did not start: " << gaveUp;
     ASSERT_EQ(mode->getLimitHelper() != nullptr && mode->getLimitHelper()->getType() != 1, c.timed);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         if (c.timed)
-            ASSERT_TRUE(runTimeOut()) << shownWidgetNames();
+            ASSERT_TRUE(runTimeOut()) << gaveUp;
         else
-            ASSERT_TRUE(runMovesOut()) << shownWidgetNames();
+            ASSERT_TRUE(runMovesOut()) << gaveUp;
         giveUpAndReplay();
         if (HasFatalFailure())
             return;
