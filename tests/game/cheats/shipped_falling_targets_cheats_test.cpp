@@ -135,12 +135,9 @@ TEST_F(ShippedFallingTargetsTest, NothingCountsBeforeTheFirstClickAndTargetsCome
         ASSERT_TRUE(enterLevel(c.part, c.index));
         ASSERT_EQ(mode->getLevelResourceId(), std::string(c.file) + "_lua");
         // The lessons of the level are read and closed; the field settles.
-        ASSERT_TRUE(framesUntil(
-            [&] {
-                closeInfoLesson();
-                return shownInfoLesson() == nullptr && fieldReady();
-            },
-            1800));
+        ASSERT_TRUE(framesUntil([&] { return shownInfoLesson() == nullptr && fieldReady(); }, 1800,
+                                [] { closeInfoLesson(); }))
+            << ZKTest::gameActivity();
         for (int i = 0; i < 60; ++i)
             frame();
         EXPECT_EQ(goalText(0), "0/" + std::to_string(c.required)) << "before the first click";

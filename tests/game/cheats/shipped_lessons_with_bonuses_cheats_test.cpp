@@ -80,10 +80,11 @@ TEST_F(ShippedLessonsWithBonusesTest, TheFirstLessonNeverHoldsTheFieldForAGroupT
         // the windows that only tell something are read and closed.
         ASSERT_TRUE(framesUntil(
             [&] {
-                closeInfoLesson();
-                return bonusesDone() && fieldReady() && (shownChipLesson() != nullptr || clickableGroup().x >= 0);
+                return shownInfoLesson() == nullptr && bonusesDone() && fieldReady() &&
+                       (shownChipLesson() != nullptr || clickableGroup().x >= 0);
             },
-            1800)) << "busy " << gameMode()->getPassiveBonusHelper()->isBusy() << " locked " << level()->isLocked()
+            1800, [] { closeInfoLesson(); }))
+            << "busy " << gameMode()->getPassiveBonusHelper()->isBusy() << " locked " << level()->isLocked()
                     << " ready " << fieldReady() << " tasks " << field()->getTaskManager()->hasTasks() << " falling "
                     << field()->isFalling() << " empty " << field()->hasEmptyOrFallingCells() << " blocking "
                     << TutorialManager::getInstance()->isBlocking() << " widgets " << shownWidgetNames();
@@ -135,7 +136,8 @@ TEST_F(ShippedLessonsWithBonusesTest, TheInformationLessonsLetThePlayerPlayAfter
     ASSERT_TRUE(enterLevel(0, 0));
     ASSERT_TRUE(framesUntil([&] { return shownChipLesson() != nullptr; }, 1800));
     clickCell(4, 12);
-    ASSERT_TRUE(framesUntil([&] { return closeInfoLesson(); }, 1800)) << "level 1's goals lesson";
+    ASSERT_TRUE(framesUntil([] { return shownInfoLesson() != nullptr; }, 1800)) << "level 1's goals lesson";
+    ASSERT_TRUE(closeInfoLesson());
     ASSERT_TRUE(backToMap());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -144,11 +146,9 @@ TEST_F(ShippedLessonsWithBonusesTest, TheInformationLessonsLetThePlayerPlayAfter
         ASSERT_TRUE(enterLevel(0, c.index));
         int closed = 0;
         ASSERT_TRUE(framesUntil(
-            [&] {
-                closed += closeInfoLesson() ? 1 : 0;
-                return bonusesDone() && fieldReady() && clickableGroup().x >= 0;
-            },
-            1800));
+            [&] { return shownInfoLesson() == nullptr && bonusesDone() && fieldReady() && clickableGroup().x >= 0; },
+            1800, [&] { closed += closeInfoLesson() ? 1 : 0; }))
+            << ZKTest::gameActivity();
         if (c.lesson) {
             EXPECT_GE(closed, 1) << "the level's lesson was not shown";
         }

@@ -4,6 +4,7 @@
 // its lessons' windows closed as a player closes them, its groups clicked
 // at their cells.
 #include "game/recorded_game_fixture.h"
+#include "support/loading_jobs.h"
 
 #include "animationeditor/text_scene_node.h"
 #include "chip.h"
@@ -48,10 +49,12 @@ protected:
         ZK::setClockSource(nullptr, 0);
     }
 
+    // Waits for the loading jobs to end, at most kLoadBound; a failure that
+    // says what the game was doing when one still runs then.
     static void waitForJobs()
     {
-        for (int i = 0; i < 60000 && ZK::JobManager::getInstance()->update() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!waitForLoadingJobs(*ZK::JobManager::getInstance()))
+            ADD_FAILURE() << "a loading job still ran after " << kLoadBound.count() << " minutes; " << gameActivity();
     }
 
     // One frame of the game loop; `watch` (when set) looks at the game
@@ -66,11 +69,19 @@ protected:
         if (watch)
             watch();
     }
+    // Frames until `done` holds, at most `limit`. `done` only looks at the
+    // game, before each frame and not again once it held; `act` (when given)
+    // is what the player does before each frame.
     template <class Done>
-    bool framesUntil(Done done, int limit)
+    bool framesUntil(Done done, int limit, const std::function<void()>& act = nullptr)
     {
-        for (int i = 0; i < limit && !done(); ++i)
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            if (act)
+                act();
             frame();
+        }
         return done();
     }
 
