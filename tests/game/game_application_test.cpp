@@ -939,18 +939,24 @@ TEST_F(RecordedGameTest, TheFirstFrameAfterALevelsLoadStepsByOneFrame)
     ASSERT_NE(level, nullptr);
     int loadingFrames = 0;
     bool loaded = false;
-    for (int i = 0; i < 20000 && !loaded; ++i) {
+    // At most 3000 frames of the game, and the load waited out for at most
+    // kLoadBound.
+    int gameFrames = 0;
+    auto gameFrameAt = std::chrono::steady_clock::now();
+    while (!loaded && gameFrames < 3000 && std::chrono::steady_clock::now() - gameFrameAt < ZKTest::kLoadBound) {
         frame();
         if (app->isLoadingFrame()) {
             ++loadingFrames;
             // A slow machine: the load takes many frames.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } else {
+            ++gameFrames;
+            gameFrameAt = std::chrono::steady_clock::now();
             loaded = states->getCurrentState() == level && level->isLoaded();
         }
     }
     ZK::setClockSource(nullptr, 0);
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(loaded) << ZKTest::gameActivity();
     EXPECT_GE(loadingFrames, 2);
     EXPECT_FLOAT_EQ(ZK::TimerManager::getInstance()->getFrameTime(), 1.0f / 32.0f)
         << "after " << loadingFrames << " loading frames";

@@ -3,6 +3,7 @@
 #include "function.h"
 #include "game_state_fixture.h"
 #include "job_manager.h"
+#include "support/loading_jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -75,15 +76,17 @@ TEST_F(GameStateManagerConcurrencyTest, AStateLoadingOnAJobIsDrawnOnlyOnceItsDat
     ASSERT_TRUE(manager->addState(state));
     manager->setState("GameLevel");
 
-    // Frames run on this thread while the job loads (for ten seconds at
-    // most, however busy the machine).
-    for (int frame = 0; state->updates < 3 && frame < 10000; ++frame) {
+    // Frames run on this thread while the job loads, for as long as a load
+    // may take on a busy machine.
+    const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+    while (state->updates < 3 && std::chrono::steady_clock::now() < end) {
         manager->update(0.016f);
         manager->render();
         jobs.update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(state->updates, 3);
+    EXPECT_EQ(state->updates, 3) << "the state was " << (state->isLoaded() ? "loaded" : "not loaded") << ", "
+                                 << jobs.getJobCount() << " job(s) not ended";
     EXPECT_EQ(state->sum, 500500L) << "an update saw the job's data half written";
     EXPECT_EQ(state->renders % 1000, 0);
     jobs.clear();

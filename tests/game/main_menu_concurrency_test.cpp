@@ -3,6 +3,7 @@
 #include "animationeditor/scenenode.h"
 
 #include "game/main_menu_fixture.h"
+#include "support/loading_jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ public:
     void onActivate() override
     {
         if (!isLoaded()) {
-            for (int i = 0; i < 10000 && mLoadingFrames.load() < 10; ++i)
+            const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+            while (mLoadingFrames.load() < 10 && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             waited = mLoadingFrames.load() >= 10;
         }

@@ -115,8 +115,7 @@ protected:
     // due pictures: the movie shows from the frame after its first.
     static void jobsEnd()
     {
-        for (int i = 0; i < 20000 && ZK::JobManager::getInstance()->update() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance())) << ZKTest::gameActivity();
         EXPECT_EQ(waitForVideoPictures(), "");
     }
 

@@ -107,8 +107,7 @@ protected:
         } else {
             countFrame();
         }
-        for (int i = 0; i < 20000 && ZK::JobManager::getInstance()->update() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance())) << ZKTest::gameActivity();
         if (!decoderStalled) {
             const std::string stalled = waitForVideoPictures();
             decoderStalled = !stalled.empty();

@@ -1,6 +1,7 @@
 #include "game_level/game_level.h"
 
 #include "support/level_fixture.h"
+#include "support/loading_jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ TEST(GameLevelConcurrencyTest, TheLevelLoadsOnItsJobWhileTheLoopDrawsLoadingFram
     std::atomic<int> loadingFrames{0};
     std::atomic<bool> waited{false};
     f.mode().onEntered = [&] {
-        for (int i = 0; i < 10000 && loadingFrames.load() < 10; ++i)
+        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+        while (loadingFrames.load() < 10 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         waited = loadingFrames.load() >= 10;
     };

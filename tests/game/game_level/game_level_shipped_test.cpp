@@ -11,6 +11,7 @@
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
 #include "support/game_window.h"
+#include "support/loading_jobs.h"
 #include "support/media_root.h"
 #include "support/recording_mode.h"
 #include "ui/ui_widget.h"
@@ -43,7 +44,8 @@ public:
     void onStateEntered(const std::string& stateName) override
     {
         RecordingMode::onStateEntered(stateName);
-        for (int i = 0; i < 10000 && application->loadingFrames.load() < 10; ++i)
+        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+        while (application->loadingFrames.load() < 10 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         framesBeforeEntry = application->loadingFrames.load();
         GameLevel* level = GameStateManager::getInstance()->getLevel();

@@ -156,11 +156,10 @@ protected:
         // As the play window's button does: the level is chosen and played.
         mode->selectLevel(0, 0, 0);
         GameLevel* level = states->getLevel();
-        for (int i = 0; i < 5000 && !(states->getCurrentState() == level && level->isLoaded()); ++i) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return states->getCurrentState() == level && level->isLoaded() ? level : nullptr;
+        const std::string gaveUp = ZKTest::framesBesideLoads(
+            [this] { frame(); }, [&] { return states->getCurrentState() == level && level->isLoaded(); }, 3000);
+        EXPECT_EQ(gaveUp, "") << "the first level never came";
+        return gaveUp.empty() ? level : nullptr;
     }
 
     std::unique_ptr<ZKTest::MediaRootOverride> media;

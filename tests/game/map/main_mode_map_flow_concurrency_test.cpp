@@ -10,6 +10,7 @@
 #include "game/map/map_flow_fixture.h"
 #include "game_level/game_level.h"
 #include "game_helpers/ice_helper.h"
+#include "support/loading_jobs.h"
 #include "support/sdl_events.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +44,11 @@ public:
     }
 
     // Frames until `done` holds: at most `limit` frames without a job
-    // beside them, and a minute in all (a load on a busy machine is slow).
+    // beside them, and kLoadBound in all (a load on a busy machine is slow).
     template <class Done>
     bool framesUntil(Done done, int limit = 3000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
         for (int i = 0; i < limit && std::chrono::steady_clock::now() < end;) {
             if (done())
                 return true;

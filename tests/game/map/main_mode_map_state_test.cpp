@@ -24,6 +24,7 @@
 #include "store/store.h"
 #include "texture_manager.h"
 #include "support/fatal_answer.h"
+#include "support/loading_jobs.h"
 #include "support/media_root.h"
 #include "support/save_folder.h"
 #include "ui/ui_scene_node.h"
@@ -32,11 +33,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <ctime>
-#include <thread>
 #include <initializer_list>
 
 namespace {
@@ -557,13 +556,11 @@ TEST_F(MapLoadTest, TheMapLoadsOnAJob)
     ZK::JobManager jobs;
     useCamera(kWideMap);
     map.load();
-    for (int i = 0; i < 2000 && jobs.update() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ZKTest::waitForLoadingJobs(jobs));
     EXPECT_TRUE(map.isLoaded());
     EXPECT_NE(commands->findFunction("showMenu"), nullptr);
     map.switchEpisode(1, 1);
-    for (int i = 0; i < 2000 && jobs.update() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ZKTest::waitForLoadingJobs(jobs));
     EXPECT_TRUE(map.isLoaded());
     EXPECT_EQ(map.getCameraPosition(), ZK::Vector2(0.0f, 1000.0f));
 }
