@@ -64,7 +64,9 @@ TEST_F(MainMenuConcurrencyTest, TheMenuBuildsOnItsJobWhileTheLoopDrawsTheLoading
         loadingFrames = 0;
         waiting->waited = false;
         f.manager().setState("MainMenu");
-        while (f.jobs().update() != 0) {
+        // Loading frames for as long as a load may take on a busy machine.
+        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+        while (f.jobs().update() != 0 && std::chrono::steady_clock::now() < end) {
             loading->update(ZKTest::LevelFixture::kStep);
             if (f.renderer().beginFrame()) {
                 loading->renderTree();
@@ -73,6 +75,7 @@ TEST_F(MainMenuConcurrencyTest, TheMenuBuildsOnItsJobWhileTheLoopDrawsTheLoading
             ++loadingFrames;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ASSERT_EQ(f.jobs().update(), 0) << "the load still ran after " << ZKTest::kLoadBound.count() << " minutes";
         EXPECT_TRUE(waiting->waited.load());
         ASSERT_TRUE(menu->isLoaded());
         frames(3);

@@ -90,6 +90,20 @@ protected:
         path.emplace("PATH", (bin + ":" + std::getenv("PATH")).c_str());
     }
 
+    // Polls `done` until it holds, for as long as a child process started
+    // on a busy machine may take to run: two minutes at most.
+    template <class Done>
+    static bool childDid(Done done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
     // Writes the shortcut and opens it; the stand-in's record, once it ended.
     std::optional<std::string> open(const std::string& shortcut)
     {
@@ -158,9 +172,7 @@ TEST_F(PlayUrlOpenTest, ANewStartWhileTheBrowserRunsIsNotRefused)
     const pid_t child = openPlayUrlFile(dir.write("play.url", "[InternetShortcut]\nURL=https://example.org/\n"));
     ASSERT_GT(child, 0);
     const std::filesystem::path record = dir.path() / "calls" / std::to_string(child);
-    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(record));
+    ASSERT_TRUE(childDid([&] { return std::filesystem::exists(record); })) << "the stand-in wrote no record";
 
     ZK::Platform::SingleInstance next(name);
     EXPECT_FALSE(next.findRunningInstance()) << "the next start runs while the browser still does";
@@ -188,13 +200,12 @@ TEST_F(PlayUrlOpenTest, TheShutdownOpensTheWorkingFoldersShortcut)
 
     // The stand-in is not waited for by the game: look for its record.
     std::filesystem::path record;
-    for (int i = 0; i < 500 && record.empty(); ++i) {
+    childDid([&] {
         for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "calls"))
             if (entry.path().extension() != ".tmp")
                 record = entry.path();
-        if (record.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return !record.empty();
+    });
     ASSERT_FALSE(record.empty()) << "xdg-open was started";
     EXPECT_EQ(ZKTest::readWholeFile(record), "1\nhttps://example.org/more-games\nfds:\npipe:0\n");
     const pid_t child = static_cast<pid_t>(std::stol(record.filename().string()));

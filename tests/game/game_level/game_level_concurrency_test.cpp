@@ -35,12 +35,15 @@ TEST(GameLevelConcurrencyTest, TheLevelLoadsOnItsJobWhileTheLoopDrawsLoadingFram
         f.mode().calls.clear();
         level.setMode(&f.mode());
         f.manager().setState("GameLevel");
-        while (f.jobs().update() != 0) {
+        // Loading frames for as long as a load may take on a busy machine.
+        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+        while (f.jobs().update() != 0 && std::chrono::steady_clock::now() < end) {
             if (f.renderer().beginFrame())
                 f.renderer().endFrame();
             ++loadingFrames;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ASSERT_EQ(f.jobs().update(), 0) << "the load still ran after " << ZKTest::kLoadBound.count() << " minutes";
         EXPECT_TRUE(waited.load());
         EXPECT_GE(loadingFrames.load(), 10);
         ASSERT_TRUE(level.isLoaded());

@@ -2,6 +2,7 @@
 
 #include "animationeditor/scenenode.h"
 #include "game/map/map_flow_fixture.h"
+#include "support/loading_jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,9 @@ TEST(MainModeMapStateConcurrencyTest, TheMapLoadsOnItsJobWhileTheLoopDrawsTheLoa
         SCOPED_TRACE(round);
         env.mode->goToMap();
         int loadingFrames = 0;
-        while (env.f.jobs().update() != 0) {
+        // Loading frames for as long as a load may take on a busy machine.
+        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+        while (env.f.jobs().update() != 0 && std::chrono::steady_clock::now() < end) {
             loading->update(ZKTest::LevelFixture::kStep);
             if (env.f.renderer().beginFrame()) {
                 loading->renderTree();
@@ -38,6 +41,7 @@ TEST(MainModeMapStateConcurrencyTest, TheMapLoadsOnItsJobWhileTheLoopDrawsTheLoa
             ++loadingFrames;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ASSERT_EQ(env.f.jobs().update(), 0) << "the load still ran after " << ZKTest::kLoadBound.count() << " minutes";
         ASSERT_TRUE(map->isLoaded());
         EXPECT_GT(loadingFrames, 0);
         env.frames(3);
