@@ -1,4 +1,5 @@
 #include "application.h"
+#include "support/loading_jobs.h"
 #include "support/media_root.h"
 
 #include "alloc_operators.h"
@@ -95,8 +96,7 @@ TEST(ApplicationCoreServicesConcurrencyTest, RunningJobShowsTheLoadingFrame)
     EXPECT_EQ(app.renders, 1);
 
     gate.open = true;
-    for (int i = 0; i < 5000 && ZK::JobManager::getInstance()->update() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance()));
     app.update();
     app.render();
     EXPECT_EQ(app.updates, 2);

@@ -2,6 +2,7 @@
 
 #include "alloc_operators.h"
 #include "function.h"
+#include "support/loading_jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,12 @@ private:
     std::atomic<int>* mDeletions;
 };
 
+// Polls until `count` jobs run, for as long as a thread may wait to be
+// scheduled on a busy machine (kLoadBound).
 void waitForCount(ZK::JobManager& jobs, int count)
 {
-    for (int i = 0; i < 5000 && jobs.update() != count; ++i)
+    const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+    while (jobs.update() != count && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

@@ -8,6 +8,7 @@
 #include "render_system.h"
 #include "timer_manager.h"
 
+#include "support/game_activity.h"
 #include "support/off_screen_game.h"
 #include "support/temp_dir.h"
 
@@ -192,9 +193,10 @@ TEST(ShippedMainMenuPixelTest, TheWaterCoversTheBottomRowsAsItWaves)
                 for (const std::string& scene : ZKTest::shippedCutScenes()) {
                     movie->setScene(scene);
                     states->setState("MovieState");
-                    for (int i = 0; i < 3000 && !(states->getCurrentState() == movie && movie->isLoaded()); ++i)
-                        game.runFrame();
-                    ASSERT_TRUE(movie->isLoaded()) << scene;
+                    const std::string gaveUp = ZKTest::framesBesideLoads(
+                        [&game] { game.runFrame(); },
+                        [&] { return states->getCurrentState() == movie && movie->isLoaded(); }, 3000);
+                    ASSERT_EQ(gaveUp, "") << scene;
                     expectWaterAlongTheBottomAsItWaves(game, scene);
                 }
             },

@@ -36,33 +36,6 @@
 
 namespace ZKTest {
 
-// Runs `frame` until `done` holds, at most `limit` frames of the game. A
-// frame that leaves a loading job running (the load on a thread of its own,
-// beside the frames) is not counted and the next comes a little apart; each
-// load is waited out for at most kLoadBound. `done` is looked at before each
-// frame, not again once it held. Empty when it held; otherwise what the game
-// was doing.
-template <class Done>
-std::string framesBesideLoads(const std::function<void()>& frame, Done done, int limit)
-{
-    int frames = 0;
-    auto gameFrameAt = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (frames == limit)
-            return "still waiting after " + std::to_string(limit) + " frames; " + gameActivity();
-        frame();
-        if (ZK::JobManager::getInstance()->getJobCount() != 0) {
-            if (std::chrono::steady_clock::now() - gameFrameAt > kLoadBound)
-                return "a load still ran after " + std::to_string(kLoadBound.count()) + " minutes; " + gameActivity();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            continue;
-        }
-        gameFrameAt = std::chrono::steady_clock::now();
-        ++frames;
-    }
-    return {};
-}
-
 // Activates the main mode and sends it to its episode map; `frame` runs
 // (framesBesideLoads) until the map is current and loaded, at most 3000
 // frames of the game. Null when there is no main mode, and with a failure

@@ -1,13 +1,18 @@
 #pragma once
-// What the whole game is doing, for a test that gave up waiting on it.
+// What the whole game is doing, for a test that gave up waiting on it, and
+// frames run beside its loads.
 #include "dialogs/dialog_window_manager.h"
 #include "game_state_manager.h"
 #include "job_manager.h"
+#include "support/loading_jobs.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 #include "video_player.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace ZKTest {
 
@@ -36,6 +41,33 @@ inline std::string gameActivity()
     if (ZK::VideoPlayer::hasInstance() && ZK::VideoPlayer::getInstance()->isPlaying())
         text += "; a movie plays";
     return text;
+}
+
+// Runs `frame` until `done` holds, at most `limit` frames of the game. A
+// frame that leaves a loading job running (the load on a thread of its own,
+// beside the frames) is not counted and the next comes a little apart; each
+// load is waited out for at most kLoadBound. `done` is looked at before each
+// frame, not again once it held. Empty when it held; otherwise what the game
+// was doing.
+template <class Done>
+std::string framesBesideLoads(const std::function<void()>& frame, Done done, int limit)
+{
+    int frames = 0;
+    auto gameFrameAt = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (frames == limit)
+            return "still waiting after " + std::to_string(limit) + " frames; " + gameActivity();
+        frame();
+        if (ZK::JobManager::getInstance()->getJobCount() != 0) {
+            if (std::chrono::steady_clock::now() - gameFrameAt > kLoadBound)
+                return "a load still ran after " + std::to_string(kLoadBound.count()) + " minutes; " + gameActivity();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        gameFrameAt = std::chrono::steady_clock::now();
+        ++frames;
+    }
+    return {};
 }
 
 } // namespace ZKTest

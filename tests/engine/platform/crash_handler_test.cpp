@@ -565,8 +565,10 @@ TEST(CrashHandlerTest, TheBoxProgramGoesWithTheCrashedProcess)
     waitpid(pid, &status, 0);
     close(output);
     // The box program's parent is gone: it is killed, then reaped by init.
+    // A busy machine may take seconds over it: two minutes at most.
     bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!gone && std::chrono::steady_clock::now() < end) {
         std::ifstream stat("/proc/" + std::to_string(box) + "/stat");
         std::string line;
         gone = !std::getline(stat, line) || line.find(") Z") != std::string::npos;

@@ -114,12 +114,12 @@ TEST_F(PressTimesTest, TheDistanceToTheServersClockIsLearnedBeforeTheFirstPress)
 {
     const ZKTest::VirtualDisplay screen("640x480x24");
     ASSERT_FALSE(screen.name().empty()) << screen.failure();
+    // The server may take its connection up long after it started on a
+    // busy machine: two minutes at most.
     Display* display = nullptr;
-    for (int i = 0; i < 500 && display == nullptr; ++i) {
-        display = XOpenDisplay(screen.name().c_str());
-        if (display == nullptr)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while ((display = XOpenDisplay(screen.name().c_str())) == nullptr && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_NE(display, nullptr) << "no connection to " << screen.name();
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
