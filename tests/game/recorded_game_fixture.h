@@ -238,20 +238,23 @@ protected:
 
     // Waits until the decoding thread has made the pictures the playing
     // movie's clock has made due (as a frame would find them on a quick
-    // machine), at most 20 s; a message saying how far it got when it did
-    // not, empty when it did or no movie plays.
+    // machine), at most kLoadBound: a thread of its own, as a load's; a
+    // message saying how far it got when it did not, empty when it did or no
+    // movie plays.
     static std::string waitForVideoPictures()
     {
         ZK::VideoPlayer* player = ZK::VideoPlayer::getInstance();
         ZK::VideoSurface* surface = player->getCurrent() == 0 ? player->getMovie(0).surface : nullptr;
         if (surface == nullptr)
             return {};
-        for (int i = 0; i < 20000 && surface->hasFrameDue(); ++i)
+        const auto end = std::chrono::steady_clock::now() + kLoadBound;
+        while (surface->hasFrameDue() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!surface->hasFrameDue())
             return {};
-        return "the decoding thread made no due picture in 20 s (" + std::to_string(surface->getFramesDecoded()) +
-               " decoded, the stream " + (surface->isPlaying() ? "plays" : "stopped") + ")";
+        return "the decoding thread made no due picture in " + std::to_string(kLoadBound.count()) + " minutes (" +
+               std::to_string(surface->getFramesDecoded()) + " decoded, the stream " +
+               (surface->isPlaying() ? "plays" : "stopped") + ")";
     }
 
     // The current game state's name.

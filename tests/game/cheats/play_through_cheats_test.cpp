@@ -228,8 +228,19 @@ protected:
     // vertices of every draw of some forty thousand frames.
     void frame()
     {
+        // A load is waited out for at most kLoadBound of wall time; after
+        // one that never ended the run's frames stop.
+        if (mLoadStuck)
+            return;
+        auto gameFrameAt = std::chrono::steady_clock::now();
         do {
             do {
+                if (std::chrono::steady_clock::now() - gameFrameAt > ZKTest::kLoadBound) {
+                    ADD_FAILURE() << "a load still ran after " << ZKTest::kLoadBound.count() << " minutes; "
+                                  << ZKTest::gameActivity();
+                    mLoadStuck = true;
+                    return;
+                }
                 const bool noJob = !app->isLoadingFrame() && !app->hasStartedLoad();
                 if (noJob)
                     gJobTicks = gGameFrames + 1;
@@ -253,6 +264,7 @@ protected:
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 } else {
                     ++gGameFrames;
+                    gameFrameAt = std::chrono::steady_clock::now();
                 }
             } while (app->isLoadingFrame());
             ++frames;
@@ -1028,6 +1040,8 @@ protected:
 
     int64_t frames = 0;
     int64_t mLoadingFrames = 0;
+    // A load never ended: no more frames run.
+    bool mLoadStuck = false;
     int64_t mEpisodeFrames = 0;
     std::ostringstream mClickList;
     int mClickCount = 0;
