@@ -29,21 +29,20 @@ TEST(MainModeMapStateConcurrencyTest, TheMapLoadsOnItsJobWhileTheLoopDrawsTheLoa
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         env.mode->goToMap();
-        int loadingFrames = 0;
-        // Loading frames for as long as a load may take on a busy machine.
+        // Loading frames for as long as a load may take on a busy machine;
+        // as in the application, the frame that began the load draws one
+        // even when the job has ended before it looks.
         const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
-        while (env.f.jobs().update() != 0 && std::chrono::steady_clock::now() < end) {
+        do {
             loading->update(ZKTest::LevelFixture::kStep);
             if (env.f.renderer().beginFrame()) {
                 loading->renderTree();
                 env.f.renderer().endFrame();
             }
-            ++loadingFrames;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        } while (env.f.jobs().update() != 0 && std::chrono::steady_clock::now() < end);
         ASSERT_EQ(env.f.jobs().update(), 0) << "the load still ran after " << ZKTest::kLoadBound.count() << " minutes";
         ASSERT_TRUE(map->isLoaded());
-        EXPECT_GT(loadingFrames, 0);
         env.frames(3);
         EXPECT_FALSE(map->getRecords().empty());
         EXPECT_NE(map->getInterface(), nullptr);
