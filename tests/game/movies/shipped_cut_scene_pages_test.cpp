@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <initializer_list>
@@ -139,6 +140,53 @@ protected:
         frame({mouseAt(false, at, SDL_BUTTON_LEFT)});
     }
 
+    // A left press made at `time` (the clock of the presses), whose event
+    // the next frame reads.
+    SDL_Event pressMadeAt(int64_t time) const
+    {
+        SDL_Event press = mouseAt(true, ZK::Vector2(400, 300), SDL_BUTTON_LEFT);
+        press.button.timestamp = static_cast<Uint32>(time);
+        return press;
+    }
+    static SDL_Event release() { return mouseAt(false, ZK::Vector2(400, 300), SDL_BUTTON_LEFT); }
+
+    // Plays the scene in the orientation and clicks each page before the
+    // first that runs on as soon as it takes clicks; that page shows.
+    void playToTheRunOnPage(const std::string& scene, int orientation)
+    {
+        states->setOrientation(orientation);
+        ASSERT_NO_FATAL_FAILURE(play(scene));
+        runOnPage = 0;
+        while (runOnPage < static_cast<int>(movie->getParts().size()) &&
+               !movie->getParts()[static_cast<size_t>(runOnPage)].autoAdvance) {
+            for (int i = 0; i < 60 * 10 && !movie->takesClicks(); ++i)
+                frame();
+            ASSERT_TRUE(movie->takesClicks()) << "part " << runOnPage + 1;
+            click();
+            ++runOnPage;
+        }
+        ASSERT_LT(runOnPage + 1, static_cast<int>(movie->getParts().size())) << "a page runs on into another";
+        ASSERT_EQ(movie->getCurrentPart(), runOnPage);
+    }
+
+    // After a click that turned the page it came with, or none: the page
+    // after the run-on page shows, and stays until the player has seen its
+    // text and clicks; then, being the last, the scene ends.
+    void expectThePageAfterTheRunOnWaitsForItsOwnClick()
+    {
+        const int next = runOnPage + 1;
+        for (int i = 0; i < 60 * 3; ++i)
+            frame();
+        EXPECT_EQ(listener.finished, 0) << "the scene ended before its page " << next + 1 << " could be read";
+        EXPECT_EQ(movie->getCurrentPart(), next) << "one click turns at most one page";
+        AE::TextSceneNode* text = pageTextNode(next);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(textShows(text)) << "page " << next + 1 << "'s text shows";
+        click();
+        EXPECT_EQ(listener.finished, next + 1 == static_cast<int>(movie->getParts().size()) ? 1 : 0)
+            << "the page's own click";
+    }
+
     // The text node a part fades in: the one under the last of its
     // marker's tracks; null when that holds none or several.
     AE::TextSceneNode* pageTextNode(int part) const
@@ -169,6 +217,8 @@ protected:
     GameStateManager* states = nullptr;
     MovieState* movie = nullptr;
     PageCounter listener;
+    // The first page that runs on (playToTheRunOnPage).
+    int runOnPage = 0;
     std::map<std::string, float> shownSeconds;
     std::vector<std::string> frameFaults;
 };
@@ -273,6 +323,101 @@ TEST_F(ShippedCutScenePagesTest, EachPageTakesClicksOnlyOnceItsTextHasShownAQuar
             }
         }
         EXPECT_EQ(listener.finished, 1) << "the click on the last page ends the scene";
+    }
+}
+
+// A click that comes as a page runs on by itself turns that page and no
+// other: pressed in the frames before the page goes, in the frame it goes,
+// or made just before it went and read after; let go at once or held over
+// the turn. The next page shows and waits for a click of its own, in both
+// orientations, in every shipped cut-scene.
+TEST_F(ShippedCutScenePagesTest, AClickAsAPageRunsOnByItselfTurnsAtMostThatPage)
+{
+    enum class Shape
+    {
+        // Pressed in one frame, let go in the next.
+        kQuick,
+        // Held for half a second.
+        kHeld,
+    };
+    for (const std::string& scene : shippedCutScenes()) {
+        for (int orientation : {0, 1}) {
+            // Frames before the one in which the page runs on: 0 is that
+            // frame, -1 the one after it.
+            for (int before = -2; before <= 3; ++before) {
+                for (Shape shape : {Shape::kQuick, Shape::kHeld}) {
+                    for (bool madeAFrameEarlier : {false, true}) {
+                        const std::string what = scene + (orientation == 1 ? ", portrait" : ", landscape") +
+                                                 ", pressed " + std::to_string(before) +
+                                                 " frames before the page runs on" +
+                                                 (shape == Shape::kHeld ? ", held" : "") +
+                                                 (madeAFrameEarlier ? ", made a frame before it is read" : "");
+                        SCOPED_TRACE(what);
+                        ASSERT_NO_FATAL_FAILURE(playToTheRunOnPage(scene, orientation));
+                        // The frame before the one that turns the page: the reading
+                        // time left runs out within the next frame's step.
+                        for (int i = 0; i < 60 * 60 && !(movie->getReadingLeft() > 0.0f &&
+                                                         movie->getReadingLeft() <= kFrame * (1 + std::max(before, 0)));
+                             ++i)
+                            frame();
+                        ASSERT_EQ(movie->getCurrentPart(), runOnPage);
+                        ASSERT_GT(movie->getReadingLeft(), 0.0f);
+                        for (int i = 0; i < -before; ++i)
+                            frame();
+                        frame({pressMadeAt(madeAFrameEarlier ? gMilliseconds - 17 : gMilliseconds + 17)});
+                        for (int i = 0; shape == Shape::kHeld && i < 30; ++i)
+                            frame();
+                        frame({release()});
+                        expectThePageAfterTheRunOnWaitsForItsOwnClick();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The page after a run-on page begins with the run-on page's text fading
+// out, and brings its own text in after it: a click in that time, or before
+// the player can have answered the new text, turns nothing, whether the page
+// came by itself or by a click; the next click once the text has stood its
+// reaction time turns it.
+TEST_F(ShippedCutScenePagesTest, AClickDuringTheFadesAfterARunOnPageTurnsNothing)
+{
+    for (const std::string& scene : shippedCutScenes()) {
+        for (int orientation : {0, 1}) {
+            for (bool byItself : {true, false}) {
+                // Every third frame of the next page's entrance, until its
+                // text has shown a quarter of a second.
+                for (int into = 0;; into += 3) {
+                    const std::string what = scene + (orientation == 1 ? ", portrait" : ", landscape") +
+                                             (byItself ? ", the page ran on by itself" : ", the page was clicked on") +
+                                             ", a click " + std::to_string(into) + " frames into the next page";
+                    SCOPED_TRACE(what);
+                    ASSERT_NO_FATAL_FAILURE(playToTheRunOnPage(scene, orientation));
+                    if (byItself) {
+                        for (int i = 0; i < 60 * 60 && movie->getCurrentPart() == runOnPage; ++i)
+                            frame();
+                    } else {
+                        for (int i = 0; i < 60 * 10 && !movie->takesClicks(); ++i)
+                            frame();
+                        ASSERT_TRUE(movie->takesClicks());
+                        click();
+                    }
+                    ASSERT_EQ(movie->getCurrentPart(), runOnPage + 1);
+                    for (int i = 0; i < into; ++i)
+                        frame();
+                    // Made as the frame before this one was shown: once the
+                    // page takes such a press, the entrance is over.
+                    const int64_t madeAt = gMilliseconds;
+                    if (movie->takesClickMadeAt(static_cast<uint32_t>(madeAt)))
+                        break;
+                    ASSERT_LT(into, 60 * 3) << "the page takes no click";
+                    frame({pressMadeAt(madeAt)});
+                    frame({release()});
+                    expectThePageAfterTheRunOnWaitsForItsOwnClick();
+                }
+            }
+        }
     }
 }
 
