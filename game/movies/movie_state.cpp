@@ -15,6 +15,7 @@
 #include "video_player.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ bool isShown(AE::ISceneNode* node)
         if (!up->isVisible())
             return false;
     return true;
+}
+
+// A page's text counts as shown once it is at least half opaque: fading in
+// fainter, over the page before still fading out, it is not yet read, and a
+// click then is meant for the page before.
+constexpr uint8_t kReadableTextAlpha = 128;
+
+bool isReadable(AE::ISceneNode* node)
+{
+    return isShown(node) && node->getEffectiveColor().getAlphaByte() >= kReadableTextAlpha;
 }
 
 // Every text under `node` (itself included), each once; only the shown ones
@@ -185,7 +196,7 @@ void MovieState::followPageEntrance(float dt)
         return;
     }
     const bool textShows = std::any_of(mPageTexts.begin(), mPageTexts.end(), [](AE::TextSceneNode* text) {
-        return isShown(text);
+        return isReadable(text);
     });
     // A page without texts of its own shows as it begins.
     if (mPageTexts.empty() || textShows || mPartPlayed || mPartSeconds >= kLongestEntranceSeconds) {

@@ -101,19 +101,21 @@ public:
     // 0 when it does not wait.
     float getReadingLeft() const { return mReadingLeft; }
     // Whether a press now is a click on the current page: its own text (or,
-    // without one, the page itself) has shown for the time a player needs
-    // to answer it. A press made sooner was meant for the page before.
+    // without one, the page itself) has been readable (half opaque) for the
+    // time a player needs to answer it. A press made sooner was meant for the
+    // page before.
     bool takesClicks() const;
     // The same for a press made at `time` (getClockMilliseconds()): the
     // reaction time counts on the presses' clock from the first frame that
-    // showed the page's text, however slow the frames are.
+    // showed the page's text readable, however slow the frames are.
     bool takesClickMadeAt(uint32_t time) const;
 
 private:
     // "init" when the scene has it, then the current part's marker, listened to.
     void startScene();
     void playPart(AE::Marker* marker);
-    // After the scene moved: notes when the current page first shows.
+    // After the scene moved: notes when the current page first shows, its
+    // text readable.
     void followPageEntrance(float dt);
     // When the first frame that showed the current page was shown; false
     // while it has not been.
@@ -139,8 +141,8 @@ private:
     // showed (-1: not yet).
     float mPartSeconds = 0.0f;
     float mPageShownSeconds = -1.0f;
-    // When the update that first showed the page's text ran, and the first
-    // frame shown after it (getClockMilliseconds()).
+    // When the update that first showed the page's text readable ran, and
+    // the first frame shown after it (getClockMilliseconds()).
     uint32_t mPageShowsFrom = 0;
     uint32_t mPageShownAt = 0;
     bool mPageShownAtKnown = false;

@@ -201,13 +201,24 @@ std::string entranceFixture(float alpha)
                                           ZKTest::markerElement("#part:3", {{"#page", 72, 72}}));
 }
 
-// Nobody answers a page sooner than a quarter of a second after it first
-// shows: a press made before the page's own text shows, or within that time
-// of its first showing, was meant for the page before and turns nothing,
-// even when let go once the page could be answered. A page without a text
-// of its own counts from its start; one whose text never shows takes
-// clicks after two seconds at the latest, so that no player is stuck.
-TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
+// A page's text fading in is readable from half opaque.
+constexpr int kHalfOpaqueAlpha = 128;
+
+// The alpha "#text" is drawn with: 0 while it is hidden.
+int textAlpha(const MovieFixture& env)
+{
+    AE::ISceneNode* text = env.node("#text");
+    return text != nullptr && text->isVisible() ? text->getEffectiveColor().getAlphaByte() : 0;
+}
+
+// Nobody answers a page sooner than a quarter of a second after its text
+// can be read: a press made before the page's own text shows half opaque, or
+// within that time of its first doing so, was meant for the page before and
+// turns nothing, even when let go once the page could be answered. A page
+// without a text of its own counts from its start; one whose text never
+// shows, or stays faint, takes clicks after two seconds at the latest, so
+// that no player is stuck.
+TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasBeenReadableAQuarterOfASecond)
 {
     enum class Scene
     {
@@ -215,6 +226,8 @@ TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
         kEntrance,
         // The fixture above, its text transparent.
         kEntranceTextHidden,
+        // The fixture above, its text at a third of its opacity.
+        kEntranceTextFaint,
         // A part of the moving node: no text at all.
         kNoText,
     };
@@ -222,6 +235,7 @@ TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
     {
         kPageBegan,
         kTextFirstShowed,
+        kTextHalfOpaque,
     };
     struct Case
     {
@@ -237,12 +251,14 @@ TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
         {"pressed before the text shows", Scene::kEntrance, 1, From::kPageBegan, 0.3f, 0.0f, false, false},
         {"pressed before the text shows, let go a second later", Scene::kEntrance, 1, From::kPageBegan, 0.3f, 1.0f,
          false, false},
-        {"pressed 0.1 s after the text first showed", Scene::kEntrance, 1, From::kTextFirstShowed, 0.1f, 0.0f, true,
-         false},
-        {"pressed 0.2 s after the text first showed, let go half a second later", Scene::kEntrance, 1,
-         From::kTextFirstShowed, 0.2f, 0.5f, true, false},
-        {"pressed 0.4 s after the text first showed", Scene::kEntrance, 1, From::kTextFirstShowed, 0.4f, 0.0f, true,
-         true},
+        {"pressed 0.3 s after the text first showed, faint until just before", Scene::kEntrance, 1,
+         From::kTextFirstShowed, 0.3f, 0.0f, true, false},
+        {"pressed 0.1 s after the text showed half opaque", Scene::kEntrance, 1, From::kTextHalfOpaque, 0.1f, 0.0f,
+         true, false},
+        {"pressed 0.2 s after the text showed half opaque, let go half a second later", Scene::kEntrance, 1,
+         From::kTextHalfOpaque, 0.2f, 0.5f, true, false},
+        {"pressed 0.3 s after the text showed half opaque", Scene::kEntrance, 1, From::kTextHalfOpaque, 0.3f, 0.0f,
+         true, true},
         {"a page that keeps the text of the one before, 0.15 s in", Scene::kEntrance, 2, From::kPageBegan, 0.15f, 0.0f,
          true, false},
         {"a page that keeps the text of the one before, 0.35 s in", Scene::kEntrance, 2, From::kPageBegan, 0.35f, 0.0f,
@@ -253,6 +269,9 @@ TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
          false},
         {"a text that never shows, 2.5 s in", Scene::kEntranceTextHidden, 1, From::kPageBegan, 2.5f, 0.0f, false,
          true},
+        {"a text that stays faint, 1.9 s in", Scene::kEntranceTextFaint, 1, From::kPageBegan, 1.9f, 0.0f, true,
+         false},
+        {"a text that stays faint, 2.5 s in", Scene::kEntranceTextFaint, 1, From::kPageBegan, 2.5f, 0.0f, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,6 +279,8 @@ TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
         CountingMovieListener listener;
         if (c.scene == Scene::kNoText)
             env.start(cutSceneFixture({{"#part:1", 0, 48}, {"#part:2", 48, 48}}), &listener);
+        else if (c.scene == Scene::kEntranceTextFaint)
+            env.start(entranceFixture(0.33f), &listener);
         else
             env.start(entranceFixture(c.scene == Scene::kEntrance ? 1.0f : 0.0f), &listener);
         // The pages before it, each clicked once it can be.
@@ -268,14 +289,15 @@ TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
             env.click();
             ASSERT_EQ(env.movie->getCurrentPart(), page + 1);
         }
-        const auto textShows = [&] {
-            AE::ISceneNode* text = env.node("#text");
-            return text != nullptr && text->isVisible() && text->getEffectiveColor().getAlphaByte() > 0;
-        };
+        const auto textShows = [&] { return textAlpha(env) > 0; };
         if (c.from == From::kTextFirstShowed) {
             for (int i = 0; i < 48 && !textShows(); ++i)
                 env.frames(1);
             ASSERT_TRUE(textShows());
+        } else if (c.from == From::kTextHalfOpaque) {
+            for (int i = 0; i < 48 && textAlpha(env) < kHalfOpaqueAlpha; ++i)
+                env.frames(1);
+            ASSERT_GE(textAlpha(env), kHalfOpaqueAlpha);
         }
         env.frames(static_cast<int>(c.pressedAfter * 24.0f + 0.5f));
         EXPECT_EQ(textShows(), c.textShowsAtThePress);
@@ -298,9 +320,10 @@ TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasShownAQuarterOfASecond)
 
 // On a busy machine the frames are slow and the game's step is capped: the
 // reaction time still counts on the clock of the presses' time stamps, from
-// the first frame that showed the page's text. A press made a quarter of a
-// second after that frame turns the page however few game steps went by,
-// and one made sooner turns nothing, however late its event comes.
+// the first frame that showed the page's text readable. A press made a
+// quarter of a second after that frame turns the page however few game
+// steps went by, and one made sooner turns nothing, however late its event
+// comes.
 TEST(MovieStateTest, ThePageReactionTimeCountsOnThePressClockInSlowFrames)
 {
     struct Case
@@ -326,14 +349,10 @@ TEST(MovieStateTest, ThePageReactionTimeCountsOnThePressClockInSlowFrames)
         ASSERT_TRUE(env.framesUntilItTakesClicks());
         env.click();
         ASSERT_EQ(env.movie->getCurrentPart(), 1);
-        const auto textShows = [&] {
-            AE::ISceneNode* text = env.node("#text");
-            return text != nullptr && text->isVisible() && text->getEffectiveColor().getAlphaByte() > 0;
-        };
-        for (int i = 0; i < 48 && !textShows(); ++i)
+        for (int i = 0; i < 48 && textAlpha(env) < kHalfOpaqueAlpha; ++i)
             env.frames(1);
-        ASSERT_TRUE(textShows());
-        // The frame that first showed the text is shown now.
+        ASSERT_GE(textAlpha(env), kHalfOpaqueAlpha);
+        // The frame that first showed the text readable is shown now.
         const uint32_t shownAt = ZK::getClockMilliseconds();
         // Slow frames go by until the press's event is fetched.
         int waited = 0;

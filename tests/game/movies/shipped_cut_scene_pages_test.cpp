@@ -27,6 +27,8 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// The longest step the game gives its states, however long a frame took.
+constexpr float kStepCap = 0.033f;
 // The clock of the presses and the shown frames, in milliseconds: it moves a
 // frame's time with each frame.
 std::atomic<int64_t> gMilliseconds{1};
@@ -37,6 +39,9 @@ int64_t frameMilliseconds()
 // A text at least this opaque reads as well as one fully shown (the panel's
 // own colour keeps a shown text a little below 255).
 constexpr int kReadableAlpha = 230;
+// A text fading in is readable from half opaque; fainter, a click is not yet
+// meant for its page.
+constexpr int kHalfOpaque = 128;
 
 class PageCounter : public MovieStateListener
 {
@@ -106,14 +111,21 @@ protected:
 
     // One game frame, and what it then draws: no two texts at once; the
     // seconds each text stands readable add up.
-    void frame(std::initializer_list<SDL_Event> events = {})
+    void frame(std::initializer_list<SDL_Event> events = {}) { frameOf(17, kFrame, events); }
+    // A slow frame on a busy machine: the clock moves `milliseconds`, the
+    // game's step is capped.
+    void slowFrame(int milliseconds, std::initializer_list<SDL_Event> events = {})
+    {
+        frameOf(milliseconds, std::min(static_cast<float>(milliseconds) / 1000.0f, kStepCap), events);
+    }
+    void frameOf(int milliseconds, float step, std::initializer_list<SDL_Event> events)
     {
         ZK::InputManager* input = ZK::InputManager::getInstance();
         for (const SDL_Event& event : events)
             input->handleEvent(event);
-        gMilliseconds += 17;
+        gMilliseconds += milliseconds;
         input->update();
-        states->update(kFrame);
+        states->update(step);
         // Shown at the clock's time.
         input->onFrameShown();
         if (!movie->isLoaded())
@@ -129,7 +141,7 @@ protected:
         collectTexts(movie->getRoot(), texts);
         for (AE::TextSceneNode* text : texts)
             if (text->isVisible() && text->getEffectiveColor().getAlphaByte() >= kReadableAlpha)
-                shownSeconds[ZK::wstringToString(ZKTest::drawnText(text))] += kFrame;
+                shownSeconds[ZK::wstringToString(ZKTest::drawnText(text))] += step;
     }
 
     // A left click: pressed in one frame, let go in the next.
@@ -204,14 +216,14 @@ protected:
     }
     // Whether the player can see anything of the text: it and every node
     // above it shown, with some alpha left.
-    static bool textShows(AE::ISceneNode* text)
+    static bool textShows(AE::ISceneNode* text) { return shownAlpha(text) > 0; }
+    // The text's alpha as drawn: 0 while it or a node above it is hidden.
+    static int shownAlpha(AE::ISceneNode* text)
     {
-        if (text->getEffectiveColor().getAlphaByte() == 0)
-            return false;
         for (AE::ISceneNode* up = text; up != nullptr; up = up->getParent())
             if (!up->isVisible())
-                return false;
-        return true;
+                return 0;
+        return text->getEffectiveColor().getAlphaByte();
     }
 
     GameStateManager* states = nullptr;
@@ -285,12 +297,12 @@ TEST_F(ShippedCutScenePagesTest, ClicksDuringTheFadesNeverShowTwoPagesAtOnce)
     }
 }
 
-// Nobody answers a page before its text shows, nor within a quarter of a
-// second of its first showing: on every page of every shipped cut-scene no
-// press counts while the page's own text is hidden, one does a quarter of a
-// second and a frame after the text first showed, and a click 0.4 s after
-// that turns the page.
-TEST_F(ShippedCutScenePagesTest, EachPageTakesClicksOnlyOnceItsTextHasShownAQuarterOfASecond)
+// Nobody answers a page before its text can be read, nor within a quarter of
+// a second of that: on every page of every shipped cut-scene no press counts
+// while the page's own text is hidden or fainter than half opaque, one does
+// a quarter of a second and a frame after the text first showed half
+// opaque, and a click 0.4 s after that turns the page.
+TEST_F(ShippedCutScenePagesTest, EachPageTakesClicksOnlyOnceItsTextHasBeenReadableAQuarterOfASecond)
 {
     // 0.25 s and a frame; 0.4 s.
     constexpr int kReactionFrames = 16;
@@ -304,16 +316,17 @@ TEST_F(ShippedCutScenePagesTest, EachPageTakesClicksOnlyOnceItsTextHasShownAQuar
             ASSERT_EQ(movie->getCurrentPart(), part);
             AE::TextSceneNode* text = pageTextNode(part);
             ASSERT_NE(text, nullptr) << "part " << part + 1 << " shows one text";
-            int hidden = 0;
-            for (; hidden < 60 * 10 && !textShows(text); ++hidden) {
-                EXPECT_FALSE(movie->takesClicks()) << "the text is hidden, " << hidden << " frames in";
+            int faint = 0;
+            for (; faint < 60 * 10 && shownAlpha(text) < kHalfOpaque; ++faint) {
+                EXPECT_FALSE(movie->takesClicks())
+                    << "the text is " << shownAlpha(text) << "/255 opaque, " << faint << " frames in";
                 frame();
             }
-            ASSERT_TRUE(textShows(text)) << "the page's text shows";
-            EXPECT_FALSE(movie->takesClicks()) << "in the frame the text first shows";
+            ASSERT_GE(shownAlpha(text), kHalfOpaque) << "the page's text becomes readable";
+            EXPECT_FALSE(movie->takesClicks()) << "in the frame the text first shows readable";
             for (int i = 0; i < kReactionFrames; ++i)
                 frame();
-            EXPECT_TRUE(movie->takesClicks()) << "a quarter of a second after the text first showed";
+            EXPECT_TRUE(movie->takesClicks()) << "a quarter of a second after the text first showed readable";
             for (int i = kReactionFrames; i < kClickFrames; ++i)
                 frame();
             ASSERT_EQ(movie->getCurrentPart(), part) << "the page waits for its reader";
@@ -419,6 +432,80 @@ TEST_F(ShippedCutScenePagesTest, AClickDuringTheFadesAfterARunOnPageTurnsNothing
             }
         }
     }
+}
+
+// On a busy machine (frames of 0.3 to 0.5 s, the game's step capped) the
+// page after a run-on page brings its text in so slowly that, a quarter of
+// a second after it first appeared, the player still sees the run-on page
+// fading and a nearly blank panel: a click then is meant for the run-on page
+// that has just gone by itself, and the next page stays. Its text becomes
+// readable before any click can end it, and a click made a quarter of a
+// second after that turns it.
+TEST_F(ShippedCutScenePagesTest, InSlowFramesTheNextPageTakesAClickOnlyOnceItsTextIsReadable)
+{
+    struct Case
+    {
+        const char* scene;
+        int orientation;
+        // The clock's time of each frame, in turn.
+        std::vector<int> frameMilliseconds;
+    } cases[] = {
+        {"dialog_1_xml", 0, {300, 400, 500}},
+        {"dialog_1_xml", 1, {300, 400, 500}},
+        {"dialog_1_xml", 0, {500}},
+        {"dialog_2_xml", 0, {300, 400, 500}},
+        {"dialog_2_xml", 1, {300, 400, 500}},
+    };
+    // Each case to its end, whatever the one before found.
+    const auto check = [&](const Case& c) {
+        std::string frames;
+        for (int ms : c.frameMilliseconds)
+            frames += " " + std::to_string(ms);
+        SCOPED_TRACE(std::string(c.scene) + (c.orientation == 1 ? ", portrait" : ", landscape") + ", frames of" +
+                     frames + " ms");
+        ASSERT_NO_FATAL_FAILURE(playToTheRunOnPage(c.scene, c.orientation));
+        size_t turn = 0;
+        const auto slow = [&](std::initializer_list<SDL_Event> events = {}) {
+            slowFrame(c.frameMilliseconds[turn++ % c.frameMilliseconds.size()], events);
+        };
+        for (int i = 0; i < 600 && movie->getCurrentPart() == runOnPage; ++i)
+            slow();
+        const int next = runOnPage + 1;
+        ASSERT_EQ(movie->getCurrentPart(), next) << "the run-on page goes by itself";
+        AE::TextSceneNode* text = pageTextNode(next);
+        ASSERT_NE(text, nullptr);
+        for (int i = 0; i < 600 && !textShows(text); ++i)
+            slow();
+        ASSERT_TRUE(textShows(text)) << "page " << next + 1 << "'s text appears";
+        const int64_t appeared = gMilliseconds;
+        ASSERT_LT(shownAlpha(text), kHalfOpaque) << "the text shows faint as it first appears";
+
+        // The click, made a quarter of a second after the text first
+        // appeared, while the player sees that frame.
+        slow({pressMadeAt(appeared + ZK::InputManager::kReactionMilliseconds)});
+        slow({release()});
+        EXPECT_EQ(listener.finished, 0) << "the click ended the page";
+        EXPECT_EQ(movie->getCurrentPart(), next) << "one click turns at most one page";
+
+        while (shownAlpha(text) < kHalfOpaque && movie->getCurrentPart() == next && listener.finished == 0 &&
+               turn < 2000) {
+            EXPECT_FALSE(movie->takesClicks()) << "the text is " << shownAlpha(text) << "/255 opaque";
+            slow();
+        }
+        ASSERT_GE(shownAlpha(text), kHalfOpaque) << "the text becomes readable";
+        ASSERT_EQ(movie->getCurrentPart(), next);
+        ASSERT_EQ(listener.finished, 0);
+        const int64_t readable = gMilliseconds;
+        EXPECT_FALSE(
+            movie->takesClickMadeAt(static_cast<uint32_t>(readable + ZK::InputManager::kReactionMilliseconds - 1)));
+        slow({pressMadeAt(readable + ZK::InputManager::kReactionMilliseconds)});
+        slow({release()});
+        const bool last = next + 1 == static_cast<int>(movie->getParts().size());
+        EXPECT_EQ(listener.finished, last ? 1 : 0) << "a click a quarter of a second after the text was readable";
+        EXPECT_EQ(movie->getCurrentPart(), last ? next : next + 1);
+    };
+    for (const Case& c : cases)
+        check(c);
 }
 
 } // namespace
