@@ -16,6 +16,7 @@
 #include "random.h"
 #include "timer_manager.h"
 #include "platform/crash_handler.h"
+#include "platform/window.h"
 #include "render_system.h"
 #include "sound_system/sound_manager.h"
 #include "sprite_manager.h"
@@ -232,7 +233,11 @@ void Application::render()
 {
     if (!mRunning || !mActive)
         return;
-    if (!renderScreen() || mInputManager == nullptr)
+    const unsigned presents = mRenderSystem != nullptr ? mRenderSystem->getPresentCount() : 0;
+    const bool shown = renderScreen();
+    // A frame that presents nothing draws no game cursor: the system's stands in.
+    ZK::Platform::setFramePresented(mRenderSystem != nullptr && mRenderSystem->getPresentCount() != presents);
+    if (!shown || mInputManager == nullptr)
         return;
     // A new screen counts as shown once the window system has its first
     // frame: on a busy machine the server may put it up long after the swap

@@ -492,6 +492,7 @@ std::pair<int, int> getMaximumTrackingSize()
 void resetWindowState()
 {
     gState = WindowState{};
+    ZK::Platform::setFramePresented(true);
 }
 
 bool isPointerOverWindow()

@@ -88,7 +88,8 @@ bool isFullScreenApplied();
 bool isPointerOverWindow();
 // The largest outer size the window may be dragged to (the last computed one).
 std::pair<int, int> getMaximumTrackingSize();
-// Forgets the window and its state (flags 14, windowed, nothing remembered).
+// Forgets the window and its state (flags 14, windowed, nothing remembered,
+// no frame missed).
 void resetWindowState();
 
 // The version text shown in the main menu.

@@ -389,6 +389,7 @@ void RenderSystemGL::present()
         return;
     mFrameEnded = false;
     mDevice->present();
+    ++mPresentCount;
     if (mLossPending) {
         mLossPending = false;
         mDeviceLost = true;

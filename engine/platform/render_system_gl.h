@@ -44,6 +44,8 @@ public:
     // pictures.
     void endFrame();
     void present();
+    // Frames presented so far (a skipped frame presents nothing).
+    unsigned getPresentCount() const { return mPresentCount; }
     // Releases the render data the renderer keeps (shutdown, before deletion).
     void clearRenderData();
 
@@ -156,6 +158,7 @@ protected:
     float mShaderMatrix[16] = {};
     bool mDeviceLost = false;
     bool mFrameEnded = false;
+    unsigned mPresentCount = 0;
     bool mLossPending = false;
     // The last frame used the stencil or distortion, which need the scene
     // texture rather than the window.

@@ -577,9 +577,36 @@ void setScreenSaverAllowed(bool allowed)
         SDL_DisableScreenSaver();
 }
 
+namespace {
+bool gSystemCursorAsked = true;
+bool gFramePresented = true;
+
+void applySystemCursor()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    const int shown = isSystemCursorShown() ? SDL_ENABLE : SDL_DISABLE;
+    // Every frame settles the cursor; a change only goes to the window system.
+    if (SDL_ShowCursor(SDL_QUERY) != shown)
+        SDL_ShowCursor(shown);
+}
+} // namespace
+
 void setSystemCursorVisible(bool visible)
 {
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    gSystemCursorAsked = visible;
+    applySystemCursor();
+}
+
+void setFramePresented(bool presented)
+{
+    gFramePresented = presented;
+    applySystemCursor();
+}
+
+bool isSystemCursorShown()
+{
+    return gSystemCursorAsked || !gFramePresented;
 }
 
 void waitForWindowSystem(SDL_Window* window)

@@ -92,6 +92,15 @@ void waitForWindowSystem(SDL_Window* window);
 
 // The screen saver may start (windowed) or not (full screen).
 void setScreenSaverAllowed(bool allowed);
+// The system cursor over the window as the game asks for it: hidden where
+// the game draws its own at each frame's end.
 void setSystemCursorVisible(bool visible);
+// Whether the last frame presented a picture. One that presented nothing drew
+// no game cursor, and the picture before stays up with the game's cursor
+// where it was: the system cursor shows, whatever was asked, until a frame
+// presents again.
+void setFramePresented(bool presented);
+// Whether the system cursor shows over the window, as the two above settle it.
+bool isSystemCursorShown();
 
 } // namespace ZK::Platform

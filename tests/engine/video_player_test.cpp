@@ -10,6 +10,7 @@
 #include "ogg_writer.h"
 #include "sound_system/sound_manager.h"
 #include "platform/texture_gl.h"
+#include "platform/window.h"
 #include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -37,9 +39,19 @@ class PlayerApplication : public Application
 {
 public:
     void onUpdate() override { ++updates; }
-    void onRender() override { ++renders; }
+    void onRender() override
+    {
+        ++renders;
+        ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
+        if (!presentFrames || !renderer->beginFrame())
+            return;
+        renderer->endFrame();
+        renderer->present();
+    }
     int updates = 0;
     int renders = 0;
+    // The game's frames present an (empty) picture, as the game's do.
+    bool presentFrames = false;
 };
 
 // The application with the shipped content, and movies written by the tests.
@@ -558,4 +570,54 @@ TEST_F(FirstPictureTest, AMovieWithoutAPictureShowsAsItIsAfterASecond)
     EXPECT_EQ(pictureVertices(), 0u);
     EXPECT_EQ(skipVertices(), 16u) << "\"SKIP\" shows, to leave the movie";
     EXPECT_EQ(player->getMovie(0).surface->getFramesDecoded(), 0);
+}
+
+// The game hides the system cursor over the window and draws its own at each
+// frame's end. A frame that presents nothing draws none, and the picture
+// before stays up: the system cursor shows until a frame presents again, and
+// the pointer's moves (the window asks for the system cursor hidden at each)
+// do not hide it meanwhile.
+TEST_F(FirstPictureTest, TheSystemCursorStandsInWhileFramesPresentNothing)
+{
+    ASSERT_TRUE(ZK::Platform::initVideo()) << ZK::Platform::getVideoError();
+    app->presentFrames = true;
+    ZK::Platform::setSystemCursorVisible(false);
+    auto shown = [] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; };
+    auto presented = [this] {
+        const int presents = device.presents;
+        tick();
+        return device.presents != presents;
+    };
+    ASSERT_TRUE(presented());
+    EXPECT_FALSE(shown()) << "the game's frame draws the game's cursor";
+
+    struct Case
+    {
+        const char* what;
+        // Begins the frames that present nothing, with the last frame that
+        // presents; `end` lets the next frame present.
+        std::function<void()> begin;
+        std::function<void()> end;
+    } cases[] = {
+        {"the device is lost", [this] { ZK::RenderSystem::getInstance()->simulateDeviceLoss(3); tick(); }, [] {}},
+        {"a movie waits for its first picture", [this] { ASSERT_EQ(player->play("skip_xml"), 0); },
+         [this] { player->getMovie(0).surface->decodeStep(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.begin();
+        int unpresented = 0;
+        while (!presented() && unpresented < 100) {
+            ++unpresented;
+            EXPECT_TRUE(shown()) << "frame " << unpresented << " presented nothing";
+            ZK::Platform::setSystemCursorVisible(false);
+            EXPECT_TRUE(shown()) << "the pointer moved in frame " << unpresented;
+            if (unpresented == 3)
+                c.end();
+        }
+        EXPECT_EQ(unpresented, 3);
+        EXPECT_FALSE(shown()) << "the frame that presents draws the game's cursor again";
+    }
+    EXPECT_TRUE(player->isShown());
+    ZK::Platform::setSystemCursorVisible(true);
 }

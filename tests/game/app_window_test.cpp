@@ -397,6 +397,13 @@ TEST_F(WindowProcTest, SystemCursorIsHiddenOverTheClientOnlyWhileActiveWithTheGa
     GameProperties::getInstance()->getProfile()->setGameCursor(true);
     EXPECT_FALSE(cursorShownAfter(true));
     EXPECT_TRUE(cursorShownAfter(false)) << "over the border";
+    // This game's frames present nothing, and so draw no game cursor: the
+    // system's shows over the client until a frame presents.
+    send(Kind::Paint);
+    ASSERT_EQ(app->renders, 1);
+    EXPECT_TRUE(cursorShownAfter(true)) << "after a frame that presented nothing";
+    ZK::Platform::setFramePresented(true);
+    EXPECT_FALSE(cursorShownAfter(true)) << "a frame presented";
     send(Kind::Activate, false);
     EXPECT_TRUE(cursorShownAfter(true)) << "inactive";
     GameProperties::getInstance()->getProfile()->setGameCursor(false);

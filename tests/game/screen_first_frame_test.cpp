@@ -15,6 +15,7 @@
 
 #include "job_manager.h"
 #include "movies/movie_state.h"
+#include "platform/window.h"
 #include "platform/texture_gl.h"
 #include "support/temp_dir.h"
 #include "texture_manager.h"
@@ -67,6 +68,8 @@ protected:
             ASSERT_FALSE(media.empty());
         }
         start(GetParam().windowWidth, GetParam().windowHeight, media);
+        // The window hides the system cursor: the player's profile draws the game's.
+        ZK::Platform::setSystemCursorVisible(false);
         device.beforeDraw = [this] {
             if (waitingAtFirstDraw < 0)
                 waitingAtFirstDraw = static_cast<long>(ZK::TextureManager::getInstance()->getUploadQueueSize());
@@ -74,6 +77,7 @@ protected:
     }
     void TearDown() override
     {
+        ZK::Platform::setSystemCursorVisible(true);
         device.beforeDraw = nullptr;
         RecordedGameTest::TearDown();
         ZK::setClockSource(nullptr, 0);
@@ -107,6 +111,10 @@ protected:
         } else {
             countFrame();
         }
+        // The game's cursor is drawn in every frame that presents; the
+        // system's stands in while frames present nothing.
+        if (ZK::Platform::isSystemCursorShown() == (device.presents != presents))
+            cursorAmiss.push_back(gFirstFrameTicks.load());
         EXPECT_TRUE(ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance())) << ZKTest::gameActivity();
         if (!decoderStalled) {
             const std::string stalled = waitForVideoPictures();
@@ -171,6 +179,9 @@ protected:
     // Screens whose frames presented nothing while no movie waited for its
     // first picture.
     std::set<std::string> unpresented;
+    // Frames whose system cursor showed though they presented, or stayed
+    // hidden though they presented nothing (their clock ticks).
+    std::vector<int64_t> cursorAmiss;
     std::string lastScreen;
     int framesOfScreen = 0;
     ZKTest::VerticesByTexture firstFrame;
@@ -214,6 +225,7 @@ TEST_P(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
     EXPECT_TRUE(noPicture.empty()) << "the video shown without its picture at ticks "
                                    << testing::PrintToString(noPicture);
     EXPECT_TRUE(unpresented.empty()) << "frames presented nothing: " << testing::PrintToString(unpresented);
+    EXPECT_TRUE(cursorAmiss.empty()) << "the system cursor amiss at ticks " << testing::PrintToString(cursorAmiss);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, ScreenFirstFrameTest,
