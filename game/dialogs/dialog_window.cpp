@@ -135,8 +135,14 @@ void DialogWindow::show(bool exclusive)
         // part would stay unseen in the first frames the dialog shows.
         if (mRoot != nullptr)
             finishPlayingMarkers(mRoot, mShowMarker, mHideMarker);
-        if (mWidget != nullptr)
+        if (mWidget != nullptr) {
+            // A disabled button takes "onIdle" as "onDisable", which leaves its
+            // look as clear as the last close left it until the opening ends:
+            // enabled (as at the first opening) while the tree is shown, the
+            // buttons fade in with the dialog; kShowing disables them again.
+            forEachButton(mWidget, [](ZK::UIWidget* button) { button->setEnabled(true); });
             mWidget->showForcibly();
+        }
         if (mHideMarker != nullptr)
             mHideMarker->stop(false);
         if (mShowMarker != nullptr)

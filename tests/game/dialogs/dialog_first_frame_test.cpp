@@ -1,5 +1,14 @@
-// The first frame of every shipped dialog draws what its next frame draws:
-// the same textures with as many vertices (its colours aside: it fades in).
+// Every shipped dialog fades in as a whole: each frame of its opening draws
+// every part it draws once it is shown, each at the dialog's own alpha, at
+// its first opening in the process and again when it is opened once more
+// (a dialog is made once and reused). A part is a quad as the recording
+// device receives it: its texture, the part of the texture and the box it
+// covers; the dialog's alpha is its "#dialog" group's, which its "show"
+// marker fades. What it draws once shown is read in the frame its opening
+// ends and held against the next: a part drawn there at another share of the
+// dialog's alpha (stars, a counted number, an effect) comes in on its own
+// after the opening and is left out.
+//
 // The whole game over the shipped content on a stepped 30 Hz clock, its
 // frames run as the application runs them, in landscape and upright. Each
 // state of every shipped dialog is opened as its owner opens it, inside a
@@ -8,15 +17,14 @@
 // start dialog also as the player opens it, by a click on a level's button
 // of the map, and as the map opens it by itself after a win's "Next". What
 // the dialog draws is read by drawing its tree alone after each frame: the
-// map under it has effects of its own, which change from frame to frame. On
-// the stepped clock the dialog's own animations (its fade, a particle
-// effect, a counter) take the same steps in every run, and no shipped dialog
-// needs a part of it left out of the comparison.
+// map under it has effects of its own, which change from frame to frame.
 #include "game/dialogs/shipped_dialog_states.h"
 #include "game/recorded_game_fixture.h"
 #include "support/media_root.h"
 #include "support/temp_dir.h"
 
+#include "animationeditor/scenenode.h"
+#include "dialogs/authors_window.h"
 #include "dialogs/buy_heart_window.h"
 #include "dialogs/dialog_window.h"
 #include "dialogs/dialog_window_manager.h"
@@ -30,15 +38,24 @@
 #include "tutorial/tutorial_manager.h"
 #include "tutorial/tutorial_sequence.h"
 #include "ui/ui_widget.h"
+#include "vertex_buffer.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <cxxabi.h>
 #include <functional>
-#include <utility>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +100,149 @@ void PrintTo(const DialogOrientation& orientation, std::ostream* out)
     *out << orientation.name;
 }
 
+// One quad drawn: its texture, the part of the texture (coordinates in
+// 1/4096ths) and the box it covers (whole target pixels).
+struct DrawnPart
+{
+    unsigned texture = 0;
+    std::array<int, 4> uv{};
+    std::array<int, 4> box{};
+    bool operator<(const DrawnPart& o) const
+    {
+        return std::tie(texture, uv, box) < std::tie(o.texture, o.uv, o.box);
+    }
+};
+
+// Each part a frame drew with the alpha of each of its copies (a body is
+// drawn twice), highest first.
+using DrawnParts = std::map<DrawnPart, std::vector<int>>;
+
+// What the dialog's tree drew in one frame, and the dialog's own alpha then
+// (0 to 1).
+struct DialogFrame
+{
+    DrawnParts parts;
+    float alpha = 0.0f;
+};
+
+// A part's alpha is the product of its own and its groups' down to the
+// dialog's, each product of bytes rounded down (255 times a loses one): a
+// part drawn some levels below the dialog's group falls short of its share
+// of the dialog's alpha by up to one a level (6 for a list's rows).
+constexpr int kAlphaSlack = 8;
+
+DrawnParts partsOf(const std::vector<RecordingRenderDevice::Draw>& draws, unsigned stride)
+{
+    const ZK::VertexLayout layout = ZK::VertexLayout::compute(ZK::kDefaultVertexFormat);
+    DrawnParts parts;
+    if (stride != layout.stride) {
+        ADD_FAILURE() << "the device's vertices are " << stride << " bytes, not the engine's " << layout.stride;
+        return parts;
+    }
+    for (const RecordingRenderDevice::Draw& d : draws) {
+        if (d.lines)
+            continue;
+        for (unsigned q = 0; q + 4 <= d.vertexCount; q += 4) {
+            float box[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+            float uv[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+            int alpha = 0;
+            for (unsigned v = q; v < q + 4; ++v) {
+                const unsigned char* vertex = d.vertices.data() + static_cast<std::size_t>(v) * stride;
+                float xy[2];
+                float st[2];
+                std::uint32_t argb = 0;
+                std::memcpy(xy, vertex + layout.positionOffset(), sizeof xy);
+                std::memcpy(st, vertex + layout.texCoordOffset(), sizeof st);
+                std::memcpy(&argb, vertex + layout.colorOffset(), sizeof argb);
+                for (int k = 0; k < 2; ++k) {
+                    box[k] = std::min(box[k], xy[k]);
+                    box[k + 2] = std::max(box[k + 2], xy[k]);
+                    uv[k] = std::min(uv[k], st[k]);
+                    uv[k + 2] = std::max(uv[k + 2], st[k]);
+                }
+                alpha = std::max(alpha, static_cast<int>(argb >> 24));
+            }
+            DrawnPart part;
+            part.texture = static_cast<unsigned>(d.texture);
+            for (int k = 0; k < 4; ++k) {
+                part.uv[k] = static_cast<int>(std::lround(uv[k] * 4096.0f));
+                part.box[k] = static_cast<int>(std::lround(box[k]));
+            }
+            parts[part].push_back(alpha);
+        }
+    }
+    for (auto& [part, alphas] : parts)
+        std::sort(alphas.rbegin(), alphas.rend());
+    return parts;
+}
+
+std::string partName(const DrawnPart& part)
+{
+    return "texture " + std::to_string(part.texture) + " at (" + std::to_string(part.box[0]) + ", " +
+           std::to_string(part.box[1]) + ")-(" + std::to_string(part.box[2]) + ", " + std::to_string(part.box[3]) +
+           ")";
+}
+
+// The alphas `alphas` (drawn at the dialog's alpha `from`) at the dialog's
+// alpha `to`.
+int shareOf(int alpha, float from, float to)
+{
+    return from > 0.0f ? static_cast<int>(std::lround(alpha * to / from)) : 0;
+}
+
+// The parts of `shown` that `next` draws at the same share of the dialog's
+// alpha: the dialog at rest, without what comes in once it has opened.
+DrawnParts restingParts(const DialogFrame& shown, const DialogFrame& next)
+{
+    DrawnParts resting;
+    for (const auto& [part, alphas] : shown.parts) {
+        const auto there = next.parts.find(part);
+        if (there == next.parts.end() || there->second.size() != alphas.size())
+            continue;
+        bool alike = true;
+        for (size_t i = 0; i < alphas.size(); ++i)
+            alike = alike && std::abs(there->second[i] - shareOf(alphas[i], shown.alpha, next.alpha)) <= kAlphaSlack;
+        if (alike)
+            resting.emplace(part, alphas);
+    }
+    return resting;
+}
+
+// What `frame` of the opening draws otherwise than `resting` (drawn at the
+// dialog's alpha `restingAlpha`) at the frame's alpha of the dialog: "" when
+// every part is there at its share. A part whose share rounds to nothing
+// need not be drawn.
+std::string openingDifferences(const DrawnParts& resting, float restingAlpha, const DialogFrame& frame)
+{
+    std::string text;
+    int unlike = 0;
+    for (const auto& [part, alphas] : resting) {
+        const auto there = frame.parts.find(part);
+        for (size_t i = 0; i < alphas.size(); ++i) {
+            const int expected = shareOf(alphas[i], restingAlpha, frame.alpha);
+            const int drawn = there != frame.parts.end() && i < there->second.size() ? there->second[i] : 0;
+            if (std::abs(drawn - expected) <= kAlphaSlack)
+                continue;
+            if (++unlike <= 4)
+                text += partName(part) + (drawn == 0 ? " not drawn" : " drawn at alpha " + std::to_string(drawn)) +
+                        ", the dialog's share " + std::to_string(expected) + "; ";
+        }
+    }
+    if (unlike > 4)
+        text += std::to_string(unlike - 4) + " more; ";
+    return text;
+}
+
+// The dialog's class and its layout's table ("ConfirmWindow/ExitQuestionWindow").
+std::string dialogKind(DialogWindow& dialog)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(dialog).name(), nullptr, nullptr, &status);
+    std::string kind = status == 0 && name != nullptr ? name : typeid(dialog).name();
+    std::free(name);
+    return kind + "/" + (dialog.getWidget() != nullptr ? dialog.getWidget()->getName() : std::string("?"));
+}
+
 class DialogFirstFrameTest : public ZKTest::RecordedGameTest, public testing::WithParamInterface<DialogOrientation>
 {
 protected:
@@ -125,7 +285,7 @@ protected:
     }
 
     // Runs `fill` inside the update of a frame, as the game opens its
-    // dialogs, and leaves that frame to be drawn by checkFirstFrame.
+    // dialogs, and leaves that frame to be drawn by checkOpening.
     void openInUpdate(const std::function<void()>& fill)
     {
         if (!lessonAdded) {
@@ -134,6 +294,7 @@ protected:
             TutorialManager::getInstance()->addSequence(sequence);
             lessonAdded = true;
         }
+        lastFill = fill;
         pendingFill = fill;
         update();
         if (pendingFill)
@@ -143,43 +304,74 @@ protected:
     }
 
     // What the dialog's tree draws as the last frame left it.
-    ZKTest::VerticesByTexture drawnBy(DialogWindow& dialog)
+    DialogFrame drawnBy(DialogWindow& dialog)
     {
+        DialogFrame drawn;
+        AE::ISceneNode* group = dialog.getRoot() != nullptr ? dialog.getRoot()->findChild("#dialog") : nullptr;
+        if (group == nullptr) {
+            ADD_FAILURE() << dialogKind(dialog) << " has its \"#dialog\" group";
+            return drawn;
+        }
+        drawn.alpha = group->getEffectiveColor().getAlpha();
         ZK::RenderSystem* renderer = ZK::RenderSystem::getInstance();
         if (dialog.getWidget() == nullptr || !renderer->beginFrame())
-            return {};
+            return drawn;
         renderer->flush();
         device.draws.clear();
         dialog.getWidget()->render();
         renderer->flush();
-        const ZKTest::VerticesByTexture drawn = ZKTest::verticesByTexture(device.draws);
+        drawn.parts = partsOf(device.draws, device.stride);
         dialog.getWidget()->clearDrawnMarks();
         renderer->endFrame();
         return drawn;
     }
 
-    // The dialog, opened, comes to its first frame that draws anything of
-    // it, which is held against the next one: the differences, if any.
-    void checkFirstFrame(DialogWindow& dialog, const std::string& name)
+    // The dialog, opened (or about to be: a click on the map), is run
+    // through its opening to the frame it is shown in; each frame of the
+    // opening is held against what it draws at rest once shown.
+    void checkOpening(DialogWindow& dialog, const std::string& name)
     {
-        ZKTest::VerticesByTexture first;
+        std::vector<DialogFrame> opening;
         // The frame the dialog opened in, when its update is run already.
-        if (std::exchange(toDraw, false)) {
-            render();
-            first = drawnBy(dialog);
+        bool updated = std::exchange(toDraw, false);
+        int state = DialogWindow::kHidden;
+        for (int i = 0; i < 300; ++i) {
+            if (std::exchange(updated, false))
+                render();
+            else
+                frame();
+            state = dialog.getState();
+            if (state == DialogWindow::kShowing)
+                opening.push_back(drawnBy(dialog));
+            else if (state != DialogWindow::kHidden || !opening.empty())
+                break;
         }
-        for (int i = 0; i < 100 && first.empty(); ++i) {
-            frame();
-            first = drawnBy(dialog);
-        }
-        if (first.empty()) {
-            ADD_FAILURE() << name << " is drawn";
+        if (opening.empty()) {
+            ADD_FAILURE() << name << " opens; in state " << state;
             return;
         }
+        if (state == DialogWindow::kShowing) {
+            ADD_FAILURE() << name << " is shown after " << opening.size() << " frames";
+            return;
+        }
+        covered.insert(dialogKind(dialog));
+        const DialogFrame shown = drawnBy(dialog);
         frame();
-        const std::string differences = ZKTest::vertexDifferences(first, drawnBy(dialog));
-        if (!differences.empty())
-            unlike.push_back(name + ": " + differences);
+        const DrawnParts resting = restingParts(shown, drawnBy(dialog));
+        if (resting.empty()) {
+            ADD_FAILURE() << name << " draws a part at rest once shown, in state " << dialog.getState();
+            return;
+        }
+        int unlikeFrames = 0;
+        std::string first;
+        for (size_t i = 0; i < opening.size(); ++i) {
+            const std::string differences = openingDifferences(resting, shown.alpha, opening[i]);
+            if (!differences.empty() && unlikeFrames++ == 0)
+                first = "frame " + std::to_string(i + 1) + " of " + std::to_string(opening.size()) +
+                        ", the dialog at alpha " + std::to_string(opening[i].alpha) + ": " + differences;
+        }
+        if (unlikeFrames > 0)
+            unlike.push_back(name + ": " + std::to_string(unlikeFrames) + " frames of its opening unlike it, " + first);
         ++checked;
     }
 
@@ -196,52 +388,95 @@ protected:
         ASSERT_EQ(dialog.getState(), DialogWindow::kHidden) << "the dialog closes";
     }
 
+    // Opens the dialog with `fill` in a frame's update, checks its opening
+    // and closes it, twice over.
+    void openTwice(DialogWindow& dialog, const std::string& name, const std::function<void()>& fill)
+    {
+        for (const char* time : {"", ", opened again"}) {
+            openInUpdate(fill);
+            checkOpening(dialog, name + time);
+            close(dialog);
+        }
+    }
+
     ZKTest::TempDir uprightFolder;
     MainMode* mode = nullptr;
-    // Dialog states whose first frame drew otherwise than their second.
+    // Openings whose frames drew the dialog otherwise than at rest.
     std::vector<std::string> unlike;
     int checked = 0;
+    // The dialogs whose openings were checked, as dialogKind names them.
+    std::set<std::string> covered;
     // What the opening lesson runs in the next update, and whether it is in
-    // the tutorial.
+    // the tutorial; the fill last handed to it.
     std::function<void()> pendingFill;
+    std::function<void()> lastFill;
     bool lessonAdded = false;
     // A frame updated and not drawn yet.
     bool toDraw = false;
 };
 
-TEST_P(DialogFirstFrameTest, EveryShippedDialogDrawsItsWholeContentFromItsFirstFrame)
+TEST_P(DialogFirstFrameTest, EveryShippedDialogFadesInWholeAtEachOpening)
 {
     ZKTest::ShippedDialogStates states(*mode, [this](const std::function<void()>& fill) { openInUpdate(fill); });
     states.forEach([&](DialogWindow& dialog, const std::string& state) {
         SCOPED_TRACE(state);
-        checkFirstFrame(dialog, state);
+        checkOpening(dialog, state);
+        close(dialog);
+        // The same state again: the dialog is made once and opened many times.
+        const std::function<void()> fill = lastFill;
+        openInUpdate(fill);
+        checkOpening(dialog, state + ", opened again");
         close(dialog);
     });
     // The dialogs the walk leaves out, each opened as its owner opens it:
     // the calendar (as the map does), the purchase of a life (which, with
-    // the player's lives full, closes itself once open) and the message of
-    // a friend passed. (The holiday offer opens only during a discount,
-    // which this store never runs.)
+    // the player's lives full, closes itself once open), the credits of the
+    // map's menu and the options, and the message of a friend passed. (The
+    // holiday offer opens only during a discount, which this store never
+    // runs.)
     auto calendar = std::make_unique<EverydayBonusWindow>();
-    openInUpdate([&] { calendar->refresh(); });
-    checkFirstFrame(*calendar, "the calendar");
-    close(*calendar);
+    openTwice(*calendar, "the calendar", [&] { calendar->refresh(); });
     auto life = std::make_unique<BuyHeartWindow>(mode);
-    openInUpdate([&] { life->show(true); });
-    checkFirstFrame(*life, "the purchase of a life");
-    close(*life);
+    openTwice(*life, "the purchase of a life", [&] { life->show(true); });
+    auto credits = std::make_unique<AuthorsWindow>();
+    openTwice(*credits, "the credits", [&] { credits->open(); });
     auto passed = std::make_unique<FriendPassedWnd>();
-    openInUpdate([&] { passed->setFriend(mode->findLevelById(0), 900, LevelInfo::Result{1, 500}); });
-    checkFirstFrame(*passed, "a friend passed");
-    close(*passed);
+    openTwice(*passed, "a friend passed",
+              [&] { passed->setFriend(mode->findLevelById(0), 900, LevelInfo::Result{1, 500}); });
 
-    EXPECT_GT(checked, 3) << "the states were shown";
-    EXPECT_TRUE(unlike.empty()) << "first frames unlike the next: " << testing::PrintToString(unlike);
+    const std::set<std::string> dialogs = {"AuthorsWindow/AuthorsWindow",
+                                           "BlockerMessageWindow/BlockerMessageWindow",
+                                           "BuyBonusWindow/BuyBonusWindow",
+                                           "BuyHeartWindow/BuyHeartWindow",
+                                           "BuyMovesTimeWindow/BuyBonusWindow",
+                                           "BuyValutaWindowSingleton/BuyValutaWindow",
+                                           "ConfirmWindow/ConfirmExitLevelWindow",
+                                           "ConfirmWindow/ExitQuestionWindow",
+                                           "CutscenesWindow/AuthorsWindow",
+                                           "EverydayBonusWindow/EverydayBonusWindow",
+                                           "FacebookMessageWnd/FacebookMessageWnd",
+                                           "FacebookRequestWnd/RequestsWnd",
+                                           "FailLevelWindow/FailLevelWindow",
+                                           "FriendPassedWnd/FriendPassedWnd",
+                                           "HelpRandomFriendsWnd/HelpRandomFriendsWnd",
+                                           "HelpWindow/HelpWindow",
+                                           "InfoPassiveBonusWindow/InfoPassiveBonusWindow",
+                                           "IngameMenuWindow/InGameMenu",
+                                           "MapMenuWindow/MapMenu",
+                                           "NomovesLevelWindow/NomovesLevelWindow",
+                                           "OptionsWindow/OptionsWindow",
+                                           "PlayLevelWindow/PlayLevelWindow",
+                                           "ResetQuestionWindow/ResetQuestionWindow",
+                                           "ShortOfMoneyWindow/ShortOfMoneyWindow",
+                                           "WinLevelWindow/WinLevelWindow"};
+    EXPECT_EQ(covered, dialogs) << "the dialogs whose openings were checked";
+    EXPECT_TRUE(unlike.empty()) << "openings unlike the dialog shown: " << testing::PrintToString(unlike);
 }
 
 // The player clicks the first level's button on the map, again and again:
-// each time the start dialog's first frame shows the goals and the silver.
-TEST_P(DialogFirstFrameTest, LevelStartDialogOpenedFromTheMapShowsItsGoalsFromItsFirstFrame)
+// each time the start dialog fades in whole, its goals, its silver and its
+// buttons with it.
+TEST_P(DialogFirstFrameTest, LevelStartDialogOpenedFromTheMapFadesInWholeAtEachOpening)
 {
     MainModeMapState* map = mode->getMapState();
     PlayLevelWindow* play = mode->getPlayLevelWindow();
@@ -269,7 +504,7 @@ TEST_P(DialogFirstFrameTest, LevelStartDialogOpenedFromTheMapShowsItsGoalsFromIt
         for (int i = 0; i < 10; ++i)
             frame();
         input->handleEvent(mouseAt(false, at, SDL_BUTTON_LEFT));
-        checkFirstFrame(*play, "the first level's start dialog, opening " + std::to_string(opening));
+        checkOpening(*play, "the first level's start dialog, opening " + std::to_string(opening));
         const ZK::Vector2 now = ZKTest::mapNodeOnWorkspace(map, map->getRecords().at(0).buttons.at(0));
         ASSERT_NE(play->getState(), DialogWindow::kHidden)
             << "the click opened the dialog; the map dragged " << map->isDragging() << ", thrown "
@@ -278,25 +513,30 @@ TEST_P(DialogFirstFrameTest, LevelStartDialogOpenedFromTheMapShowsItsGoalsFromIt
         close(*play);
     }
     EXPECT_EQ(checked, 4);
-    EXPECT_TRUE(unlike.empty()) << "first frames unlike the next: " << testing::PrintToString(unlike);
+    EXPECT_TRUE(unlike.empty()) << "openings unlike the dialog shown: " << testing::PrintToString(unlike);
 }
 
 // Back on the map after a win's "Next", the map opens the next level's start
-// dialog by itself (here for a level won before: no walk of the avatar).
-TEST_P(DialogFirstFrameTest, LevelStartDialogTheMapOpensAfterAWinShowsItsGoalsFromItsFirstFrame)
+// dialog by itself (here for a level won before: no walk of the avatar), at
+// the first win of the process and at the next.
+TEST_P(DialogFirstFrameTest, LevelStartDialogTheMapOpensAfterAWinFadesInWholeAtEachOpening)
 {
     MainModeMapState* map = mode->getMapState();
     PlayLevelWindow* play = mode->getPlayLevelWindow();
     ASSERT_NE(play, nullptr);
-    for (int i = 0; i < 30; ++i)
-        frame();
-    ASSERT_EQ(play->getState(), DialogWindow::kHidden);
-    map->setReturnFlags(true, false);
-    checkFirstFrame(*play, "the next level's start dialog");
-    ASSERT_NE(play->getLevel(), nullptr);
-    EXPECT_EQ(play->getLevel()->getTitle(), "LEVEL_TITLE_2") << "the dialog of the level after the avatar's";
-    EXPECT_EQ(checked, 1);
-    EXPECT_TRUE(unlike.empty()) << "first frames unlike the next: " << testing::PrintToString(unlike);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        for (int i = 0; i < 30; ++i)
+            frame();
+        ASSERT_EQ(play->getState(), DialogWindow::kHidden);
+        map->setReturnFlags(true, false);
+        checkOpening(*play, "the next level's start dialog, opening " + std::to_string(opening));
+        ASSERT_NE(play->getLevel(), nullptr);
+        EXPECT_EQ(play->getLevel()->getTitle(), "LEVEL_TITLE_2") << "the dialog of the level after the avatar's";
+        close(*play);
+    }
+    EXPECT_EQ(checked, 2);
+    EXPECT_TRUE(unlike.empty()) << "openings unlike the dialog shown: " << testing::PrintToString(unlike);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, DialogFirstFrameTest,
