@@ -65,13 +65,25 @@ protected:
     }
     std::string text(const char* name) { return LevelWindowFixture::textOf(*dialog, name); }
     AE::ISceneNode* node(const char* name) { return dialog->getRoot()->findChild(name); }
-    // Played and not stopped: still playing, or (a fill's animation, which
-    // the opening takes to its end) finished.
     bool playing(AE::ISceneNode* holder, const char* marker)
+    {
+        AE::Marker* m = holder->findMarker(marker);
+        return m != nullptr && m->isPlaying();
+    }
+    // Played and not stopped: still playing or at its end.
+    bool played(AE::ISceneNode* holder, const char* marker)
     {
         AE::Marker* m = holder->findMarker(marker);
         return m != nullptr && (m->isPlaying() || m->getState() == AE::Marker::kFinished);
     }
+    // Played by the fill and, as the dialog comes up, at its end: the part
+    // it fades in is as opaque as the rest of the dialog from its first frame.
+    bool atItsEnd(AE::ISceneNode* holder, const char* marker)
+    {
+        AE::Marker* m = holder->findMarker(marker);
+        return m != nullptr && m->getState() == AE::Marker::kFinished;
+    }
+    int alphaOf(const char* name) { return node(name)->getColor().getAlphaByte(); }
 
     LevelWindowFixture w;
     std::unique_ptr<LevelInfo> level;
@@ -108,9 +120,12 @@ TEST_F(PlayLevelWindowTest, GoalPanelsCountTheLevelsPiecesOrShowTheScoreTarget)
          "goals1"},
     };
     w.texts->setText("TILES_TARGET", u"%d");
+    // One dialog for every level, as the main mode has.
+    dialog = std::make_unique<PlayLevelWindow>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        open(std::string("GameField = { ") + c.field + " }\n");
+        level = w.makeLevel("play_level", std::string("GameField = { ") + c.field + " }\n");
+        dialog->setLevel(level.get(), false);
         AE::ISceneNode* panels[] = {node("#target1"), node("#target2")};
         for (int i = 0; i < 2; ++i) {
             const bool shown = i < static_cast<int>(c.panels.size());
@@ -125,12 +140,25 @@ TEST_F(PlayLevelWindowTest, GoalPanelsCountTheLevelsPiecesOrShowTheScoreTarget)
         if (c.panels.empty()) {
             EXPECT_EQ(text("#score_target_text"), "Reach 500 points");
         }
-        EXPECT_EQ(playing(dialog->getRoot(), "goals1"), c.marker != nullptr && std::string(c.marker) == "goals1");
-        EXPECT_EQ(playing(dialog->getRoot(), "goals2"), c.marker != nullptr && std::string(c.marker) == "goals2");
+        // The panels' marker is at its end as the dialog comes up: each
+        // panel opaque and in its place, a single one in the middle of the
+        // 440-wide panel (86 right of the first of two).
+        if (c.marker != nullptr) {
+            EXPECT_TRUE(atItsEnd(dialog->getRoot(), c.marker));
+            EXPECT_FLOAT_EQ(panels[0]->getPosition().x, c.panels.size() == 1 ? 86.0f : 0.0f);
+        }
+        EXPECT_FALSE(playing(dialog->getRoot(), "goals1") || playing(dialog->getRoot(), "goals2"));
+        const int opening[2] = {panels[0]->getColor().getAlphaByte(), panels[1]->getColor().getAlphaByte()};
         EXPECT_EQ(dialog->getState(), DialogWindow::kShowing);
         EXPECT_EQ(text("#levelNum"), "Level 7");
-        dialog.reset();
-        w.f.frames();
+        untilShown();
+        for (size_t i = 0; i < c.panels.size(); ++i) {
+            EXPECT_GT(panels[i]->getColor().getAlphaByte(), 250) << "panel " << i;
+            EXPECT_EQ(opening[i], panels[i]->getColor().getAlphaByte())
+                << "panel " << i << " as opaque as the dialog opens as once it is shown";
+        }
+        dialog->hide();
+        ASSERT_TRUE(w.f.framesUntil([&] { return dialog->getState() == DialogWindow::kHidden; }));
     }
 }
 
@@ -189,7 +217,7 @@ TEST_F(PlayLevelWindowTest, UnlockedPassiveBonusesFillTheSlotsAndTheRestHide)
     w.profile().addUnlockedPassiveBonus(2);
     w.profile().addUnlockedPassiveBonus(0);
     open("GameField = { LevelLimitType = 1 }\n");
-    EXPECT_TRUE(playing(dialog->getRoot(), "bonuses2"));
+    EXPECT_TRUE(played(dialog->getRoot(), "bonuses2"));
     EXPECT_EQ(dialog->getSlotBonus(0), 2);
     EXPECT_EQ(dialog->getSlotBonus(1), 0);
     EXPECT_EQ(dialog->getSlotBonus(2), -1);
@@ -262,7 +290,7 @@ TEST_F(PlayLevelWindowTest, TheTutorialHearsOfEveryOpeningAndPlayClosesWithOne)
     untilShown();
     EXPECT_EQ(seen, std::vector<PlayLevelWindow*>{dialog.get()});
     for (const char* stars : {"stars1", "stars2", "stars3"})
-        EXPECT_FALSE(playing(dialog->getRoot(), stars)) << "an unplayed level has no star";
+        EXPECT_FALSE(played(dialog->getRoot(), stars)) << "an unplayed level has no star";
 
     ZKTest::RecordingDialogListener listener;
     listener.names = {{dialog.get(), "play"}};
@@ -299,8 +327,11 @@ TEST_F(PlayLevelWindowTest, TheCurrencyPanelShowsTheSilverUntilTheDialogCloses)
 {
     w.profile().setSilver(123);
     open("GameField = { }\n", true);
-    EXPECT_TRUE(playing(dialog->getRoot(), "show_valuta_panel"));
+    EXPECT_TRUE(atItsEnd(dialog->getRoot(), "show_valuta_panel"));
+    const int opening = alphaOf("valuta_panel");
     untilShown();
+    EXPECT_GT(alphaOf("valuta_panel"), 250);
+    EXPECT_EQ(opening, alphaOf("valuta_panel")) << "the silver as opaque as the dialog opens as once it is shown";
     EXPECT_EQ(text("#silver"), "You have 123");
     w.profile().setSilver(45);
     w.f.frames();

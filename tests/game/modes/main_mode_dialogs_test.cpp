@@ -17,7 +17,6 @@
 #include "engine_allocators.h"
 #include "ui/text_manager.h"
 #include "video_player.h"
-#include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 
 #include <gtest/gtest.h>
@@ -195,12 +194,14 @@ TEST(MainModeDialogsTest, ReplayFromTheFailDialogReopensTheLevelsStartDialogAndC
         PlayLevelWindow* play = env.mode->getPlayLevelWindow();
         ASSERT_TRUE(env.runUntil([&] { return play->getState() != DialogWindow::kHidden; }, 600));
         EXPECT_EQ(play->getLevel(), env.mode->getCurrentLevel());
-        AE::Marker* currencyPanel = play->getRoot()->findMarker("show_valuta_panel");
+        // The replay shows the player's silver, faded in to its end as the
+        // dialog comes up (the panel was faded out as the dialog last closed).
+        AE::ISceneNode* currencyPanel = play->getRoot()->findChild("valuta_panel");
         ASSERT_NE(currencyPanel, nullptr);
-        // The opening runs the panel's fade-in to its end.
-        EXPECT_TRUE(currencyPanel->isPlaying() || currencyPanel->getState() == AE::Marker::kFinished)
-            << "the replay shows the player's silver";
+        const int opening = currencyPanel->getColor().getAlphaByte();
         ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
+        EXPECT_GT(currencyPanel->getColor().getAlphaByte(), 250) << "the replay shows the player's silver";
+        EXPECT_EQ(opening, currencyPanel->getColor().getAlphaByte()) << "the silver fades in with the dialog";
         EXPECT_TRUE(env.entered.empty());
         // Play: a new attempt at the level, not the map.
         env.close(play, 1);
