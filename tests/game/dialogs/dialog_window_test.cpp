@@ -110,6 +110,29 @@ TEST_F(DialogWindowTest, AButtonHoldingTheCaptureLosesItWhenTheDialogCloses)
     EXPECT_EQ(dialog->clicks, 0) << "the release of a held button of a closing dialog is no click";
 }
 
+// Every opening shows each button's look with the dialog (the scene widget
+// below the button, cleared when the dialog closed), while the buttons stay
+// off until the dialog is shown: at the first opening and at each after it.
+TEST_F(DialogWindowTest, EachOpeningShowsTheButtonsLooksWithTheDialog)
+{
+    for (const char* opening : {"first", "second", "third"}) {
+        SCOPED_TRACE(std::string(opening) + " opening");
+        dialog->show(true);
+        ASSERT_EQ(dialog->getState(), DialogWindow::kShowing);
+        for (const char* button : {"btnOk", "btnCancel"}) {
+            ZK::UIWidget* look = dialog->getWidget()->findChild(std::string(button) + "Look");
+            ASSERT_NE(look, nullptr) << button;
+            EXPECT_EQ(look->getTransparency(), 1.0f) << button << "'s look opaque under the dialog's fade";
+            EXPECT_FALSE(dialog->getWidget()->findChild(button)->isEnabled()) << button;
+        }
+        ASSERT_TRUE(untilState(DialogWindow::kShown));
+        EXPECT_TRUE(dialog->getWidget()->findChild("btnOk")->isEnabled());
+        dialog->hide();
+        ASSERT_TRUE(untilState(DialogWindow::kHidden));
+        EXPECT_EQ(dialog->getWidget()->findChild("btnOkLook")->getTransparency(), 0.0f) << "cleared as it closed";
+    }
+}
+
 TEST_F(DialogWindowTest, HideWhileShowingIsIgnored)
 {
     dialog->show(false);
