@@ -47,14 +47,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <cxxabi.h>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -233,16 +231,6 @@ std::string openingDifferences(const DrawnParts& resting, float restingAlpha, co
     return text;
 }
 
-// The dialog's class and its layout's table ("ConfirmWindow/ExitQuestionWindow").
-std::string dialogKind(DialogWindow& dialog)
-{
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(dialog).name(), nullptr, nullptr, &status);
-    std::string kind = status == 0 && name != nullptr ? name : typeid(dialog).name();
-    std::free(name);
-    return kind + "/" + (dialog.getWidget() != nullptr ? dialog.getWidget()->getName() : std::string("?"));
-}
-
 class DialogFirstFrameTest : public ZKTest::RecordedGameTest, public testing::WithParamInterface<DialogOrientation>
 {
 protected:
@@ -309,7 +297,7 @@ protected:
         DialogFrame drawn;
         AE::ISceneNode* group = dialog.getRoot() != nullptr ? dialog.getRoot()->findChild("#dialog") : nullptr;
         if (group == nullptr) {
-            ADD_FAILURE() << dialogKind(dialog) << " has its \"#dialog\" group";
+            ADD_FAILURE() << ZKTest::dialogKind(dialog) << " has its \"#dialog\" group";
             return drawn;
         }
         drawn.alpha = group->getEffectiveColor().getAlpha();
@@ -354,7 +342,7 @@ protected:
             ADD_FAILURE() << name << " is shown after " << opening.size() << " frames";
             return;
         }
-        covered.insert(dialogKind(dialog));
+        covered.insert(ZKTest::dialogKind(dialog));
         const DialogFrame shown = drawnBy(dialog);
         frame();
         const DrawnParts resting = restingParts(shown, drawnBy(dialog));
@@ -444,31 +432,9 @@ TEST_P(DialogFirstFrameTest, EveryShippedDialogFadesInWholeAtEachOpening)
     openTwice(*passed, "a friend passed",
               [&] { passed->setFriend(mode->findLevelById(0), 900, LevelInfo::Result{1, 500}); });
 
-    const std::set<std::string> dialogs = {"AuthorsWindow/AuthorsWindow",
-                                           "BlockerMessageWindow/BlockerMessageWindow",
-                                           "BuyBonusWindow/BuyBonusWindow",
-                                           "BuyHeartWindow/BuyHeartWindow",
-                                           "BuyMovesTimeWindow/BuyBonusWindow",
-                                           "BuyValutaWindowSingleton/BuyValutaWindow",
-                                           "ConfirmWindow/ConfirmExitLevelWindow",
-                                           "ConfirmWindow/ExitQuestionWindow",
-                                           "CutscenesWindow/AuthorsWindow",
-                                           "EverydayBonusWindow/EverydayBonusWindow",
-                                           "FacebookMessageWnd/FacebookMessageWnd",
-                                           "FacebookRequestWnd/RequestsWnd",
-                                           "FailLevelWindow/FailLevelWindow",
-                                           "FriendPassedWnd/FriendPassedWnd",
-                                           "HelpRandomFriendsWnd/HelpRandomFriendsWnd",
-                                           "HelpWindow/HelpWindow",
-                                           "InfoPassiveBonusWindow/InfoPassiveBonusWindow",
-                                           "IngameMenuWindow/InGameMenu",
-                                           "MapMenuWindow/MapMenu",
-                                           "NomovesLevelWindow/NomovesLevelWindow",
-                                           "OptionsWindow/OptionsWindow",
-                                           "PlayLevelWindow/PlayLevelWindow",
-                                           "ResetQuestionWindow/ResetQuestionWindow",
-                                           "ShortOfMoneyWindow/ShortOfMoneyWindow",
-                                           "WinLevelWindow/WinLevelWindow"};
+    std::set<std::string> dialogs = ZKTest::ShippedDialogStates::walkedDialogs();
+    dialogs.insert({"EverydayBonusWindow/EverydayBonusWindow", "BuyHeartWindow/BuyHeartWindow",
+                    "AuthorsWindow/AuthorsWindow", "FriendPassedWnd/FriendPassedWnd"});
     EXPECT_EQ(covered, dialogs) << "the dialogs whose openings were checked";
     EXPECT_TRUE(unlike.empty()) << "openings unlike the dialog shown: " << testing::PrintToString(unlike);
 }

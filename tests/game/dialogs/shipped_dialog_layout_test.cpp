@@ -273,9 +273,9 @@ protected:
         // The money and price nodes drawn, by the dialog's layout.
         std::map<std::string, std::set<std::string>> worded;
         ZKTest::ShippedDialogStates states(*mode);
-        int seen = 0;
+        std::set<std::string> seen;
         states.forEach([&](DialogWindow& dialog, const std::string& state) {
-            ++seen;
+            seen.insert(ZKTest::dialogKind(dialog));
             SCOPED_TRACE(orientation + ": " + state);
             for (int i = 0; i < 200 && dialog.getState() != DialogWindow::kShown; ++i)
                 frame();
@@ -293,7 +293,7 @@ protected:
                 frame();
             ASSERT_EQ(dialog.getState(), DialogWindow::kHidden) << "the dialog closes";
         });
-        EXPECT_GT(seen, 0) << "the states were shown";
+        EXPECT_EQ(seen, ZKTest::ShippedDialogStates::walkedDialogs()) << "the dialogs shown";
         // Each dialog with money and a price showed them, in its words.
         const std::map<std::string, std::set<std::string>> wanted = {
             {"BuyBonusWindow", {"#purse", "#price"}},

@@ -43,10 +43,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cxxabi.h>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace ZKTest {
@@ -74,9 +78,46 @@ public:
     std::vector<FacebookRequest> requests;
 };
 
+// The dialog's class and its layout's table ("ConfirmWindow/ExitQuestionWindow").
+inline std::string dialogKind(DialogWindow& dialog)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(dialog).name(), nullptr, nullptr, &status);
+    std::string kind = status == 0 && name != nullptr ? name : typeid(dialog).name();
+    std::free(name);
+    return kind + "/" + (dialog.getWidget() != nullptr ? dialog.getWidget()->getName() : std::string("?"));
+}
+
 class ShippedDialogStates
 {
 public:
+    // Every dialog the walk opens, as dialogKind names it.
+    static const std::set<std::string>& walkedDialogs()
+    {
+        static const std::set<std::string> dialogs = {"BlockerMessageWindow/BlockerMessageWindow",
+                                                      "BuyBonusWindow/BuyBonusWindow",
+                                                      "BuyMovesTimeWindow/BuyBonusWindow",
+                                                      "BuyValutaWindowSingleton/BuyValutaWindow",
+                                                      "ConfirmWindow/ConfirmExitLevelWindow",
+                                                      "ConfirmWindow/ExitQuestionWindow",
+                                                      "CutscenesWindow/AuthorsWindow",
+                                                      "FacebookMessageWnd/FacebookMessageWnd",
+                                                      "FacebookRequestWnd/RequestsWnd",
+                                                      "FailLevelWindow/FailLevelWindow",
+                                                      "HelpRandomFriendsWnd/HelpRandomFriendsWnd",
+                                                      "HelpWindow/HelpWindow",
+                                                      "InfoPassiveBonusWindow/InfoPassiveBonusWindow",
+                                                      "IngameMenuWindow/InGameMenu",
+                                                      "MapMenuWindow/MapMenu",
+                                                      "NomovesLevelWindow/NomovesLevelWindow",
+                                                      "OptionsWindow/OptionsWindow",
+                                                      "PlayLevelWindow/PlayLevelWindow",
+                                                      "ResetQuestionWindow/ResetQuestionWindow",
+                                                      "ShortOfMoneyWindow/ShortOfMoneyWindow",
+                                                      "WinLevelWindow/WinLevelWindow"};
+        return dialogs;
+    }
+
     using Visit = std::function<void(DialogWindow& dialog, const std::string& state)>;
     // Runs `fill`, which fills a state and opens its dialog; without one
     // the walk runs it at once, between two frames.
