@@ -211,6 +211,9 @@ void installQuitSignalHandlers()
         return true;
     }();
     (void)watching;
+    // The signals count from the handlers' installation: a frame loop run
+    // again in the same process starts with none.
+    gQuitSignalCount = 0;
     struct sigaction action{};
     action.sa_handler = &onQuitSignal;
     sigemptyset(&action.sa_mask);
