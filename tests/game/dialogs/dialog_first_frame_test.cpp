@@ -40,6 +40,9 @@
 #include "ui/ui_widget.h"
 #include "vertex_buffer.h"
 
+#include "support/game_activity.h"
+#include "support/loading_jobs.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -268,8 +271,7 @@ protected:
     void render()
     {
         app->render();
-        for (int i = 0; i < 20000 && ZK::JobManager::getInstance()->update() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance())) << ZKTest::gameActivity();
     }
 
     // Runs `fill` inside the update of a frame, as the game opens its

@@ -13,6 +13,8 @@
 #include "movies/movie_state.h"
 #include "render_system.h"
 
+#include "support/loading_jobs.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,7 +47,10 @@ protected:
         MovieState* movie = states->getMovieState();
         movie->setScene(scene);
         states->setState("MovieState");
-        for (int i = 0; i < 3000 && !(states->getCurrentState() == movie && movie->isLoaded()); ++i) {
+        // The scene loads on its job, beside the frames, for as long as a
+        // load may take on a busy machine.
+        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+        while (!(states->getCurrentState() == movie && movie->isLoaded()) && std::chrono::steady_clock::now() < end) {
             ZK::JobManager::getInstance()->update();
             states->update(1.0f / 60.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

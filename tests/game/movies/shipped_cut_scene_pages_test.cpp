@@ -13,6 +13,8 @@
 #include "timer_manager.h"
 #include "ui/text_manager.h"
 
+#include "support/loading_jobs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,7 +102,10 @@ protected:
         movie->setScene(scene);
         movie->setListener(&listener);
         states->setState("MovieState");
-        for (int i = 0; i < 3000 && !(states->getCurrentState() == movie && movie->isLoaded()); ++i) {
+        // The scene loads on its job, beside the frames, for as long as a
+        // load may take on a busy machine.
+        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+        while (!(states->getCurrentState() == movie && movie->isLoaded()) && std::chrono::steady_clock::now() < end) {
             ZK::JobManager::getInstance()->update();
             states->update(kFrame);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
