@@ -56,7 +56,9 @@ TEST(FunctionTest, CallsTheMemberOrTheFallback)
     f.run();
     EXPECT_EQ(owner.exits, 2);
 
-    static int plainCalls = 0;
+    // A plain function reaches only statics: counted afresh on every run of the test.
+    static int plainCalls;
+    plainCalls = 0;
     ZK::Function<Owner> plain(+[] { ++plainCalls; });
     plain.run();
     EXPECT_EQ(plainCalls, 1);
