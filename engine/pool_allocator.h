@@ -1,5 +1,6 @@
 #pragma once
 #include "alloc_operators.h"
+#include "pool_poison.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,8 @@ namespace ZK {
 // word of a free slot holds the index of the next free slot, -1 ending the
 // list. get() hands out raw memory (the caller constructs in place); put()
 // takes a slot back (the caller has destroyed the object). The pool neither
-// constructs nor destroys objects.
+// constructs nor destroys objects. Under AddressSanitizer a free slot is
+// poisoned whole, its link included: only get() and put() open it.
 template <class T>
 class PoolAllocator
 {
@@ -26,8 +28,14 @@ public:
             setLink(i, i + 1 < kSlotCount ? i + 1 : -1);
         mHead = 0;
         mFreeCount = kSlotCount;
+        poisonSlot(mSlots, sizeof(Slot) * kSlotCount);
     }
-    ~PoolAllocator() { delete[] mSlots; }
+    ~PoolAllocator()
+    {
+        // The block goes back to the heap as it was given.
+        unpoisonSlot(mSlots, sizeof(Slot) * kSlotCount);
+        delete[] mSlots;
+    }
 
     PoolAllocator(const PoolAllocator&) = delete;
     PoolAllocator& operator=(const PoolAllocator&) = delete;
@@ -38,6 +46,7 @@ public:
         if (mHead < 0)
             return nullptr;
         const int index = mHead;
+        unpoisonSlot(mSlots[index].bytes, sizeof(Slot));
         mHead = link(index);
         --mFreeCount;
         return mSlots[index].bytes;
@@ -50,7 +59,9 @@ public:
         const int index = indexOf(slot);
         if (index < 0)
             return;
+        // A slot put back twice is already poisoned: writing its link is reported.
         setLink(index, mHead);
+        poisonSlot(mSlots[index].bytes, sizeof(Slot));
         mHead = index;
         ++mFreeCount;
     }

@@ -2,6 +2,7 @@
 #include "alloc_operators.h"
 #include "fast_sprite.h"
 #include "mutex.h"
+#include "pool_poison.h"
 #include "singleton.h"
 #include "sprite.h"
 
@@ -21,7 +22,8 @@ class XmlDataReader;
 // one after another lie side by side and a frame drawing them walks memory in
 // order. A slot given back is handed out again before a new block is made.
 // Blocks grow from 16 to 256 slots and are freed with the pool; the caller
-// constructs and destroys the objects in them.
+// constructs and destroys the objects in them. Under AddressSanitizer a slot
+// is poisoned from its release (or its block's making) until it is taken.
 template <class T>
 class SlotPool
 {
@@ -31,8 +33,11 @@ public:
     SlotPool& operator=(const SlotPool&) = delete;
     ~SlotPool()
     {
-        for (void* block : mBlocks)
-            ::operator delete(block, std::align_val_t(alignof(T)));
+        for (size_t i = 0; i < mBlocks.size(); ++i) {
+            // The blocks go back to the heap as they were given.
+            unpoisonSlot(mBlocks[i], blockSlots(i) * sizeof(T));
+            ::operator delete(mBlocks[i], std::align_val_t(alignof(T)));
+        }
     }
 
     void* take()
@@ -41,14 +46,22 @@ public:
             grow();
         void* slot = mFree.back();
         mFree.pop_back();
+        unpoisonSlot(slot, sizeof(T));
         return slot;
     }
-    void give(void* slot) { mFree.push_back(slot); }
+    void give(void* slot)
+    {
+        mFree.push_back(slot);
+        poisonSlot(slot, sizeof(T));
+    }
 
 private:
+    // The slots of the index-th block.
+    static size_t blockSlots(size_t index) { return index < 4 ? size_t{16} << index : 256; }
+
     void grow()
     {
-        const size_t count = mBlocks.size() < 4 ? size_t{16} << mBlocks.size() : 256;
+        const size_t count = blockSlots(mBlocks.size());
         auto* block = static_cast<unsigned char*>(
             ::operator new(count * sizeof(T), std::align_val_t(alignof(T)), __FILE__, __LINE__));
         mBlocks.push_back(block);
@@ -56,6 +69,7 @@ private:
         mFree.reserve(mFree.size() + count);
         for (size_t i = count; i-- > 0;)
             mFree.push_back(block + i * sizeof(T));
+        poisonSlot(block, count * sizeof(T));
     }
 
     std::vector<void*> mBlocks;

@@ -1,5 +1,6 @@
 #include "sound_test_support.h"
 
+#include "pool_poison.h"
 #include "sound_system/sound_resource_oal.h"
 
 #include <gmock/gmock.h>
@@ -208,6 +209,35 @@ TEST_F(SoundManagerTest, HandleNumbersAreNotReusedAcrossManyVoices)
         EXPECT_EQ(mSound->findSound(handle), nullptr);
     }
 }
+
+#ifdef ZK_POOL_POISON
+namespace {
+class SoundManagerDeathTest : public SoundManagerTest
+{
+};
+} // namespace
+
+// A voice the manager freed is reported when a stale pointer still uses it;
+// the next voice, made in the same room of the pool, is usable.
+TEST_F(SoundManagerDeathTest, AFreedVoiceUsedThroughAStalePointerIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    addSound("effect");
+    const unsigned effect = load("effect", 1, 1.0f, false, 0);
+    const unsigned handle = mSound->createAndPlay(effect);
+    ZK::SoundOal* voice = mSound->findSound(handle);
+    ASSERT_NE(voice, nullptr);
+    mSound->stop(handle);
+    updates(SoundManager::kMinimumAge + 1);
+    ASSERT_EQ(mSound->findSound(handle), nullptr) << "the stopped voice is freed";
+    EXPECT_DEATH(voice->setVolume(0.5f), "use-after-poison");
+
+    const unsigned next = mSound->createAndPlay(effect);
+    ASSERT_EQ(mSound->findSound(next), voice);
+    EXPECT_EQ(mSound->setVolume(next, 0.5f), 0);
+    EXPECT_NEAR(voice->getVolume(), 0.5f, 1e-6f);
+}
+#endif
 
 // gain = master x group volume x resource volume x voice volume, clamped to 0..1.
 TEST_F(SoundManagerTest, GroupVolumesScaleEveryVoiceOfTheirGroup)
