@@ -67,36 +67,6 @@ protected:
                 stampedAt(mouseAt(false, at, SDL_BUTTON_LEFT), time + kQuickClickMs)};
     }
 
-    // The point of the workspace nearest the middle of where a click
-    // reaches `widget` through every widget above it; false when none does.
-    static bool clickPoint(ZK::UIWidget* widget, ZK::Vector2* centre)
-    {
-        if (widget == nullptr)
-            return false;
-        const ScreenFit fit = screenFit();
-        std::vector<ZK::Vector2> hits;
-        ZK::Vector2 sum;
-        for (int y = 4; y < fit.height; y += 8)
-            for (int x = 4; x < fit.width; x += 8) {
-                const ZK::Vector2 point(static_cast<float>(x), static_cast<float>(y));
-                bool hit = true;
-                for (ZK::UIWidget* w = widget; w != nullptr && hit; w = w->getParent())
-                    hit = w->hitTest(point);
-                if (hit) {
-                    hits.push_back(point);
-                    sum = sum + point;
-                }
-            }
-        if (hits.empty())
-            return false;
-        const ZK::Vector2 middle = sum * (1.0f / static_cast<float>(hits.size()));
-        *centre = hits.front();
-        for (const ZK::Vector2& p : hits)
-            if ((p - middle).length() < (*centre - middle).length())
-                *centre = p;
-        return true;
-    }
-
     // The first level entered from the map, one group clicked (the attempt
     // starts), its other moves run out: the out-of-moves dialog takes clicks.
     void reachOutOfMoves()
@@ -109,12 +79,8 @@ protected:
         mode->getEpisode(0)->getPart(0)->getLevel(0)->setPassed(2400);
         mode->updatePosition();
         ASSERT_TRUE(enterLevel(0, 0)) << shownWidgetNames();
-        ASSERT_TRUE(framesUntil(
-            [&] {
-                closeInfoLesson();
-                return fieldReady() && !TutorialManager::getInstance()->isBlocking();
-            },
-            1800))
+        ASSERT_TRUE(framesUntil([&] { return fieldReady() && !TutorialManager::getInstance()->isBlocking(); }, 1800,
+                                [&] { closeInfoLesson(); }))
             << shownWidgetNames();
         int size = 0;
         const Point cell = field()->getHintFinder()->findBestGroup(false, &size);
@@ -141,7 +107,7 @@ protected:
     void giveUpAndWait(int restFrames)
     {
         ZK::Vector2 giveUp;
-        ASSERT_TRUE(clickPoint(mode->getNomovesWindow()->getWidget()->findChild("btnEndLevel"), &giveUp));
+        ASSERT_TRUE(hitCentre(mode->getNomovesWindow()->getWidget()->findChild("btnEndLevel"), &giveUp));
         for (const SDL_Event& event : quickClick(giveUp, ZK::getClockMilliseconds()))
             ZK::InputManager::getInstance()->handleEvent(event);
         // The press is read in one frame, its release in the next.
@@ -189,7 +155,7 @@ TEST_F(FailDialogClickTest, AQuickClickOnPlayAgainActsOnEveryFrameTheDialogRests
         ASSERT_NO_FATAL_FAILURE(giveUpAndWait(c.restFrame));
         FailLevelWindow* fail = mode->getFailWindow();
         ZK::Vector2 replay;
-        ASSERT_TRUE(clickPoint(fail->getWidget()->findChild("btnReplay"), &replay));
+        ASSERT_TRUE(hitCentre(fail->getWidget()->findChild("btnReplay"), &replay));
         // The frame just drawn shows until the next one: the click is made
         // while it is on the screen.
         slowFrame(quickClick(replay, ZK::getClockMilliseconds() + static_cast<uint32_t>(c.intoFrameMs)));

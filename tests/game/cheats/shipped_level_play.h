@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -83,6 +84,37 @@ protected:
             frame();
         }
         return done();
+    }
+
+    // The point of the workspace nearest the middle of where a click
+    // reaches `widget` through every widget above it; false when none does.
+    static bool hitCentre(ZK::UIWidget* widget, ZK::Vector2* centre)
+    {
+        if (widget == nullptr)
+            return false;
+        const ScreenFit fit = screenFit();
+        std::vector<ZK::Vector2> hits;
+        ZK::Vector2 sum;
+        // Every eighth pixel: the smallest button is taller than that.
+        for (int y = 4; y < fit.height; y += 8)
+            for (int x = 4; x < fit.width; x += 8) {
+                const ZK::Vector2 point(static_cast<float>(x), static_cast<float>(y));
+                bool hit = true;
+                for (ZK::UIWidget* w = widget; w != nullptr && hit; w = w->getParent())
+                    hit = w->hitTest(point);
+                if (hit) {
+                    hits.push_back(point);
+                    sum = sum + point;
+                }
+            }
+        if (hits.empty())
+            return false;
+        const ZK::Vector2 middle = sum * (1.0f / static_cast<float>(hits.size()));
+        *centre = hits.front();
+        for (const ZK::Vector2& p : hits)
+            if ((p - middle).length() < (*centre - middle).length())
+                *centre = p;
+        return true;
     }
 
     // Pressed, held, let go at a workspace point.
