@@ -75,9 +75,7 @@ protected:
         mode = enterMap();
         ASSERT_NE(mode, nullptr);
         // A player past the first level: its lessons have been shown.
-        GameProperties::getInstance()->getProfile()->markLevelWon();
-        mode->getEpisode(0)->getPart(0)->getLevel(0)->setPassed(2400);
-        mode->updatePosition();
+        markFirstLevelWon();
         ASSERT_TRUE(enterLevel(0, 0)) << shownWidgetNames();
         ASSERT_TRUE(framesUntil([&] { return fieldReady() && !TutorialManager::getInstance()->isBlocking(); }, 1800,
                                 [&] { closeInfoLesson(); }))

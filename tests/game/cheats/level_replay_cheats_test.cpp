@@ -278,9 +278,7 @@ protected:
         ASSERT_NE(mode, nullptr);
         // The first level won: the helpers of the next ones fuse groups
         // into bonus chips.
-        GameProperties::getInstance()->getProfile()->markLevelWon();
-        mode->getEpisode(0)->getPart(0)->getLevel(0)->setPassed(2400);
-        mode->updatePosition();
+        markFirstLevelWon();
     }
 
     void TearDown() override

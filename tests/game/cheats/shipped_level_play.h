@@ -117,6 +117,15 @@ protected:
         return true;
     }
 
+    // The first level won in the profile and on the map, as after a first
+    // win: its lessons have been shown and the next levels fuse bonus chips.
+    void markFirstLevelWon()
+    {
+        GameProperties::getInstance()->getProfile()->markLevelWon();
+        mode->getEpisode(0)->getPart(0)->getLevel(0)->setPassed(2400);
+        mode->updatePosition();
+    }
+
     // Pressed, held, let go at a workspace point.
     void click(const ZK::Vector2& workspace)
     {
