@@ -234,20 +234,22 @@ void Application::render()
     if (!mRunning || !mActive)
         return;
     const unsigned presents = mRenderSystem != nullptr ? mRenderSystem->getPresentCount() : 0;
-    const bool shown = renderScreen();
-    // A frame that presents nothing draws no game cursor: the system's stands in.
-    ZK::Platform::setFramePresented(mRenderSystem != nullptr && mRenderSystem->getPresentCount() != presents);
+    renderScreen();
+    // Only a presented frame is shown: one that presents nothing (a lost
+    // device) draws no game cursor, and the system's stands in.
+    const bool shown = mRenderSystem != nullptr && mRenderSystem->getPresentCount() != presents;
+    ZK::Platform::setFramePresented(shown);
     if (!shown || mInputManager == nullptr)
         return;
     // A new screen counts as shown once the window system has its first
     // frame: on a busy machine the server may put it up long after the swap
     // returned, and a press made before then answers the screen before.
-    if (mInputManager->isScreenChangeToShow() && mRenderSystem != nullptr && mRenderSystem->getDevice() != nullptr)
+    if (mInputManager->isScreenChangeToShow() && mRenderSystem->getDevice() != nullptr)
         mRenderSystem->getDevice()->waitUntilShown();
     mInputManager->onFrameShown();
 }
 
-bool Application::renderScreen()
+void Application::renderScreen()
 {
     // A frame that began a load draws the loading screen too: the state it
     // loads is first drawn in a frame that also updated it.
@@ -259,21 +261,37 @@ bool Application::renderScreen()
         settleScreen(Screen::kLoading);
         ZK::RandomStreamScope random(mLoadingRandom);
         renderLoading();
-        return true;
+        return;
     }
     if (isVideoPlaying()) {
-        // Until the movie's first picture is there the frame presents
-        // nothing: the screen before stays up, rather than a black one.
-        if (!mVideoPlayer->showFirstPicture())
-            return false;
+        // Until the movie's first picture is there the screen before stays
+        // up, rather than a black one.
+        if (!mVideoPlayer->showFirstPicture()) {
+            renderScreenBefore();
+            return;
+        }
         settleScreen(Screen::kVideo);
         // The video player draws and presents its own frame.
         mVideoPlayer->render();
-        return true;
+        return;
     }
     settleScreen(Screen::kGame);
     onRender();
-    return true;
+}
+
+void Application::renderScreenBefore()
+{
+    // The screen stays what it was: the presses made meanwhile belong to it.
+    if (mScreen == Screen::kLoading) {
+        ZK::RandomStreamScope random(mLoadingRandom);
+        renderLoading();
+    } else if (mScreen == Screen::kGame) {
+        onRender();
+    } else if (mScreen == Screen::kVideo) {
+        // A movie's last picture went with it: the next one's frame, empty
+        // until its first picture, and the game's cursor on it.
+        mVideoPlayer->render();
+    }
 }
 
 void Application::renderLoading()

@@ -136,9 +136,14 @@ private:
     // are left as they are.
     void updateLoading();
     // The frame's drawing and its present: the loading screen, the video or
-    // the game. False when it presents nothing new (a movie waits for its
-    // first picture).
-    bool renderScreen();
+    // the game.
+    void renderScreen();
+    // While a movie waits for its first picture: the screen before, drawn
+    // again as it stands (the loading screen or the game, which is not
+    // updated meanwhile), so that the game's cursor follows the pointer over
+    // it. A movie's last picture is gone with it: after a movie, the empty
+    // frame of the next one.
+    void renderScreenBefore();
     // What a frame shows the player: the game, the loading screen or a
     // full-window video.
     enum class Screen

@@ -111,6 +111,14 @@ class UIFrameApplication : public Application
 {
 public:
     void onUpdate() override { treesAtUpdate.push_back(ZK::UIManager::getInstance()->getTopLevelWidgets().size()); }
+    // An empty frame, presented as the game presents its own.
+    void onRender() override
+    {
+        if (!mRenderSystem->beginFrame())
+            return;
+        mRenderSystem->endFrame();
+        mRenderSystem->present();
+    }
 
     std::vector<size_t> treesAtUpdate;
 };
@@ -185,7 +193,9 @@ TEST(ApplicationTest, APressMadeBeforeOrDuringALoadIsNoClickAfterIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        RecordingRenderDevice device;
         UIFrameApplication app;
+        ZK::RenderSystem::getInstance()->initialize(&device);
         ZK::InputManager* input = ZK::InputManager::getInstance();
         input->initialize();
         ZK::MouseInput& mouse = input->getMouseInput();
@@ -467,6 +477,25 @@ TEST(ApplicationTest, ANewScreenCountsAsShownOnceTheWindowSystemHasItsFirstFrame
         EXPECT_TRUE(mouse.isLeftButtonPressed()) << "made once the screen was up and seen";
         frame();
         EXPECT_TRUE(mouse.isLeftButtonReleased());
+
+        // Only a presented frame is shown: a new screen whose first frame
+        // presents nothing (a lost device) shows with the first that does.
+        ZK::RenderSystem::getInstance()->simulateDeviceLoss(1);
+        frame();
+        ZK::InputManager::screenChanged();
+        const int waits = device.waits;
+        frame();
+        EXPECT_EQ(device.waits, waits) << "a frame that presents nothing is not waited for";
+        // Had that frame counted, the screen would have been up by now.
+        const auto unpresented = static_cast<uint32_t>(gAppTicks) + 300;
+        frame();
+        EXPECT_EQ(device.waits, waits + 1) << "the first frame that presents";
+        input->handleEvent(pressMadeAt(unpresented + ZK::InputManager::kReactionMilliseconds + 10));
+        input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT));
+        frame();
+        EXPECT_FALSE(mouse.isLeftButtonPressed()) << "made before the screen's first presented frame was up";
+        frame();
+        EXPECT_FALSE(mouse.isLeftButtonReleased());
         app.shutdown();
     }
     ZK::setClockSource(nullptr, 0);

@@ -48,8 +48,14 @@ public:
         renderer->endFrame();
         renderer->present();
     }
+    // Where each frame's end would draw the game's cursor.
+    void onRenderCursor(float) override
+    {
+        cursors.push_back(ZK::InputManager::getInstance()->getMouseDevice()->getWindowPosition());
+    }
     int updates = 0;
     int renders = 0;
+    std::vector<Point> cursors;
     // The game's frames present an (empty) picture, as the game's do.
     bool presentFrames = false;
 };
@@ -513,24 +519,29 @@ TEST_F(FirstPictureTest, TheScreenBeforeStaysUpUntilTheFirstPictureAndTakesThePr
     ASSERT_TRUE(tick());
     ASSERT_EQ(app->renders, 1) << "the game's screen";
     ASSERT_EQ(player->play("skip_xml"), 0);
-    EXPECT_FALSE(tick()) << "the frame that starts the movie";
-    ASSERT_EQ(player->getCurrent(), 0);
+    const int updates = app->updates;
+    tick();
+    ASSERT_EQ(player->getCurrent(), 0) << "the frame that starts the movie";
     const VideoPlayer::Movie& movie = player->getMovie(0);
     ASSERT_NE(movie.surface, nullptr);
     const int x = static_cast<int>(movie.skipPosition.x + movie.skipSize.x / 2.0f);
     const int y = static_cast<int>(movie.skipPosition.y + movie.skipSize.y / 2.0f);
 
-    // No picture yet: nothing new is presented, the game is not drawn again,
-    // and a click on the "SKIP" not yet shown skips nothing.
+    // No picture yet: each frame draws the game's screen again as it stands
+    // (the game is not updated), nothing of the movie, and a click on the
+    // "SKIP" not yet shown skips nothing.
     ZK::InputManager* input = ZK::InputManager::getInstance();
     input->handleEvent(ZKTest::mouseMotion(x, y));
     input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y));
     for (int i = 0; i < 5; ++i) {
-        EXPECT_FALSE(tick()) << "frame " << i << " of the wait";
+        const int renders = app->renders;
+        tick();
+        EXPECT_EQ(app->renders, renders + 1) << "frame " << i << " of the wait draws the screen before";
+        EXPECT_EQ(pictureVertices() + skipVertices(), 0u) << "frame " << i << " of the wait";
         if (i == 1)
             input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y));
     }
-    EXPECT_EQ(app->renders, 1);
+    EXPECT_EQ(app->updates, updates);
     EXPECT_TRUE(player->isPlaying());
     EXPECT_FALSE(player->isShown());
     EXPECT_FALSE(player->isSkipHovered());
@@ -540,6 +551,7 @@ TEST_F(FirstPictureTest, TheScreenBeforeStaysUpUntilTheFirstPictureAndTakesThePr
     input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y));
     movie.surface->decodeStep();
     ASSERT_EQ(movie.surface->getFramesDecoded(), 1);
+    const int renders = app->renders;
     ASSERT_TRUE(tick());
     EXPECT_TRUE(player->isShown());
     EXPECT_EQ(pictureVertices(), 4u) << "the first frame of the movie draws its first picture";
@@ -552,7 +564,8 @@ TEST_F(FirstPictureTest, TheScreenBeforeStaysUpUntilTheFirstPictureAndTakesThePr
     input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y));
     tick();
     tick();
-    EXPECT_EQ(app->renders, 1);
+    EXPECT_EQ(app->renders, renders) << "the movie's frames draw no game";
+    EXPECT_EQ(app->updates, updates);
 }
 
 TEST_F(FirstPictureTest, AMovieWithoutAPictureShowsAsItIsAfterASecond)
@@ -573,14 +586,23 @@ TEST_F(FirstPictureTest, AMovieWithoutAPictureShowsAsItIsAfterASecond)
 }
 
 // The game hides the system cursor over the window and draws its own at each
-// frame's end. A frame that presents nothing draws none, and the picture
-// before stays up: the system cursor shows until a frame presents again, and
-// the pointer's moves (the window asks for the system cursor hidden at each)
-// do not hide it meanwhile.
-TEST_F(FirstPictureTest, TheSystemCursorStandsInWhileFramesPresentNothing)
+// frame's end: one cursor shows at a time. While a movie waits for its first
+// picture, each frame presents the screen before again with the game's cursor
+// where the pointer is. A frame that presents nothing (a lost device) draws
+// none, and the picture before stays up: the system cursor shows until a
+// frame presents again, and the pointer's moves (the window asks for the
+// system cursor hidden at each) do not hide it meanwhile.
+TEST_F(FirstPictureTest, OneCursorShowsAtATime)
 {
     ASSERT_TRUE(ZK::Platform::initVideo()) << ZK::Platform::getVideoError();
     app->presentFrames = true;
+    // The frame's end asks the application for its cursor.
+    struct Current
+    {
+        Application* previous = gApplication;
+        explicit Current(Application* app) { gApplication = app; }
+        ~Current() { gApplication = previous; }
+    } current(app.get());
     ZK::Platform::setSystemCursorVisible(false);
     auto shown = [] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; };
     auto presented = [this] {
@@ -591,33 +613,36 @@ TEST_F(FirstPictureTest, TheSystemCursorStandsInWhileFramesPresentNothing)
     ASSERT_TRUE(presented());
     EXPECT_FALSE(shown()) << "the game's frame draws the game's cursor";
 
-    struct Case
-    {
-        const char* what;
-        // Begins the frames that present nothing, with the last frame that
-        // presents; `end` lets the next frame present.
-        std::function<void()> begin;
-        std::function<void()> end;
-    } cases[] = {
-        {"the device is lost", [this] { ZK::RenderSystem::getInstance()->simulateDeviceLoss(3); tick(); }, [] {}},
-        {"a movie waits for its first picture", [this] { ASSERT_EQ(player->play("skip_xml"), 0); },
-         [this] { player->getMovie(0).surface->decodeStep(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.begin();
-        int unpresented = 0;
-        while (!presented() && unpresented < 100) {
-            ++unpresented;
-            EXPECT_TRUE(shown()) << "frame " << unpresented << " presented nothing";
-            ZK::Platform::setSystemCursorVisible(false);
-            EXPECT_TRUE(shown()) << "the pointer moved in frame " << unpresented;
-            if (unpresented == 3)
-                c.end();
-        }
-        EXPECT_EQ(unpresented, 3);
-        EXPECT_FALSE(shown()) << "the frame that presents draws the game's cursor again";
+    // The movie's wait: every frame presents, the game's cursor at the pointer.
+    ASSERT_EQ(player->play("skip_xml"), 0);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const Point to{100 + 40 * i, 200 + 10 * i};
+        ZK::InputManager::getInstance()->handleEvent(ZKTest::mouseMotion(to.x, to.y));
+        ZK::Platform::setSystemCursorVisible(false);
+        app->cursors.clear();
+        EXPECT_TRUE(presented()) << "the screen before, presented again";
+        EXPECT_FALSE(player->isShown());
+        EXPECT_FALSE(shown()) << "no system cursor beside the game's";
+        ASSERT_EQ(app->cursors.size(), 1u);
+        EXPECT_EQ(app->cursors[0].x, to.x);
+        EXPECT_EQ(app->cursors[0].y, to.y);
     }
+    player->getMovie(0).surface->decodeStep();
+    EXPECT_TRUE(presented());
     EXPECT_TRUE(player->isShown());
+    EXPECT_FALSE(shown());
+
+    ZK::RenderSystem::getInstance()->simulateDeviceLoss(3);
+    tick();
+    int unpresented = 0;
+    while (!presented() && unpresented < 100) {
+        ++unpresented;
+        EXPECT_TRUE(shown()) << "frame " << unpresented << " presented nothing";
+        ZK::Platform::setSystemCursorVisible(false);
+        EXPECT_TRUE(shown()) << "the pointer moved in frame " << unpresented;
+    }
+    EXPECT_EQ(unpresented, 3);
+    EXPECT_FALSE(shown()) << "the frame that presents draws the game's cursor again";
     ZK::Platform::setSystemCursorVisible(true);
 }

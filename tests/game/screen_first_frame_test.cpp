@@ -8,7 +8,7 @@
 // the same textures with as many vertices (no text missing for a font size
 // first drawn in it, nothing left to the first update). The intro video's
 // first frame shows its first picture: until the decoding thread has one,
-// frames present nothing and the loading screen stays up. Every frame waits
+// frames present the loading screen again as it stood, with the game's cursor. Every frame waits
 // for the decoding thread's due pictures as it waits for the loads, so which
 // picture a frame shows never depends on how that thread was scheduled.
 #include "game/recorded_game_fixture.h"
@@ -95,7 +95,8 @@ protected:
     // a video (no job ran) notes what waited for its upload as it first
     // drew, and a screen's second frame is held against its first. A frame
     // that presents nothing leaves the screen before up: it is no frame of
-    // any screen.
+    // any screen; nor is one that shows the screen before again while a movie
+    // waits for its first picture.
     void frame()
     {
         ++gFirstFrameTicks;
@@ -125,15 +126,17 @@ protected:
     void countFrame()
     {
         const bool loading = app->isLoadingFrame() || app->hasStartedLoad();
-        const std::string screen =
-            loading ? "loading" : ZK::VideoPlayer::getInstance()->isPlaying() ? "video" : current();
+        ZK::VideoPlayer* player = ZK::VideoPlayer::getInstance();
+        // A movie waiting for its first picture leaves the screen before up.
+        const bool waiting = !loading && player->isPlaying() && !player->isShown();
+        const std::string screen = loading ? "loading" : waiting ? "before the movie" : player->isPlaying() ? "video" : current();
         if (!loading && waitingAtFirstDraw > 0)
             late.insert(screen + ": " + std::to_string(waitingAtFirstDraw) + " textures");
         if (!loading)
             drawn.insert(screen);
         // The video's pictures, which take turns in three textures, count as one.
         std::map<unsigned, unsigned> pictures;
-        if (ZK::VideoSurface* surface = videoSurface(); surface != nullptr && !loading) {
+        if (ZK::VideoSurface* surface = videoSurface(); surface != nullptr && !loading && !waiting) {
             const int kind = surface->isShaderMode() ? ZK::VideoSurface::FrameStore::KIND_Y
                                                      : ZK::VideoSurface::FrameStore::KIND_RGB;
             const ZK::VideoSurface::FrameStore store = surface->getStoreState(kind);
@@ -145,6 +148,13 @@ protected:
         ZKTest::VerticesByTexture vertices = ZKTest::verticesByTexture(device.draws, pictures);
         if (!pictures.empty() && !vertices.count(pictures.begin()->second))
             noPicture.push_back(gFirstFrameTicks.load());
+        if (waiting) {
+            ++framesBeforeMovie;
+            if (vertices != lastLoading)
+                unlike.push_back(screen + ": " + ZKTest::vertexDifferences(lastLoading, vertices));
+        } else if (loading) {
+            lastLoading = vertices;
+        }
         if (screen != lastScreen)
             framesOfScreen = 0;
         else if (++framesOfScreen == 1 && vertices != firstFrame)
@@ -184,6 +194,10 @@ protected:
     std::vector<int64_t> cursorAmiss;
     std::string lastScreen;
     int framesOfScreen = 0;
+    // What the last loading frame drew, and the frames that showed it again
+    // while the intro waited for its first picture.
+    ZKTest::VerticesByTexture lastLoading;
+    int framesBeforeMovie = 0;
     ZKTest::VerticesByTexture firstFrame;
 };
 
@@ -226,6 +240,7 @@ TEST_P(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
                                    << testing::PrintToString(noPicture);
     EXPECT_TRUE(unpresented.empty()) << "frames presented nothing: " << testing::PrintToString(unpresented);
     EXPECT_TRUE(cursorAmiss.empty()) << "the system cursor amiss at ticks " << testing::PrintToString(cursorAmiss);
+    EXPECT_GT(framesBeforeMovie, 0) << "the intro waited for its first picture over the loading screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, ScreenFirstFrameTest,
