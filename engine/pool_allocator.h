@@ -13,7 +13,10 @@ namespace ZK {
 // list. get() hands out raw memory (the caller constructs in place); put()
 // takes a slot back (the caller has destroyed the object). The pool neither
 // constructs nor destroys objects. Under AddressSanitizer a free slot is
-// poisoned whole, its link included: only get() and put() open it.
+// poisoned whole, its link included: only get() and put() open it; and put()
+// appends the slot at the tail of the list instead of its head, so that every
+// other free slot is handed out before it: a stale pointer into it stays
+// reported for as long as the pool can go without it.
 template <class T>
 class PoolAllocator
 {
@@ -27,6 +30,9 @@ public:
         for (int i = 0; i < kSlotCount; ++i)
             setLink(i, i + 1 < kSlotCount ? i + 1 : -1);
         mHead = 0;
+#ifdef ZK_POOL_POISON
+        mTail = kSlotCount - 1;
+#endif
         mFreeCount = kSlotCount;
         poisonSlot(mSlots, sizeof(Slot) * kSlotCount);
     }
@@ -46,30 +52,50 @@ public:
         if (mHead < 0)
             return nullptr;
         const int index = mHead;
-        unpoisonSlot(mSlots[index].bytes, sizeof(Slot));
+        // Only the object's own bytes (the link is among them): a write past
+        // its end into the slot's rounding is reported too.
+        unpoisonSlot(mSlots[index].bytes, sizeof(T));
         mHead = link(index);
+#ifdef ZK_POOL_POISON
+        if (mHead < 0)
+            mTail = -1;
+#endif
         --mFreeCount;
         return mSlots[index].bytes;
     }
 
-    // Pushes a slot of this pool back at the head of the free list; a pointer
-    // that is not a slot of this pool is ignored.
+    // Puts a slot of this pool back on the free list (at its head; at its
+    // tail under AddressSanitizer); a pointer that is not a slot of this pool
+    // is ignored.
     void put(void* slot)
     {
         const int index = indexOf(slot);
         if (index < 0)
             return;
         // A slot put back twice is already poisoned: writing its link is reported.
-        setLink(index, mHead);
+#ifdef ZK_POOL_POISON
+        setLink(index, -1);
         poisonSlot(mSlots[index].bytes, sizeof(Slot));
+        if (mTail < 0) {
+            mHead = index;
+        } else {
+            unpoisonSlot(mSlots[mTail].bytes, sizeof(std::int32_t));
+            setLink(mTail, index);
+            poisonSlot(mSlots[mTail].bytes, sizeof(Slot));
+        }
+        mTail = index;
+#else
+        setLink(index, mHead);
         mHead = index;
+#endif
         ++mFreeCount;
     }
 
     int getFreeCount() const { return mFreeCount; }
 
 private:
-    struct alignas(T) Slot
+    // Under AddressSanitizer a slot spans whole granules (pool_poison.h).
+    struct alignas(kPoolSlotAlign<T>) Slot
     {
         unsigned char bytes[sizeof(T)];
     };
@@ -95,6 +121,9 @@ private:
 
     Slot* mSlots = nullptr;
     int mHead = -1;
+#ifdef ZK_POOL_POISON
+    int mTail = -1;
+#endif
     int mFreeCount = 0;
 };
 

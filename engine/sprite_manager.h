@@ -23,11 +23,17 @@ class XmlDataReader;
 // order. A slot given back is handed out again before a new block is made.
 // Blocks grow from 16 to 256 slots and are freed with the pool; the caller
 // constructs and destroys the objects in them. Under AddressSanitizer a slot
-// is poisoned from its release (or its block's making) until it is taken.
+// is poisoned from its release (or its block's making) until it is taken,
+// and the last kQuarantine slots given back wait in a quarantine before they
+// join the free slots: the pool makes a new block rather than hand one of
+// them out, so a stale pointer still finds its slot poisoned after objects
+// were made since.
 template <class T>
 class SlotPool
 {
 public:
+    static constexpr size_t kQuarantine = 32;
+
     SlotPool() = default;
     SlotPool(const SlotPool&) = delete;
     SlotPool& operator=(const SlotPool&) = delete;
@@ -35,8 +41,8 @@ public:
     {
         for (size_t i = 0; i < mBlocks.size(); ++i) {
             // The blocks go back to the heap as they were given.
-            unpoisonSlot(mBlocks[i], blockSlots(i) * sizeof(T));
-            ::operator delete(mBlocks[i], std::align_val_t(alignof(T)));
+            unpoisonSlot(mBlocks[i], blockSlots(i) * kStride);
+            ::operator delete(mBlocks[i], std::align_val_t(kAlign));
         }
     }
 
@@ -46,16 +52,28 @@ public:
             grow();
         void* slot = mFree.back();
         mFree.pop_back();
+        // Only the object's own bytes: a write past its end into the slot's
+        // rounding is reported too.
         unpoisonSlot(slot, sizeof(T));
         return slot;
     }
     void give(void* slot)
     {
+        poisonSlot(slot, kStride);
+        if constexpr (kPoolPoison) {
+            slot = mQuarantine.hold(slot);
+            if (slot == nullptr)
+                return;
+        }
         mFree.push_back(slot);
-        poisonSlot(slot, sizeof(T));
     }
 
 private:
+    // A slot's alignment and the distance between slots: T's own, except
+    // under AddressSanitizer, where each slot spans whole granules.
+    static constexpr size_t kAlign = kPoolSlotAlign<T>;
+    static constexpr size_t kStride = kPoolSlotSize<T>;
+
     // The slots of the index-th block.
     static size_t blockSlots(size_t index) { return index < 4 ? size_t{16} << index : 256; }
 
@@ -63,17 +81,18 @@ private:
     {
         const size_t count = blockSlots(mBlocks.size());
         auto* block = static_cast<unsigned char*>(
-            ::operator new(count * sizeof(T), std::align_val_t(alignof(T)), __FILE__, __LINE__));
+            ::operator new(count * kStride, std::align_val_t(kAlign), __FILE__, __LINE__));
         mBlocks.push_back(block);
         // Taken from the back: the block's slots in address order.
         mFree.reserve(mFree.size() + count);
         for (size_t i = count; i-- > 0;)
-            mFree.push_back(block + i * sizeof(T));
-        poisonSlot(block, count * sizeof(T));
+            mFree.push_back(block + i * kStride);
+        poisonSlot(block, count * kStride);
     }
 
     std::vector<void*> mBlocks;
     std::vector<void*> mFree;
+    [[no_unique_address]] SlotQuarantine<kQuarantine> mQuarantine;
 };
 
 // Creates, owns and deletes the sprites (T = Sprite) or fast sprites

@@ -74,6 +74,12 @@ TEST(SpriteManagerOrderTest, ObjectsMadeInARowLieSideBySideAndReleasedRoomIsTake
         EXPECT_GE(adjacent, made.size() - 6);
         SpriteRecorder* gone = made[7];
         manager.release(gone);
+        // Under AddressSanitizer its room waits until as many objects as the
+        // pool's quarantine holds were released after it.
+        if constexpr (ZK::kPoolPoison) {
+            for (size_t i = 0; i < ZK::SlotPool<SpriteRecorder>::kQuarantine; ++i)
+                manager.release(manager.create("passing", "flat"));
+        }
         SpriteRecorder* again = manager.create("again", "flat");
         EXPECT_EQ(again, gone);
         EXPECT_EQ(again->name, "again");

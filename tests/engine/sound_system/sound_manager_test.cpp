@@ -217,25 +217,37 @@ class SoundManagerDeathTest : public SoundManagerTest
 };
 } // namespace
 
-// A voice the manager freed is reported when a stale pointer still uses it;
-// the next voice, made in the same room of the pool, is usable.
+// A voice the manager freed is reported when a stale pointer still uses it,
+// also after later voices were made (and some of them freed): they are made
+// elsewhere in the pool, and are usable.
 TEST_F(SoundManagerDeathTest, AFreedVoiceUsedThroughAStalePointerIsReported)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     addSound("effect");
     const unsigned effect = load("effect", 1, 1.0f, false, 0);
-    const unsigned handle = mSound->createAndPlay(effect);
-    ZK::SoundOal* voice = mSound->findSound(handle);
-    ASSERT_NE(voice, nullptr);
-    mSound->stop(handle);
-    updates(SoundManager::kMinimumAge + 1);
-    ASSERT_EQ(mSound->findSound(handle), nullptr) << "the stopped voice is freed";
-    EXPECT_DEATH(voice->setVolume(0.5f), "use-after-poison");
-
-    const unsigned next = mSound->createAndPlay(effect);
-    ASSERT_EQ(mSound->findSound(next), voice);
-    EXPECT_EQ(mSound->setVolume(next, 0.5f), 0);
-    EXPECT_NEAR(voice->getVolume(), 0.5f, 1e-6f);
+    for (int later : {0, 3, 8}) {
+        SCOPED_TRACE(later);
+        const unsigned handle = mSound->createAndPlay(effect);
+        ZK::SoundOal* voice = mSound->findSound(handle);
+        ASSERT_NE(voice, nullptr);
+        mSound->stop(handle);
+        updates(SoundManager::kMinimumAge + 1);
+        ASSERT_EQ(mSound->findSound(handle), nullptr) << "the stopped voice is freed";
+        for (int i = 0; i < later; ++i) {
+            const unsigned next = mSound->createAndPlay(effect);
+            ZK::SoundOal* nextVoice = mSound->findSound(next);
+            ASSERT_NE(nextVoice, nullptr);
+            EXPECT_NE(nextVoice, voice);
+            EXPECT_EQ(mSound->setVolume(next, 0.5f), 0);
+            EXPECT_NEAR(nextVoice->getVolume(), 0.5f, 1e-6f);
+            if (i % 2 == 1) {
+                mSound->stop(next);
+                updates(SoundManager::kMinimumAge + 1);
+                ASSERT_EQ(mSound->findSound(next), nullptr);
+            }
+        }
+        EXPECT_DEATH(voice->setVolume(0.5f), "use-after-poison");
+    }
 }
 #endif
 
