@@ -111,6 +111,14 @@ void luaProtectedGetTable(lua_State* L, int tableIndex)
     }
     if (lua_istable(L, tableIndex))
         lua_pop(L, 1); // the metatable
+    // Three values go above the key (the function, the table, the key
+    // again): more room than a caller that made room for the key and its
+    // result has. A stack that cannot grow gives nil.
+    if (!lua_checkstack(L, 3)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return;
+    }
     // Stack: ..., key. Call getTableProtected(table, key) in protected mode.
     lua_pushcfunction(L, getTableProtected);
     lua_pushvalue(L, tableIndex);

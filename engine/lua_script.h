@@ -27,8 +27,9 @@ void clearLuaInstructionBudget(lua_State* L);
 bool hasLuaInstructionBudget(lua_State* L);
 
 // Replaces the key on top of the stack with table[key] (metamethods apply),
-// the table being at `tableIndex`. An error raised by a metamethod, or a value
-// at `tableIndex` that cannot be indexed, gives nil instead.
+// the table being at `tableIndex`. An error raised by a metamethod, a value at
+// `tableIndex` that cannot be indexed, or a stack that cannot grow by the three
+// slots this needs, gives nil instead.
 void luaProtectedGetTable(lua_State* L, int tableIndex);
 
 // Reads `resourceId` of `package` through the file system and runs it in `L`.
