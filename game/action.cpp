@@ -330,7 +330,7 @@ DestroyChipTask::DestroyChipTask(GameField* field, Chip* chip, float delay)
 bool DestroyChipTask::run(float /*dt*/)
 {
     // A pool slot reused since the task was made holds another chip.
-    if (mChip != nullptr && mChip->getSerial() == mSerial)
+    if (mChip != nullptr && !mChip->mDead && mChip->getSerial() == mSerial)
         mField->destroyChip(mChip, false, false);
     return true;
 }
@@ -380,7 +380,7 @@ bool StormTask::run(float dt)
         mTimeLeft = std::max(0.0f, mTimeLeft - dt);
         const float f = std::sin(mTimeLeft / mDuration);
         for (Lifted& entry : mLifted) {
-            if (entry.chip->getSerial() != entry.serial)
+            if (entry.chip->mDead || entry.chip->getSerial() != entry.serial)
                 continue;
             const float r = (entry.start - mCentre).length() * f;
             entry.start.rotate(900.0f * dt, mCentre.x, mCentre.y);
@@ -393,7 +393,7 @@ bool StormTask::run(float dt)
     for (Lifted& entry : mLifted) {
         Chip* chip = entry.chip;
         int detonations = 0;
-        while (chip->getSerial() == entry.serial && !chip->mDead) {
+        while (!chip->mDead && chip->getSerial() == entry.serial) {
             if (++detonations > kMaxStormDetonations) {
                 ZK::logMessage("A chip lifted by a storm kept its layers through " +
                                std::to_string(kMaxStormDetonations) + " detonations; left as it is");
@@ -402,13 +402,15 @@ bool StormTask::run(float dt)
             const Behavior* outermost =
                 chip->mBehaviors.getCount() > 0 ? chip->mBehaviors.getObjects().back() : nullptr;
             mField->destroyChip(chip, false, false);
+            if (chip->mDead)
+                break;
             chip->mHitThisUpdate = false;
             // An outermost layer that refused to go is forced, or the chip
             // would never die.
-            if (!chip->mDead && chip->mBehaviors.getCount() > 0 &&
-                chip->mBehaviors.getObjects().back() == outermost) {
+            if (chip->mBehaviors.getCount() > 0 && chip->mBehaviors.getObjects().back() == outermost) {
                 mField->destroyChip(chip, false, true);
-                chip->mHitThisUpdate = false;
+                if (!chip->mDead)
+                    chip->mHitThisUpdate = false;
             }
         }
     }

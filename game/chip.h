@@ -45,13 +45,18 @@ public:
     // Stores a value under the key, replacing an earlier one.
     void setData(const std::string& key, const DataHolder& value);
 
-    ZK::Vector2 mPosition;
+    // Ended: out of play, its pool slot may be reused. The first member, alone
+    // in the chip's first 8 bytes: while a chip is ended the pool poisons the
+    // rest of it under AddressSanitizer, which marks memory in whole 8-byte
+    // granules, and this flag is the one thing a walk of the pool reads of
+    // every chip (nothing else of an ended chip is read).
+    bool mDead = false;
+    // The first poisoned byte of an ended chip; see mDead.
+    alignas(8) ZK::Vector2 mPosition;
     // 1 while the chip falls toward mTarget.
     int mMoving = 0;
     // Member of the group marked last.
     bool mMarked = false;
-    // Destroyed; its pool slot may be reused.
-    bool mDead = false;
     ZK::Vector2 mTarget;
     // Fall speed in cells per second.
     float mSpeed = 7.5f;
@@ -78,7 +83,8 @@ public:
     // Which chip this record holds: every reset takes a serial never given
     // before (process-wide), so whoever keeps a chip pointer across updates
     // (a delayed task) keeps the serial with it and sees, by a change, that
-    // the pool slot now holds another chip.
+    // the pool slot now holds another chip. An ended chip's serial is
+    // poisoned: a holder checks mDead first.
     uint64_t getSerial() const { return mSerial; }
 
 private:

@@ -6,9 +6,12 @@
 #include "file_system.h"
 #include "log_system.h"
 #include "lua_script_2.h"
+#include "pool_poison.h"
 #include "report_assert.h"
 #include "sound_system/sound_manager.h"
 #include "string_utils.h"
+
+#include <utility>
 
 namespace {
 
@@ -29,6 +32,29 @@ std::string describeSearch(const std::string& resourceId)
     if (!ZK::FileSystem::hasInstance())
         return std::string();
     return "\n" + ZK::FileSystem::getInstance()->describeSearch(resourceId, "default");
+}
+
+// The bytes of an ended chip that nothing reads: all after its first 8-byte
+// granule, which holds the dead flag alone (see Chip::mDead). Chips come from
+// the heap, so the range starts and ends on granule boundaries and ASan sees
+// all of it.
+std::pair<char*, std::size_t> endedBytes(Chip* chip)
+{
+    char* const start = reinterpret_cast<char*>(chip);
+    char* const first = reinterpret_cast<char*>(&chip->mPosition);
+    return {first, sizeof(Chip) - static_cast<std::size_t>(first - start)};
+}
+
+void poisonEnded(Chip* chip)
+{
+    const auto bytes = endedBytes(chip);
+    ZK::poisonSlot(bytes.first, bytes.second);
+}
+
+void unpoisonEnded(Chip* chip)
+{
+    const auto bytes = endedBytes(chip);
+    ZK::unpoisonSlot(bytes.first, bytes.second);
 }
 
 } // namespace
@@ -190,6 +216,7 @@ Chip* ChipManager::allocChip()
 {
     for (Chip* chip : mChips) {
         if (chip->mDead) {
+            unpoisonEnded(chip);
             chip->reset();
             return chip;
         }
@@ -197,6 +224,16 @@ Chip* ChipManager::allocChip()
     Chip* chip = ZK_NEW Chip();
     mChips.push_back(chip);
     return chip;
+}
+
+void ChipManager::releaseChip(Chip* chip)
+{
+    if (chip == nullptr)
+        return;
+    chip->mDead = true;
+    chip->mMarked = false;
+    chip->mBehaviors.clear();
+    poisonEnded(chip);
 }
 
 ChipPrototype* ChipManager::chooseRandomPrototype()
@@ -247,8 +284,12 @@ void ChipManager::buildSimpleList()
 
 void ChipManager::deleteChips()
 {
-    for (Chip* chip : mChips)
+    for (Chip* chip : mChips) {
+        // The destructor reads the whole chip.
+        if (chip->mDead)
+            unpoisonEnded(chip);
         delete chip;
+    }
     mChips.clear();
 }
 

@@ -95,6 +95,11 @@ public:
     void clearChipQueue() { mChipQueue.clear(); }
     // The first dead chip of the pool, reset, or else a new chip appended to it.
     Chip* allocChip();
+    // Ends a live chip of the pool: dead, unmarked, without behaviours. Under
+    // AddressSanitizer all of it but the dead flag is then poisoned until
+    // allocChip hands it out again, so a stale pointer that touches it is
+    // reported. The caller unlinks it first (GameField::endChip does both).
+    void releaseChip(Chip* chip);
     // The drop-rate choice over the simple prototypes of the level (no random
     // numbers): every call adds each rate to its counter until one reaches the
     // level's total, which that one pays. Null when the level offers no simple

@@ -133,7 +133,7 @@ int countLiveMarked(const std::vector<Chip*>& chips)
 {
     int marked = 0;
     for (const Chip* chip : chips)
-        if (chip->mMarked && !chip->mDead)
+        if (!chip->mDead && chip->mMarked)
             ++marked;
     return marked;
 }
@@ -681,7 +681,8 @@ void GameField::update(float dt)
                 std::vector<Chip*>& chips = getChips();
                 const std::size_t count = chips.size();
                 for (std::size_t i = 0; i < count; ++i)
-                    chips[i]->mBehaviors.runIdleActions(this, chips[i], dt);
+                    if (!chips[i]->mDead)
+                        chips[i]->mBehaviors.runIdleActions(this, chips[i], dt);
                 if (mRefillEnabled)
                     refill();
             }
@@ -708,7 +709,7 @@ void GameField::update(float dt)
 void GameField::updateWobble(float dt)
 {
     for (Chip* chip : getChips()) {
-        if (chip->mWobbleTime == 0.0f)
+        if (chip->mDead || chip->mWobbleTime == 0.0f)
             continue;
         chip->mWobbleTime = std::max(0.0f, chip->mWobbleTime - dt);
         const float p = chip->mWobbleDuration > 0.0f ? 1.0f - chip->mWobbleTime / chip->mWobbleDuration : 1.0f;
@@ -728,7 +729,7 @@ void GameField::rebuildCellLinks()
     for (std::size_t i = 0; i < chips.size(); ++i) {
         Chip* chip = chips[i];
         // 2.1 A chip stripped of its last layer (a wall a neighbour hit) goes now.
-        if (chip->mBehaviors.getCount() == 0)
+        if (!chip->mDead && chip->mBehaviors.getCount() == 0)
             destroyChip(chip, false, false);
         if (chip->mDead || mSuspendTime != 0.0f)
             continue;
@@ -750,7 +751,8 @@ int GameField::markGroup(Cell* cell, bool forClick)
     // 2.
     std::vector<Chip*>& chips = getChips();
     for (Chip* chip : chips)
-        chip->mMarked = false;
+        if (!chip->mDead)
+            chip->mMarked = false;
     mGroupSize = 0;
     // 3.
     if (cell != nullptr && cell->mChip != nullptr && cell->mChip->mSelector != nullptr)
@@ -1052,7 +1054,7 @@ void GameField::onClick(const Point& clicked)
         // give; the group is the live chips marked, as its size counts them.
         std::vector<Chip*> group;
         for (Chip* chip : getChips())
-            if (chip->mMarked && !chip->mDead)
+            if (!chip->mDead && chip->mMarked)
                 group.push_back(chip);
         // 7.2
         if (mode != nullptr && mode->onGroupClicked(clicked, group))
@@ -1106,14 +1108,11 @@ void GameField::destroyChip(Chip* chip, bool hitNeighbours, bool forced)
     // 11.3
     if (!info.mTypes.empty() && !info.hasAnyBehavior(4, 7) && cell != nullptr)
         reduceCell(cell);
-    // 11.4
-    if (cell != nullptr && cell->mChip == chip)
-        cell->mChip = nullptr;
-    // 11.5
-    chip->mBehaviors.clear();
-    chip->mHitThisUpdate = true;
+    // 11.4 Every cell lets it go, not only the one it lies in: a chip in
+    // flight is linked where it passes as well.
+    endChip(chip);
     mIdleTime = 0.0f;
-    // 11.6
+    // 11.5
     if (!info.mTypes.empty() && mode != nullptr)
         mode->onChipDestroyed(info);
 }
@@ -1126,12 +1125,19 @@ void GameField::popChipBehavior(Chip* chip, bool forced, bool withEffects)
         spawnDestroyEffects(chip);
     chip->mBehaviors.detonate(this, chip, forced);
     mHintFinder->reset();
-    if (chip->mBehaviors.getCount() == 0) {
-        chip->mDead = true;
-        chip->mMarked = false;
-        chip->mBehaviors.clear();
-        chip->mHitThisUpdate = true;
-    }
+    if (chip->mBehaviors.getCount() == 0)
+        endChip(chip);
+}
+
+void GameField::endChip(Chip* chip)
+{
+    if (chip == nullptr)
+        return;
+    for (Cell* row : mRows)
+        for (int x = 0; x < mWidth; ++x)
+            if (row[x].mChip == chip)
+                row[x].mChip = nullptr;
+    mChipManager->releaseChip(chip);
 }
 
 void GameField::hitNeighbours(Chip* chip)

@@ -134,9 +134,14 @@ public:
     // cell lets it go and the mode is told. A dead chip and one hit in this
     // update are left alone, so a chip loses at most one layer an update.
     void destroyChip(Chip* chip, bool hitNeighbours, bool forced);
-    // Detonates the outermost behaviour and kills a chip left without any,
-    // without telling the mode, hitting neighbours or tiles, or unlinking it.
+    // Detonates the outermost behaviour and ends a chip left without any
+    // (endChip), without telling the mode or hitting neighbours or tiles.
     void popChipBehavior(Chip* chip, bool forced, bool withEffects);
+    // Ends a chip: no cell links to it any more (a chip in flight may be
+    // linked where it passes as well as where it lands), then the chip
+    // manager releases it. Whoever ends a chip ends it here, so that no cell
+    // is left pointing at a slot the pool may poison or hand out again.
+    void endChip(Chip* chip);
     // destroyChip of the chip of a playable cell when it lies in that cell
     // (one passing through is not hit).
     void destroyChipInCell(int x, int y, bool hitNeighbours);

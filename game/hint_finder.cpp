@@ -92,7 +92,7 @@ void HintFinder::update(float dt)
             mField->markGroup(cell, false);
             const float cellSize = static_cast<float>(mField->getCellSize());
             for (const Chip* chip : mField->getChips())
-                if (chip->mMarked)
+                if (!chip->mDead && chip->mMarked)
                     mHintPositions.push_back(chip->mPosition * cellSize);
         }
     }

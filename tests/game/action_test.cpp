@@ -747,10 +747,9 @@ TEST(ActionFieldTest, StormForcesALayerThatRefusesToGo)
     ASSERT_EQ(task->getLifted().size(), 5u);
     const std::vector<StormTask::Lifted> lifted = task->getLifted();
     ASSERT_TRUE(f.runTasks(200));
-    for (const StormTask::Lifted& entry : lifted) {
+    // (An ended chip is the pool's: nothing of it but the flag is read.)
+    for (const StormTask::Lifted& entry : lifted)
         EXPECT_TRUE(entry.chip->mDead);
-        EXPECT_EQ(entry.chip->mBehaviors.getCount(), 0);
-    }
     EXPECT_FALSE(storm->mDead) << "the action alone does not destroy its chip";
 
     // The counts are spent: the same action again lifts nothing.

@@ -5,6 +5,7 @@
 #include "config_manager.h"
 #include "object_factory.h"
 #include "particle_system.h"
+#include "pool_poison.h"
 #include "sprite_manager.h"
 #include "support/chip_content.h"
 #include "support/fatal_answer.h"
@@ -518,5 +519,37 @@ TEST(ChipManagerDeathTest, AScriptThatDoesNotLoadStopsTheGame)
         },
         testing::ExitedWithCode(255), "\nnope_sprites: the file was not found");
 }
+
+#ifdef ZK_POOL_POISON
+// An ended chip is poisoned whole but for the granule of its dead flag,
+// which every walk of the pool reads: a write through a stale pointer is
+// reported, and the chip made next in its place is usable.
+TEST(ChipManagerDeathTest, AWriteToAnEndedChipIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ZKTest::ChipContent content;
+    ChipManager& manager = content.load(kSixSimples);
+    offer(manager, {"Simple_G"});
+    Chip* chip = manager.createChip(1.5f, 2.5f);
+    ASSERT_NE(chip, nullptr);
+    manager.releaseChip(chip);
+    EXPECT_TRUE(chip->mDead);
+    auto* const bytes = reinterpret_cast<unsigned char*>(chip);
+    EXPECT_EQ(__asan_region_is_poisoned(bytes, 8), nullptr) << "the dead flag's granule stays open";
+    for (std::size_t i = 8; i < sizeof(Chip); ++i)
+        ASSERT_TRUE(__asan_address_is_poisoned(bytes + i)) << "byte " << i << " of " << sizeof(Chip);
+    EXPECT_DEATH(chip->mInGroup = true, "use-after-poison");
+    EXPECT_DEATH(chip->mPosition.x = 3.0f, "use-after-poison");
+
+    Chip* next = manager.createChip(0.5f, 0.5f);
+    ASSERT_EQ(next, chip);
+    EXPECT_FALSE(next->mDead);
+    next->mInGroup = true;
+    next->mPosition.x = 3.0f;
+    manager.releaseChip(next);
+    // The pool's end reads every chip, ended ones too.
+    manager.deleteChips();
+}
+#endif
 
 } // namespace

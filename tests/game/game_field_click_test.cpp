@@ -559,8 +559,7 @@ TEST_F(ClickTest, APoppedBehaviourTellsNobody)
     EXPECT_FALSE(chip->mDead);
     field().popChipBehavior(chip, false, false);
     EXPECT_TRUE(chip->mDead);
-    EXPECT_TRUE(chip->mHitThisUpdate);
-    EXPECT_EQ(chipAt(1, 1), chip) << "still linked until the relink";
+    EXPECT_EQ(chipAt(1, 1), nullptr) << "an ended chip leaves its cell at once, not at the next relink";
     EXPECT_EQ(field().getSolidity(1, 1), 3);
     EXPECT_TRUE(mode.calls.empty());
 }

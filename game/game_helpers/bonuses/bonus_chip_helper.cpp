@@ -350,8 +350,11 @@ void BonusChipHelper::finishFusion()
     GameField* field = getField();
     GameLevel* level = getLevel();
     Mode* mode = level != nullptr ? level->getMode() : nullptr;
-    // 1.
+    // 1. What the new chip needs of the target, read before the target ends.
     mTimeLeft = 0.0f;
+    const bool targetLives = mTarget != nullptr && !mTarget->mDead;
+    const ZK::Vector2 targetPosition = targetLives ? mTarget->mPosition : ZK::Vector2();
+    const int targetColor = targetLives ? mTarget->mColor : -1;
     if (mTarget != nullptr)
         mFusingChips.push_back(mTarget);
     // 2.
@@ -365,13 +368,16 @@ void BonusChipHelper::finishFusion()
         if (mode != nullptr && !mByKey)
             for (const Behavior* behavior : chip->mBehaviors)
                 mode->addChipScore(BehaviorInfo(behavior), chip);
-        chip->mDead = true;
-        chip->mBehaviors.clear();
+        // The fused chips flew over cells that may link to them.
+        if (field != nullptr)
+            field->endChip(chip);
+        else if (ChipManager::hasInstance())
+            ChipManager::getInstance()->releaseChip(chip);
         if (mode != nullptr)
             mode->onChipDestroyed(info);
     }
     // 3.
-    Cell* cell = (field != nullptr && mTarget != nullptr) ? cellUnder(field, mTarget->mPosition) : nullptr;
+    Cell* cell = (field != nullptr && targetLives) ? cellUnder(field, targetPosition) : nullptr;
     if (cell == nullptr && !mEmptiedCells.empty())
         cell = mEmptiedCells.front();
     if (cell != nullptr) {
@@ -379,8 +385,8 @@ void BonusChipHelper::finishFusion()
         if (mode != nullptr && !mByKey)
             mode->onMoveMade(fused, Point(cell->mX, cell->mY));
         // 4.
-        const std::string name = mCurrentType.multicolor && mTarget != nullptr && mTarget->mColor < 6
-                                     ? mCurrentType.type + "_" + kColorLetters[mTarget->mColor]
+        const std::string name = mCurrentType.multicolor && targetColor >= 0 && targetColor < 6
+                                     ? mCurrentType.type + "_" + kColorLetters[targetColor]
                                      : mCurrentType.type;
         Chip* made = ChipManager::hasInstance()
                          ? ChipManager::getInstance()->createChipByName(name, cell->mX, cell->mY, 1, {})

@@ -89,9 +89,11 @@ void BoomPassiveBonus::onSceneEffectFinished(SceneEffect*)
             else
                 field->popChipBehavior(chip, true, false);
         }
-        chip->mHitThisUpdate = false;
-        if (!goal && chip->mBehaviors.getCount() == 0)
-            chip->mDead = true;
+        if (!chip->mDead) {
+            chip->mHitThisUpdate = false;
+            if (!goal && chip->mBehaviors.getCount() == 0)
+                field->endChip(chip);
+        }
         // A chip that outlived its blows keeps its cell.
         if (!chip->mDead)
             continue;

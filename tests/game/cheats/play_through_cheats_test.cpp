@@ -810,10 +810,12 @@ protected:
         std::vector<Point> strong;
         std::vector<Point> falling;
         for (Chip* chip : field->getChips()) {
+            if (chip->mDead)
+                continue;
             const Point at(static_cast<int>(chip->mPosition.x), static_cast<int>(chip->mPosition.y));
-            if (!chip->mDead && chip->hasBehavior(kStrongWall))
+            if (chip->hasBehavior(kStrongWall))
                 strong.push_back(at);
-            if (!chip->mDead && chip->hasBehavior(kFallingGoal))
+            if (chip->hasBehavior(kFallingGoal))
                 falling.push_back(at);
         }
         // The cells a blast should reach: the strong walls and the chips

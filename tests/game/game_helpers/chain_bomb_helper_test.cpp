@@ -132,9 +132,11 @@ TEST_F(ChainBombHelperTest, ADestroyedBombThrowsNothing)
     ASSERT_TRUE(s.load(HelperChipField::level({"RGBR", "GBRG", "BRGB", "RGBC"}, "{ limit = 1, chains = 3 }")));
     helper.startLevel();
     Chip* bomb = helper.getBombs()[0];
+    // Taken while the bomb lives, as the field does: an ended chip is the pool's.
+    const ChipInfo info(bomb);
     s.field().destroyChip(bomb, false, false);
     ASSERT_TRUE(bomb->mDead);
-    helper.onChipDestroyed(ChipInfo(bomb));
+    helper.onChipDestroyed(info);
     EXPECT_TRUE(helper.getBombs().empty());
     helper.onMove();
     EXPECT_EQ(helper.getFlightCount(), 0);

@@ -138,12 +138,14 @@ TEST_F(ChipUpHelperTest, FromTheTopRowUnderAnEmptySpawnRowItRisesOutOfTheField)
 {
     ASSERT_TRUE(load({"GUR", "BRG", "RGB", "GBR"}));
     Chip* up = s.chipAt(1, 1);
+    // Taken while the chip lives, as the field does: an ended chip is the pool's.
+    const ChipInfo info(up);
     s.f.mode().calls.clear();
     helper.onMove();
     EXPECT_TRUE(up->mDead);
     EXPECT_NE(std::find(s.f.mode().calls.begin(), s.f.mode().calls.end(), "onChipDestroyed 1,1"),
               s.f.mode().calls.end());
-    helper.onChipDestroyed(ChipInfo(up));
+    helper.onChipDestroyed(info);
     finish();
     EXPECT_NE(s.chipAt(1, 1), up);
 

@@ -355,6 +355,38 @@ TEST(BonusChipHelperTest, TheFlightLocksTheLevelHitsNeighboursAndTakesTilesThenT
     EXPECT_FALSE(made->mDead);
 }
 
+// The cells a flying chip crosses are linked to it by the field's relinks;
+// once the fusion ends the chips, no cell may still name one, or the next
+// update's group pass writes into a slot the pool may hand out again.
+TEST(BonusChipHelperTest, NoCellLinksAChipTheFusionEnded)
+{
+    Fusion fusion(kBombThenStar);
+    FieldFixture& f = fusion.f;
+    const auto staleLinks = [&] {
+        std::string stale;
+        for (int y = 0; y <= f.field().getHeight(); ++y)
+            for (int x = 0; x < f.field().getWidth(); ++x)
+                if (const Chip* chip = f.field().getCell(x, y)->mChip; chip != nullptr && chip->mDead)
+                    stale += " " + std::to_string(x) + "," + std::to_string(y);
+        return stale;
+    };
+    f.field().onClick({1, 5});
+    ASSERT_TRUE(fusion.helper->isFusing());
+    // Frames of half the flight: the last relink before the end finds the
+    // chips halfway, linked in cells other than the target's.
+    const float dt = BonusChipHelper::kFlightTime / 2.0f;
+    bool ended = false;
+    for (int frame = 0; frame < 6; ++frame) {
+        fusion.helper->update(dt);
+        ended = ended || !fusion.helper->isFusing();
+        EXPECT_EQ(staleLinks(), "") << "after the helper's frame " << frame;
+        f.step(1, dt);
+        EXPECT_EQ(staleLinks(), "") << "after the field's frame " << frame;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(f.settle());
+}
+
 TEST(BonusChipHelperTest, ADetonatingRulesChipGoesOffAfterItsDelay)
 {
     Fusion fusion(R"(bonuses = { { needChips = { { type = "Simple", need = 5 } }, chipTypes = { "Star" }, detonate = 1 } })");
