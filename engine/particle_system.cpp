@@ -12,12 +12,33 @@
 #include "particle_affectors/particle_rotate_sprite_affector.h"
 #include "particle_emitter.h"
 #include "particle_fx.h"
+#include "pool_poison.h"
 #include "timer_manager.h"
 #include "xml_iarchive.h"
 
 #include <algorithm>
 
 namespace ZK {
+
+namespace {
+
+// A cached effect is not read until it comes out again (the cache's lookups
+// go by the name kept in its key and by address), so all of it is poisoned
+// under AddressSanitizer meanwhile, and a stale pointer to an effect given
+// back is reported. Effects come from the heap, and the size of a class with
+// pointers is a multiple of 8, so the whole object covers whole 8-byte
+// granules, which is what ASan poisons.
+void poisonCached(ParticleFX* fx)
+{
+    poisonSlot(fx, sizeof(ParticleFX));
+}
+
+void unpoisonCached(ParticleFX* fx)
+{
+    unpoisonSlot(fx, sizeof(ParticleFX));
+}
+
+} // namespace
 
 ParticleSystem::ParticleSystem()
 {
@@ -33,8 +54,10 @@ ParticleSystem::~ParticleSystem()
 {
     {
         ScopedLock lock(&mMutex);
-        for (auto& entry : mReleasedFX)
+        for (auto& entry : mReleasedFX) {
+            unpoisonCached(entry.second);
             delete entry.second;
+        }
         mReleasedFX.clear();
         mReleasedSet.clear();
     }
@@ -81,6 +104,7 @@ ParticleFX* ParticleSystem::createParticleFX(const std::string& name, bool fatal
             ParticleFX* fx = cached->second;
             mReleasedFX.erase(cached);
             mReleasedSet.erase(fx);
+            unpoisonCached(fx);
             mActiveFX.push_back(fx);
             countOut(fx);
             fx->reset();
@@ -209,6 +233,7 @@ void ParticleSystem::releaseParticleFX(ParticleFX* fx)
     // A multimap inserts after the equal keys already there.
     mReleasedFX.emplace(fx->mName, fx);
     mReleasedSet.insert(fx);
+    poisonCached(fx);
 }
 
 void ParticleSystem::update()

@@ -43,7 +43,9 @@ public:
     // effects of one name than were ever out at once (at least one): one
     // given back beyond that is deleted, so clones given back all session
     // long do not pile up. Null, an effect already cached, a prototype and
-    // an effect that still has a layer entry are left alone.
+    // an effect that still has a layer entry are left alone. Under
+    // AddressSanitizer a cached effect is poisoned until it comes out again,
+    // so a stale pointer that touches it is reported.
     void releaseParticleFX(ParticleFX* fx);
     // Puts an effect among those that are out unless it is there.
     void addActiveParticleFX(ParticleFX* fx);

@@ -3,6 +3,7 @@
 #include "particle_emitter.h"
 #include "particle_fx.h"
 #include "particle_system.h"
+#include "pool_poison.h"
 #include "random.h"
 #include "sprite_fixture.h"
 #include "support/particle_setup.h"
@@ -430,12 +431,17 @@ TEST_F(ParticleRenderTest, EffectTakenFromTheCacheDrawsAsANewCopy)
     ZK::ParticleFX* used = system.createParticleFX("walk_fx", true);
     used->setAlpha(0.25f)->setPosition(ZK::Vector2(400.0f, 10.0f));
     used->setEmitCoef(3.0f);
+    const ZK::ParticleEmitter* emitter = used->mParticleEmitters[0];
     system.addToLayer(used, 0);
     for (int i = 0; i < 30 && system.getLayerCount() > 0; ++i)
         system.updateLayers(0.1f);
     ASSERT_EQ(system.getReleasedCount("walk_fx"), 1u);
-    ASSERT_FALSE(used->mParticleEmitters[0]->mLooped);
+    ASSERT_FALSE(emitter->mLooped);
+    // The effect waits in the cache, poisoned under AddressSanitizer: the
+    // test opens it for its look.
+    ZK::unpoisonSlot(used, sizeof(ZK::ParticleFX));
     ASSERT_EQ(used->mAnimation, nullptr);
+    ZK::poisonSlot(used, sizeof(ZK::ParticleFX));
 
     ZK::ParticleFX* reused = system.createParticleFX("walk_fx", true);
     ASSERT_EQ(reused, used);

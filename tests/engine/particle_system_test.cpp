@@ -5,6 +5,7 @@
 #include "particle_emitter.h"
 #include "particle_fx.h"
 #include "particle_system.h"
+#include "pool_poison.h"
 #include "sprite_manager.h"
 #include "timer_manager.h"
 
@@ -305,6 +306,28 @@ TEST_F(ParticleSystemDeathTest, MissingFileIsFatalWhenAsked)
         testing::ExitedWithCode(255), "Failed to open file to load xml_iarchive: absent_fx");
 }
 
+#ifdef ZK_POOL_POISON
+// An effect given back to the cache is poisoned until it comes out again: a
+// stale pointer's write is reported, and the effect handed out next in its
+// place is usable. The system's end deletes what the cache still holds.
+TEST_F(ParticleSystemDeathTest, AWriteToAnEffectGivenBackIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ParticleFX* fx = mSystem->createParticleFX("looped_fx", true);
+    ParticleFX* kept = mSystem->createParticleFX("looped_fx", true);
+    mSystem->releaseParticleFX(fx);
+    mSystem->releaseParticleFX(kept);
+    ASSERT_EQ(mSystem->getReleasedCount("looped_fx"), 2u);
+    EXPECT_DEATH(fx->setPosition(Vector2(1.0f, 2.0f)), "use-after-poison");
+    EXPECT_DEATH(fx->mPlaying = false, "use-after-poison");
+
+    ParticleFX* next = mSystem->createParticleFX("looped_fx", true);
+    ASSERT_EQ(next, fx);
+    next->setPosition(Vector2(1.0f, 2.0f));
+    next->update(0.1f);
+}
+#endif
+
 TEST(ParticleSystemSingletonDeathTest, SystemNeedsTheObjectFactory)
 {
     EXPECT_EXIT(
@@ -344,12 +367,18 @@ TEST_F(ParticleSystemTest, LayerEntryWithAFinishedAnimationStopsLooping)
                                    "<mAnimationFilename v=\"path_anim\"/><mLoopedAnimation v=\"0\"/>"));
     mSystem->setUpdateEnabled(false);
     ParticleFX* fx = mSystem->createParticleFX("walking_fx", true);
+    const ZK::ParticleEmitter* emitter = fx->mParticleEmitters[0];
     mSystem->addToLayer(fx, 0);
     for (int i = 0; i < 25; ++i)
         frame(0.1f);
     EXPECT_EQ(mSystem->getLayerCount(), 0u);
-    EXPECT_FALSE(fx->mParticleEmitters[0]->mLooped);
+    EXPECT_FALSE(emitter->mLooped);
+    // The effect waits in the cache, poisoned under AddressSanitizer: the
+    // test opens it for its look.
+    ASSERT_EQ(mSystem->getReleasedCount("walking_fx"), 1u);
+    ZK::unpoisonSlot(fx, sizeof(ParticleFX));
     EXPECT_EQ(fx->mAnimation, nullptr);
+    ZK::poisonSlot(fx, sizeof(ParticleFX));
 }
 
 TEST_F(ParticleSystemTest, MisusesThatWouldGiveAnEffectTwoOwnersAreRefused)
