@@ -36,7 +36,7 @@ const char* const kCommands[] = {"exit", "activateMode", "showOptions", "connect
 
 TEST_F(MenuTest, TheMenuIsBuiltOnItsJobWithTheVersionShownAndTheSocialButtonHidden)
 {
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     ZK::UIWidget* root = menu->getRoot();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getName(), "MainMenu");
@@ -60,7 +60,7 @@ TEST_F(MenuTest, TheMenuIsBuiltOnItsJobWithTheVersionShownAndTheSocialButtonHidd
 // the flag in the wind and the water, whose vertices move from frame to frame.
 TEST_F(MenuTest, TheMenuPicturesMarkedAsMeshesAreMeshNodesThatMove)
 {
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     struct Case
     {
         const char* name;
@@ -95,7 +95,7 @@ TEST_F(MenuTest, SocialNewsShowsAndHidesTheSocialButton)
 {
     EXPECT_TRUE(socialMessages->hasListener(menu));
     socialMessages->setSessionQuery([] { return true; });
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     struct Case
     {
         int type;
@@ -124,7 +124,7 @@ TEST_F(MenuTest, ConnectOpensTheSocialSessionOnce)
     FacebookIntegration social;
     ZKTest::PhotoWorkerScope worker;
     SocialNews news;
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     social.closeSession();
     ASSERT_TRUE(socialButtonShown());
     click("btnFacebook");
@@ -151,7 +151,7 @@ TEST(MainMenuTest, SocialNewsWithoutALayoutChangesNothing)
 
 TEST_F(MenuTest, PlayActivatesTheMainModeAndAnUnknownModeNameDoesNothing)
 {
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     ASSERT_NE(ZKTest::sMainMode, nullptr);
     for (const char* command : {"activateMode:Nope", "activateMode", "activateMode:mainmode"}) {
         runCommand(command);
@@ -167,7 +167,7 @@ TEST_F(MenuTest, PlayActivatesTheMainModeAndAnUnknownModeNameDoesNothing)
 // their buttons are harmless.
 TEST_F(MenuTest, OptionsAndSocialButtonsLeaveTheMenuAsItIs)
 {
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     click("btnOptions");
     click("btnFacebook");
     frames(2);
@@ -191,7 +191,7 @@ TEST_F(MenuTest, OptionsOpenOverTheMenuAsTheMainMenus)
         ASSERT_NE(marker, nullptr) << name;
         marker->addListener(&played);
     }
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     click("btnOptions");
     ASSERT_TRUE(runUntil([&] { return options->getState() == DialogWindow::kShown; }));
     EXPECT_TRUE(options->isTopWindow());
@@ -204,7 +204,7 @@ TEST_F(MenuTest, OptionsOpenOverTheMenuAsTheMainMenus)
 
 TEST_F(MenuTest, DecliningTheExitQuestionKeepsTheMenu)
 {
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     ConfirmWindow* question = menu->getExitQuestion();
     click("btnExit");
     ASSERT_TRUE(runUntil([&] { return question->getState() == DialogWindow::kShown; }));
@@ -226,7 +226,7 @@ TEST_F(MenuTest, DecliningTheExitQuestionKeepsTheMenu)
 // deletion at the end) does nothing. Coming back builds it anew.
 TEST_F(MenuTest, LeavingUnloadsOnceAndComingBackBuildsTheMenuAnew)
 {
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     f.manager().setState("Other");
     EXPECT_FALSE(menu->isLoaded());
     EXPECT_EQ(menu->getRoot(), nullptr);
@@ -242,7 +242,7 @@ TEST_F(MenuTest, LeavingUnloadsOnceAndComingBackBuildsTheMenuAnew)
     EXPECT_EQ(topLevelMenus(), 0);
     ZKTest::settleDialogs(f);
 
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     EXPECT_EQ(topLevelMenus(), 1);
     EXPECT_EQ(liveQuestions(), 1);
     EXPECT_NE(f.commands().findFunction("exit"), nullptr);
@@ -252,7 +252,7 @@ TEST_F(MenuTest, LeavingUnloadsOnceAndComingBackBuildsTheMenuAnew)
 // layout and one exit question, not two.
 TEST_F(MenuTest, EnteringTheShownMenuAgainKeepsOneLayoutAndOneQuestion)
 {
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     f.manager().setState("MainMenu");
     frames(2);
     EXPECT_TRUE(menu->isLoaded());

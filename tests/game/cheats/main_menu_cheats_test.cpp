@@ -14,7 +14,7 @@ using ZKTest::MenuTest;
 
 TEST_F(MenuTest, TheReleaseOfRReloadsTheLayoutAndOfPStartsTheMainMode)
 {
-    enterMenu();
+    ASSERT_NO_FATAL_FAILURE(enterMenu());
     const SDL_Event pressR = ZKTest::key(true, SDL_SCANCODE_R, SDLK_r);
     const SDL_Event releaseR = ZKTest::key(false, SDL_SCANCODE_R, SDLK_r);
     const SDL_Event pressP = ZKTest::key(true, SDL_SCANCODE_P, SDLK_p);
