@@ -96,7 +96,7 @@ TEST(ApplicationCoreServicesConcurrencyTest, RunningJobShowsTheLoadingFrame)
     EXPECT_EQ(app.renders, 1);
 
     gate.open = true;
-    EXPECT_TRUE(ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance()));
+    ASSERT_TRUE(ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance()));
     app.update();
     app.render();
     EXPECT_EQ(app.updates, 2);

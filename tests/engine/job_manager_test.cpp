@@ -47,13 +47,13 @@ private:
     std::atomic<int>* mDeletions;
 };
 
-// Polls until `count` jobs run, for as long as a thread may wait to be
-// scheduled on a busy machine (kLoadBound).
+// Polls until `count` jobs run, until the test's deadline at most (a thread
+// may wait long to be scheduled on a busy machine).
 void waitForCount(ZK::JobManager& jobs, int count)
 {
-    const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
-    while (jobs.update() != count && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ZKTest::waitUntil([&] { return jobs.update() == count; },
+                      [&] { return std::to_string(jobs.getJobCount()) + " job(s) not deleted, " +
+                                   std::to_string(count) + " awaited"; });
 }
 
 } // namespace

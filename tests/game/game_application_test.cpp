@@ -939,19 +939,18 @@ TEST_F(RecordedGameTest, TheFirstFrameAfterALevelsLoadStepsByOneFrame)
     ASSERT_NE(level, nullptr);
     int loadingFrames = 0;
     bool loaded = false;
-    // At most 3000 frames of the game, and the load waited out for at most
-    // kLoadBound.
+    // At most 3000 frames of the game, and the load waited out until the
+    // test's deadline at most.
     int gameFrames = 0;
-    auto gameFrameAt = std::chrono::steady_clock::now();
-    while (!loaded && gameFrames < 3000 && std::chrono::steady_clock::now() - gameFrameAt < ZKTest::kLoadBound) {
+    while (!loaded && gameFrames < 3000) {
         frame();
         if (app->isLoadingFrame()) {
             ++loadingFrames;
+            ASSERT_TRUE(ZKTest::keepWaiting(ZKTest::gameActivity));
             // A slow machine: the load takes many frames.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } else {
             ++gameFrames;
-            gameFrameAt = std::chrono::steady_clock::now();
             loaded = states->getCurrentState() == level && level->isLoaded();
         }
     }

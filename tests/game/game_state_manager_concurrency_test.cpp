@@ -76,17 +76,19 @@ TEST_F(GameStateManagerConcurrencyTest, AStateLoadingOnAJobIsDrawnOnlyOnceItsDat
     ASSERT_TRUE(manager->addState(state));
     manager->setState("GameLevel");
 
-    // Frames run on this thread while the job loads, for as long as a load
-    // may take on a busy machine.
-    const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
-    while (state->updates < 3 && std::chrono::steady_clock::now() < end) {
+    // Frames run on this thread while the job loads, until the test's
+    // deadline at most (a load on a busy machine is slow).
+    const auto where = [&] {
+        return "the state was " + std::string(state->isLoaded() ? "loaded" : "not loaded") + ", " +
+               std::to_string(jobs.getJobCount()) + " job(s) not ended";
+    };
+    while (state->updates < 3 && ZKTest::keepWaiting(where)) {
         manager->update(0.016f);
         manager->render();
         jobs.update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(state->updates, 3) << "the state was " << (state->isLoaded() ? "loaded" : "not loaded") << ", "
-                                 << jobs.getJobCount() << " job(s) not ended";
+    EXPECT_EQ(state->updates, 3) << where();
     EXPECT_EQ(state->sum, 500500L) << "an update saw the job's data half written";
     EXPECT_EQ(state->renders % 1000, 0);
     jobs.clear();

@@ -28,8 +28,7 @@ public:
     void onActivate() override
     {
         if (!isLoaded()) {
-            const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
-            while (mLoadingFrames.load() < 10 && std::chrono::steady_clock::now() < end)
+            while (mLoadingFrames.load() < 10 && std::chrono::steady_clock::now() < mDeadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             waited = mLoadingFrames.load() >= 10;
         }
@@ -40,6 +39,8 @@ public:
 
 private:
     std::atomic<int>& mLoadingFrames;
+    // Made on the test's thread: the job waits no longer than the test.
+    const ZKTest::TestDeadline::Clock::time_point mDeadline = ZKTest::testDeadline();
 };
 
 // The menu builds its layout, pictures, exit question and commands on its
@@ -64,9 +65,12 @@ TEST_F(MainMenuConcurrencyTest, TheMenuBuildsOnItsJobWhileTheLoopDrawsTheLoading
         loadingFrames = 0;
         waiting->waited = false;
         f.manager().setState("MainMenu");
-        // Loading frames for as long as a load may take on a busy machine.
-        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
-        while (f.jobs().update() != 0 && std::chrono::steady_clock::now() < end) {
+        // Loading frames until the test's deadline at most (a load on a busy
+        // machine is slow).
+        const auto where = [&] {
+            return "the menu's load still ran (menu " + std::string(menu->isLoaded() ? "loaded" : "not loaded") + ")";
+        };
+        while (f.jobs().update() != 0 && ZKTest::keepWaiting(where)) {
             loading->update(ZKTest::LevelFixture::kStep);
             if (f.renderer().beginFrame()) {
                 loading->renderTree();
@@ -75,7 +79,7 @@ TEST_F(MainMenuConcurrencyTest, TheMenuBuildsOnItsJobWhileTheLoopDrawsTheLoading
             ++loadingFrames;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(f.jobs().update(), 0) << "the load still ran after " << ZKTest::kLoadBound.count() << " minutes";
+        ASSERT_EQ(f.jobs().update(), 0) << where();
         EXPECT_TRUE(waiting->waited.load());
         ASSERT_TRUE(menu->isLoaded());
         frames(3);

@@ -238,23 +238,21 @@ protected:
 
     // Waits until the decoding thread has made the pictures the playing
     // movie's clock has made due (as a frame would find them on a quick
-    // machine), at most kLoadBound: a thread of its own, as a load's; a
-    // message saying how far it got when it did not, empty when it did or no
-    // movie plays.
-    static std::string waitForVideoPictures()
+    // machine), at most until the test's deadline: a thread of its own, as
+    // a load's. False when it did not: the test failed, saying how far the
+    // decoding got (loading_jobs.h).
+    static bool waitForVideoPictures()
     {
         ZK::VideoPlayer* player = ZK::VideoPlayer::getInstance();
         ZK::VideoSurface* surface = player->getCurrent() == 0 ? player->getMovie(0).surface : nullptr;
         if (surface == nullptr)
-            return {};
-        const auto end = std::chrono::steady_clock::now() + kLoadBound;
-        while (surface->hasFrameDue() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!surface->hasFrameDue())
-            return {};
-        return "the decoding thread made no due picture in " + std::to_string(kLoadBound.count()) + " minutes (" +
-               std::to_string(surface->getFramesDecoded()) + " decoded, the stream " +
-               (surface->isPlaying() ? "plays" : "stopped") + ")";
+            return true;
+        return waitUntil([surface] { return !surface->hasFrameDue(); },
+                         [surface] {
+                             return "the decoding thread made no due picture (" +
+                                    std::to_string(surface->getFramesDecoded()) + " decoded, the stream " +
+                                    (surface->isPlaying() ? "plays" : "stopped") + "); " + gameActivity();
+                         });
     }
 
     // The current game state's name.

@@ -115,15 +115,15 @@ protected:
     // due pictures: the movie shows from the frame after its first.
     static void jobsEnd()
     {
-        EXPECT_TRUE(ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance())) << ZKTest::gameActivity();
-        EXPECT_EQ(waitForVideoPictures(), "");
+        if (ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance(), ZKTest::gameActivity))
+            waitForVideoPictures();
     }
 
     // Frames (their jobs ended) until `done` holds; false when it never did.
     template <class Done>
     bool until(Done done, int limit = 1500)
     {
-        for (int i = 0; i < limit; ++i) {
+        for (int i = 0; i < limit && !ZKTest::waitsGaveUp(); ++i) {
             if (done())
                 return true;
             frame();
@@ -133,7 +133,7 @@ protected:
     }
     void frames(int count)
     {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && !ZKTest::waitsGaveUp(); ++i) {
             frame();
             jobsEnd();
         }

@@ -116,12 +116,8 @@ protected:
         // system's stands in while frames present nothing.
         if (ZK::Platform::isSystemCursorShown() == (device.presents != presents))
             cursorAmiss.push_back(gFirstFrameTicks.load());
-        EXPECT_TRUE(ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance())) << ZKTest::gameActivity();
-        if (!decoderStalled) {
-            const std::string stalled = waitForVideoPictures();
-            decoderStalled = !stalled.empty();
-            EXPECT_EQ(stalled, "");
-        }
+        if (ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance(), ZKTest::gameActivity))
+            waitForVideoPictures();
     }
     void countFrame()
     {
@@ -165,13 +161,13 @@ protected:
     template <class Done>
     bool until(Done done, int limit = 1500)
     {
-        for (int i = 0; i < limit && !done(); ++i)
+        for (int i = 0; i < limit && !done() && !ZKTest::waitsGaveUp(); ++i)
             frame();
         return done();
     }
     void frames(int count)
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count && !ZKTest::waitsGaveUp(); ++i)
             frame();
     }
 
@@ -183,7 +179,6 @@ protected:
     std::set<std::string> drawn;
     // Screens whose first frame drew otherwise than their second.
     std::vector<std::string> unlike;
-    bool decoderStalled = false;
     // Frames that showed the video without its picture (their clock ticks).
     std::vector<int64_t> noPicture;
     // Screens whose frames presented nothing while no movie waited for its

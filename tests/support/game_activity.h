@@ -45,26 +45,26 @@ inline std::string gameActivity()
 
 // Runs `frame` until `done` holds, at most `limit` frames of the game. A
 // frame that leaves a loading job running (the load on a thread of its own,
-// beside the frames) is not counted and the next comes a little apart; each
-// load is waited out for at most kLoadBound. `done` is looked at before each
-// frame, not again once it held. Empty when it held; otherwise what the game
-// was doing.
+// beside the frames) is not counted and the next comes a little apart, until
+// the test's deadline at most (loading_jobs.h: the test has failed then).
+// `done` is looked at before each frame, not again once it held. Empty when
+// it held; otherwise what the game was doing.
 template <class Done>
 std::string framesBesideLoads(const std::function<void()>& frame, Done done, int limit)
 {
     int frames = 0;
-    auto gameFrameAt = std::chrono::steady_clock::now();
     while (!done()) {
         if (frames == limit)
             return "still waiting after " + std::to_string(limit) + " frames; " + gameActivity();
+        if (waitsGaveUp())
+            return "an earlier wait of the test gave up";
         frame();
         if (ZK::JobManager::getInstance()->getJobCount() != 0) {
-            if (std::chrono::steady_clock::now() - gameFrameAt > kLoadBound)
-                return "a load still ran after " + std::to_string(kLoadBound.count()) + " minutes; " + gameActivity();
+            if (!keepWaiting(gameActivity))
+                return "a load still ran at the test's deadline; " + gameActivity();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
-        gameFrameAt = std::chrono::steady_clock::now();
         ++frames;
     }
     return {};

@@ -203,9 +203,10 @@ void LevelFixture::addFile(const std::string& resourceId, const std::string& rel
 
 void LevelFixture::waitForJobs()
 {
-    if (!waitForLoadingJobs(*mJobs))
-        ADD_FAILURE() << "a loading job still ran after " << kLoadBound.count() << " minutes (level "
-                      << (mLevel->isLoading() ? "loading" : mLevel->isLoaded() ? "loaded" : "not loaded") << ")";
+    waitForLoadingJobs(*mJobs, [this] {
+        return std::to_string(mJobs->getJobCount()) + " loading job(s) not ended (level " +
+               (mLevel->isLoading() ? "loading" : mLevel->isLoaded() ? "loaded" : "not loaded") + ")";
+    });
 }
 
 void LevelFixture::enterLevel()

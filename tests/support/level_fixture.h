@@ -160,8 +160,8 @@ public:
 
     // Asks the manager for the level and waits for its loading job.
     void enterLevel();
-    // Waits until the job manager has no job left running, at most
-    // kLoadBound (a failure then).
+    // Waits until the job manager has no job left running, at most until the
+    // test's deadline (a fatal failure then: loading_jobs.h).
     void waitForJobs();
     // `frames` frames of `dt` seconds: the UI manager's and the state
     // manager's updates, then the state manager's render in a frame.

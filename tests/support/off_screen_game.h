@@ -91,7 +91,8 @@ public:
     // `settleFrames` of them, at most `maxFrames` frames of the game: a
     // click in the middle of the screen every 30 frames skips the logos. A
     // loading frame (a job loads beside it) is not counted and the next comes
-    // a little apart; each load is waited out for at most kLoadBound.
+    // a little apart, until the test's deadline at most (loading_jobs.h: the
+    // test has failed then).
     // `settledFor` is told each frame the menu has shown. True when the menu
     // stood so long.
     bool reachMainMenu(int settleFrames, int maxFrames, const std::function<void()>& frame,
@@ -100,8 +101,7 @@ public:
         ZK::InputManager* input = ZK::InputManager::getInstance();
         int settled = 0;
         int gameFrames = 0;
-        auto gameFrameAt = std::chrono::steady_clock::now();
-        for (int i = 0; gameFrames < maxFrames && settled < settleFrames; ++i) {
+        for (int i = 0; gameFrames < maxFrames && settled < settleFrames && !waitsGaveUp(); ++i) {
             IGameState* state = GameStateManager::getInstance()->getCurrentState();
             if (state != nullptr && state->isLoaded() && state->getName() == "MainMenu" && shownMainMenu() != nullptr) {
                 ++settled;
@@ -115,12 +115,11 @@ public:
             }
             frame();
             if (mApp->isLoadingFrame()) {
-                if (std::chrono::steady_clock::now() - gameFrameAt > kLoadBound)
+                if (!keepWaiting(gameActivity))
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
-            gameFrameAt = std::chrono::steady_clock::now();
             ++gameFrames;
         }
         return settled == settleFrames;

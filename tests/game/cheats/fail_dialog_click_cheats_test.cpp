@@ -41,9 +41,12 @@ protected:
     static int64_t clock() { return sTicks * 100 + sSlowMs * 3; }
     static inline int64_t sSlowMs = 0;
 
-    // One frame of kSlowFrameMs, the window's events handed over first.
+    // One frame of kSlowFrameMs, the window's events handed over first; none
+    // once a wait of the test gave up.
     void slowFrame(const std::vector<SDL_Event>& events = {})
     {
+        if (ZKTest::waitsGaveUp())
+            return;
         waitForJobs();
         for (const SDL_Event& event : events)
             ZK::InputManager::getInstance()->handleEvent(event);

@@ -67,32 +67,33 @@ protected:
 
     // Runs frames of whichever game the case started until `done` holds, at
     // most `limit` frames of the game (each a step of its clock); a load
-    // between them, its job on a thread of its own, is waited out for at
-    // most kLoadBound. `done` only looks at the game, before each frame and
-    // not again once it held; `act` (when given) is what the player does
-    // before each frame. When it gives up, `gaveUp` says what the game was
-    // doing then.
+    // between them, its job on a thread of its own, is waited out until the
+    // test's deadline at most (loading_jobs.h: the test failed then). `done`
+    // only looks at the game, before each frame and not again once it held;
+    // `act` (when given) is what the player does before each frame. When it
+    // gives up, `gaveUp` says what the game was doing then.
     template <class Done>
     bool until(Done done, int limit, const std::function<void()>& act = nullptr)
     {
         int frames = 0;
-        auto gameFrameAt = std::chrono::steady_clock::now();
         while (!done()) {
             if (frames == limit) {
                 gaveUp = "still waiting after " + std::to_string(limit) + " frames; " + ZKTest::gameActivity();
                 return false;
             }
+            if (ZKTest::waitsGaveUp()) {
+                gaveUp = "an earlier wait of the test gave up";
+                return false;
+            }
             if (act)
                 act();
             if (!step()) {
-                if (std::chrono::steady_clock::now() - gameFrameAt > ZKTest::kLoadBound) {
-                    gaveUp = "a load still ran after " + std::to_string(ZKTest::kLoadBound.count()) + " minutes; " +
-                             ZKTest::gameActivity();
+                if (!ZKTest::keepWaiting(ZKTest::gameActivity)) {
+                    gaveUp = "a load still ran at the test's deadline";
                     return false;
                 }
                 continue;
             }
-            gameFrameAt = std::chrono::steady_clock::now();
             ++frames;
         }
         return true;
@@ -301,7 +302,7 @@ protected:
 // helpers made by the replay go the same way.
 void LevelReplayTest::playLostAndReplayed(const ReplayCase& c)
 {
-    startOnMap(c.onGL);
+    ASSERT_NO_FATAL_FAILURE(startOnMap(c.onGL));
     // Entered as the player enters it: its button on the map opens the start
     // dialog, whose "Play" leaves the map for the level's load.
     mode->getMapState()->openLevel(0, c.level);

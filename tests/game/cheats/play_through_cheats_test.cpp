@@ -228,19 +228,12 @@ protected:
     // vertices of every draw of some forty thousand frames.
     void frame()
     {
-        // A load is waited out for at most kLoadBound of wall time; after
-        // one that never ended the run's frames stop.
-        if (mLoadStuck)
+        // Loads are waited out until the test's deadline at most; after one
+        // that never ended the run's frames stop (loading_jobs.h).
+        if (ZKTest::waitsGaveUp())
             return;
-        auto gameFrameAt = std::chrono::steady_clock::now();
         do {
             do {
-                if (std::chrono::steady_clock::now() - gameFrameAt > ZKTest::kLoadBound) {
-                    ADD_FAILURE() << "a load still ran after " << ZKTest::kLoadBound.count() << " minutes; "
-                                  << ZKTest::gameActivity();
-                    mLoadStuck = true;
-                    return;
-                }
                 const bool noJob = !app->isLoadingFrame() && !app->hasStartedLoad();
                 if (noJob)
                     gJobTicks = gGameFrames + 1;
@@ -253,9 +246,12 @@ protected:
                 // The movie's due pictures are decoded before the next frame,
                 // as on a quick machine: the movie shows, and its "SKIP" takes
                 // the run's click, however the decoding thread is scheduled.
-                EXPECT_EQ(waitForVideoPictures(), "");
+                if (!waitForVideoPictures())
+                    return;
                 if (app->isLoadingFrame()) {
                     ++mLoadingFrames;
+                    if (!ZKTest::keepWaiting(ZKTest::gameActivity))
+                        return;
                     // The application's frames come at the display's pace;
                     // run back to back, the loading frames would take the
                     // core the loading job needs (on a busy machine, for
@@ -264,7 +260,6 @@ protected:
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 } else {
                     ++gGameFrames;
-                    gameFrameAt = std::chrono::steady_clock::now();
                 }
             } while (app->isLoadingFrame());
             ++frames;
@@ -1042,8 +1037,6 @@ protected:
 
     int64_t frames = 0;
     int64_t mLoadingFrames = 0;
-    // A load never ended: no more frames run.
-    bool mLoadStuck = false;
     int64_t mEpisodeFrames = 0;
     std::ostringstream mClickList;
     int mClickCount = 0;

@@ -50,18 +50,17 @@ protected:
         ZK::setClockSource(nullptr, 0);
     }
 
-    // Waits for the loading jobs to end, at most kLoadBound; a failure that
-    // says what the game was doing when one still runs then.
-    static void waitForJobs()
-    {
-        if (!waitForLoadingJobs(*ZK::JobManager::getInstance()))
-            ADD_FAILURE() << "a loading job still ran after " << kLoadBound.count() << " minutes; " << gameActivity();
-    }
+    // Waits for the loading jobs to end, at most until the test's deadline; a
+    // fatal failure that says what the game was doing when one still runs
+    // then (loading_jobs.h).
+    static void waitForJobs() { waitForLoadingJobs(*ZK::JobManager::getInstance(), gameActivity); }
 
     // One frame of the game loop; `watch` (when set) looks at the game
-    // after it.
+    // after it. None runs once a wait of the test gave up.
     void frame()
     {
+        if (waitsGaveUp())
+            return;
         waitForJobs();
         ++sTicks;
         app->update();
@@ -76,7 +75,7 @@ protected:
     template <class Done>
     bool framesUntil(Done done, int limit, const std::function<void()>& act = nullptr)
     {
-        for (int i = 0; i < limit; ++i) {
+        for (int i = 0; i < limit && !waitsGaveUp(); ++i) {
             if (done())
                 return true;
             if (act)

@@ -258,8 +258,11 @@ protected:
     }
 
     // One frame of the application; the loads it began end before the next.
+    // None runs once a wait of the test gave up (it failed then).
     void frame()
     {
+        if (ZKTest::waitsGaveUp())
+            return;
         update();
         render();
     }
@@ -271,7 +274,7 @@ protected:
     void render()
     {
         app->render();
-        ASSERT_TRUE(ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance())) << ZKTest::gameActivity();
+        ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance(), ZKTest::gameActivity);
     }
 
     // Runs `fill` inside the update of a frame, as the game opens its
@@ -321,6 +324,8 @@ protected:
     // opening is held against what it draws at rest once shown.
     void checkOpening(DialogWindow& dialog, const std::string& name)
     {
+        if (ZKTest::waitsGaveUp())
+            return;
         std::vector<DialogFrame> opening;
         // The frame the dialog opened in, when its update is run already.
         bool updated = std::exchange(toDraw, false);
@@ -369,6 +374,8 @@ protected:
     // itself as it has opened).
     void close(DialogWindow& dialog)
     {
+        if (ZKTest::waitsGaveUp())
+            return;
         for (int i = 0; i < 200 && dialog.getState() == DialogWindow::kShowing; ++i)
             frame();
         ASSERT_NE(dialog.getState(), DialogWindow::kShowing) << "the dialog opens";
@@ -418,6 +425,9 @@ TEST_P(DialogFirstFrameTest, EveryShippedDialogFadesInWholeAtEachOpening)
         checkOpening(dialog, state + ", opened again");
         close(dialog);
     });
+    // A load that never ended has failed the test; nothing more is waited for.
+    if (HasFatalFailure())
+        return;
     // The dialogs the walk leaves out, each opened as its owner opens it:
     // the calendar (as the map does), the purchase of a life (which, with
     // the player's lives full, closes itself once open), the credits of the
@@ -463,6 +473,7 @@ TEST_P(DialogFirstFrameTest, LevelStartDialogOpenedFromTheMapFadesInWholeAtEachO
                                  camera == map->getCameraPosition();
             still = settled ? still + 1 : 0;
         }
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(still, 30) << "the map settles";
         const ZK::Vector2 at = ZKTest::mapNodeOnWorkspace(map, map->getRecords().at(0).buttons.at(0));
         const SDL_Event down = mouseAt(true, at, SDL_BUTTON_LEFT);
@@ -472,7 +483,7 @@ TEST_P(DialogFirstFrameTest, LevelStartDialogOpenedFromTheMapFadesInWholeAtEachO
         for (int i = 0; i < 10; ++i)
             frame();
         input->handleEvent(mouseAt(false, at, SDL_BUTTON_LEFT));
-        checkOpening(*play, "the first level's start dialog, opening " + std::to_string(opening));
+        ASSERT_NO_FATAL_FAILURE(checkOpening(*play, "the first level's start dialog, opening " + std::to_string(opening)));
         const ZK::Vector2 now = ZKTest::mapNodeOnWorkspace(map, map->getRecords().at(0).buttons.at(0));
         ASSERT_NE(play->getState(), DialogWindow::kHidden)
             << "the click opened the dialog; the map dragged " << map->isDragging() << ", thrown "
@@ -496,9 +507,10 @@ TEST_P(DialogFirstFrameTest, LevelStartDialogTheMapOpensAfterAWinFadesInWholeAtE
         SCOPED_TRACE("opening " + std::to_string(opening));
         for (int i = 0; i < 30; ++i)
             frame();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(play->getState(), DialogWindow::kHidden);
         map->setReturnFlags(true, false);
-        checkOpening(*play, "the next level's start dialog, opening " + std::to_string(opening));
+        ASSERT_NO_FATAL_FAILURE(checkOpening(*play, "the next level's start dialog, opening " + std::to_string(opening)));
         ASSERT_NE(play->getLevel(), nullptr);
         EXPECT_EQ(play->getLevel()->getTitle(), "LEVEL_TITLE_2") << "the dialog of the level after the avatar's";
         close(*play);

@@ -7,9 +7,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
+
+// What the level's load had done, for a test that gave up waiting on it.
+std::string levelLoadState(const GameLevel& level)
+{
+    return std::string("the level's load still ran (level ") +
+           (level.isLoading() ? "loading" : level.isLoaded() ? "loaded" : "not loaded") + ")";
+}
 
 // The level loads on its job while the main thread draws loading frames and
 // nothing else, as the application does: the mode's entry (on the job) waits
@@ -21,9 +29,10 @@ TEST(GameLevelConcurrencyTest, TheLevelLoadsOnItsJobWhileTheLoopDrawsLoadingFram
     ZKTest::LevelFixture f;
     std::atomic<int> loadingFrames{0};
     std::atomic<bool> waited{false};
+    // The job waits no longer than the test.
+    const auto deadline = ZKTest::testDeadline();
     f.mode().onEntered = [&] {
-        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
-        while (loadingFrames.load() < 10 && std::chrono::steady_clock::now() < end)
+        while (loadingFrames.load() < 10 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         waited = loadingFrames.load() >= 10;
     };
@@ -35,15 +44,15 @@ TEST(GameLevelConcurrencyTest, TheLevelLoadsOnItsJobWhileTheLoopDrawsLoadingFram
         f.mode().calls.clear();
         level.setMode(&f.mode());
         f.manager().setState("GameLevel");
-        // Loading frames for as long as a load may take on a busy machine.
-        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
-        while (f.jobs().update() != 0 && std::chrono::steady_clock::now() < end) {
+        // Loading frames until the test's deadline at most (a load on a busy
+        // machine is slow).
+        while (f.jobs().update() != 0 && ZKTest::keepWaiting([&] { return levelLoadState(level); })) {
             if (f.renderer().beginFrame())
                 f.renderer().endFrame();
             ++loadingFrames;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(f.jobs().update(), 0) << "the load still ran after " << ZKTest::kLoadBound.count() << " minutes";
+        ASSERT_EQ(f.jobs().update(), 0) << levelLoadState(level);
         EXPECT_TRUE(waited.load());
         EXPECT_GE(loadingFrames.load(), 10);
         ASSERT_TRUE(level.isLoaded());

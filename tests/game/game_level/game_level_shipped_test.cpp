@@ -44,8 +44,7 @@ public:
     void onStateEntered(const std::string& stateName) override
     {
         RecordingMode::onStateEntered(stateName);
-        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
-        while (application->loadingFrames.load() < 10 && std::chrono::steady_clock::now() < end)
+        while (application->loadingFrames.load() < 10 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         framesBeforeEntry = application->loadingFrames.load();
         GameLevel* level = GameStateManager::getInstance()->getLevel();
@@ -61,6 +60,8 @@ public:
             framesBeforeFirstUpdate = application->loadingFrames.load();
     }
     CountingApplication* application = nullptr;
+    // Made on the test's thread: the job waits no longer than the test.
+    const ZKTest::TestDeadline::Clock::time_point deadline = ZKTest::testDeadline();
     int framesBeforeEntry = 0;
     int framesBeforeFirstUpdate = -1;
 };

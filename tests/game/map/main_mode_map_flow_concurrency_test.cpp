@@ -44,12 +44,12 @@ public:
     }
 
     // Frames until `done` holds: at most `limit` frames without a job
-    // beside them, and kLoadBound in all (a load on a busy machine is slow).
+    // beside them, and until the test's deadline at most (a load on a busy
+    // machine is slow).
     template <class Done>
     bool framesUntil(Done done, int limit = 3000)
     {
-        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
-        for (int i = 0; i < limit && std::chrono::steady_clock::now() < end;) {
+        for (int i = 0; i < limit && ZKTest::keepWaiting([this] { return states(); });) {
             if (done())
                 return true;
             if (!frame())

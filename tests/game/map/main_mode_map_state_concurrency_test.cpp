@@ -29,10 +29,12 @@ TEST(MainModeMapStateConcurrencyTest, TheMapLoadsOnItsJobWhileTheLoopDrawsTheLoa
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         env.mode->goToMap();
-        // Loading frames for as long as a load may take on a busy machine;
-        // as in the application, the frame that began the load draws one
-        // even when the job has ended before it looks.
-        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
+        // Loading frames until the test's deadline at most (a load on a busy
+        // machine is slow); as in the application, the frame that began the
+        // load draws one even when the job has ended before it looks.
+        const auto where = [&] {
+            return "the map's load still ran (map " + std::string(map->isLoaded() ? "loaded" : "not loaded") + ")";
+        };
         do {
             loading->update(ZKTest::LevelFixture::kStep);
             if (env.f.renderer().beginFrame()) {
@@ -40,8 +42,8 @@ TEST(MainModeMapStateConcurrencyTest, TheMapLoadsOnItsJobWhileTheLoopDrawsTheLoa
                 env.f.renderer().endFrame();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (env.f.jobs().update() != 0 && std::chrono::steady_clock::now() < end);
-        ASSERT_EQ(env.f.jobs().update(), 0) << "the load still ran after " << ZKTest::kLoadBound.count() << " minutes";
+        } while (env.f.jobs().update() != 0 && ZKTest::keepWaiting(where));
+        ASSERT_EQ(env.f.jobs().update(), 0) << where();
         ASSERT_TRUE(map->isLoaded());
         env.frames(3);
         EXPECT_FALSE(map->getRecords().empty());

@@ -47,10 +47,10 @@ protected:
         MovieState* movie = states->getMovieState();
         movie->setScene(scene);
         states->setState("MovieState");
-        // The scene loads on its job, beside the frames, for as long as a
-        // load may take on a busy machine.
-        const auto end = std::chrono::steady_clock::now() + ZKTest::kLoadBound;
-        while (!(states->getCurrentState() == movie && movie->isLoaded()) && std::chrono::steady_clock::now() < end) {
+        // The scene loads on its job, beside the frames, until the test's
+        // deadline at most (a load on a busy machine is slow).
+        while (!(states->getCurrentState() == movie && movie->isLoaded()) &&
+               ZKTest::keepWaiting([&] { return "the scene " + scene + " never loaded"; })) {
             ZK::JobManager::getInstance()->update();
             states->update(1.0f / 60.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
