@@ -16,10 +16,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace AE {
 
 namespace {
+
+// Square pixels below which a sprite's drawn box has no area.
+constexpr float kFlatArea = 0.00001f;
 
 // The mask whose shape the stencil holds. Atomic: scenes are also deleted on
 // loading jobs (a sprite node replaced while a scene is built), whose
@@ -363,7 +367,11 @@ bool SpriteSceneNode::hitTest(int x, int y, bool checkAlpha)
     const ZK::Vector2 v = mWorldMatrix.getRow1() * size.y;
     const ZK::Vector2 w = ZK::Vector2(static_cast<float>(x), static_cast<float>(y)) - mWorldMatrix.getTranslation();
     const ZK::Vector2 st = ZK::basisCoordinates(u, v, w);
-    if (st.x >= 0.0f && st.x <= 1.0f && st.y >= 0.0f && st.y <= 1.0f)
+    // A sprite squeezed flat (by a zero scale of an ancestor, as a layout
+    // hides a panel) covers no point: its corners' coordinates of any point
+    // would come out 0.
+    const bool flat = std::fabs(u.x * v.y - u.y * v.x) < kFlatArea;
+    if (!flat && st.x >= 0.0f && st.x <= 1.0f && st.y >= 0.0f && st.y <= 1.0f)
         return true;
     return ISceneNode::hitTest(x, y, checkAlpha);
 }

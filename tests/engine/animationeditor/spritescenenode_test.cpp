@@ -188,6 +188,24 @@ TEST_F(SpriteSceneNodeTest, HitTestFollowsTheTurnedQuad)
     tiny->update(0.0f);
     EXPECT_FALSE(small->hitTest(0, 0, false));
     EXPECT_FALSE(tiny->hitTest(0, 0, false));
+
+    // Squeezed flat by an ancestor's zero scale (a layout hiding a panel),
+    // a sprite of its own scale covers no point, near or far.
+    auto panel = std::make_unique<ISceneNode>();
+    ISceneNode* hidden = new ISceneNode();
+    panel->addChild(hidden, true);
+    SpriteSceneNode* row = textured("row", hidden);
+    row->setPosition(Vector2(100, 100));
+    hidden->setScaleX(0.0f);
+    hidden->setScaleY(0.0f);
+    panel->update(0.0f);
+    for (const Vector2& at : {Vector2(0, 0), Vector2(100, 100), Vector2(120, 110), Vector2(500, 400)})
+        EXPECT_FALSE(row->hitTest(static_cast<int>(at.x), static_cast<int>(at.y), false)) << at.x << "," << at.y;
+    EXPECT_FALSE(panel->hitTest(120, 110, false));
+    hidden->setScaleX(1.0f);
+    hidden->setScaleY(1.0f);
+    panel->update(0.0f);
+    EXPECT_TRUE(row->hitTest(120, 110, false)) << "shown again, it is hit";
 }
 
 TEST_F(SpriteSceneNodeTest, SetSpriteReleasesTheOldSpriteAtOnce)
