@@ -257,6 +257,14 @@ void UISceneList::update(float dt)
     // 3. Pointer input only for the top shown tree.
     if (!UIManager::hasInstance() || UIManager::getInstance()->getTopShownWidget() != root)
         return;
+    // A disabled list (its dialog still opening) takes no pointer, as a
+    // disabled button takes no click; a row it was pressing lets go.
+    if (!isEnabled()) {
+        if (mPressedItem != nullptr)
+            mPressedItem->cancel();
+        mPressedItem = nullptr;
+        return;
+    }
     const Vector2 pointer = getPointer();
     const bool held = isButtonHeld();
 

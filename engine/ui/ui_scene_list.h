@@ -18,7 +18,8 @@ class UISceneListItem;
 // optionally a template "#item" that fixes the rows' padding. Rows follow one
 // another along one axis at their size plus the indent; the list scrolls
 // through its helper (strip or book) and springs back when pulled past its
-// ends. Settings come from markers of "#list": "#indent:", "#outside:",
+// ends. Only an enabled list of the top shown tree takes the pointer.
+// Settings come from markers of "#list": "#indent:", "#outside:",
 // "#correctionTime:", "#padding:" and "#area_scale:".
 class UISceneList : public UIWidget
 {

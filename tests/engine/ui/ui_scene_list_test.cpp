@@ -375,6 +375,47 @@ TEST_F(UISceneListTest, UnderAHigherShownDialogTheSceneUpdatesButTakesNoPointer)
     EXPECT_EQ(list->getScene()->getColor().getAlphaByte(), 127);
 }
 
+// A disabled list (its dialog still opening) takes no pointer: no row is
+// pressed or clicked and no drag scrolls it; a row it was pressing lets go.
+// Enabled again it answers as before.
+TEST_F(UISceneListTest, ADisabledListTakesNoPointerAndLetsGoOfItsRow)
+{
+    UISceneList* list = threeRows();
+    UISceneListItem* b = list->getItem(1);
+    ClickLog log;
+    b->addListener(&log);
+    const Vector2 onB(20, 80);
+
+    list->setEnabled(false);
+    frame(list, onB, false);
+    frame(list, onB, true);
+    frame(list, onB, false);
+    EXPECT_EQ(list->getPressedItem(), nullptr);
+    EXPECT_TRUE(log.clicks.empty()) << "a click on a row of a disabled list";
+    frame(list, Vector2(20, 80), true);
+    frame(list, Vector2(20, 40), true);
+    frame(list, Vector2(20, 20), true);
+    frame(list, Vector2(20, 20), false);
+    EXPECT_EQ(list->getListPositionAlong(), 0.0f) << "a drag over a disabled list";
+
+    list->setEnabled(true);
+    frame(list, onB, false);
+    frame(list, onB, true);
+    ASSERT_EQ(list->getPressedItem(), b);
+    list->setEnabled(false);
+    frame(list, onB, true);
+    EXPECT_EQ(list->getPressedItem(), nullptr);
+    EXPECT_EQ(b->getActiveElement(), nullptr) << "the pressed row let go";
+    list->setEnabled(true);
+    frame(list, onB, false);
+    EXPECT_TRUE(log.clicks.empty()) << "the release of a press the list let go of";
+
+    frame(list, onB, false);
+    frame(list, onB, true);
+    frame(list, onB, false);
+    EXPECT_EQ(log.clicks, (std::vector<std::string>{"b:ok"}));
+}
+
 TEST_F(UISceneListTest, PulledPastItsEndTheListSpringsBackLinearly)
 {
     UISceneList* list = threeRows();
