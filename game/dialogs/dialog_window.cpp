@@ -12,19 +12,33 @@
 namespace {
 
 constexpr int kButtonType = 1;
+constexpr int kCheckBoxType = 2;
 constexpr int kSceneNodeType = 7;
+constexpr int kSceneListType = 11;
 
-// Every button of the tree, the widget itself first, then each child's
+// A dialog counts as drawn opened once every node its "show" plays is at
+// least this opaque (of 255): the last steps of a fade-in are invisible.
+constexpr unsigned kOpaqueToTheEye = 250;
+
+// The widgets that take the pointer: buttons, check boxes and scene lists
+// (their rows' buttons and their drags).
+bool isControl(const ZK::UIWidget* widget)
+{
+    const int type = widget->getType();
+    return type == kButtonType || type == kCheckBoxType || type == kSceneListType;
+}
+
+// Every control of the tree, the widget itself first, then each child's
 // subtree in order.
 template <class Visit>
-void forEachButton(ZK::UIWidget* widget, Visit visit)
+void forEachControl(ZK::UIWidget* widget, Visit visit)
 {
     if (widget == nullptr)
         return;
-    if (widget->getType() == kButtonType)
+    if (isControl(widget))
         visit(widget);
     for (ZK::UIWidget* child : widget->getChildren())
-        forEachButton(child, visit);
+        forEachControl(child, visit);
 }
 
 // Runs to its end, as its last update would (its listeners hear of it), every
@@ -103,13 +117,44 @@ void DialogWindow::onMarkerFinished(AE::Marker* marker)
     if (mReleased)
         return;
     if (mState == kShowing && marker == mShowMarker) {
-        setState(kShown);
-        const std::vector<DialogWindowListener*> listeners = mListeners;
-        for (DialogWindowListener* listener : listeners)
-            listener->onShown(this);
+        becomeShown();
     } else if (mState == kHiding && marker == mHideMarker) {
         finishHiding();
     }
+}
+
+void DialogWindow::becomeShown()
+{
+    setState(kShown);
+    const std::vector<DialogWindowListener*> listeners = mListeners;
+    for (DialogWindowListener* listener : listeners)
+        listener->onShown(this);
+}
+
+bool DialogWindow::isDrawnOpaque() const
+{
+    if (mShowMarker == nullptr)
+        return false;
+    for (int t = 0; t < mShowMarker->getTrackCount(); ++t) {
+        const AE::MarkerTrack* track = mShowMarker->getTrack(t);
+        // The node's own alpha, which "show" fades: the colour products of
+        // the tree leave the drawn one a little short of 255 at rest.
+        if (track->node != nullptr && track->node->getColor().getAlphaByte() < kOpaqueToTheEye)
+            return false;
+    }
+    return true;
+}
+
+void DialogWindow::settleOpening()
+{
+    // A dialog the player sees whole takes his click: its "show" may still
+    // run still frames after the fade-in ends. Until the scene has moved
+    // once since the opening began, its nodes still show what was before.
+    if (mReleased || mState != kShowing || mShowMarker == nullptr || !mShowMarker->isPlaying() ||
+        !(mShowMarker->getElapsed() > 0.0f))
+        return;
+    if (isDrawnOpaque())
+        becomeShown();
 }
 
 void DialogWindow::finishHiding()
@@ -136,11 +181,12 @@ void DialogWindow::show(bool exclusive)
         if (mRoot != nullptr)
             finishPlayingMarkers(mRoot, mShowMarker, mHideMarker);
         if (mWidget != nullptr) {
-            // A disabled button takes "onIdle" as "onDisable", which leaves its
-            // look as clear as the last close left it until the opening ends:
-            // enabled (as at the first opening) while the tree is shown, the
-            // buttons fade in with the dialog; kShowing disables them again.
-            forEachButton(mWidget, [](ZK::UIWidget* button) { button->setEnabled(true); });
+            // A disabled control takes "onIdle" as "onDisable", which leaves
+            // its look as clear as the last close left it until the opening
+            // ends: enabled (as at the first opening) while the tree is shown,
+            // the controls fade in with the dialog; kShowing disables them
+            // again.
+            forEachControl(mWidget, [](ZK::UIWidget* control) { control->setEnabled(true); });
             mWidget->showForcibly();
         }
         if (mHideMarker != nullptr)
@@ -212,9 +258,9 @@ void DialogWindow::setState(int state)
     mState = state;
     const bool enabled = state == kShown;
     ZK::UIManager* ui = ZK::UIManager::hasInstance() ? ZK::UIManager::getInstance() : nullptr;
-    forEachButton(mWidget, [&](ZK::UIWidget* button) {
-        button->setEnabled(enabled);
+    forEachControl(mWidget, [&](ZK::UIWidget* control) {
+        control->setEnabled(enabled);
         if (ui != nullptr)
-            ui->releaseCapture(button);
+            ui->releaseCapture(control);
     });
 }

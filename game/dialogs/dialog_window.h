@@ -19,7 +19,8 @@ class DialogWindowListener
 {
 public:
     virtual ~DialogWindowListener() = default;
-    // The "show" animation has ended: the dialog takes clicks from now on.
+    // The dialog is drawn opened (its "show" has faded it in, though still
+    // frames of it may follow): it takes clicks from now on.
     virtual void onShown(DialogWindow* dialog) { (void)dialog; }
     // The dialog begins to close: its result says which button closes it.
     virtual void onHiding(DialogWindow* dialog) { (void)dialog; }
@@ -32,9 +33,11 @@ public:
 // is one scene-node widget (the root child, "gui" for every dialog of the
 // game). That scene's markers give the dialog its resting pose ("init"), its
 // opening ("show") and its closing ("hide"). The dialog goes hidden ->
-// showing -> shown -> hiding -> hidden, takes clicks only while shown, keeps
-// the result code of the button that closed it and tells its listeners when
-// an animation has ended.
+// showing -> shown -> hiding -> hidden, keeps the result code of the button
+// that closed it and tells its listeners when it has opened or closed. It is
+// shown from the frame it is drawn opaque (or the end of "show", whichever
+// comes first); every control of it (buttons, check boxes, scene lists, and
+// what a dialog reads from the mouse itself) takes input only while shown.
 //
 // Every dialog registers with the DialogWindowManager when it is made (the
 // manager must exist). An owner creates its dialogs once and, when it goes,
@@ -66,8 +69,8 @@ public:
     DialogWindow(const DialogWindow&) = delete;
     DialogWindow& operator=(const DialogWindow&) = delete;
 
-    // The end of "show" while showing makes the dialog shown; the end of
-    // "hide" while hiding makes it hidden. Listeners hear of it over a copy
+    // The end of "show" while still showing makes the dialog shown; the end
+    // of "hide" while hiding makes it hidden. Listeners hear of it over a copy
     // of the list, so one may remove itself or open another dialog.
     void onMarkerFinished(AE::Marker* marker) override;
     // Nothing while shown or showing. Non-exclusive: the widget appears and
@@ -82,6 +85,12 @@ public:
     virtual void updateLayout();
     // Once a frame while on screen; dialogs with timers or counters use it.
     virtual void update(float dt);
+    // Once a frame from the manager, after the scenes have moved and before
+    // the frame is drawn: a showing dialog that "show" has faded in to the
+    // eye (every node it plays at 250 of 255 or more, which a "show" that
+    // fades nothing is from its first frame) is shown from now on, so a
+    // click made while the player sees it whole is taken in the next frame.
+    void settleOpening();
 
     // Appends unless present; not owned.
     void addListener(DialogWindowListener* listener);
@@ -105,9 +114,15 @@ public:
     ZK::UIWidget* getWidget() const { return mWidget; }
 
 protected:
-    // Enters the state; on a change every button of the tree is enabled in
-    // kShown and disabled otherwise, and none keeps the mouse capture.
+    // Enters the state; on a change every control of the tree (button,
+    // check box, scene list) is enabled in kShown and disabled otherwise,
+    // and none keeps the mouse capture.
     void setState(int state);
+    // kShown, then the listeners hear onShown. A dialog may do more as it
+    // opens, or tell nobody.
+    virtual void becomeShown();
+    // Every node the "show" marker plays is opaque to the eye.
+    bool isDrawnOpaque() const;
     // Only while shown: the dialog leaves the screen at once, without its
     // "hide" animation, and stays hiding (on the manager's list, taking no
     // clicks) until finishHiding.

@@ -140,9 +140,14 @@ void DialogWindowManager::update(float dt)
         ZK::ScopedLock lock(&mLock);
         shown = mShown;
     }
-    for (DialogWindow* window : shown)
+    for (DialogWindow* window : shown) {
+        if (window->isReleased())
+            continue;
+        window->settleOpening();
+        // A listener told of the opening may have released it.
         if (!window->isReleased())
             window->update(dt);
+    }
 
     std::vector<DialogWindow*> released;
     bool left = false;

@@ -38,7 +38,8 @@ public:
     // once no dialog is left.
     void onHidden(DialogWindow* window) override;
     // Once a frame, after the UI manager and before the states: each dialog
-    // on screen updates, then the released dialogs are dropped and deleted.
+    // on screen settles its opening (settleOpening) and updates, then the
+    // released dialogs are dropped and deleted.
     void update(float dt);
     // Every registered dialog not released lays itself out again.
     void updateLayout();

@@ -34,7 +34,7 @@ void IngameMenuWindow::open()
 
 void IngameMenuWindow::update(float dt)
 {
-    mVolumes->update(isTopWindow(), dt);
+    mVolumes->update(isTopWindow() && getState() == kShown, dt);
 }
 
 void IngameMenuWindow::onScrollBarChanged(ScrollBar* bar, float value)

@@ -26,7 +26,7 @@ public:
     // Result 1, the volumes of this moment kept to put back on close and
     // shown by the bars, then an exclusive show.
     void open();
-    // The bars follow the pointer while the menu is the top dialog.
+    // The bars follow the pointer while the menu is shown and the top dialog.
     void update(float dt) override;
     void onScrollBarChanged(ScrollBar* bar, float value) override;
 

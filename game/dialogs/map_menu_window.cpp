@@ -32,7 +32,7 @@ void MapMenuWindow::open()
 
 void MapMenuWindow::update(float dt)
 {
-    mVolumes->update(isTopWindow(), dt);
+    mVolumes->update(isTopWindow() && getState() == kShown, dt);
 }
 
 void MapMenuWindow::onScrollBarChanged(ScrollBar* bar, float value)

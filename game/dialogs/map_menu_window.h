@@ -28,7 +28,7 @@ public:
     // The volumes of this moment kept and shown by the bars, then an
     // exclusive show; the result is left as it is.
     void open();
-    // The bars follow the pointer while the menu is the top dialog.
+    // The bars follow the pointer while the menu is shown and the top dialog.
     void update(float dt) override;
     void onScrollBarChanged(ScrollBar* bar, float value) override;
 

@@ -75,7 +75,7 @@ void OptionsWindow::showFacebookMessage(int mode)
 
 void OptionsWindow::update(float dt)
 {
-    mVolumes->update(isTopWindow(), dt);
+    mVolumes->update(isTopWindow() && getState() == kShown, dt);
 }
 
 void OptionsWindow::onScrollBarChanged(ScrollBar* bar, float value)

@@ -40,7 +40,7 @@ public:
     // 2 failed, 3 close question, 4 closed), shown over what is on screen.
     void showFacebookMessage(int mode);
 
-    // The bars follow the pointer while the options are the top dialog.
+    // The bars follow the pointer while the options are shown and the top dialog.
     void update(float dt) override;
     void onScrollBarChanged(ScrollBar* bar, float value) override;
     // The reset question agreed: the progress and the tutorial start over,

@@ -386,15 +386,22 @@ void PlayLevelWindow::onHidden(DialogWindow* dialog)
         }
 }
 
+void PlayLevelWindow::becomeShown()
+{
+    // The lesson comes up as the dialog takes clicks, before any click on
+    // it; the listeners do not hear of the opening.
+    TutorialManager::getInstance()->onGameEvent(std::make_unique<PlayLevelWindowGameEvent>(this));
+    setState(kShown);
+}
+
 void PlayLevelWindow::onMarkerFinished(AE::Marker* marker)
 {
-    if (!mReleased && marker->getName() == "show") {
-        TutorialManager::getInstance()->onGameEvent(std::make_unique<PlayLevelWindowGameEvent>(this));
-        setState(kShown);
-        if (mRoot != nullptr)
-            mRoot->playMarker("stars" + std::to_string(mStars), true);
-    }
+    const bool opening = !mReleased && marker == mShowMarker && (mState == kShowing || mState == kShown);
     DialogWindow::onMarkerFinished(marker);
+    // The stars play once the opening has run out; the dialog may be shown
+    // already, drawn opaque before its last still frames.
+    if (opening && mRoot != nullptr)
+        mRoot->playMarker("stars" + std::to_string(mStars), true);
 }
 
 void PlayLevelWindow::hide()

@@ -23,7 +23,7 @@ class MainMode;
 // already earned and up to three passive-bonus slots where a bonus for the
 // next attempt is bought (through the description beside the slot) or sold
 // back. "btnPlay" closes it with result 1, which its owners read as the order
-// to start the level; "btnClose" with result 0. Each time its opening ends it
+// to start the level; "btnClose" with result 0. Each time it becomes shown it
 // tells the tutorial (PlayLevelWindowGameEvent), which may point at a slot
 // through getBonusNode.
 //
@@ -59,6 +59,7 @@ public:
     // The "#bonus<i>" node of the first slot holding `bonus`, or null.
     AE::ISceneNode* getBonusNode(int bonus) const;
 
+    // The end of "show" plays the stars reached.
     void onMarkerFinished(AE::Marker* marker) override;
     void hide() override;
     void updateLayout() override;
@@ -73,6 +74,10 @@ public:
     InfoPassiveBonusWindow* getInfoWindow() const { return mInfoWindow; }
     // The friends' rows of the last fill (emptied when the session closes).
     const FriendRows& getFriendRows() const { return *mFriendRows; }
+
+protected:
+    // Tells the tutorial, then is shown; the listeners are not told.
+    void becomeShown() override;
 
 private:
     void onPlayClicked();

@@ -50,7 +50,9 @@ void ResetQuestionWindow::showCount(int64_t count)
 void ResetQuestionWindow::update(float dt)
 {
     (void)dt;
-    if (!ZK::InputManager::hasInstance())
+    // The hold answers as the buttons do: not while the question opens, so
+    // a press on its accept button during the fade-in starts no count.
+    if (mState != kShown || !ZK::InputManager::hasInstance())
         return;
     const ZK::MouseInput& mouse = ZK::InputManager::getInstance()->getMouseInput();
     // A press or release is judged where it was made.

@@ -25,7 +25,8 @@ public:
 
     // Result 1, no hold, the count hidden, then the base show.
     void show(bool exclusive) override;
-    // Follows the hold on "btnAccept".
+    // Follows the hold on "btnAccept" while shown (when the buttons take
+    // clicks).
     void update(float dt) override;
 
     bool isHolding() const { return mHolding; }

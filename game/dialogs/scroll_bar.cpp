@@ -111,10 +111,10 @@ void VolumeBars::restore()
     }
 }
 
-void VolumeBars::update(bool topWindow, float dt)
+void VolumeBars::update(bool active, float dt)
 {
-    mSoundBar->setActive(topWindow);
-    mMusicBar->setActive(topWindow);
+    mSoundBar->setActive(active);
+    mMusicBar->setActive(active);
     mSoundBar->update(dt);
     mMusicBar->update(dt);
 }

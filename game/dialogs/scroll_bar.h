@@ -72,9 +72,10 @@ public:
     void open();
     // The kept volumes back into the profile (heard at once).
     void restore();
-    // Every frame: the bars react only while their dialog is on top; the
-    // sound bar, then the music bar.
-    void update(bool topWindow, float dt);
+    // Every frame: the bars react only while `active` (their dialog is shown
+    // and on top, as its buttons take clicks); the sound bar, then the music
+    // bar.
+    void update(bool active, float dt);
     // The sound bar sets the profile's sound volume, the music bar its music
     // volume, heard at once.
     void volumeChanged(ScrollBar* bar, float value);

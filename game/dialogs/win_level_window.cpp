@@ -133,11 +133,12 @@ void WinLevelWindow::fillFriends()
 void WinLevelWindow::onMarkerFinished(AE::Marker* marker)
 {
     if (marker == mShowMarker) {
-        // The stars play first; listeners do not hear of the opening.
-        if (mState == kShowing) {
-            setState(kShown);
+        const bool opening = !mReleased && (mState == kShowing || mState == kShown);
+        DialogWindow::onMarkerFinished(marker);
+        // The stars play once the opening has run out; the dialog may be
+        // shown already, drawn opaque before its last still frames.
+        if (opening)
             mRoot->playMarker("stars" + std::to_string(mStars), true);
-        }
         return;
     }
     if (startsWith(marker->getName(), "stars") && mPhase == 0) {

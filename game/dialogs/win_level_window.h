@@ -43,8 +43,8 @@ public:
     void setResult(LevelInfo* level, int score, int money, int unused = 0);
     using DialogWindow::setResult;
 
-    // The end of "show" makes the dialog shown and plays the stars reached;
-    // the end of a stars marker starts the count.
+    // The end of "show" makes the dialog shown (unless it is already) and
+    // plays the stars reached; the end of a stars marker starts the count.
     void onMarkerFinished(AE::Marker* marker) override;
     // Closing before the count has begun still shows the final values at the
     // next update.
@@ -58,6 +58,10 @@ public:
     int getSilverEffectCount() const { return mSilverEffectCount; }
     // The friends' rows of the last fill (emptied when the session closes).
     const FriendRows& getFriendRows() const { return *mFriendRows; }
+
+protected:
+    // Shown without telling the listeners of the opening.
+    void becomeShown() override { setState(kShown); }
 
 private:
     void onCloseClicked();

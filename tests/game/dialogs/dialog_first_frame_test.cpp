@@ -18,6 +18,8 @@
 // of the map, and as the map opens it by itself after a win's "Next". What
 // the dialog draws is read by drawing its tree alone after each frame: the
 // map under it has effects of its own, which change from frame to frame.
+// No control of a dialog (button, check box, scene list) is on while it
+// opens.
 #include "game/dialogs/shipped_dialog_states.h"
 #include "game/recorded_game_fixture.h"
 #include "support/media_root.h"
@@ -319,6 +321,19 @@ protected:
         return drawn;
     }
 
+    // The controls of the tree that take the pointer while enabled (buttons,
+    // check boxes, scene lists) and are enabled, each name and a space.
+    static std::string enabledControls(ZK::UIWidget* widget)
+    {
+        if (widget == nullptr)
+            return {};
+        const int type = widget->getType();
+        std::string on = (type == 1 || type == 2 || type == 11) && widget->isEnabled() ? widget->getName() + " " : "";
+        for (ZK::UIWidget* child : widget->getChildren())
+            on += enabledControls(child);
+        return on;
+    }
+
     // The dialog, opened (or about to be: a click on the map), is run
     // through its opening to the frame it is shown in; each frame of the
     // opening is held against what it draws at rest once shown.
@@ -336,9 +351,12 @@ protected:
             else
                 frame();
             state = dialog.getState();
-            if (state == DialogWindow::kShowing)
+            if (state == DialogWindow::kShowing) {
                 opening.push_back(drawnBy(dialog));
-            else if (state != DialogWindow::kHidden || !opening.empty())
+                const std::string on = enabledControls(dialog.getWidget());
+                if (!on.empty() && (answering.empty() || answering.back().rfind(name + ":", 0) != 0))
+                    answering.push_back(name + ": " + on + "at frame " + std::to_string(opening.size()));
+            } else if (state != DialogWindow::kHidden || !opening.empty())
                 break;
         }
         if (opening.empty()) {
@@ -400,6 +418,8 @@ protected:
     MainMode* mode = nullptr;
     // Openings whose frames drew the dialog otherwise than at rest.
     std::vector<std::string> unlike;
+    // Openings during which a control of the dialog took the pointer.
+    std::vector<std::string> answering;
     int checked = 0;
     // The dialogs whose openings were checked, as dialogKind names them.
     std::set<std::string> covered;
@@ -449,6 +469,7 @@ TEST_P(DialogFirstFrameTest, EveryShippedDialogFadesInWholeAtEachOpening)
                     "AuthorsWindow/AuthorsWindow", "FriendPassedWnd/FriendPassedWnd"});
     EXPECT_EQ(covered, dialogs) << "the dialogs whose openings were checked";
     EXPECT_TRUE(unlike.empty()) << "openings unlike the dialog shown: " << testing::PrintToString(unlike);
+    EXPECT_TRUE(answering.empty()) << "controls on while their dialog opens: " << testing::PrintToString(answering);
 }
 
 // The player clicks the first level's button on the map, again and again:

@@ -1,5 +1,6 @@
 #include "dialogs/dialog_window.h"
 
+#include "animationeditor/markers/marker.h"
 #include "animationeditor/scenenode.h"
 #include "game_state_manager.h"
 #include "support/dialog_fixture.h"
@@ -130,6 +131,57 @@ TEST_F(DialogWindowTest, EachOpeningShowsTheButtonsLooksWithTheDialog)
         dialog->hide();
         ASSERT_TRUE(untilState(DialogWindow::kHidden));
         EXPECT_EQ(dialog->getWidget()->findChild("btnOkLook")->getTransparency(), 0.0f) << "cleared as it closed";
+    }
+}
+
+// "show" runs a still scene frame after its fade-in, as every shipped one
+// does: a quick click (pressed and let go between two frames) made while
+// the dialog is drawn opaque to the eye (250 of 255 or more) is taken,
+// though "show" has not yet run out; the listeners hear of the opening once.
+// (Its "show" runs two still scene frames here: a click's release is read
+// a frame after its press, and both fall within them at the fixture's
+// frames.)
+TEST(DialogWindowOpeningTest, AQuickClickOnAFrameThatDrawsTheDialogOpaqueIsTaken)
+{
+    DialogFixture f;
+    const ZKScene::DialogScene scene =
+        DialogFixture::simpleScene({{"btnOk", "l-400t-500", "l-100t-700"}, {"btnCancel", "l-600t-500", "l-300t-700"}});
+    std::string xml = ZKScene::dialogSceneXml(scene);
+    const std::string oneStill = ZKScene::markerElement("show", {{ZKScene::kDialogGroup, 0, 9}});
+    ASSERT_NE(xml.find(oneStill), std::string::npos);
+    xml.replace(xml.find(oneStill), oneStill.size(), ZKScene::markerElement("show", {{ZKScene::kDialogGroup, 0, 10}}));
+    f.level().addFile("still_ui_scene_xml", "scenes/still_ui_scene_xml.xml", xml);
+    f.level().addFile("still_ui", "ui/still_ui.lua", ZKScene::dialogLayoutLua("Dialog", "still_ui_scene_xml", scene));
+    TestDialog dialog("still_ui");
+    ZKTest::RecordingDialogListener listener;
+    dialog.addListener(&listener);
+    listener.names = {{&dialog, "ok"}};
+    f.useInputManager();
+    const AE::ISceneNode* group = dialog.getRoot()->findChild("#dialog");
+    ASSERT_NE(group, nullptr);
+    const AE::Marker* show = dialog.getRoot()->getMarker("show");
+    ASSERT_NE(show, nullptr);
+    for (int opaqueFrame : {1, 2}) {
+        SCOPED_TRACE("on opaque frame " + std::to_string(opaqueFrame));
+        listener.log.clear();
+        dialog.show(true);
+        int opaque = 0;
+        for (int i = 0; i < 100 && opaque < opaqueFrame; ++i) {
+            f.frames();
+            opaque = group->getEffectiveColor().getAlphaByte() >= 250 ? opaque + 1 : 0;
+        }
+        ASSERT_EQ(opaque, opaqueFrame);
+        if (opaqueFrame == 1)
+            ASSERT_LT(show->getElapsed() + 2.0f * DialogFixture::kFrame, 10.0f / 24.0f)
+                << "the click's press and release are read before \"show\" ends";
+        const int clicks = dialog.clicks;
+        f.quickClick(DialogFixture::kOk);
+        // The release is sampled in the next frame.
+        f.frames();
+        EXPECT_EQ(dialog.clicks, clicks + 1) << "the click on the opaque dialog was lost";
+        EXPECT_EQ(dialog.getState(), DialogWindow::kHiding);
+        ASSERT_TRUE(f.framesUntil([&] { return dialog.getState() == DialogWindow::kHidden; }));
+        EXPECT_EQ(listener.log, (WindowLog{"shown:ok", "hidden:ok"}));
     }
 }
 

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 namespace {
 
 // A lesson that waits for nothing.
@@ -154,6 +157,75 @@ TEST_F(OptionsWindowTest, VolumeBarsAreHeardAtOnceAndCloseGivesBackTheOpeningVol
     closeWith("btnClose");
     EXPECT_FLOAT_EQ(profile.getSoundVolume(), 0.8f);
     EXPECT_FLOAT_EQ(profile.getMusicVolume(), 0.8f);
+}
+
+// While a dialog opens none of its controls answers, as none of its
+// buttons does; once it is shown each one does: the check boxes, the volume
+// bars, the buttons and the reset question's hold on its accept button.
+TEST_F(OptionsWindowTest, EveryControlAnswersOnlyOnceItsDialogIsShown)
+{
+    Profile& profile = m.profile();
+    profile.setFullScreen(false);
+    profile.setSoundVolume(0.8f);
+    ResetQuestionWindow* question = options->getResetWindow();
+    auto openOptions = [&]() -> DialogWindow* {
+        options->open(true, false);
+        return options.get();
+    };
+    auto openQuestion = [&]() -> DialogWindow* {
+        open();
+        click(*options, "btnReset");
+        return question;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<DialogWindow*()> open;
+        std::function<void()> act;
+        std::function<bool()> acted;
+    } cases[] = {
+        {"the full-screen box", openOptions, [&] { click(*options, "checkFullScreen"); },
+         [&] { return box("checkFullScreen")->isChecked(); }},
+        {"the sound bar", openOptions,
+         [&] {
+             m.hold(ZKTest::madeBarPoint(*options, "#soundBar", 0.25f));
+             m.letGo();
+         },
+         [&] { return std::fabs(profile.getSoundVolume() - 0.25f) < 1e-3f; }},
+        {"the accept button", openOptions, [&] { click(*options, "btnAccept"); },
+         [&] { return options->getState() == DialogWindow::kHiding; }},
+        {"the reset question's hold", openQuestion,
+         [&] {
+             m.hold(ZKTest::middleOf(*question, "btnAccept"));
+             m.frames(2);
+         },
+         [&] {
+             const bool holding = question->isHolding();
+             m.letGo();
+             return holding;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogWindow* dialog = c.open();
+        m.frames(4);
+        ASSERT_EQ(dialog->getState(), DialogWindow::kShowing);
+        c.act();
+        EXPECT_FALSE(c.acted()) << "taken during the fade-in";
+        ASSERT_EQ(dialog->getState(), DialogWindow::kShowing) << "the fade-in lasted through the try";
+        ASSERT_TRUE(m.framesUntil([&] { return dialog->getState() == DialogWindow::kShown; }));
+        c.act();
+        EXPECT_TRUE(c.acted()) << "not taken once shown";
+        if (dialog == question) {
+            click(*question, "btnReject");
+            ASSERT_TRUE(m.framesUntil([&] { return question->getState() == DialogWindow::kHidden; }));
+        }
+        if (options->getState() == DialogWindow::kShown)
+            click(*options, "btnClose");
+        ASSERT_TRUE(m.framesUntil([&] { return options->getState() == DialogWindow::kHidden; }));
+    }
+    EXPECT_FALSE(profile.isFullScreen()) << "closed without accepting";
+    EXPECT_FLOAT_EQ(profile.getSoundVolume(), 0.8f);
 }
 
 // The made layout's social button is hidden and its caption is the connect

@@ -306,7 +306,8 @@ TEST_F(PlayLevelWindowTest, TheTutorialHearsOfEveryOpeningAndPlayClosesWithOne)
     untilShown();
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(dialog->getStars(), 2);
-    EXPECT_TRUE(playing(dialog->getRoot(), "stars2"));
+    // The stars play once "show" has run out (its last frames are still).
+    EXPECT_TRUE(w.f.framesUntil([&] { return playing(dialog->getRoot(), "stars2"); }, 20));
 }
 
 TEST_F(PlayLevelWindowTest, LoggedOutShowsTheSocialButtonsAndBuildsNoRows)

@@ -74,8 +74,10 @@ TEST_F(WinLevelWindowTest, CountsTheScoreUpOverTwoSecondsOnceTheStarsHaveEnded)
     EXPECT_EQ(text("#money"), "0");
     EXPECT_EQ(text("#levelNum"), "Level 7");
     untilShown();
+    // The stars play once "show" has run out (its last frames are still).
+    EXPECT_TRUE(w.f.framesUntil([&] { return dialog->getRoot()->findMarker("stars3")->isPlaying(); }, 20))
+        << "1000 reaches all three thresholds";
     EXPECT_EQ(dialog->getPhase(), 0) << "the stars play first";
-    EXPECT_TRUE(dialog->getRoot()->findMarker("stars3")->isPlaying()) << "1000 reaches all three thresholds";
     EXPECT_EQ(listener.log, std::vector<std::string>{}) << "the opening is not told";
     w.f.frames(4);
     EXPECT_EQ(text("#score"), "0") << "no count before the stars end";

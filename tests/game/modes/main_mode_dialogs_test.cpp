@@ -239,8 +239,9 @@ TEST(MainModeDialogsTest, TheBuyHeartWindowClosedLeadsBackToTheStartDialogOrWith
         EXPECT_TRUE(env.entered.empty());
         ASSERT_TRUE(env.runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
         // Opened again over the start dialog, its close reaches the mode no more.
+        // It closes by itself in the frame it is shown.
         heart->show(false);
-        ASSERT_TRUE(env.runUntil([&] { return heart->getState() == DialogWindow::kShown; }, 600));
+        ASSERT_EQ(heart->getState(), DialogWindow::kShowing);
         ASSERT_TRUE(env.runUntil([&] { return heart->getState() == DialogWindow::kHidden; }, 600));
         env.f.frames(5);
         EXPECT_TRUE(env.entered.empty()) << "the mode stopped listening after the first close";

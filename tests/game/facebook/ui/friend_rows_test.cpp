@@ -197,6 +197,33 @@ TEST_F(FriendRowsTest, TheSessionsCloseTakesTheRowsOfEveryLevelDialog)
     }
 }
 
+// A friend's row answers as the dialog's buttons do: a click on its heart
+// while the dialog fades in sends nothing, once it is shown it sends.
+TEST_F(FriendRowsTest, ARowTakesNoClickWhileItsDialogOpens)
+{
+    for (const DialogCase& c : kDialogs) {
+        SCOPED_TRACE(c.name);
+        s.social->sent.clear();
+        s.social->openSession();
+        std::unique_ptr<DialogWindow> dialog = c.make(mode.get());
+        c.open(*dialog, level.get());
+        s.f.frames(2);
+        ZK::UISceneList* left = list(*dialog, "leftListFriends");
+        ASSERT_NE(left, nullptr);
+        ASSERT_EQ(left->getItemCount(), 2);
+        const ZK::Vector2 at = SocialUiFixture::centreOf(left->getItem(0)->getNode()->findChild("#heart"));
+        clickAt(at);
+        EXPECT_TRUE(s.social->sent.empty()) << "a heart of an opening dialog sent a life";
+        ASSERT_EQ(dialog->getState(), DialogWindow::kShowing) << "the click fell within the fade-in";
+        ASSERT_TRUE(s.until(*dialog, DialogWindow::kShown));
+        clickAt(at);
+        EXPECT_EQ(s.social->sent.size(), 1u);
+        dialog->hide();
+        ASSERT_TRUE(s.until(*dialog, DialogWindow::kHidden));
+        s.social->closeSession();
+    }
+}
+
 // A session opened or closed while a level dialog is open (the connection
 // message's "Connect" or "Log out" lies over it) changes the dialog at once:
 // connected, its "Connect" buttons go and its friends' rows come under their
