@@ -1,15 +1,18 @@
-// "Play again" on the lost level's dialog, clicked as a player clicks it on a
-// busy machine: the whole game over the shipped content, the level's moves
-// run out, "Give up" clicked, and the frames then run slowly (each 300 ms of
-// the clock, so the game steps by its cap of 0.1 s while the player's hand
-// moves in milliseconds). A quick click (pressed and let go between two
-// frames, each event stamped with the time it was made) on a frame that
-// draws the dialog opaque and at rest closes it for the level's start
-// dialog, whichever frame of its rest the click falls on.
+// "Play again" on the lost level's dialog, clicked as a player clicks it:
+// the whole game over the shipped content, the level's moves run out, "Give
+// up" clicked, and the frames then run at 60 a second, or slowly (each
+// 300 ms of the clock, so the game steps by its cap of 0.1 s while the
+// player's hand moves in milliseconds). A quick click (pressed and let go
+// between two frames, each event stamped with the time it was made) on a
+// frame that draws the dialog opaque to the eye (250 of 255 or more) closes
+// it for the level's start dialog, whichever such frame the click falls on:
+// "show" runs a still scene frame after its fade-in, and a click made while
+// the player sees the dialog whole is his.
 #include "game/cheats/shipped_level_play.h"
 
 #include "dialogs/fail_level_window.h"
 #include "dialogs/nomoves_level_window.h"
+#include "dialogs/play_level_window.h"
 #include "game_helpers/limit_helper.h"
 #include "hint_finder.h"
 #include "press_clock.h"
@@ -23,9 +26,16 @@
 
 namespace {
 
-// How long a slow frame is on the clock, and a quick click's hold.
-constexpr int kSlowFrameMs = 300;
-constexpr int kQuickClickMs = 80;
+// The clock counts 3000 units a second: a frame at 60 a second, a slow
+// frame (300 ms), and how long a quick click is held (a touchpad's tap is
+// let go within a frame at 60 a second).
+constexpr int kUnitsPerMs = 3;
+constexpr int kFastFrameUnits = 50;
+constexpr int kSlowFrameUnits = 300 * kUnitsPerMs;
+constexpr int kSlowClickMs = 80;
+constexpr int kTapMs = 8;
+// Drawn this opaque (of 255) or more, the dialog looks whole.
+constexpr int kOpaqueToTheEye = 250;
 
 class FailDialogClickTest : public ZKTest::ShippedLevelPlay
 {
@@ -33,24 +43,24 @@ protected:
     void SetUp() override
     {
         ShippedLevelPlay::SetUp();
-        sSlowMs = 0;
+        sUnits = 0;
         ZK::setClockSource(clock, 3000);
     }
 
-    // The fixture's 1/30 s frames, then the slow frames' milliseconds.
-    static int64_t clock() { return sTicks * 100 + sSlowMs * 3; }
-    static inline int64_t sSlowMs = 0;
+    // The fixture's 1/30 s frames, then the timed frames' units.
+    static int64_t clock() { return sTicks * 100 + sUnits; }
+    static inline int64_t sUnits = 0;
 
-    // One frame of kSlowFrameMs, the window's events handed over first; none
-    // once a wait of the test gave up.
-    void slowFrame(const std::vector<SDL_Event>& events = {})
+    // One frame of `units` of the clock, the window's events handed over
+    // first; none once a wait of the test gave up.
+    void timedFrame(int units, const std::vector<SDL_Event>& events = {})
     {
         if (ZKTest::waitsGaveUp())
             return;
         waitForJobs();
         for (const SDL_Event& event : events)
             ZK::InputManager::getInstance()->handleEvent(event);
-        sSlowMs += kSlowFrameMs;
+        sUnits += units;
         app->update();
         app->render();
         waitForJobs();
@@ -61,13 +71,13 @@ protected:
         event.button.timestamp = time;
         return event;
     }
-    // A click made at `time` at a workspace point, its release a quick
-    // click's hold later: both come before the next frame.
-    static std::vector<SDL_Event> quickClick(const ZK::Vector2& at, uint32_t time)
+    // A click made at `time` at a workspace point, its release `holdMs`
+    // later: both come before the next frame.
+    static std::vector<SDL_Event> quickClick(const ZK::Vector2& at, uint32_t time, int holdMs)
     {
         const SDL_Event down = mouseAt(true, at, SDL_BUTTON_LEFT);
         return {ZKTest::mouseMotion(down.button.x, down.button.y), stampedAt(down, time),
-                stampedAt(mouseAt(false, at, SDL_BUTTON_LEFT), time + kQuickClickMs)};
+                stampedAt(mouseAt(false, at, SDL_BUTTON_LEFT), time + static_cast<uint32_t>(holdMs))};
     }
 
     // The first level entered from the map, one group clicked (the attempt
@@ -96,50 +106,57 @@ protected:
             << shownWidgetNames();
     }
 
-    // The #dialog group's opacity as the last frame drew it.
-    float dialogAlpha() const
+    // The #dialog group's opacity (of 255) as the last frame drew it.
+    int dialogAlpha() const
     {
         AE::ISceneNode* group = mode->getFailWindow()->getRoot()->findChild("#dialog");
-        return group != nullptr ? static_cast<float>(group->getEffectiveColor().getAlphaByte()) / 255.0f : 0.0f;
+        return group != nullptr ? group->getEffectiveColor().getAlphaByte() : 0;
     }
 
-    // "Give up", then slow frames until the lost level's dialog has been
-    // drawn opaque for `restFrames` frames (the first of them counted).
-    void giveUpAndWait(int restFrames)
+    // "Give up", then frames of `frameUnits` until the lost level's dialog
+    // has been drawn opaque to the eye for `opaqueFrames` frames (the first
+    // of them counted).
+    void giveUpAndWait(int frameUnits, int opaqueFrames)
     {
         ZK::Vector2 giveUp;
         ASSERT_TRUE(hitCentre(mode->getNomovesWindow()->getWidget()->findChild("btnEndLevel"), &giveUp));
-        for (const SDL_Event& event : quickClick(giveUp, ZK::getClockMilliseconds()))
+        for (const SDL_Event& event : quickClick(giveUp, ZK::getClockMilliseconds(), kSlowClickMs))
             ZK::InputManager::getInstance()->handleEvent(event);
         // The press is read in one frame, its release in the next.
         frame();
         frame();
         ASSERT_EQ(mode->getNomovesWindow()->getResult(), NomovesLevelWindow::kEndLevel);
         FailLevelWindow* fail = mode->getFailWindow();
-        int rest = 0;
-        for (int i = 0; i < 600 && rest < restFrames; ++i) {
-            slowFrame();
-            rest = fail->getWidget()->isShown() && dialogAlpha() >= 0.99f ? rest + 1 : 0;
+        int opaque = 0;
+        for (int i = 0; i < 600 && opaque < opaqueFrames; ++i) {
+            timedFrame(frameUnits);
+            opaque = fail->getWidget()->isShown() && dialogAlpha() >= kOpaqueToTheEye ? opaque + 1 : 0;
         }
-        ASSERT_EQ(rest, restFrames) << "the lost level's dialog is drawn at " << dialogAlpha() << " ("
-                                    << shownWidgetNames() << ")";
+        ASSERT_EQ(opaque, opaqueFrames) << "the lost level's dialog is drawn at " << dialogAlpha() << " of 255 ("
+                                        << shownWidgetNames() << ")";
     }
 };
 
-TEST_F(FailDialogClickTest, AQuickClickOnPlayAgainActsOnEveryFrameTheDialogRestsOpaqueAtSlowFrames)
+TEST_F(FailDialogClickTest, AQuickClickOnPlayAgainActsOnEveryFrameThatDrawsTheDialogOpaque)
 {
     struct Case
     {
         const char* name;
-        // The frame of the dialog's rest the click is made on (1: the first).
-        int restFrame;
-        // When, into that frame's 300 ms, the click is pressed.
+        int frameUnits;
+        // The opaque frame the click is made on (1: the first).
+        int opaqueFrame;
+        // When, into that frame, the click is pressed, and its hold.
         int intoFrameMs;
+        int holdMs;
     } cases[] = {
-        {"as the first opaque frame shows", 1, 10},
-        {"late in the first opaque frame", 1, kSlowFrameMs - kQuickClickMs - 10},
-        {"on the second opaque frame", 2, 120},
-        {"on the third opaque frame", 3, 120},
+        {"a tap as the first opaque frame shows, 60 frames a second", kFastFrameUnits, 1, 2, kTapMs},
+        {"a tap late in the first opaque frame, 60 frames a second", kFastFrameUnits, 1, 16 - kTapMs, kTapMs},
+        {"a tap on the second opaque frame, 60 frames a second", kFastFrameUnits, 2, 5, kTapMs},
+        {"a tap on the third opaque frame, 60 frames a second", kFastFrameUnits, 3, 5, kTapMs},
+        {"as the first opaque frame shows, slow frames", kSlowFrameUnits, 1, 10, kSlowClickMs},
+        {"late in the first opaque frame, slow frames", kSlowFrameUnits, 1, 300 - kSlowClickMs - 10, kSlowClickMs},
+        {"on the second opaque frame, slow frames", kSlowFrameUnits, 2, 120, kSlowClickMs},
+        {"on the third opaque frame, slow frames", kSlowFrameUnits, 3, 120, kSlowClickMs},
     };
     bool first = true;
     for (const Case& c : cases) {
@@ -149,21 +166,31 @@ TEST_F(FailDialogClickTest, AQuickClickOnPlayAgainActsOnEveryFrameTheDialogRests
             RecordedGameTest::TearDown();
             app = nullptr;
             sTicks = 0;
-            sSlowMs = 0;
+            sUnits = 0;
         }
         first = false;
         ASSERT_NO_FATAL_FAILURE(reachOutOfMoves());
-        ASSERT_NO_FATAL_FAILURE(giveUpAndWait(c.restFrame));
+        ASSERT_NO_FATAL_FAILURE(giveUpAndWait(c.frameUnits, c.opaqueFrame));
         FailLevelWindow* fail = mode->getFailWindow();
+        PlayLevelWindow* start = mode->getPlayLevelWindow();
+        ASSERT_EQ(start->getState(), DialogWindow::kHidden);
         ZK::Vector2 replay;
         ASSERT_TRUE(hitCentre(fail->getWidget()->findChild("btnReplay"), &replay));
+        // A result "Play again" does not give: a lost click leaves it.
+        fail->setResult(FailLevelWindow::kClose);
         // The frame just drawn shows until the next one: the click is made
         // while it is on the screen.
-        slowFrame(quickClick(replay, ZK::getClockMilliseconds() + static_cast<uint32_t>(c.intoFrameMs)));
+        timedFrame(c.frameUnits, quickClick(replay, ZK::getClockMilliseconds() + static_cast<uint32_t>(c.intoFrameMs),
+                                            c.holdMs));
         for (int i = 0; i < 3; ++i)
-            slowFrame();
-        EXPECT_NE(fail->getState(), DialogWindow::kShown) << "Play again did nothing";
-        EXPECT_EQ(fail->getResult(), FailLevelWindow::kReplay);
+            timedFrame(c.frameUnits);
+        EXPECT_EQ(fail->getResult(), FailLevelWindow::kReplay) << "Play again did nothing";
+        EXPECT_NE(fail->getState(), DialogWindow::kShown);
+        // The level's start dialog opens for the replay.
+        for (int i = 0; i < 600 && start->getState() == DialogWindow::kHidden; ++i)
+            timedFrame(c.frameUnits);
+        EXPECT_NE(start->getState(), DialogWindow::kHidden) << "the start dialog never opened ("
+                                                             << shownWidgetNames() << ")";
     }
 }
 
