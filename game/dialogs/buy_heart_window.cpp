@@ -46,7 +46,8 @@ void BuyHeartWindow::update(float /*dt*/)
         mTimeTitle->setVisible(counting);
     const bool noLife = mMode->getLives() == 0;
     if (mBuyButton != nullptr) {
-        mBuyButton->setEnabled(noLife);
+        // On only while shown, as the dialog's other controls.
+        mBuyButton->setEnabled(noLife && mState == kShown);
         if (ZK::UIWidget* parent = mBuyButton->getParent())
             parent->setVisible(noLife);
     }

@@ -13,7 +13,8 @@ class MainMode;
 // life comes back ("#timeText" under its title "#timeTextTitle"), one life
 // for gold ("btnBuy", its price "-11" in "#heart_price") and the friends'
 // help ("btnAskFriends"). The buy button's parent widget shows, and the
-// button takes clicks, only while the player has no life. The window closes
+// button takes clicks (once the window is shown), only while the player has
+// no life. The window closes
 // itself once the player has a life again, bought or otherwise; it sets no
 // result, its owner reads the lives.
 //

@@ -135,10 +135,15 @@ TEST_F(BuyHeartWindowTest, ButtonsDoNothingWhileOpeningAndAskingFriendsKeepsTheW
     window->show(true);
     w.f.frames(1);
     ASSERT_EQ(window->getState(), DialogWindow::kShowing);
+    ZK::UIWidget* buy = window->getWidget()->findChild("btnBuy");
+    ASSERT_NE(buy, nullptr);
+    EXPECT_FALSE(buy->isEnabled()) << "off while the window opens, as its other buttons";
     w.clickNode(*window, "btnBuy");
     EXPECT_EQ(w.profile().getGold(), 50);
     EXPECT_EQ(mode->getLives(), 0);
     ASSERT_TRUE(w.until(*window, DialogWindow::kShown));
+    w.f.frames(1);
+    EXPECT_TRUE(buy->isEnabled()) << "on once shown, without a life";
     w.clickNode(*window, "btnAskFriends");
     w.f.frames(10);
     EXPECT_EQ(window->getState(), DialogWindow::kShown);
