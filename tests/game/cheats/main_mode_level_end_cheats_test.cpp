@@ -23,7 +23,7 @@ void release(ZKTest::MainModeLevel& env, SDL_Scancode code, SDL_Keycode sym)
 TEST(MainModeLevelEndCheatsTest, ATogglesTheAutoPlayerWhichPlaysAnUnwonLevel)
 {
     ZKTest::MainModeLevel env;
-    env.play("LevelLimit = 30");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 30"));
     ASSERT_FALSE(env.mode->isStarted());
     release(env, SDL_SCANCODE_A, SDLK_a);
     EXPECT_TRUE(env.mode->isAutoPlay());
@@ -41,7 +41,7 @@ TEST(MainModeLevelEndCheatsTest, ATogglesTheAutoPlayerWhichPlaysAnUnwonLevel)
 TEST(MainModeLevelEndCheatsTest, NShowsTheFieldStuckAndShufflesIt)
 {
     ZKTest::MainModeLevel env;
-    env.play("LevelLimit = 30");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 30"));
     release(env, SDL_SCANCODE_N, SDLK_n);
     EXPECT_TRUE(env.shows(NoPossibleMovesEffect));
     EXPECT_TRUE(env.runUntil([&] { return !env.mode->isNoPossibleMovesShown(); }, 120));

@@ -147,7 +147,7 @@ protected:
 
     void play(const std::string& limit)
     {
-        env.play(limit + ", " + kChips);
+        ASSERT_NO_FATAL_FAILURE(env.play(limit + ", " + kChips));
         MainMode& mode = *env.mode;
         ASSERT_NE(mode.getChainBombHelper(), nullptr);
         ASSERT_EQ(mode.getChainBombHelper()->getBombs().size(), 1u);
@@ -191,7 +191,7 @@ protected:
 
 TEST_F(MainModeChipHelpersTest, AMoveOnAMoveLevelCallsTheHelpersInTheirOrder)
 {
-    play("LevelLimit = 20");
+    ASSERT_NO_FATAL_FAILURE(play("LevelLimit = 20"));
     EXPECT_EQ(move(),
               (std::vector<std::string>{"waves", "chain bombs", "generators", "limit", "passive", "ice", "rising"}));
     EXPECT_EQ(bomb->getData("left").getInt(), 4);
@@ -200,7 +200,7 @@ TEST_F(MainModeChipHelpersTest, AMoveOnAMoveLevelCallsTheHelpersInTheirOrder)
 
 TEST_F(MainModeChipHelpersTest, AMoveOnATimedLevelStartsTheClockInPlaceOfTheCounts)
 {
-    play("LevelTime = 60, LevelLimitType = 1");
+    ASSERT_NO_FATAL_FAILURE(play("LevelTime = 60, LevelLimitType = 1"));
     EXPECT_EQ(move(), (std::vector<std::string>{"waves", "timer", "passive", "rising"}));
     EXPECT_EQ(bomb->getData("left").getInt(), 5);
     EXPECT_FALSE(generator->hasData("limitLeft"));
@@ -218,7 +218,7 @@ TEST_F(MainModeChipHelpersTest, AMoveOnATimedLevelStartsTheClockInPlaceOfTheCoun
 
 TEST_F(MainModeChipHelpersTest, AStuffChipBesideADestroyedChipBreaksAndTheGeneratorsSkipAMove)
 {
-    play("LevelLimit = 20");
+    ASSERT_NO_FATAL_FAILURE(play("LevelLimit = 20"));
     Chip* plain = field->getCell(4, 5)->mChip;
     ASSERT_NE(plain, nullptr);
     // A hit generator is left to the field, and the next move does not count.
@@ -233,7 +233,7 @@ TEST_F(MainModeChipHelpersTest, AStuffChipBesideADestroyedChipBreaksAndTheGenera
 
 TEST_F(MainModeChipHelpersTest, ADestroyedChainBombAndRisingChipLeaveTheirHelpers)
 {
-    play("LevelLimit = 20");
+    ASSERT_NO_FATAL_FAILURE(play("LevelLimit = 20"));
     Chip* up = env.mode->getChipUpHelper()->getChips().begin()->first;
     env.mode->onChipDestroyed(ChipInfo(bomb));
     env.mode->onChipDestroyed(ChipInfo(up));
@@ -243,7 +243,7 @@ TEST_F(MainModeChipHelpersTest, ADestroyedChainBombAndRisingChipLeaveTheirHelper
 
 TEST_F(MainModeChipHelpersTest, LeavingTheLevelDeletesTheHelpers)
 {
-    play("LevelLimit = 20");
+    ASSERT_NO_FATAL_FAILURE(play("LevelLimit = 20"));
     env.mode->onStateLeft("GameLevel");
     EXPECT_EQ(env.mode->getChainBombHelper(), nullptr);
     EXPECT_EQ(env.mode->getChipGeneratorHelper(), nullptr);

@@ -63,7 +63,7 @@ public:
 
     void playActive(const std::string& keys, int index = 0)
     {
-        play(keys, index, true);
+        ASSERT_NO_FATAL_FAILURE(play(keys, index, true));
         ASSERT_EQ(f.manager().getCurrentState(), &f.level());
         entered.clear();
     }
@@ -91,7 +91,7 @@ public:
 // A lost level: the limit spent with its goal unmet, the no-moves dialog up.
 void loseUntilNoMovesDialog(DialogLevel& env)
 {
-    env.playActive("LevelLimit = 2, " + std::string("LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }"));
+    ASSERT_NO_FATAL_FAILURE(env.playActive("LevelLimit = 2, " + std::string("LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }")));
     env.score(30);
     env.moves()->consume();
     env.moves()->consume();
@@ -101,7 +101,7 @@ void loseUntilNoMovesDialog(DialogLevel& env)
 TEST(MainModeDialogsTest, TheActivationMakesTheLevelDialogsAndTheDeactivationReleasesThem)
 {
     DialogLevel env;
-    env.playActive("LevelLimit = 10");
+    ASSERT_NO_FATAL_FAILURE(env.playActive("LevelLimit = 10"));
     MainMode& mode = *env.mode;
     std::vector<DialogWindow*> dialogs = {
         mode.getWinWindow(), mode.getFailWindow(), mode.getNomovesWindow(), mode.getIngameMenu(),
@@ -132,7 +132,7 @@ TEST(MainModeDialogsTest, NoMovesExtensionAddsFiveMovesOrFifteenSecondsAndUnlock
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
         DialogLevel env;
-        env.playActive(std::string(c.limit) + ", LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }");
+        ASSERT_NO_FATAL_FAILURE(env.playActive(std::string(c.limit) + ", LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }"));
         env.score(30);
         if (c.timed) {
             env.timer()->setTimeLeft(0.0f);
@@ -227,7 +227,7 @@ TEST(MainModeDialogsTest, TheBuyHeartWindowClosedLeadsBackToTheStartDialogOrWith
 {
     {
         DialogLevel env;
-        env.playActive("LevelLimit = 10");
+        ASSERT_NO_FATAL_FAILURE(env.playActive("LevelLimit = 10"));
         BuyHeartWindow* heart = env.mode->getBuyHeartWindow();
         heart->addListener(env.mode.get());
         heart->show(true);
@@ -249,7 +249,7 @@ TEST(MainModeDialogsTest, TheBuyHeartWindowClosedLeadsBackToTheStartDialogOrWith
     }
     {
         DialogLevel env;
-        env.playActive("LevelLimit = 10");
+        ASSERT_NO_FATAL_FAILURE(env.playActive("LevelLimit = 10"));
         // No life left, as a profile file may say.
         std::vector<char> blob;
         AE::VectorStream out(blob);
@@ -272,7 +272,7 @@ TEST(MainModeDialogsTest, TheInGameMenuLeadsToTheMapWithResult0AndChangesNothing
 {
     RecordingMarketing marketing;
     DialogLevel env;
-    env.playActive("LevelLimit = 10");
+    ASSERT_NO_FATAL_FAILURE(env.playActive("LevelLimit = 10"));
     IngameMenuWindow* menu = env.mode->getIngameMenu();
     env.mode->showIngameMenu();
     ASSERT_TRUE(env.runUntil([&] { return menu->getState() == DialogWindow::kShown; }, 600));
@@ -293,7 +293,7 @@ TEST(MainModeDialogsTest, TheInGameMenuLeadsToTheMapWithResult0AndChangesNothing
 TEST(MainModeDialogsTest, AWonLevelOpensTheWinDialogAndItsCloseLeadsToTheMap)
 {
     DialogLevel env;
-    env.playActive("LevelLimit = 1, LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }");
+    ASSERT_NO_FATAL_FAILURE(env.playActive("LevelLimit = 1, LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }"));
     env.score(1200);
     env.destroyGoalWall();
     env.moves()->consume();
@@ -318,7 +318,7 @@ TEST(MainModeDialogsTest, TheFirstWinOfTheLastLevelQueuesTheFinalMovieAndGoesToT
     allocators.initialize();
     ZK::VideoPlayer player;
     env.f.addFile("movie_final_xml", "movies/movie_final.xml", env.shippedText("movies/movie_final.xml"));
-    env.playActive("LevelLimit = 1, LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }", 5);
+    ASSERT_NO_FATAL_FAILURE(env.playActive("LevelLimit = 1, LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }", 5));
     ASSERT_EQ(env.mode->getCurrentLevel()->getId(), env.mode->getLevelCount() - 1);
     env.score(1200);
     env.destroyGoalWall();

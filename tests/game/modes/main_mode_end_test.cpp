@@ -38,7 +38,7 @@ private:
 TEST(MainModeLevelEndTest, AGoalLevelIsWonInTheFirstQuietFrameAfterItsGoalsAreComplete)
 {
     MainModeLevel env;
-    env.play("LevelLimit = 20, " + kGoalLevel);
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 20, " + kGoalLevel));
     ASSERT_FALSE(env.mode->getGoalsHelper()->isScoreOnly());
     ASSERT_EQ(env.mode->getGoalsHelper()->getGoal(0).required, 1);
     env.score(30);
@@ -69,7 +69,7 @@ TEST(MainModeLevelEndTest, AGoalLevelIsWonInTheFirstQuietFrameAfterItsGoalsAreCo
 TEST(MainModeLevelEndTest, AfterTheWinTheAutoPlayerSpendsTheMovesLeftAfterRestsOfAtLeast072Seconds)
 {
     MainModeLevel env;
-    env.play("LevelLimit = 4, " + kGoalLevel);
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 4, " + kGoalLevel));
     env.score(30);
     env.destroyGoalWall();
     int clicks = 0;
@@ -93,7 +93,7 @@ TEST(MainModeLevelEndTest, AfterTheWinTheAutoPlayerSpendsTheMovesLeftAfterRestsO
 TEST(MainModeLevelEndTest, OnATimedLevelEveryAutomaticClickCostsFiveSeconds)
 {
     MainModeLevel env;
-    env.play("LevelTime = 30, LevelLimitType = 1, " + kGoalLevel);
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelTime = 30, LevelLimitType = 1, " + kGoalLevel));
     env.score(30);
     env.destroyGoalWall();
     ASSERT_TRUE(env.runUntil([&] { return env.mode->isWinEffectPlayed(); }, 300));
@@ -122,9 +122,9 @@ TEST(MainModeLevelEndTest, OnATimedLevelEveryAutomaticClickCostsFiveSeconds)
 TEST(MainModeLevelEndTest, SpecialChipsGoOffOnePerFrameAndBookingWaitsForTheScoreBar)
 {
     MainModeLevel env;
-    env.play("LevelLimit = 1, " + kGoalLevel +
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 1, " + kGoalLevel +
              ", Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 }, { Type = 'Bomb_R', PosX = 1, PosY = 1 },"
-             " { Type = 'Cross_G', PosX = 3, PosY = 1 }, { Type = 'Star_B', PosX = 5, PosY = 1 } }");
+             " { Type = 'Cross_G', PosX = 3, PosY = 1 }, { Type = 'Star_B', PosX = 5, PosY = 1 } }"));
     ASSERT_TRUE(env.runUntil([&] { return !env.field().isFalling(); }, 300));
     ASSERT_EQ(env.specialChips(), 3);
     env.score(30);
@@ -168,7 +168,7 @@ TEST(MainModeLevelEndTest, BookingAWinPaysSilverByTheScoreAddsUnstampedStarsAndU
 {
     RecordingEndMarketing marketing;
     MainModeLevel env;
-    env.play("LevelLimit = 20, " + kGoalLevel, 5);
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 20, " + kGoalLevel, 5));
     ASSERT_EQ(env.mode->getCurrentLevel()->getId(), 5);
     env.profile().setSilver(100);
     env.score(12345);
@@ -193,7 +193,7 @@ TEST(MainModeLevelEndTest, BookingAWinPaysSilverByTheScoreAddsUnstampedStarsAndU
 TEST(MainModeLevelEndTest, AScoreOnlyLevelPlaysOnUntilItsLimitIsSpentAndIsThenWon)
 {
     MainModeLevel env;
-    env.play("LevelLimit = 3");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 3"));
     ASSERT_TRUE(env.mode->getGoalsHelper()->isScoreOnly());
     env.score(600); // past the first threshold (500)
     env.f.frames(120);
@@ -215,7 +215,7 @@ TEST(MainModeLevelEndTest, TooFewPointsWhenTheLimitIsSpentShowTheLimitsOwnEndEff
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
         MainModeLevel env;
-        env.play(c.limit);
+        ASSERT_NO_FATAL_FAILURE(env.play(c.limit));
         env.score(100);
         if (env.moves() != nullptr) {
             env.moves()->consume();
@@ -236,7 +236,7 @@ TEST(MainModeLevelEndTest, TooFewPointsWhenTheLimitIsSpentShowTheLimitsOwnEndEff
 TEST(MainModeLevelEndTest, AStuckFieldIsShownShuffledAndATimedCountdownStartsAgainATenthOfASecondLater)
 {
     MainModeLevel env;
-    env.play("LevelTime = 40, LevelLimitType = 1");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelTime = 40, LevelLimitType = 1"));
     env.score(10);
     env.timer()->start();
     env.f.frames(5);
@@ -264,7 +264,7 @@ TEST(MainModeLevelEndTest, AStuckFieldIsShownShuffledAndATimedCountdownStartsAga
 TEST(MainModeLevelEndTest, AStuckFieldIsLeftAloneOnceTheLimitIsSpent)
 {
     MainModeLevel env;
-    env.play("LevelLimit = 1");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 1"));
     env.moves()->consume();
     env.mode->checkLevelEnd();
     EXPECT_FALSE(env.mode->isNoPossibleMovesShown());
@@ -278,7 +278,7 @@ TEST(MainModeLevelEndTest, ALevelWithoutALimitIsWonByItsGoalsAndStillShuffles)
 {
     {
         MainModeLevel env;
-        env.play("");
+        ASSERT_NO_FATAL_FAILURE(env.play(""));
         ASSERT_EQ(env.mode->getLimitHelper(), nullptr);
         env.score(400);
         env.f.frames(60);
@@ -293,7 +293,7 @@ TEST(MainModeLevelEndTest, ALevelWithoutALimitIsWonByItsGoalsAndStillShuffles)
     }
     {
         MainModeLevel env;
-        env.play(kGoalLevel);
+        ASSERT_NO_FATAL_FAILURE(env.play(kGoalLevel));
         env.score(20);
         env.f.frames(30);
         EXPECT_EQ(env.f.level().getShownEndEffect(), nullptr);
@@ -307,7 +307,7 @@ TEST(MainModeLevelEndTest, ALevelWithoutALimitIsWonByItsGoalsAndStillShuffles)
 TEST(MainModeLevelEndTest, TheKeysAAndNDoNothingInTheGame)
 {
     MainModeLevel env;
-    env.play("LevelLimit = 10");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 10"));
     for (SDL_Scancode code : {SDL_SCANCODE_A, SDL_SCANCODE_N}) {
         const SDL_Keycode sym = code == SDL_SCANCODE_A ? SDLK_a : SDLK_n;
         env.f.input({ZKTest::key(true, code, sym)});

@@ -105,7 +105,7 @@ public:
 TEST(MainModeFusionTest, NoFusionBeforeTheFirstWonLevel)
 {
     FusionLevel env;
-    env.play();
+    ASSERT_NO_FATAL_FAILURE(env.play());
     EXPECT_EQ(env.mode->getBonusChipHelper(), nullptr);
     GameField* field = env.f.level().getField();
     Chip* clicked = field->getCell(1, 5)->mChip;
@@ -127,7 +127,7 @@ TEST(MainModeFusionTest, OnceALevelWasWonClickedGroupsGoToTheFusionUntilTheLevel
 {
     FusionLevel env;
     env.properties.getProfile()->markLevelWon();
-    env.play();
+    ASSERT_NO_FATAL_FAILURE(env.play());
     BonusChipHelper* helper = env.mode->getBonusChipHelper();
     ASSERT_NE(helper, nullptr);
     EXPECT_TRUE(env.inLevel(helper));
@@ -158,7 +158,7 @@ TEST(MainModeFusionTest, TheAutoPlayerWaitsForAFlightToLand)
 {
     FusionLevel env;
     env.properties.getProfile()->markLevelWon();
-    env.play();
+    ASSERT_NO_FATAL_FAILURE(env.play());
     BonusChipHelper* helper = env.mode->getBonusChipHelper();
     ASSERT_NE(helper, nullptr);
     GameField* field = env.f.level().getField();

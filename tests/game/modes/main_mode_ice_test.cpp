@@ -133,7 +133,7 @@ public:
 TEST(MainModeIceTest, AMoveBreaksTheFreezerBesideTheGroupAndFreezesAroundTheOtherOne)
 {
     IceLevel env;
-    env.play("LevelLimit = 20");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 20"));
     MainMode& mode = *env.mode;
     IceHelper* ice = mode.getIceHelper();
     ASSERT_NE(ice, nullptr);
@@ -164,7 +164,7 @@ TEST(MainModeIceTest, OnATimedLevelTheTimerFreezesEveryThreeSecondsAndAMoveDoesN
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         IceLevel env;
-        env.play(c.keys);
+        ASSERT_NO_FATAL_FAILURE(env.play(c.keys));
         MainMode& mode = *env.mode;
         IceHelper* ice = mode.getIceHelper();
         ASSERT_NE(ice, nullptr);

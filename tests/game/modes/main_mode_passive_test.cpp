@@ -45,7 +45,7 @@ TEST(MainModePassiveTest, TheBoughtBonusesComeWithTheLevelFireWhenItBeginsAndAre
         MainModeLevel env;
         for (int id = 0; id < Profile::kPassiveBonusCount; ++id)
             env.profile().setPassiveBonusActive(id, true, false);
-        env.play(c.keys);
+        ASSERT_NO_FATAL_FAILURE(env.play(c.keys));
         auto* helper = dynamic_cast<PassiveBonusHelper*>(env.mode->getHelper(6));
         ASSERT_NE(helper, nullptr);
         EXPECT_EQ(helper, env.mode->getPassiveBonusHelper());
@@ -77,7 +77,7 @@ TEST(MainModePassiveTest, TheBoughtBonusesComeWithTheLevelFireWhenItBeginsAndAre
 TEST(MainModePassiveTest, ALimitRunningOutWhileABonusRunsEndsTheLevelOnlyOnceItHasFinished)
 {
     MainModeLevel env;
-    env.play("LevelLimit = 2");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 2"));
     PassiveBonusHelper* helper = env.mode->getPassiveBonusHelper();
     ASSERT_NE(helper, nullptr);
     // A settled field: nothing but the bonus holds the end.
@@ -107,7 +107,7 @@ TEST(MainModePassiveTest, ALimitRunningOutWhileABonusRunsEndsTheLevelOnlyOnceItH
 TEST(MainModePassiveTest, AWonLevelSwitchesThePassiveBonusesOff)
 {
     MainModeLevel env;
-    env.play("LevelLimit = 20, LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 20, LevelGoals = { 1 }, Chips = { { Type = 'GoalWall', PosX = 0, PosY = 5 } }"));
     PassiveBonusHelper* helper = env.mode->getPassiveBonusHelper();
     ASSERT_NE(helper, nullptr);
     EXPECT_TRUE(helper->isEnabled());
@@ -128,7 +128,7 @@ namespace {
 TEST(MainModePassiveTest, ChipsABonusTakesAtTheStartScoreNothing)
 {
     MainModeLevel env;
-    env.play("LevelLimit = 20");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 20"));
     PassiveBonusHelper* helper = env.mode->getPassiveBonusHelper();
     ASSERT_TRUE(env.runUntil([&] { return PassiveBonus::isFieldSettled(env.field()); }));
     helper->addBonus(new ColorPassiveBonus());

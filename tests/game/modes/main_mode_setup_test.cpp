@@ -161,7 +161,7 @@ TEST(MainModeSetUpTest, TheLevelsLimitMakesItsHelperWithTheExtraMovesOnMoveLimit
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
         ModeInLevel env;
-        env.play(c.limit, c.extra);
+        ASSERT_NO_FATAL_FAILURE(env.play(c.limit, c.extra));
         MainMode* mode = env.mode.get();
         ASSERT_NE(env.f.level().getField(), nullptr);
         ASSERT_NE(mode->getGoalsHelper(), nullptr);
@@ -181,7 +181,7 @@ TEST(MainModeSetUpTest, TheLevelsLimitMakesItsHelperWithTheExtraMovesOnMoveLimit
 TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemAnew)
 {
     ModeInLevel env;
-    env.play("LevelLimit = 20");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 20"));
     MainMode& mode = *env.mode;
     auto check = [&] {
         ASSERT_NE(mode.getProgressHelper(), nullptr);
@@ -231,14 +231,14 @@ TEST(MainModeSetUpTest, TheTutorialHearsOfTheBeginAtOnceWithoutALimitAndAfterThe
 {
     {
         ModeInLevel env;
-        env.play("");
+        ASSERT_NO_FATAL_FAILURE(env.play(""));
         EXPECT_FALSE(env.mode->isLevelStarted());
         env.appear();
         EXPECT_TRUE(env.mode->isBeginEventSent());
     }
     {
         ModeInLevel env;
-        env.play("LevelLimit = 20");
+        ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 20"));
         env.appear();
         EXPECT_FALSE(env.mode->isBeginEventSent());
         EXPECT_EQ(env.mode->getMoveLimitHelper()->getPendingMoves(), 20);
@@ -251,7 +251,7 @@ TEST(MainModeSetUpTest, TheTutorialHearsOfTheBeginAtOnceWithoutALimitAndAfterThe
 TEST(MainModeSetUpTest, AMoveUsesOneMoveAndAnEmptyGroupNone)
 {
     ModeInLevel env;
-    env.play("LevelLimit = 20");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 20"));
     env.appear();
     env.finishIntro();
     MainMode& mode = *env.mode;
@@ -264,7 +264,7 @@ TEST(MainModeSetUpTest, AMoveUsesOneMoveAndAnEmptyGroupNone)
 TEST(MainModeSetUpTest, OnATimedLevelTheFirstMoveStartsTheClock)
 {
     ModeInLevel env;
-    env.play("LevelTime = 60, LevelLimitType = 1");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelTime = 60, LevelLimitType = 1"));
     env.appear();
     env.finishIntro();
     auto* timer = static_cast<TimerHelper*>(env.mode->getHelper(2));
@@ -310,7 +310,7 @@ TEST(MainModeSetUpTest, AMoveTurnsTheWavesThenStartsTheClockUsesAMoveAndPlacesTh
         // Made first: the limit helper keeps it to the end.
         MoveOrderProbe probe;
         ModeInLevel env;
-        env.play(c.limit);
+        ASSERT_NO_FATAL_FAILURE(env.play(c.limit));
         env.appear();
         env.finishIntro();
         MainMode& mode = *env.mode;
@@ -337,7 +337,7 @@ TEST(MainModeSetUpTest, ABrokenTileLayerScoresOnlyWhenTwoOrOneLayersRemain)
         int points;
     } cases[] = {{1, 500}, {2, 500}, {3, 0}, {5, 0}};
     ModeInLevel env;
-    env.play("");
+    ASSERT_NO_FATAL_FAILURE(env.play(""));
     env.appear();
     MainMode& mode = *env.mode;
     int expected = 0;
@@ -369,7 +369,7 @@ TEST(MainModeSetUpTest, TheLevelsMoveWarningWatchesTheMoveLimitOnly)
 {
     {
         ModeInLevel env;
-        env.play("LevelLimit = 6");
+        ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 6"));
         MoveWarning* warning = env.f.level().getMoveWarning();
         ASSERT_NE(warning, nullptr);
         // Attached with the granted moves: nothing plays for them.
@@ -382,7 +382,7 @@ TEST(MainModeSetUpTest, TheLevelsMoveWarningWatchesTheMoveLimitOnly)
     }
     {
         ModeInLevel env;
-        env.play("LevelTime = 3, LevelLimitType = 1");
+        ASSERT_NO_FATAL_FAILURE(env.play("LevelTime = 3, LevelLimitType = 1"));
         MoveWarning* warning = env.f.level().getMoveWarning();
         ASSERT_NE(warning, nullptr);
         env.appear();
@@ -422,7 +422,7 @@ TEST(MainModeSetUpTest, TheLevelsLoadAndItsBeginReachTheMarketingHook)
 {
     RecordingSetupMarketing marketing;
     ModeInLevel env;
-    env.play("LevelLimit = 20");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 20"));
     EXPECT_EQ(marketing.reports(), std::vector<std::string>{"3"});
     env.appear();
     EXPECT_EQ(marketing.reports(), (std::vector<std::string>{"3", "7 id=0"}));
@@ -605,7 +605,7 @@ TEST(MainModeSetUpTest, TheBoostersPanelFillsItsSlotsFromTheProfileAtEveryAttemp
     ModeInLevel env;
     GameProperties properties;
     properties.getProfile()->addUnlockedBonus(3);
-    env.play("LevelLimit = 20");
+    ASSERT_NO_FATAL_FAILURE(env.play("LevelLimit = 20"));
     ASSERT_NE(env.mode->getBonusPanel(), nullptr);
     EXPECT_EQ(env.mode->getBonusPanel()->getFilledCount(), 1);
     EXPECT_EQ(env.mode->getBonusPanel()->getBonus(0)->getId(), 3);

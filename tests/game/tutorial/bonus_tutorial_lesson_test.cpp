@@ -53,7 +53,7 @@ TEST(BonusTutorialLessonTest, TheLessonGivesThePriceOnceOpensTheBuyWindowAndFire
     m.profile().setSilver(7);
     TutorialSequence* sequence = m.addSequence(kArrowLesson);
     BonusTutorialLesson& lesson = bonusLessonOf(sequence);
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
 
     // The first window points at the button and refuses the field's clicks.
     ASSERT_EQ(lesson.getState(), TutorialLesson::Shown);
@@ -145,7 +145,7 @@ TEST(BonusTutorialLessonTest, AnOwnedBonusOrAGivenPriceEndsItAndALockedBonusWait
             m.profile().changeBonusCount(kArrow, true);
         if (c.issued)
             m.profile().setString(m.key(), "true");
-        m.play(ZKTest::kRedPair);
+        ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
         const int silver = m.profile().getSilver();
         if (c.passed)
             m.mode->getCurrentLevel()->setPassed(10);
@@ -170,7 +170,7 @@ TEST(BonusTutorialLessonTest, APurchaseDuringTheFirstWindowReplacesIt)
     m.profile().addUnlockedBonus(kArrow);
     TutorialSequence* sequence = m.addSequence(kArrowLesson);
     BonusTutorialLesson& lesson = bonusLessonOf(sequence);
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     TutorialWindow* first = lesson.getWindow();
     ASSERT_NE(first, nullptr);
     ZK::UIWidget* firstRoot = first->getRoot();
@@ -219,7 +219,7 @@ const char* const kMovesLesson = R"({ { class = "PassiveBonusLesson", data = {
 TEST(PassiveBonusTutorialLessonTest, ItCentresTheHoleLeftOfTheNewBonusSlotAndClosingClearsTheFlag)
 {
     PassiveLessonLevel m;
-    m.play(ZKTest::kRedPair, 0, true);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair, 0, true));
     m.profile().addUnlockedPassiveBonus(PassiveLessonLevel::kMoves);
     ASSERT_TRUE(m.profile().hasNewPassiveBonus());
     TutorialSequence* sequence = m.addSequence(kMovesLesson);
@@ -256,7 +256,7 @@ TEST(PassiveBonusTutorialLessonTest, ItCentresTheHoleLeftOfTheNewBonusSlotAndClo
 TEST(PassiveBonusTutorialLessonTest, WithoutTheNewFlagOrTheBonusItShowsNothing)
 {
     PassiveLessonLevel m;
-    m.play(ZKTest::kRedPair, 0, true);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair, 0, true));
     // Another passive bonus unlocked: the lesson waits for its own.
     m.profile().addUnlockedPassiveBonus(0);
     TutorialSequence* sequence = m.addSequence(kMovesLesson);
@@ -295,7 +295,7 @@ TEST(PassiveBonusTutorialLessonTest, ItSaysWhatTheSlotGivesOnTheLevelsLimit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PassiveLessonLevel m;
-        m.play(std::string(ZKTest::kRedPair) + c.limit, 0, true);
+        ASSERT_NO_FATAL_FAILURE(m.play(std::string(ZKTest::kRedPair) + c.limit, 0, true));
         m.profile().addUnlockedPassiveBonus(PassiveLessonLevel::kMoves);
         TutorialSequence* sequence = m.addSequence(std::string(R"({ { class = "PassiveBonusLesson", data = {
             bonus = "moves", )") + c.texts + " } } }");
@@ -311,7 +311,7 @@ TEST(PassiveBonusTutorialLessonTest, ItSaysWhatTheSlotGivesOnTheLevelsLimit)
 TEST(PassiveBonusTutorialLessonTest, AFinishedLevelEndsItOnceItsBonusIsUnlockedAndClearsTheFlag)
 {
     PassiveLessonLevel m;
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     TutorialSequence* sequence = m.addSequence(kMovesLesson);
     LessonLevel::post<LevelFinishedEvent>("lv3_lua");
     EXPECT_FALSE(sequence->isFinished());

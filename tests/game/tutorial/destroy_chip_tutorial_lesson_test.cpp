@@ -30,7 +30,7 @@ TEST(DestroyChipTutorialLessonTest, OnlyTheListedChipsTakeClicksAndTheirGroupEnd
     LessonLevel m;
     TutorialSequence* sequence = m.addSequence(kRedPairLesson);
     DestroyChipTutorialLesson& lesson = lessonOf(sequence);
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     m.frames();
     ASSERT_EQ(lesson.getState(), TutorialLesson::Shown);
     TutorialWindow* window = lesson.getWindow();
@@ -72,7 +72,7 @@ TEST(DestroyChipTutorialLessonTest, OnlyTheListedChipsTakeClicksAndTheirGroupEnd
 TEST(DestroyChipTutorialLessonTest, APassedLevelEndsItAtItsFirstUpdateWithoutAWindow)
 {
     LessonLevel m;
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     m.mode->getCurrentLevel()->setPassed(100);
     TutorialSequence* sequence = m.addSequence(kRedPairLesson);
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
@@ -86,7 +86,7 @@ TEST(DestroyChipTutorialLessonTest, APassedLevelEndsItAtItsFirstUpdateWithoutAWi
 TEST(DestroyChipTutorialLessonTest, ItShowsOnlyOnItsLevelOnceTheLevelIsFreeAndOnlyWithChips)
 {
     LessonLevel m;
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     TutorialSequence* other = m.addSequence(R"({ { class = "DestroyChipLesson", data = {
         level = "lv1_lua", chips = { { x = 1, y = 5 } } } } })", "other_lua");
     TutorialSequence* noChips = m.addSequence(R"({ { class = "DestroyChipLesson", data = {
@@ -126,7 +126,7 @@ TEST(DestroyChipTutorialLessonTest, ItShowsOnlyOnItsLevelOnceTheLevelIsFreeAndOn
 TEST(DestroyChipTutorialLessonTest, ALessonOfAnyLevelArmsOnlyWhenStartedAndEndsOnAnyFinishedLevel)
 {
     LessonLevel m;
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     TutorialSequence* sequence = m.addSequence(R"({
         { class = "DestroyChipLesson", data = { chips = { { x = 1, y = 5 } } } },
         { class = "DestroyChipLesson", data = { level = "lv0_lua", chips = { { x = 1, y = 5 } } } },
@@ -163,7 +163,7 @@ TEST(DestroyChipTutorialLessonTest, TheOrientationMovesTheWindowAndItsArrowToThe
 {
     LessonLevel m;
     TutorialSequence* sequence = m.addSequence(kRedPairLesson);
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     m.frames();
     DestroyChipTutorialLesson& lesson = lessonOf(sequence);
     ASSERT_NE(lesson.getWindow(), nullptr);
@@ -185,7 +185,7 @@ TEST(DestroyChipTutorialLessonTest, TheOrientationMovesTheWindowAndItsArrowToThe
 TEST(DestroyChipTutorialLessonTest, AResetDisarmsIt)
 {
     LessonLevel m;
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     m.f.level().lock();
     TutorialSequence* sequence = m.addSequence(kRedPairLesson);
     LessonLevel::post<BeginLevelGameEvent>("lv0_lua");
@@ -219,7 +219,7 @@ TEST(DestroyChipTutorialLessonTest, WithoutItsGroupOnTheFieldItLetsThePlayerGoOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LessonLevel m;
-        m.play(ZKTest::kRedPair);
+        ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
         TutorialSequence* sequence = m.addSequence(kRedPairLesson);
         m.f.level().lock();
         LessonLevel::post<BeginLevelGameEvent>("lv0_lua");

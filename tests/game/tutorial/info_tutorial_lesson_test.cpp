@@ -27,7 +27,7 @@ TEST(InfoTutorialLessonTest, PointingNowhereDimsTheWholeScreenCentredAndTheClose
     LessonLevel m;
     TutorialSequence* sequence = m.addSequence(R"({ { class = "InfoLesson", data = {
         level = "lv0_lua", text = "READ_THIS" } } })");
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     InfoTutorialLesson& lesson = infoLessonOf(sequence);
     ASSERT_EQ(lesson.getState(), TutorialLesson::Shown);
     TutorialWindow* window = lesson.getWindow();
@@ -59,7 +59,7 @@ TEST(InfoTutorialLessonTest, PointingNowhereDimsTheWholeScreenCentredAndTheClose
 TEST(InfoTutorialLessonTest, TheWindowFollowsItsTargetOfEachOrientation)
 {
     LessonLevel m;
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     struct Case
     {
         const char* data;
@@ -151,7 +151,7 @@ TEST(InfoTutorialLessonTest, AtTheGoalsSlotTheRingAndTheHoleTakeInWhatThePanelDr
         TutorialSequence* sequence = m.addSequence(R"({ { class = "InfoLesson", data = {
             level = "lv0_lua", slot = "goals", arrowOffset = { 95, 20 }, hor = "180", ver = "180",
             maskFile = "tutorial_sprites", maskTable = "s_mask_2x2", padding = { 19, 19 } } } })");
-        m.play(std::string(c.goals) + ZKTest::kRedPair);
+        ASSERT_NO_FATAL_FAILURE(m.play(std::string(c.goals) + ZKTest::kRedPair));
         InfoTutorialLesson& lesson = infoLessonOf(sequence);
         TutorialWindow* window = lesson.getWindow();
         ASSERT_NE(window, nullptr);
@@ -210,7 +210,7 @@ TEST(InfoTutorialLessonTest, AtTheGoalsSlotTheRingAndTheHoleTakeInWhatThePanelDr
 TEST(InfoTutorialLessonTest, ItShowsOnceOnItsOwnLevelAndNotOnAWonOne)
 {
     LessonLevel m;
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     TutorialSequence* other = m.addSequence(R"({ { class = "InfoLesson", data = { level = "lv1_lua" } } })",
                                             "other_lua");
     TutorialSequence* shown = m.addSequence(R"({ { class = "InfoLesson", data = { level = "lv0_lua" } } })",
@@ -243,7 +243,7 @@ TEST(InfoTutorialLessonTest, ItShowsOnceOnItsOwnLevelAndNotOnAWonOne)
 TEST(InfoTutorialLessonTest, ALessonStartedOnItsLevelShowsAtOnce)
 {
     LessonLevel m;
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     TutorialSequence* sequence = m.addSequence(R"({
         { class = "InfoLesson", data = { level = "lv0_lua" } },
         { class = "InfoLesson", data = { level = "lv0_lua", text = "SECOND" } },

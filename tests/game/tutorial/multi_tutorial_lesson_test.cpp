@@ -22,7 +22,7 @@ MultiTutorialLesson& multiOf(TutorialSequence* sequence)
 TEST(MultiTutorialLessonTest, AFinishedLevelSkipsItsSubLessonsWithinOneEvent)
 {
     LessonLevel m;
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     TutorialSequence* sequence = m.addSequence(R"({
         { class = "MultiLesson", data = {
             { class = "InfoLesson", data = { level = "lv1_lua" } },
@@ -60,7 +60,7 @@ TEST(MultiTutorialLessonTest, ItsStateFollowsTheCurrentSubLessonAtEvents)
             { class = "InfoLesson", data = { level = "lv0_lua" } },
             { class = "DestroyChipLesson", data = { level = "lv0_lua", chips = { { x = 1, y = 5 } } } } } } })");
     MultiTutorialLesson& multi = multiOf(sequence);
-    m.play(ZKTest::kRedPair);
+    ASSERT_NO_FATAL_FAILURE(m.play(ZKTest::kRedPair));
     // The level's start showed the info sub-lesson: shown, no click.
     auto& info = dynamic_cast<InfoTutorialLesson&>(*multi.getLesson(0));
     ASSERT_EQ(info.getState(), TutorialLesson::Shown);
