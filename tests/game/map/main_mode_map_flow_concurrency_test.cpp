@@ -91,14 +91,14 @@ public:
     {
         mode->goToMap();
         ASSERT_TRUE(framesUntil([&] { return map()->isLoaded(); })) << states();
-        expectWholeMap();
+        ASSERT_NO_FATAL_FAILURE(expectWholeMap());
     }
 
     // Level `level`'s button clicked and its play dialog's "play": the
     // level loads on its job with the frames running and starts.
     void playFromTheMap(int level)
     {
-        clickLevel(level);
+        ASSERT_NO_FATAL_FAILURE(clickLevel(level));
         PlayLevelWindow* play = playWindow();
         ASSERT_TRUE(framesUntil([&] { return play->getState() == DialogWindow::kShown; }, 600));
         play->setResult(1);
@@ -123,9 +123,9 @@ TEST(MainModeMapFlowConcurrencyTest, TheMapReloadsAfterAWinWithWholeFramesBeside
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         FramedMapFlow env;
-        env.start();
-        env.enterMapWithFrames();
-        env.playFromTheMap(0);
+        ASSERT_NO_FATAL_FAILURE(env.start());
+        ASSERT_NO_FATAL_FAILURE(env.enterMapWithFrames());
+        ASSERT_NO_FATAL_FAILURE(env.playFromTheMap(0));
         env.score(2500);
         env.destroyGoalWall();
         env.moves()->consume();
@@ -134,7 +134,7 @@ TEST(MainModeMapFlowConcurrencyTest, TheMapReloadsAfterAWinWithWholeFramesBeside
         win->setResult(1);
         win->hide();
         ASSERT_TRUE(env.framesUntil([&] { return env.map()->isLoaded(); }));
-        env.expectWholeMap();
+        ASSERT_NO_FATAL_FAILURE(env.expectWholeMap());
         EXPECT_TRUE(env.map()->isBackFromLevel() || env.map()->getAvatarState() != 0);
         ASSERT_TRUE(env.framesUntil(
             [&] { return !env.map()->isAwardPending() && env.map()->getAvatarState() == 0 && !env.map()->isBackFromLevel(); },
@@ -149,7 +149,7 @@ TEST(MainModeMapFlowConcurrencyTest, TheMapReloadsAfterAWinWithWholeFramesBeside
 TEST(MainModeMapFlowConcurrencyTest, ASecondRequestForTheMapDuringItsLoadIsServedByTheRunningLoad)
 {
     FramedMapFlow env;
-    env.start();
+    ASSERT_NO_FATAL_FAILURE(env.start());
     for (int round = 0; round < kRounds * 2; ++round) {
         SCOPED_TRACE(round);
         MainModeMapState* map = env.map();
@@ -170,13 +170,13 @@ TEST(MainModeMapFlowConcurrencyTest, ASecondRequestForTheMapDuringItsLoadIsServe
         env.frame();
         env.f.input({ZKTest::mouseButton(false, SDL_BUTTON_LEFT, 400, 300)});
         ASSERT_TRUE(env.framesUntil([&] { return map->isLoaded(); })) << env.states();
-        env.expectWholeMap();
+        ASSERT_NO_FATAL_FAILURE(env.expectWholeMap());
         // The map the frames first saw stays: no later load replaces it.
         AE::ISceneNode* scene = map->getMapScene();
         ZK::UIWidget* gui = map->getInterface();
         ASSERT_TRUE(env.framesUntil([&] { return env.f.jobs().update() == 0; }));
         env.frames(3);
-        env.expectWholeMap();
+        ASSERT_NO_FATAL_FAILURE(env.expectWholeMap());
         EXPECT_EQ(map->getMapScene(), scene);
         EXPECT_EQ(map->getInterface(), gui);
     }
@@ -188,11 +188,11 @@ TEST(MainModeMapFlowConcurrencyTest, ASecondRequestForTheMapDuringItsLoadIsServe
 TEST(MainModeMapFlowConcurrencyTest, ALevelChosenOnTheMapLoadsWithFramesRunning)
 {
     FramedMapFlow env;
-    env.start();
+    ASSERT_NO_FATAL_FAILURE(env.start());
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        env.enterMapWithFrames();
-        env.playFromTheMap(0);
+        ASSERT_NO_FATAL_FAILURE(env.enterMapWithFrames());
+        ASSERT_NO_FATAL_FAILURE(env.playFromTheMap(0));
         env.frames(3);
     }
 }

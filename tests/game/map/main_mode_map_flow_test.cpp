@@ -28,7 +28,7 @@ using ZKTest::MapFlow;
 TEST(MainModeMapFlowTest, TheModeMakesTheMapOnceAndTheManagerOwnsIt)
 {
     MapFlow env;
-    env.start();
+    ASSERT_NO_FATAL_FAILURE(env.start());
     MainModeMapState* map = env.map();
     EXPECT_EQ(env.f.manager().findState("MainModeMap"), map);
     env.mode->createStates();
@@ -43,7 +43,7 @@ TEST(MainModeMapFlowTest, TheModeMakesTheMapOnceAndTheManagerOwnsIt)
 TEST(MainModeMapFlowTest, TheMapLoadsOnAJobClickOpensThePlayDialogAndPlayStartsTheLevel)
 {
     MapFlow env;
-    env.start();
+    ASSERT_NO_FATAL_FAILURE(env.start());
     {
         // Holding the interface's lock keeps the job from finishing its load.
         ZK::ScopedLock hold(env.f.ui().getLock());
@@ -75,8 +75,8 @@ TEST(MainModeMapFlowTest, TheMapLoadsOnAJobClickOpensThePlayDialogAndPlayStartsT
     PlayLevelWindow* play = env.openPlayDialog(0);
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->getLevel(), env.mode->getEpisode(0)->getPart(0)->getLevel(0));
-    env.close(play, 1);
-    env.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(env.close(play, 1));
+    ASSERT_NO_FATAL_FAILURE(env.enterLevel());
     EXPECT_EQ(env.mode->getCurrentLevel(), play->getLevel());
     EXPECT_TRUE(env.commandsRegistered(false)) << "the commands go with the map";
 }
@@ -84,9 +84,9 @@ TEST(MainModeMapFlowTest, TheMapLoadsOnAJobClickOpensThePlayDialogAndPlayStartsT
 TEST(MainModeMapFlowTest, BackAfterAWinTheAvatarWalksTheAwardsLandAndTheNextLevelOpens)
 {
     MapFlow env;
-    env.start();
+    ASSERT_NO_FATAL_FAILURE(env.start());
     const int starsBefore = env.profile().getStars();
-    env.winFirstLevelFromTheMap();
+    ASSERT_NO_FATAL_FAILURE(env.winFirstLevelFromTheMap());
     ASSERT_TRUE(env.runUntil([&] { return env.f.manager().getCurrentState() == env.map(); }, 600));
     env.f.waitForJobs();
     ASSERT_TRUE(env.map()->isLoaded());
@@ -134,18 +134,18 @@ TEST(MainModeMapFlowTest, BackAfterAWinTheAvatarWalksTheAwardsLandAndTheNextLeve
 TEST(MainModeMapFlowTest, AWalkCutShortByTheUnloadDoesNotGoOnOverTheNextMap)
 {
     MapFlow env;
-    env.start();
-    env.winFirstLevelFromTheMap();
+    ASSERT_NO_FATAL_FAILURE(env.start());
+    ASSERT_NO_FATAL_FAILURE(env.winFirstLevelFromTheMap());
     ASSERT_TRUE(env.runUntil([&] { return env.f.manager().getCurrentState() == env.map(); }, 600));
     env.f.waitForJobs();
     MainModeMapState* map = env.map();
     ASSERT_TRUE(env.runUntil([&] { return map->getAvatarState() == 3; }, 600)) << "the avatar sets out";
 
     env.mode->selectLevel(0, 0, 1);
-    env.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(env.enterLevel());
     EXPECT_FALSE(map->isLoaded());
     EXPECT_EQ(map->getAvatarState(), 0);
-    env.enterMap();
+    ASSERT_NO_FATAL_FAILURE(env.enterMap());
     EXPECT_EQ(map->getAvatarState(), 0);
     EXPECT_EQ(map->getBlockerState(), 0);
 }
@@ -153,8 +153,8 @@ TEST(MainModeMapFlowTest, AWalkCutShortByTheUnloadDoesNotGoOnOverTheNextMap)
 TEST(MainModeMapFlowTest, TheMapReopensWhereItWasLeftAndUnloadingTwiceIsHarmless)
 {
     MapFlow env;
-    env.start();
-    env.enterMap();
+    ASSERT_NO_FATAL_FAILURE(env.start());
+    ASSERT_NO_FATAL_FAILURE(env.enterMap());
     MainModeMapState* map = env.map();
     // A drag up the map: the camera follows against the pointer.
     const ZK::Vector2 opened = map->getCameraPosition();
@@ -168,10 +168,10 @@ TEST(MainModeMapFlowTest, TheMapReopensWhereItWasLeftAndUnloadingTwiceIsHarmless
     ASSERT_LT(left.y, opened.y);
 
     env.mode->selectLevel(0, 0, 0);
-    env.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(env.enterLevel());
     EXPECT_FALSE(map->isLoaded());
     EXPECT_EQ(map->getInterface(), nullptr);
-    env.enterMap();
+    ASSERT_NO_FATAL_FAILURE(env.enterMap());
     EXPECT_EQ(map->getEpisodeIndex(), 0);
     EXPECT_EQ(map->getCameraPosition(), left);
     EXPECT_TRUE(env.commandsRegistered(true));

@@ -21,7 +21,7 @@ namespace {
 TEST(MainModeMapStateConcurrencyTest, TheMapLoadsOnItsJobWhileTheLoopDrawsTheLoadingScene)
 {
     ZKTest::MapFlow env;
-    env.start();
+    ASSERT_NO_FATAL_FAILURE(env.start());
     MainModeMapState* map = env.map();
     std::unique_ptr<AE::ISceneNode> loading(AE::ISceneNode::loadScene("award_star_xml"));
     ASSERT_NE(loading, nullptr);

@@ -53,7 +53,7 @@ public:
     // Plays level 0 as the game starts it, then gives the mode its states.
     void start()
     {
-        play(kOneMoveWin, 0, true);
+        ASSERT_NO_FATAL_FAILURE(play(kOneMoveWin, 0, true));
         mode->createStates();
         ASSERT_NE(map(), nullptr);
     }
@@ -103,7 +103,8 @@ public:
     {
         clickLevel(level);
         PlayLevelWindow* play = playWindow();
-        if (play == nullptr || !runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600))
+        if (::testing::Test::HasFatalFailure() || play == nullptr ||
+            !runUntil([&] { return play->getState() == DialogWindow::kShown; }, 600))
             return nullptr;
         return play;
     }
@@ -112,14 +113,14 @@ public:
     // three default stars; the win dialog closes towards the map.
     void winFirstLevelFromTheMap()
     {
-        enterMap();
-        clickLevel(0);
-        close(playWindow(), 1);
-        enterLevel();
+        ASSERT_NO_FATAL_FAILURE(enterMap());
+        ASSERT_NO_FATAL_FAILURE(clickLevel(0));
+        ASSERT_NO_FATAL_FAILURE(close(playWindow(), 1));
+        ASSERT_NO_FATAL_FAILURE(enterLevel());
         score(2500);
         destroyGoalWall();
         moves()->consume();
-        close(mode->getWinWindow(), 1);
+        ASSERT_NO_FATAL_FAILURE(close(mode->getWinWindow(), 1));
     }
 
     void close(DialogWindow* dialog, int result)

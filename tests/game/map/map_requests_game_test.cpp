@@ -51,7 +51,7 @@ protected:
 
 TEST_F(MapRequestsGameTest, AConnectedPlayerFindsTheMailOpenAndALifeRequestKeepsFiveLives)
 {
-    start(1024, 768);
+    ASSERT_NO_FATAL_FAILURE(start(1024, 768));
     FacebookIntegration::getInstance()->openSession();
     MainMode* mode = enterMap();
     ASSERT_NE(mode, nullptr);

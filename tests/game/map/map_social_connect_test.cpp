@@ -99,8 +99,8 @@ void connectFromThePlayDialog(const char* button)
     ZKTest::PhotoWorkerScope worker;
     FriendsResults results;
     OptionsWindow options;
-    env.start();
-    env.enterMap();
+    ASSERT_NO_FATAL_FAILURE(env.start());
+    ASSERT_NO_FATAL_FAILURE(env.enterMap());
 
     PlayLevelWindow* play = env.openPlayDialog(0);
     ASSERT_NE(play, nullptr);
@@ -153,8 +153,8 @@ TEST(MapSocialConnectTest, LogOutAsksThenASecondClickEndsTheSession)
         FacebookIntegration social;
         ZKTest::PhotoWorkerScope worker;
         OptionsWindow options;
-        env.start();
-        env.enterMap();
+        ASSERT_NO_FATAL_FAILURE(env.start());
+        ASSERT_NO_FATAL_FAILURE(env.enterMap());
         PlayLevelWindow* play = nullptr;
         FacebookMessageWnd* message = nullptr;
         ASSERT_NO_FATAL_FAILURE(connectOnThePlayDialog(env, social, options, play, message));
@@ -193,11 +193,11 @@ TEST(MapSocialConnectTest, TheEnvelopeFollowsTheSessionWithoutReloadingTheMap)
         FacebookIntegration social;
         ZKTest::PhotoWorkerScope worker;
         OptionsWindow options;
-        env.start();
+        ASSERT_NO_FATAL_FAILURE(env.start());
         // The game's main mode hears the social layer, as the application
         // registers it.
         FacebookMessageDispatcher::getInstance()->addListener(env.mode.get());
-        env.enterMap();
+        ASSERT_NO_FATAL_FAILURE(env.enterMap());
         MainModeMapState* map = env.map();
         auto* gui = dynamic_cast<ZK::UISceneNode*>(map->getInterface()->findChild("gui"));
         ASSERT_NE(gui, nullptr);
