@@ -58,6 +58,8 @@ protected:
     }
     ~MenuTest() override
     {
+        // A load given up at the test's deadline ends before the menu goes.
+        f.endJobs();
         menu->unload();
         ZKTest::settleDialogs(f);
         properties.reset();
@@ -89,7 +91,7 @@ protected:
     void enterMenu()
     {
         f.manager().setState("MainMenu");
-        f.waitForJobs();
+        ASSERT_NO_FATAL_FAILURE(f.waitForJobs());
         frames();
         ASSERT_TRUE(menu->isLoaded());
         ASSERT_EQ(f.manager().getCurrentState(), menu);

@@ -179,6 +179,7 @@ LevelFixture::LevelFixture(const Options& options)
 LevelFixture::~LevelFixture()
 {
     waitForJobs();
+    endJobs();
     mManager.reset();
     TutorialManager::destroyInstance();
     mDialogs.reset();

@@ -163,6 +163,10 @@ public:
     // Waits until the job manager has no job left running, at most until the
     // test's deadline (a fatal failure then: loading_jobs.h).
     void waitForJobs();
+    // Joins the loading jobs' threads, however long they take: what is torn
+    // down goes only after them, as a load that a test gave up waiting for
+    // still uses the level, the mode and the managers.
+    void endJobs() { mJobs->clear(); }
     // `frames` frames of `dt` seconds: the UI manager's and the state
     // manager's updates, then the state manager's render in a frame.
     void frames(int count = 1, float dt = kStep);

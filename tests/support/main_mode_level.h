@@ -115,6 +115,8 @@ public:
 
     ~MainModeLevel()
     {
+        // A load given up at the test's deadline ends before the mode goes.
+        f.endJobs();
         f.level().setMode(nullptr);
         mode.reset();
         settleDialogs(f);
@@ -133,13 +135,13 @@ public:
         if (activate)
             mode->activate();
         mode->selectLevel(0, 0, index);
-        f.waitForJobs();
+        ASSERT_NO_FATAL_FAILURE(f.waitForJobs());
         f.frames();
         // An active mode has its intro's load begun first: the level's own
         // load begins in the frame above, and is waited for too, so that the
         // frames below count the field's entry and the limit's intro alone
         // (on a loaded machine the load took up to 460 frames beside it).
-        f.waitForJobs();
+        ASSERT_NO_FATAL_FAILURE(f.waitForJobs());
         for (int i = 0; i < 900 && !(mode->isLevelStarted() && mode->isBeginEventSent()); ++i)
             f.frames();
         ASSERT_TRUE(mode->isLevelStarted());

@@ -30,7 +30,11 @@ class FramedMapFlow : public MapFlow
 {
 public:
     // A scenario cut short leaves no job building on the mode as it goes.
-    ~FramedMapFlow() { f.waitForJobs(); }
+    ~FramedMapFlow()
+    {
+        f.waitForJobs();
+        f.endJobs();
+    }
 
     // One frame; true when a job ran beside it. Such a frame takes a
     // millisecond, as a frame of the loop paced by the display would.

@@ -49,6 +49,8 @@ public:
                       "GameField = {\n  Grid = {},\n  AvailableChips = { \"Simple_R\", \"Simple_G\" },\n  " +
                           std::string(kOneMoveWin) + "\n}\n");
     }
+    // A load given up at the test's deadline ends before the texts it uses.
+    ~MapFlow() { f.endJobs(); }
 
     // Plays level 0 as the game starts it, then gives the mode its states.
     void start()
@@ -72,7 +74,7 @@ public:
     void enterMap()
     {
         mode->goToMap();
-        f.waitForJobs();
+        ASSERT_NO_FATAL_FAILURE(f.waitForJobs());
         ASSERT_TRUE(runUntil([&] { return map()->isLoaded(); }, 60));
         frames();
     }
@@ -83,7 +85,7 @@ public:
     {
         ASSERT_TRUE(runUntil([&] { return !map()->isLoaded(); }, 600));
         ASSERT_EQ(f.manager().getCurrentState(), &f.level());
-        f.waitForJobs();
+        ASSERT_NO_FATAL_FAILURE(f.waitForJobs());
         ASSERT_TRUE(runUntil([&] { return mode->isLevelStarted() && mode->isBeginEventSent(); }, 900));
     }
 

@@ -60,6 +60,8 @@ public:
         for (const char* name : {"MainModeMap", "MainMenu"})
             f.manager().addState(new RecordingState(name, &entered));
     }
+    // A load given up at the test's deadline ends before what it uses here.
+    ~DialogLevel() { f.endJobs(); }
 
     void playActive(const std::string& keys, int index = 0)
     {

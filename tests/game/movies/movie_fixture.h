@@ -56,6 +56,8 @@ public:
     MovieFixture() : f(options()) { movie = f.manager().getMovieState(); }
     ~MovieFixture()
     {
+        // A load given up at the test's deadline ends before its listener goes.
+        f.endJobs();
         if (movie != nullptr)
             movie->setListener(nullptr);
     }
@@ -75,7 +77,7 @@ public:
         movie->setScene("cut_xml");
         movie->setListener(listener);
         f.manager().setState("MovieState");
-        f.waitForJobs();
+        ASSERT_NO_FATAL_FAILURE(f.waitForJobs());
         ASSERT_TRUE(movie->isLoaded());
     }
 

@@ -38,7 +38,12 @@ class LessonLevel : public MainModeLevel
 public:
     LessonLevel() { shipDialogs(); }
     // The lessons' windows go before the UI manager.
-    ~LessonLevel() { TutorialManager::destroyInstance(); }
+    // A load given up at the test's deadline ends before them.
+    ~LessonLevel()
+    {
+        f.endJobs();
+        TutorialManager::destroyInstance();
+    }
 
     // A sequence named `name` whose lessons are the entries of the Lua list
     // `lessons`, read from its file as the game reads sequence files; added
