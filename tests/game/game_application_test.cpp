@@ -895,6 +895,17 @@ TEST_F(RecordedGameTest, ShutdownOnTheMapMergesAConnectedStoreAndWritesTheProfil
 {
     RemoteLog log;
     new ConnectedRemoteStorage(log);
+    // The store reports into `log` until the game is shut down: a test that
+    // stops early (its map given up at the deadline) shuts the game down
+    // before `log` goes.
+    struct ShutDownFirst
+    {
+        std::function<void()> shutDown;
+        ~ShutDownFirst() { shutDown(); }
+    } shutDownFirst{[this] {
+        TearDown();
+        app = nullptr;
+    }};
     start(1024, 768);
     GameProperties::getInstance()->getProfile()->getUserId() = UserId(5, 0);
     MainMode* mode = enterMap();
