@@ -16,7 +16,7 @@ TEST(MainModeCheatsTest, TheReleaseOfRReadsTheLevelsAgain)
     ZKTest::LevelFixture f;
     f.addFile("main_mode_lua", "main_mode.lua", "episodes = { { parts = { { levels = { { file = \"lv\" } } } } } }");
     f.addFile("lv_lua", "lv.lua", "GameField = { stars = { 1, 2, 3 } }");
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     f.frames(2);
     MainMode mode("");
     ASSERT_EQ(mode.findLevelById(0)->getStarScore(0), 1);

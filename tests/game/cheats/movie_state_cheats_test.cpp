@@ -12,7 +12,7 @@ TEST(MovieStateCheatsTest, TheReleaseOfRRestartsTheMovieFromItsFirstPart)
 {
     ZKTest::MovieFixture env;
     ZKTest::CountingMovieListener listener;
-    env.start(ZKTest::cutSceneFixture(ZKTest::kThreeParts), &listener);
+    ASSERT_NO_FATAL_FAILURE(env.start(ZKTest::cutSceneFixture(ZKTest::kThreeParts), &listener));
     ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     env.frames(20);

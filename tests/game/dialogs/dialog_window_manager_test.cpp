@@ -353,7 +353,7 @@ TEST(DialogOverLevelTest, APressMadeTooSoonAfterADialogFirstShowedIsNoClickOnIt)
 {
     DialogFixture f;
     f.addStandardDialog("a_ui");
-    f.level().enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.level().enterLevel());
     f.useInputManager();
     ZK::InputManager* input = ZK::InputManager::getInstance();
     // Each frame is shown, as the application's render shows it.
@@ -415,7 +415,7 @@ TEST(DialogOverLevelTest, APressMadeWhileADialogShowsIsNoClickOnTheFieldItUncove
                                                               : "held while it closes by itself");
         DialogFixture f;
         f.addStandardDialog("a_ui");
-        f.level().enterLevel();
+        ASSERT_NO_FATAL_FAILURE(f.level().enterLevel());
         f.useInputManager();
         auto frame = [&] {
             f.frames(1);

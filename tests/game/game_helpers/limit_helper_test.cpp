@@ -107,7 +107,7 @@ protected:
         f.addFile("limit_preview_xml", "limit_preview.xml", previewScene());
         // The window that sells more moves or time.
         ZKTest::addPurchaseContent(f);
-        f.enterLevel();
+        ASSERT_NO_FATAL_FAILURE(f.enterLevel());
         ASSERT_NE(field(), nullptr);
         for (int i = 0; i < 600 && !field()->isAppearanceFinished(); ++i)
             f.frames();

@@ -159,7 +159,7 @@ TEST(GameLevelPlayTest, LoadingRunsTheFirstActivationOnTheJobAndTheFirstUpdateLa
     GameLevel& level = f.level();
     EXPECT_EQ(level.getField(), nullptr);
 
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     ASSERT_TRUE(level.isLoaded());
     EXPECT_NE(enteredOn, std::thread::id());
     EXPECT_NE(enteredOn, std::this_thread::get_id()) << "the mode was entered on the loading job";
@@ -193,7 +193,7 @@ TEST(GameLevelPlayTest, LoadingRunsTheFirstActivationOnTheJobAndTheFirstUpdateLa
 TEST(GameLevelPlayTest, ClicksReachTheFieldAfterTheFadeOneAFrameAndNeverLater)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameLevel& level = f.level();
     auto& clicks = f.level().clicks;
     const ZK::Vector2 cell23 = cellCentre(*level.getField(), 2, 3);
@@ -285,7 +285,7 @@ TEST(GameLevelPlayTest, ClicksReachTheFieldAfterTheFadeOneAFrameAndNeverLater)
 TEST(GameLevelPlayTest, TheClickRightAfterAMovesTasksEndReachesTheField)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameLevel& level = f.level();
     GameField& field = *level.getField();
     auto& clicks = f.level().clicks;
@@ -334,7 +334,7 @@ TEST(GameLevelPlayTest, TheClickRightAfterAMovesTasksEndReachesTheField)
 TEST(GameLevelPlayTest, AClickReachesTheCellUnderItAndNothingLeftOfTheField)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameField& field = *f.level().getField();
     for (int i = 0; i < 600 && !field.hasBegun(); ++i)
         f.frames();
@@ -372,7 +372,7 @@ TEST(GameLevelPlayTest, TheGroupsLightShowsOnlyUnderThePointerWithNothingOverThe
               "{Type = 'Simple_B', PosX = 0, PosY = 5}, {Type = 'Simple_B', PosX = 1, PosY = 4}, "
               "{Type = 'Simple_Y', PosX = 2, PosY = 4} } }\n");
     f.mode().levelData = "pointer_level_lua";
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameField& field = *f.level().getField();
     for (int i = 0; i < 600 && !field.hasBegun(); ++i)
         f.frames();
@@ -440,7 +440,7 @@ TEST(GameLevelPlayTest, TheGroupsLightShowsOnlyUnderThePointerWithNothingOverThe
 TEST(GameLevelPlayTest, HelpersRunAndDrawGreatestPriorityFirstAroundTheField)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     std::vector<std::string> log;
     LoggingHelper a("a", &log);
     LoggingHelper b("b", &log);
@@ -464,7 +464,7 @@ TEST(GameLevelPlayTest, HelpersRunAndDrawGreatestPriorityFirstAroundTheField)
 TEST(GameLevelPlayTest, TheLevelSceneHidesItsAnchorsAndGivesPlacementsForEachOrientation)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameLevel& level = f.level();
     AE::ISceneNode* scene = level.getLevelScene();
     for (const char* name : {"@v:goals", "@h:goals", "inside", "@h:menuButton", "@v:fieldCenter"})
@@ -512,7 +512,7 @@ TEST(GameLevelPlayTest, AnAnchorDepthBeyondTheIntRangeKeepsToIt)
 TEST(GameLevelPlayTest, TheFieldFollowsTheGameFieldNodeWhileALevelSceneMarkerPlays)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameLevel& level = f.level();
     f.frames();
     GameFieldRenderer& renderer = *level.getRenderer();
@@ -529,7 +529,7 @@ TEST(GameLevelPlayTest, TheFieldFollowsTheGameFieldNodeWhileALevelSceneMarkerPla
 TEST(GameLevelPlayTest, ARestartWhileCurrentReloadsNothingAndZeroesTheLock)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameLevel& level = f.level();
     f.frames();
     ZK::UIWidget* interface = level.getInterface();
@@ -549,7 +549,7 @@ TEST(GameLevelPlayTest, ARestartWhileCurrentReloadsNothingAndZeroesTheLock)
 TEST(GameLevelPlayTest, AnEndEffectPlaysAtTheFieldCentreMutesTheAmbienceAndTellsTheModeOnce)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameLevel& level = f.level();
     f.frames();
     ZK::SoundManager* sound = ZK::SoundManager::getInstance();
@@ -584,7 +584,7 @@ TEST(GameLevelPlayTest, AnEndEffectThatCannotPlayIsReportedAtOnce)
     options.endEffects[FailEffect] = false;
     options.effectWithoutInit = WinEffect;
     LevelFixture f(options);
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameLevel& level = f.level();
     f.frames();
     EXPECT_EQ(level.getEndEffectScene(FailEffect), nullptr);
@@ -602,7 +602,7 @@ TEST(GameLevelPlayTest, AnEndEffectThatCannotPlayIsReportedAtOnce)
 TEST(GameLevelPlayTest, EveryStartKeepsOneAmbientReferenceAndOneVoice)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameLevel& level = f.level();
     ZK::SoundManager* sound = ZK::SoundManager::getInstance();
     ASSERT_TRUE(sound->isEnabled());
@@ -632,7 +632,7 @@ public:
 TEST(GameLevelPlayTest, TheMenuCommandAsksTheModeUnlessTheTutorialBlocks)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     std::unique_ptr<ZK::ILexBinder> command(f.commands().bindCommand("showIngameMenu"));
     ASSERT_NE(command, nullptr);
 
@@ -658,7 +658,7 @@ TEST(GameLevelPlayTest, TheMenuCommandAsksTheModeUnlessTheTutorialBlocks)
 TEST(GameLevelPlayTest, LeavingTheLevelUnloadsEverythingAndTheNextEntryLoadsAgain)
 {
     LevelFixture f;
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     f.frames();
     f.mode().calls.clear();
     f.manager().switchTo(nullptr);
@@ -675,7 +675,7 @@ TEST(GameLevelPlayTest, LeavingTheLevelUnloadsEverythingAndTheNextEntryLoadsAgai
     EXPECT_EQ(level.getAmbientResource(), 0u);
 
     level.setMode(&f.mode());
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     EXPECT_TRUE(level.isLoaded());
     EXPECT_NE(f.commands().findFunction("showIngameMenu"), nullptr);
     EXPECT_EQ(f.mode().count("onStateEntered GameLevel"), 1);
@@ -684,7 +684,7 @@ TEST(GameLevelPlayTest, LeavingTheLevelUnloadsEverythingAndTheNextEntryLoadsAgai
 TEST(GameLevelPlayTest, DeletedWhileLoadedTheLevelTellsTheModeItWasLeft)
 {
     auto f = std::make_unique<LevelFixture>();
-    f->enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f->enterLevel());
     std::vector<std::string> log;
     auto helper = std::make_unique<LoggingHelper>("h", &log);
     f->level().addHelper(helper.get());
@@ -708,14 +708,14 @@ TEST(GameLevelDeathTest, ALevelSceneWithoutItsFieldNodeOrAnAnchorIsAFatalErrorNa
             LevelFixture f;
             f.addFile("no_field_xml", "scenes/no_field.xml", ZKTest::writeScene({}));
             f.mode().levelScene = "no_field_xml";
-            f.enterLevel();
+            ASSERT_NO_FATAL_FAILURE(f.enterLevel());
         },
         testing::ExitedWithCode(255), "no_field_xml has no node #game_field");
     EXPECT_EXIT(
         {
             ZKTest::answerFatalWithCancel();
             LevelFixture f;
-            f.enterLevel();
+            ASSERT_NO_FATAL_FAILURE(f.enterLevel());
             f.level().getLayoutPlacement("bonusPanel");
         },
         testing::ExitedWithCode(255), "test_level_scene_xml has no node @h:bonusPanel");
@@ -786,7 +786,7 @@ TEST(GameLevelPlayTest, LayersAreDrawnBackgroundLevelSceneHelpersInterfaceEndEff
     f.addFile("top_ui", "ui/top.lua",
               "Top = { id = 'top', class = 'UIWidget', childs = { { id = 'art', class = 'UISceneNode', scene = 'ui_xml' } } }\n");
 
-    f.enterLevel();
+    ASSERT_NO_FATAL_FAILURE(f.enterLevel());
     GameLevel& level = f.level();
     SpriteHelper helper;
     level.addHelper(&helper);

@@ -52,7 +52,7 @@ TEST(MainModeMapFlowTest, TheMapLoadsOnAJobClickOpensThePlayDialogAndPlayStartsT
         env.frames(3);
         EXPECT_FALSE(env.map()->isLoaded()) << "loading on its job";
     }
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
     ASSERT_TRUE(env.map()->isLoaded());
     EXPECT_EQ(env.f.device().offThreadCalls, 0) << "the job leaves the device to the main thread";
     EXPECT_TRUE(env.commandsRegistered(true));
@@ -88,7 +88,7 @@ TEST(MainModeMapFlowTest, BackAfterAWinTheAvatarWalksTheAwardsLandAndTheNextLeve
     const int starsBefore = env.profile().getStars();
     ASSERT_NO_FATAL_FAILURE(env.winFirstLevelFromTheMap());
     ASSERT_TRUE(env.runUntil([&] { return env.f.manager().getCurrentState() == env.map(); }, 600));
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
     ASSERT_TRUE(env.map()->isLoaded());
     MainModeMapState* map = env.map();
     const MapTopPanel& panel = map->getTopPanel();
@@ -137,7 +137,7 @@ TEST(MainModeMapFlowTest, AWalkCutShortByTheUnloadDoesNotGoOnOverTheNextMap)
     ASSERT_NO_FATAL_FAILURE(env.start());
     ASSERT_NO_FATAL_FAILURE(env.winFirstLevelFromTheMap());
     ASSERT_TRUE(env.runUntil([&] { return env.f.manager().getCurrentState() == env.map(); }, 600));
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
     MainModeMapState* map = env.map();
     ASSERT_TRUE(env.runUntil([&] { return map->getAvatarState() == 3; }, 600)) << "the avatar sets out";
 

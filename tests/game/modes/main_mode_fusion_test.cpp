@@ -84,7 +84,7 @@ public:
     {
         mode = std::make_unique<MainMode>("");
         mode->selectLevel(0, 0, 0);
-        f.waitForJobs();
+        ASSERT_NO_FATAL_FAILURE(f.waitForJobs());
         for (int i = 0; i < 600 && !mode->isLevelStarted(); ++i)
             f.frames();
         ASSERT_TRUE(mode->isLevelStarted());

@@ -108,7 +108,7 @@ public:
         f.addFile("lv_lua", "levels/lv.lua", levelText(keys));
         mode = std::make_unique<MainMode>("");
         mode->selectLevel(0, 0, 0);
-        f.waitForJobs();
+        ASSERT_NO_FATAL_FAILURE(f.waitForJobs());
         f.frames();
         for (int i = 0; i < 900 && !(mode->isLevelStarted() && mode->isBeginEventSent()); ++i)
             f.frames();

@@ -114,7 +114,7 @@ public:
         mode = std::make_unique<MainMode>("");
         mode->setExtraMoves(extraMoves);
         mode->selectLevel(0, 0, 0);
-        f.waitForJobs();
+        ASSERT_NO_FATAL_FAILURE(f.waitForJobs());
         f.frames();
     }
 
@@ -218,7 +218,7 @@ TEST(MainModeSetUpTest, HelpersStandAtTheLevelScenesAnchorsAndAReplayBuildsThemA
     // are gone from the level's list and new ones stand in their places.
     mode.getMoveLimitHelper()->consume();
     mode.playLevel();
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
     env.f.frames();
     check();
     EXPECT_EQ(mode.getMoveLimitHelper()->getPendingMoves(), 20);
@@ -428,7 +428,7 @@ TEST(MainModeSetUpTest, TheLevelsLoadAndItsBeginReachTheMarketingHook)
     EXPECT_EQ(marketing.reports(), (std::vector<std::string>{"3", "7 id=0"}));
     // A replay loads and begins again.
     env.mode->playLevel();
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
     env.f.frames();
     env.appear();
     EXPECT_EQ(marketing.reports(), (std::vector<std::string>{"3", "7 id=0", "3", "7 id=0"}));
@@ -504,7 +504,7 @@ TEST(MainModeActivationTest, NewGameIsRegisteredOnceAndAlwaysPlaysThisMode)
 {
     ActivationEnv env;
     env.mode->selectLevel(0, 0, 0);
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
     for (int i = 0; i < 600 && !env.mode->isLevelStarted(); ++i)
         env.f.frames();
     ASSERT_TRUE(env.mode->isLevelStarted());
@@ -532,7 +532,7 @@ TEST(MainModeActivationTest, NewGameIsRegisteredOnceAndAlwaysPlaysThisMode)
     env.f.commands().findFunction("newGame")->call();
     EXPECT_FALSE(env.mode->isLevelStarted());
     EXPECT_EQ(env.currentState(), "GameLevel");
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
 
     // Once the mode has gone the name is free: nothing calls into it.
     env.mode.reset();
@@ -612,7 +612,7 @@ TEST(MainModeSetUpTest, TheBoostersPanelFillsItsSlotsFromTheProfileAtEveryAttemp
     // A bonus unlocked since is there at the next attempt.
     properties.getProfile()->addUnlockedBonus(0);
     env.mode->playLevel();
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
     env.f.frames();
     ASSERT_NE(env.mode->getBonusPanel(), nullptr);
     EXPECT_EQ(env.mode->getBonusPanel()->getFilledCount(), 2);

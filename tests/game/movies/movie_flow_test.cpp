@@ -43,7 +43,7 @@ public:
                      600);
         }
         ASSERT_TRUE(runUntil([&] { return f.manager().getCurrentState() == map(); }, 60));
-        f.waitForJobs();
+        ASSERT_NO_FATAL_FAILURE(f.waitForJobs());
         ASSERT_TRUE(runUntil([&] { return map()->isLoaded(); }, 60));
     }
 
@@ -71,7 +71,7 @@ TEST(MovieFlowTest, ANewPlayerSeesTheIntroVideoThenTheIntroDialogueThenTheMap)
     EXPECT_EQ(env.f.manager().getCurrentState(), env.movie);
     EXPECT_EQ(env.movie->getScene(), "dialog_1_xml");
     EXPECT_EQ(env.movie->getListener(), env.mode.get());
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
     ASSERT_TRUE(env.movie->isLoaded());
     // The shipped intro dialogue: a part to click, one that runs on, and a last one.
     ASSERT_EQ(env.movie->getParts().size(), 3u);
@@ -87,7 +87,7 @@ TEST(MovieFlowTest, ANewPlayerSeesTheIntroVideoThenTheIntroDialogueThenTheMap)
     EXPECT_FALSE(env.movie->isWaitingForVideo());
     EXPECT_EQ(env.movie->getCurrentPart(), 0);
 
-    env.clickToTheMap();
+    ASSERT_NO_FATAL_FAILURE(env.clickToTheMap());
     EXPECT_FALSE(env.movie->isLoaded()) << "left behind";
 }
 
@@ -102,19 +102,19 @@ TEST(MovieFlowTest, TheFirstWinOfALevelWithACutScenePlaysItThenTheMap)
                   (i == 0 ? ", movieScene = \"dialog_2_xml\"" : "") + " },";
     env.f.addFile("main_mode_lua", "main_mode.lua",
                   "episodes = { { mapScene = \"map\", parts = { { levels = {" + levels + "} } } } }");
-    env.start();
-    env.winFirstLevelFromTheMap();
+    ASSERT_NO_FATAL_FAILURE(env.start());
+    ASSERT_NO_FATAL_FAILURE(env.winFirstLevelFromTheMap());
 
     ASSERT_TRUE(env.runUntil([&] { return env.f.manager().getCurrentState() == env.movie; }, 600));
     EXPECT_EQ(env.movie->getScene(), "dialog_2_xml");
     EXPECT_EQ(env.movie->getListener(), env.mode.get());
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
     ASSERT_TRUE(env.movie->isLoaded());
     // The shipped cut-scene's three parts, the second running on.
     ASSERT_EQ(env.movie->getParts().size(), 3u);
     EXPECT_TRUE(env.movie->getParts()[1].autoAdvance);
     EXPECT_FALSE(env.movie->getParts()[2].autoAdvance);
-    env.clickToTheMap();
+    ASSERT_NO_FATAL_FAILURE(env.clickToTheMap());
     EXPECT_TRUE(env.mode->findLevelById(0)->isPassed());
 }
 

@@ -41,7 +41,7 @@ TEST(MovieStateTest, PartsAreNumberedFromOneWithoutGapsAndTheSuffixRunsOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MovieFixture env;
-        env.start(cutSceneFixture(c.markers));
+        ASSERT_NO_FATAL_FAILURE(env.start(cutSceneFixture(c.markers)));
         EXPECT_EQ(partNames(*env.movie), c.parts);
         EXPECT_EQ(env.movie->getCurrentPart(), 0);
     }
@@ -54,7 +54,7 @@ TEST(MovieStateTest, ClicksAndRunOnsWalkThePartsAndTheLastClickTellsTheListenerO
 {
     MovieFixture env;
     CountingMovieListener listener;
-    env.start(cutSceneFixture(kThreeParts), &listener);
+    ASSERT_NO_FATAL_FAILURE(env.start(cutSceneFixture(kThreeParts), &listener));
     EXPECT_FALSE(env.movie->isWaitingForVideo());
     EXPECT_TRUE(env.movie->getParts()[0].marker->isPlaying());
 
@@ -92,7 +92,7 @@ TEST(MovieStateTest, AClickMidPartEndsItInItsLastPoseAndStartsTheNext)
 {
     MovieFixture env;
     CountingMovieListener listener;
-    env.start(cutSceneFixture({{"#part:1", 0, 12}, {"#part:2", 12, 24}}), &listener);
+    ASSERT_NO_FATAL_FAILURE(env.start(cutSceneFixture({{"#part:1", 0, 12}, {"#part:2", 12, 24}}), &listener));
     env.frames(8);
     ASSERT_LT(env.x(), 12.0f);
     ASSERT_TRUE(env.movie->takesClicks());
@@ -151,7 +151,7 @@ TEST(MovieStateTest, ARunOnPageStandsForItsTextsReadingTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MovieFixture env;
-        env.start(pageFixture(c.text, c.alpha));
+        ASSERT_NO_FATAL_FAILURE(env.start(pageFixture(c.text, c.alpha)));
         ASSERT_TRUE(env.framesUntilItTakesClicks());
         env.click();
         ASSERT_EQ(env.movie->getCurrentPart(), 1);
@@ -173,7 +173,7 @@ TEST(MovieStateTest, ARunOnPageStandsForItsTextsReadingTime)
 
     // The player who has read it clicks on.
     MovieFixture env;
-    env.start(pageFixture(longText, 1.0f));
+    ASSERT_NO_FATAL_FAILURE(env.start(pageFixture(longText, 1.0f)));
     ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     env.frames(13);
@@ -278,11 +278,11 @@ TEST(MovieStateTest, APageTakesAClickOnlyOnceItsTextHasBeenReadableAQuarterOfASe
         MovieFixture env;
         CountingMovieListener listener;
         if (c.scene == Scene::kNoText)
-            env.start(cutSceneFixture({{"#part:1", 0, 48}, {"#part:2", 48, 48}}), &listener);
+            ASSERT_NO_FATAL_FAILURE(env.start(cutSceneFixture({{"#part:1", 0, 48}, {"#part:2", 48, 48}}), &listener));
         else if (c.scene == Scene::kEntranceTextFaint)
-            env.start(entranceFixture(0.33f), &listener);
+            ASSERT_NO_FATAL_FAILURE(env.start(entranceFixture(0.33f), &listener));
         else
-            env.start(entranceFixture(c.scene == Scene::kEntrance ? 1.0f : 0.0f), &listener);
+            ASSERT_NO_FATAL_FAILURE(env.start(entranceFixture(c.scene == Scene::kEntrance ? 1.0f : 0.0f), &listener));
         // The pages before it, each clicked once it can be.
         for (int page = 0; page < c.page; ++page) {
             ASSERT_TRUE(env.framesUntilItTakesClicks());
@@ -345,7 +345,7 @@ TEST(MovieStateTest, ThePageReactionTimeCountsOnThePressClockInSlowFrames)
         SCOPED_TRACE(c.what);
         MovieFixture env;
         CountingMovieListener listener;
-        env.start(entranceFixture(1.0f), &listener);
+        ASSERT_NO_FATAL_FAILURE(env.start(entranceFixture(1.0f), &listener));
         ASSERT_TRUE(env.framesUntilItTakesClicks());
         env.click();
         ASSERT_EQ(env.movie->getCurrentPart(), 1);
@@ -389,7 +389,7 @@ TEST(MovieStateTest, AClickPressedAsAPageRunsOnTurnsNoSecondPage)
 {
     FinishCounter listener;
     MovieFixture env;
-    env.start(pageFixture("Go on.", 1.0f), &listener);
+    ASSERT_NO_FATAL_FAILURE(env.start(pageFixture("Go on.", 1.0f), &listener));
     ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     env.frames(13);
@@ -426,12 +426,12 @@ TEST(MovieStateTest, AMovieWithoutPartsTellsTheListenerOnceAtTheFirstUpdate)
         MovieFixture env;
         CountingMovieListener listener;
         if (c.written) {
-            env.start(cutSceneFixture(c.markers, false), &listener);
+            ASSERT_NO_FATAL_FAILURE(env.start(cutSceneFixture(c.markers, false), &listener));
         } else {
             env.movie->setScene("missing_xml");
             env.movie->setListener(&listener);
             env.f.manager().setState("MovieState");
-            env.f.waitForJobs();
+            ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
             ASSERT_TRUE(env.movie->isLoaded());
         }
         EXPECT_TRUE(env.movie->getParts().empty());
@@ -447,7 +447,7 @@ TEST(MovieStateTest, AMovieWithoutPartsTellsTheListenerOnceAtTheFirstUpdate)
 TEST(MovieStateTest, WithoutAListenerClicksPastTheEndDoNothing)
 {
     MovieFixture env;
-    env.start(cutSceneFixture({{"#part:1", 0, 12}}));
+    ASSERT_NO_FATAL_FAILURE(env.start(cutSceneFixture({{"#part:1", 0, 12}})));
     for (int i = 0; i < 3; ++i)
         env.click();
     EXPECT_EQ(env.movie->getCurrentPart(), 0);
@@ -478,7 +478,7 @@ TEST(MovieStateTest, TheSceneWaitsForTheVideoAndMaySkipTheClickThatEndedIt)
         ZK::VideoPlayer player;
         ASSERT_NO_FATAL_FAILURE(playTheClip(env, player));
         env.movie->setSkipNextClick(skipNextClick);
-        env.start(cutSceneFixture(kThreeParts));
+        ASSERT_NO_FATAL_FAILURE(env.start(cutSceneFixture(kThreeParts)));
         EXPECT_TRUE(env.movie->isWaitingForVideo());
         env.frames(30);
         EXPECT_FALSE(env.movie->getParts()[0].marker->isPlaying());
@@ -533,7 +533,7 @@ TEST(MovieStateTest, OnlyTheClickStillHeldFromTheVideoIsSkipped)
         ZK::VideoPlayer player;
         ASSERT_NO_FATAL_FAILURE(playTheClip(env, player));
         env.movie->setSkipNextClick(true);
-        env.start(cutSceneFixture(kThreeParts));
+        ASSERT_NO_FATAL_FAILURE(env.start(cutSceneFixture(kThreeParts)));
         // A frame of the application: the input sample, then the state.
         auto frame = [&](std::initializer_list<SDL_Event> events = {}) {
             env.f.input(events);
@@ -573,12 +573,12 @@ TEST(MovieStateTest, OnlyTheClickStillHeldFromTheVideoIsSkipped)
 TEST(MovieStateTest, LeavingUnloadsAndComingBackPlaysTheSceneSetSince)
 {
     MovieFixture env;
-    env.start(cutSceneFixture(kThreeParts));
+    ASSERT_NO_FATAL_FAILURE(env.start(cutSceneFixture(kThreeParts)));
     env.frames(2);
     env.f.manager().setState("GameLevel");
     EXPECT_FALSE(env.movie->isLoaded());
     EXPECT_EQ(env.movie->getRoot(), nullptr);
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
 
     // A load whose job ends after the state was left stays loaded behind it.
     env.f.addFile("other_xml", "scenes/other.xml", cutSceneFixture({{"#part:1", 0, 6}}));
@@ -587,7 +587,7 @@ TEST(MovieStateTest, LeavingUnloadsAndComingBackPlaysTheSceneSetSince)
     ASSERT_TRUE(env.movie->isLoaded());
     env.movie->setScene("other_xml");
     env.f.manager().setState("MovieState");
-    env.f.waitForJobs();
+    ASSERT_NO_FATAL_FAILURE(env.f.waitForJobs());
     ASSERT_TRUE(env.movie->isLoaded());
     EXPECT_EQ(partNames(*env.movie), std::vector<std::string>{"#part:1"});
 }
@@ -595,7 +595,7 @@ TEST(MovieStateTest, LeavingUnloadsAndComingBackPlaysTheSceneSetSince)
 TEST(MovieStateTest, TheReloadKeyIsOnlyInTheCheatsBuild)
 {
     MovieFixture env;
-    env.start(cutSceneFixture(kThreeParts));
+    ASSERT_NO_FATAL_FAILURE(env.start(cutSceneFixture(kThreeParts)));
     ASSERT_TRUE(env.framesUntilItTakesClicks());
     env.click();
     ASSERT_EQ(env.movie->getCurrentPart(), 1);
