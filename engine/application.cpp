@@ -234,12 +234,17 @@ void Application::render()
     if (!mRunning || !mActive)
         return;
     const unsigned presents = mRenderSystem != nullptr ? mRenderSystem->getPresentCount() : 0;
-    renderScreen();
+    const Screen drawn = renderScreen();
     // Only a presented frame is shown: one that presents nothing (a lost
     // device) draws no game cursor, and the system's stands in.
     const bool shown = mRenderSystem != nullptr && mRenderSystem->getPresentCount() != presents;
     ZK::Platform::setFramePresented(shown);
-    if (!shown || mInputManager == nullptr)
+    if (!shown)
+        return;
+    mPresentedScreen = drawn;
+    // The screen before, drawn again while a movie waits, is no frame of
+    // the screen the presses are judged for.
+    if (drawn != mScreen || mInputManager == nullptr)
         return;
     // A new screen counts as shown once the window system has its first
     // frame: on a busy machine the server may put it up long after the swap
@@ -249,7 +254,7 @@ void Application::render()
     mInputManager->onFrameShown();
 }
 
-void Application::renderScreen()
+Application::Screen Application::renderScreen()
 {
     // A frame that began a load draws the loading screen too: the state it
     // loads is first drawn in a frame that also updated it.
@@ -261,37 +266,44 @@ void Application::renderScreen()
         settleScreen(Screen::kLoading);
         ZK::RandomStreamScope random(mLoadingRandom);
         renderLoading();
-        return;
+        return Screen::kLoading;
     }
     if (isVideoPlaying()) {
         // Until the movie's first picture is there the screen before stays
         // up, rather than a black one.
-        if (!mVideoPlayer->showFirstPicture()) {
-            renderScreenBefore();
-            return;
-        }
+        if (!mVideoPlayer->showFirstPicture())
+            return renderScreenBefore();
         settleScreen(Screen::kVideo);
         // The video player draws and presents its own frame.
         mVideoPlayer->render();
-        return;
+        return Screen::kVideo;
     }
     settleScreen(Screen::kGame);
     onRender();
+    return Screen::kGame;
 }
 
-void Application::renderScreenBefore()
+Application::Screen Application::renderScreenBefore()
 {
     // The screen stays what it was: the presses made meanwhile belong to it.
-    if (mScreen == Screen::kLoading) {
+    switch (mPresentedScreen) {
+    case Screen::kLoading: {
         ZK::RandomStreamScope random(mLoadingRandom);
         renderLoading();
-    } else if (mScreen == Screen::kGame) {
+        break;
+    }
+    case Screen::kGame:
         onRender();
-    } else if (mScreen == Screen::kVideo) {
+        break;
+    case Screen::kVideo:
         // A movie's last picture went with it: the next one's frame, empty
         // until its first picture, and the game's cursor on it.
         mVideoPlayer->render();
+        break;
+    case Screen::kNone:
+        break;
     }
+    return mPresentedScreen;
 }
 
 void Application::renderLoading()

@@ -135,15 +135,6 @@ private:
     // The loading screen's own frame: the game's effects and random numbers
     // are left as they are.
     void updateLoading();
-    // The frame's drawing and its present: the loading screen, the video or
-    // the game.
-    void renderScreen();
-    // While a movie waits for its first picture: the screen before, drawn
-    // again as it stands (the loading screen or the game, which is not
-    // updated meanwhile), so that the game's cursor follows the pointer over
-    // it. A movie's last picture is gone with it: after a movie, the empty
-    // frame of the next one.
-    void renderScreenBefore();
     // What a frame shows the player: the game, the loading screen or a
     // full-window video.
     enum class Screen
@@ -153,6 +144,15 @@ private:
         kLoading,
         kVideo,
     };
+    // The frame's drawing and its present: the loading screen, the video or
+    // the game. Returns the screen it drew.
+    Screen renderScreen();
+    // While a movie waits for its first picture: the screen last presented,
+    // drawn again as it stands (the loading screen or the game, which is not
+    // updated meanwhile), so that the game's cursor follows the pointer over
+    // it. A movie's last picture is gone with it: after a movie, the empty
+    // frame of the next one. Returns the screen it drew.
+    Screen renderScreenBefore();
     // Called once the frame's input is sampled, and again with what the
     // frame draws: when the frame shows other than the last one did, the
     // presses made so far belong to the screen that went.
@@ -160,6 +160,10 @@ private:
 
     bool mLoadingFrame = false;
     Screen mScreen = Screen::kNone;
+    // The screen of the last presented frame: the update settles the game
+    // as the screen before it is drawn, and a movie queued by that update
+    // may keep it from ever being drawn.
+    Screen mPresentedScreen = Screen::kNone;
     bool mLoadStarted = false;
     // The random numbers drawn by the loading screen.
     unsigned mLoadingRandom = 1;

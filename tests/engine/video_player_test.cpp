@@ -5,7 +5,9 @@
 #include "support/video_clips.h"
 #include "application.h"
 #include "file_system.h"
+#include "function.h"
 #include "input_manager_sdl.h"
+#include "job_manager.h"
 #include "render_system.h"
 #include "ogg_writer.h"
 #include "sound_system/sound_manager.h"
@@ -38,7 +40,17 @@ using ZK::VideoPlayer;
 class PlayerApplication : public Application
 {
 public:
-    void onUpdate() override { ++updates; }
+    void onUpdate() override
+    {
+        ++updates;
+        if (onUpdated)
+            onUpdated();
+    }
+    void renderLoading() override
+    {
+        ++loadingRenders;
+        Application::renderLoading();
+    }
     void onRender() override
     {
         ++renders;
@@ -55,6 +67,8 @@ public:
     }
     int updates = 0;
     int renders = 0;
+    int loadingRenders = 0;
+    std::function<void()> onUpdated;
     std::vector<Point> cursors;
     // The game's frames present an (empty) picture, as the game's do.
     bool presentFrames = false;
@@ -516,6 +530,7 @@ protected:
 
 TEST_F(FirstPictureTest, TheScreenBeforeStaysUpUntilTheFirstPictureAndTakesThePressesMadeMeanwhile)
 {
+    app->presentFrames = true;
     ASSERT_TRUE(tick());
     ASSERT_EQ(app->renders, 1) << "the game's screen";
     ASSERT_EQ(player->play("skip_xml"), 0);
@@ -566,6 +581,56 @@ TEST_F(FirstPictureTest, TheScreenBeforeStaysUpUntilTheFirstPictureAndTakesThePr
     tick();
     EXPECT_EQ(app->renders, renders) << "the movie's frames draw no game";
     EXPECT_EQ(app->updates, updates);
+}
+
+namespace {
+
+// A load that runs until told to stop.
+struct HeldLoad
+{
+    std::atomic<bool> stop{false};
+    void run()
+    {
+        while (!stop)
+            std::this_thread::yield();
+    }
+};
+
+} // namespace
+
+// The first update after a load may start a movie before the game it
+// brings was ever drawn: the frames of the wait draw the loading screen the
+// player still sees, not the game behind it.
+TEST_F(FirstPictureTest, AMovieStartedAsALoadEndsWaitsOverTheLoadingScreen)
+{
+    app->presentFrames = true;
+    ASSERT_TRUE(tick());
+    HeldLoad held;
+    ZK::JobManager::getInstance()->addJob(new ZK::Function<HeldLoad>(&held, &HeldLoad::run))->start();
+    tick();
+    ASSERT_TRUE(app->isLoadingFrame());
+    const int renders = app->renders;
+    held.stop = true;
+    while (ZK::JobManager::getInstance()->update() != 0)
+        std::this_thread::yield();
+    app->onUpdated = [this] {
+        app->onUpdated = nullptr;
+        ASSERT_EQ(player->play("skip_xml"), 0);
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const int presents = device.presents;
+        const int loadingRenders = app->loadingRenders;
+        tick();
+        EXPECT_EQ(device.presents, presents + 1);
+        EXPECT_EQ(app->loadingRenders, loadingRenders + 1) << "the loading screen, again";
+        EXPECT_FALSE(player->isShown());
+    }
+    EXPECT_EQ(app->renders, renders) << "the game the load brought is not drawn before the movie";
+    player->getMovie(0).surface->decodeStep();
+    tick();
+    EXPECT_TRUE(player->isShown());
+    EXPECT_EQ(pictureVertices(), 4u);
 }
 
 TEST_F(FirstPictureTest, AMovieWithoutAPictureShowsAsItIsAfterASecond)
