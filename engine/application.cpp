@@ -285,25 +285,20 @@ Application::Screen Application::renderScreen()
 
 Application::Screen Application::renderScreenBefore()
 {
-    // The screen stays what it was: the presses made meanwhile belong to it.
-    switch (mPresentedScreen) {
-    case Screen::kLoading: {
-        ZK::RandomStreamScope random(mLoadingRandom);
-        renderLoading();
-        break;
-    }
-    case Screen::kGame:
-        onRender();
-        break;
-    case Screen::kVideo:
+    // The movie loads as a job does: the loading screen shows meanwhile, the
+    // one already up after a load. The game is not drawn again: the update
+    // that queued the movie may have moved it on to a state never shown.
+    if (mPresentedScreen == Screen::kNone)
+        return Screen::kNone;
+    if (mPresentedScreen == Screen::kVideo) {
         // A movie's last picture went with it: the next one's frame, empty
         // until its first picture, and the game's cursor on it.
         mVideoPlayer->render();
-        break;
-    case Screen::kNone:
-        break;
+        return Screen::kVideo;
     }
-    return mPresentedScreen;
+    ZK::RandomStreamScope random(mLoadingRandom);
+    renderLoading();
+    return Screen::kLoading;
 }
 
 void Application::renderLoading()

@@ -147,11 +147,10 @@ private:
     // The frame's drawing and its present: the loading screen, the video or
     // the game. Returns the screen it drew.
     Screen renderScreen();
-    // While a movie waits for its first picture: the screen last presented,
-    // drawn again as it stands (the loading screen or the game, which is not
-    // updated meanwhile), so that the game's cursor follows the pointer over
-    // it. A movie's last picture is gone with it: after a movie, the empty
-    // frame of the next one. Returns the screen it drew.
+    // While a movie waits for its first picture: the loading screen, as for
+    // a load (after a movie, whose last picture went with it, the next one's
+    // empty frame), with the game's cursor following the pointer over it.
+    // Nothing before the first frame. Returns the screen it drew.
     Screen renderScreenBefore();
     // Called once the frame's input is sampled, and again with what the
     // frame draws: when the frame shows other than the last one did, the
@@ -160,9 +159,7 @@ private:
 
     bool mLoadingFrame = false;
     Screen mScreen = Screen::kNone;
-    // The screen of the last presented frame: the update settles the game
-    // as the screen before it is drawn, and a movie queued by that update
-    // may keep it from ever being drawn.
+    // The screen of the last presented frame.
     Screen mPresentedScreen = Screen::kNone;
     bool mLoadStarted = false;
     // The random numbers drawn by the loading screen.

@@ -528,7 +528,7 @@ protected:
 
 } // namespace
 
-TEST_F(FirstPictureTest, TheScreenBeforeStaysUpUntilTheFirstPictureAndTakesThePressesMadeMeanwhile)
+TEST_F(FirstPictureTest, TheLoadingScreenShowsUntilTheFirstPictureAndThePressesMadeMeanwhileSkipNothing)
 {
     app->presentFrames = true;
     ASSERT_TRUE(tick());
@@ -542,17 +542,19 @@ TEST_F(FirstPictureTest, TheScreenBeforeStaysUpUntilTheFirstPictureAndTakesThePr
     const int x = static_cast<int>(movie.skipPosition.x + movie.skipSize.x / 2.0f);
     const int y = static_cast<int>(movie.skipPosition.y + movie.skipSize.y / 2.0f);
 
-    // No picture yet: each frame draws the game's screen again as it stands
-    // (the game is not updated), nothing of the movie, and a click on the
+    // No picture yet: each frame draws the loading screen, not the game (it
+    // is not updated, nor drawn), nothing of the movie, and a click on the
     // "SKIP" not yet shown skips nothing.
     ZK::InputManager* input = ZK::InputManager::getInstance();
     input->handleEvent(ZKTest::mouseMotion(x, y));
     input->handleEvent(ZKTest::mouseButton(true, SDL_BUTTON_LEFT, x, y));
+    const int gameRenders = app->renders;
     for (int i = 0; i < 5; ++i) {
-        const int renders = app->renders;
+        const int loadingRenders = app->loadingRenders;
         tick();
-        EXPECT_EQ(app->renders, renders + 1) << "frame " << i << " of the wait draws the screen before";
-        EXPECT_EQ(pictureVertices() + skipVertices(), 0u) << "frame " << i << " of the wait";
+        EXPECT_EQ(app->loadingRenders, loadingRenders + 1) << "frame " << i << " of the wait draws the loading screen";
+        EXPECT_EQ(app->renders, gameRenders) << "frame " << i << " of the wait";
+        EXPECT_EQ(pictureVertices(), 0u) << "frame " << i << " of the wait";
         if (i == 1)
             input->handleEvent(ZKTest::mouseButton(false, SDL_BUTTON_LEFT, x, y));
     }
@@ -652,7 +654,7 @@ TEST_F(FirstPictureTest, AMovieWithoutAPictureShowsAsItIsAfterASecond)
 
 // The game hides the system cursor over the window and draws its own at each
 // frame's end: one cursor shows at a time. While a movie waits for its first
-// picture, each frame presents the screen before again with the game's cursor
+// picture, each frame presents the loading screen with the game's cursor
 // where the pointer is. A frame that presents nothing (a lost device) draws
 // none, and the picture before stays up: the system cursor shows until a
 // frame presents again, and the pointer's moves (the window asks for the
@@ -686,7 +688,7 @@ TEST_F(FirstPictureTest, OneCursorShowsAtATime)
         ZK::InputManager::getInstance()->handleEvent(ZKTest::mouseMotion(to.x, to.y));
         ZK::Platform::setSystemCursorVisible(false);
         app->cursors.clear();
-        EXPECT_TRUE(presented()) << "the screen before, presented again";
+        EXPECT_TRUE(presented()) << "the loading screen";
         EXPECT_FALSE(player->isShown());
         EXPECT_FALSE(shown()) << "no system cursor beside the game's";
         ASSERT_EQ(app->cursors.size(), 1u);

@@ -95,7 +95,7 @@ protected:
     // a video (no job ran) notes what waited for its upload as it first
     // drew, and a screen's second frame is held against its first. A frame
     // that presents nothing leaves the screen before up: it is no frame of
-    // any screen; nor is one that shows the screen before again while a movie
+    // any screen; nor is one that shows the loading screen while a movie
     // waits for its first picture.
     void frame()
     {
@@ -123,7 +123,7 @@ protected:
     {
         const bool loading = app->isLoadingFrame() || app->hasStartedLoad();
         ZK::VideoPlayer* player = ZK::VideoPlayer::getInstance();
-        // A movie waiting for its first picture leaves the screen before up.
+        // A movie waiting for its first picture shows the loading screen.
         const bool waiting = !loading && player->isPlaying() && !player->isShown();
         const std::string screen = loading ? "loading" : waiting ? "before the movie" : player->isPlaying() ? "video" : current();
         if (!loading && waitingAtFirstDraw > 0)
