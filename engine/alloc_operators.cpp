@@ -2,6 +2,7 @@
 
 #include "log_system.h"
 #include "memory_manager.h"
+#include "pool_poison.h"
 #include "report_assert.h"
 #include "string_utils.h"
 
@@ -289,3 +290,14 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 {
     freeBlock(p);
 }
+
+#ifdef ZK_POOL_POISON
+// The pools keep what they hold for reuse poisoned (a cached particle effect
+// with the names it owns, a released slot waiting to be handed out again):
+// the leak checker must count a pointer found there as a reference, or what
+// such an object owns reads as leaked while the pool still holds it.
+extern "C" const char* __lsan_default_options()
+{
+    return "use_poisoned=1";
+}
+#endif
