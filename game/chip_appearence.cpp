@@ -39,6 +39,18 @@ ZK::Animation* ChipAppearence::findFlight(const ZK::Vector2* position) const
     return nullptr;
 }
 
+void ChipAppearence::dropFlight(const ZK::Vector2* position)
+{
+    for (size_t i = 0; i < mEntries.size();) {
+        if (mEntries[i].position == position) {
+            delete mEntries[i].animation;
+            mEntries.erase(mEntries.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
+}
+
 void ChipAppearence::clearFlights()
 {
     for (Entry& entry : mEntries)
@@ -284,6 +296,12 @@ bool ChipAppearenceSet::isFinished() const
 {
     const ChipAppearence* current = getCurrent();
     return current == nullptr || current->isFinished();
+}
+
+void ChipAppearenceSet::dropFlight(const ZK::Vector2* position)
+{
+    for (ChipAppearence* appearance : mAppearances)
+        appearance->dropFlight(position);
 }
 
 void ChipAppearenceSet::clear()

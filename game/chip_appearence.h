@@ -40,6 +40,8 @@ public:
     size_t getFlightCount() const { return mEntries.size(); }
     // The running flight that drives `position`, or null.
     ZK::Animation* findFlight(const ZK::Vector2* position) const;
+    // Ends the flight that drives `position`, if one runs: its chip ended.
+    void dropFlight(const ZK::Vector2* position);
 
 protected:
     // One key of a flight: the frame's duration in seconds and the position
@@ -135,6 +137,9 @@ public:
     bool isFinished() const;
     // Deletes every appearance; the current index stays as it was.
     void clear();
+    // Ends every flight that drives `position`: its chip ended, and the
+    // flight would go on writing into the pool's released slot.
+    void dropFlight(const ZK::Vector2* position);
 
     size_t getCount() const { return mAppearances.size(); }
     unsigned getCurrentIndex() const { return mCurrent; }

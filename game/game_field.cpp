@@ -1137,6 +1137,10 @@ void GameField::endChip(Chip* chip)
         for (int x = 0; x < mWidth; ++x)
             if (row[x].mChip == chip)
                 row[x].mChip = nullptr;
+    // A chip ended while it flies in: its flight must not move the next
+    // chip made in its slot.
+    if (mAppearanceSet != nullptr)
+        mAppearanceSet->dropFlight(&chip->mPosition);
     mChipManager->releaseChip(chip);
 }
 
