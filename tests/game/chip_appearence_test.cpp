@@ -90,6 +90,29 @@ TEST(ChipAppearenceTest, FlightsPassTheirKeysEndOnTheLastAndAreDroppedOneByOne)
     expectAt(first, ZK::Vector2(-6.0f, -6.0f), "first again");
 }
 
+// A chip that ends while it flies in: its flight ends with it, so nothing
+// writes into its slot any more (the next chip made there), and the others
+// fly on.
+TEST(ChipAppearenceTest, ADroppedFlightNoLongerMovesItsPosition)
+{
+    ZK::Vector2 ended(9.0f, 9.0f);
+    ZK::Vector2 flying(9.0f, 9.0f);
+    ScriptedAppearence appearance({
+        {&ended, {{1.0f, ZK::Vector2(-6.0f, -6.0f)}, {0.0f, ZK::Vector2(1.0f, 1.0f)}}},
+        {&flying, {{1.0f, ZK::Vector2(-6.0f, -6.0f)}, {0.0f, ZK::Vector2(2.0f, 2.0f)}}},
+    });
+    appearance.apply(nullptr);
+    appearance.update(0.0f);
+    appearance.dropFlight(&ended);
+    EXPECT_EQ(appearance.getFlightCount(), 1u);
+    EXPECT_EQ(appearance.findFlight(&ended), nullptr);
+    ended = ZK::Vector2(4.0f, 4.0f);
+    appearance.update(1.0f);
+    expectAt(ended, ZK::Vector2(4.0f, 4.0f), "the ended chip's slot left alone");
+    expectAt(flying, ZK::Vector2(2.0f, 2.0f), "the other landed");
+    EXPECT_TRUE(appearance.isFinished());
+}
+
 TEST(ChipAppearenceTest, AnAppearanceWithNothingToMoveHasFinishedAtOnce)
 {
     ScriptedAppearence appearance;
