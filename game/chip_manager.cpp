@@ -45,10 +45,12 @@ std::pair<char*, std::size_t> endedBytes(Chip* chip)
     return {first, sizeof(Chip) - static_cast<std::size_t>(first - start)};
 }
 
-void poisonEnded(Chip* chip)
+void poisonEnded([[maybe_unused]] Chip* chip)
 {
+#ifndef ZK_FUZZ_BUILD
     const auto bytes = endedBytes(chip);
     ZK::poisonSlot(bytes.first, bytes.second);
+#endif
 }
 
 void unpoisonEnded(Chip* chip)

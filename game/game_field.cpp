@@ -609,7 +609,11 @@ void GameField::update(float dt)
     const Cell* last = getCell(0, 1);
     if (last->mAnimation != nullptr && !last->mAnimation->isFinished())
         return;
-    // 9.
+    // 9. A chip that ended while it flies in, however it ended, is flown
+    // no more: its slot is the pool's.
+    for (Chip* chip : mChipManager->getChips())
+        if (chip->mDead)
+            mAppearanceSet->dropFlight(&chip->mPosition);
     mAppearanceSet->update(dt);
     if (!isAppearanceFinished())
         return;
@@ -1119,7 +1123,8 @@ void GameField::destroyChip(Chip* chip, bool hitNeighbours, bool forced)
 
 void GameField::popChipBehavior(Chip* chip, bool forced, bool withEffects)
 {
-    if (chip == nullptr)
+    // An ended chip has no behaviour left to pop: its slot is the pool's.
+    if (chip == nullptr || chip->mDead)
         return;
     if (withEffects)
         spawnDestroyEffects(chip);
