@@ -1,5 +1,6 @@
 #include "application.h"
 #include "support/media_root.h"
+#include "support/held_job.h"
 #include "support/recording_render_device.h"
 #include "support/render_quads.h"
 #include "support/sdl_events.h"
@@ -123,16 +124,7 @@ public:
     std::vector<size_t> treesAtUpdate;
 };
 
-// A job that runs until told to stop.
-struct HeldJob
-{
-    std::atomic<bool> stop{false};
-    void run()
-    {
-        while (!stop)
-            std::this_thread::yield();
-    }
-};
+using ZKTest::HeldJob;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "support/held_job.h"
 #include "support/recording_render_device.h"
 #include "support/media_root.h"
 #include "support/sdl_events.h"
@@ -585,21 +586,6 @@ TEST_F(FirstPictureTest, TheLoadingScreenShowsUntilTheFirstPictureAndThePressesM
     EXPECT_EQ(app->updates, updates);
 }
 
-namespace {
-
-// A load that runs until told to stop.
-struct HeldLoad
-{
-    std::atomic<bool> stop{false};
-    void run()
-    {
-        while (!stop)
-            std::this_thread::yield();
-    }
-};
-
-} // namespace
-
 // The first update after a load may start a movie before the game it
 // brings was ever drawn: the frames of the wait draw the loading screen the
 // player still sees, not the game behind it.
@@ -607,8 +593,8 @@ TEST_F(FirstPictureTest, AMovieStartedAsALoadEndsWaitsOverTheLoadingScreen)
 {
     app->presentFrames = true;
     ASSERT_TRUE(tick());
-    HeldLoad held;
-    ZK::JobManager::getInstance()->addJob(new ZK::Function<HeldLoad>(&held, &HeldLoad::run))->start();
+    ZKTest::HeldJob held;
+    ZK::JobManager::getInstance()->addJob(new ZK::Function<ZKTest::HeldJob>(&held, &ZKTest::HeldJob::run))->start();
     tick();
     ASSERT_TRUE(app->isLoadingFrame());
     const int renders = app->renders;
