@@ -23,7 +23,7 @@ else
   echo "   The compiler's output goes to $LOG."
   # One line of progress instead of one line a source.
   if ! cmake --build build --target Ombrastel Ombrastel_cheats -j"$BUILD_JOBS" 2>&1 | tee "$LOG" |
-      awk '/^\[[0-9]+\/[0-9]+\]/ { printf "\r   %s", $1; fflush() } END { print "" }'; then
+      bash tools/build-progress.sh; then
     echo "== the build failed; the end of $LOG:" >&2
     tail -n 40 "$LOG" >&2
     exit 1
