@@ -91,10 +91,15 @@ BookPageBar::~BookPageBar()
         delete button;
 }
 
-void BookPageBar::update()
+void BookPageBar::showPage()
 {
     mCurrentPage = mOwner->getCurrentPage(mOwner->getPagePosition());
     mNode->playMarkerIfExists(formatString("#page%d", mCurrentPage + 1), true);
+}
+
+void BookPageBar::update()
+{
+    showPage();
     if (mOwner->isScrolling())
         return;
     const Vector2 pointer = UISceneList::getPointer();
@@ -231,6 +236,31 @@ void BookScrollingHelper::update(float dt)
         mPageBar->update();
 }
 
+void BookScrollingHelper::glide(float dt)
+{
+    if (!mList->needsScrolling())
+        return;
+    if (!mScrolling)
+        turnStep(dt);
+    if (mPageBar != nullptr)
+        mPageBar->showPage();
+}
+
+void BookScrollingHelper::letGo()
+{
+    if (mScrolling)
+        settle();
+}
+
+void BookScrollingHelper::settle()
+{
+    // On the page it shows most of.
+    mTurnStart = getPagePosition();
+    mTurnTarget = static_cast<float>(std::clamp(getCurrentPage(mTurnStart), 0, getLastPage()));
+    mTurnTimer = mListTime;
+    mScrolling = false;
+}
+
 void BookScrollingHelper::buttonStep()
 {
     const bool held = UISceneList::isButtonHeld();
@@ -256,11 +286,7 @@ void BookScrollingHelper::dragStep()
         mList->stopCorrection();
         mList->setListNodePosition(position);
     } else if (mScrolling) {
-        // Settle on the page it shows most of.
-        mTurnStart = getPagePosition();
-        mTurnTarget = static_cast<float>(std::clamp(getCurrentPage(mTurnStart), 0, getLastPage()));
-        mTurnTimer = mListTime;
-        mScrolling = false;
+        settle();
     } else if (held && mList->isDragging()) {
         mPressPointer = UISceneList::getPressPointer();
         mPressListPosition = mList->getListPosition();

@@ -65,6 +65,8 @@ public:
     BookPageBar& operator=(const BookPageBar&) = delete;
 
     void update();
+    // Plays the marker of the page the book stands on.
+    void showPage();
     AE::ISceneNode* getNode() const { return mNode; }
     int getCurrentPage() const { return mCurrentPage; }
     BookPageButton* getCurrentButton() const { return mCurrentButton; }
@@ -89,6 +91,8 @@ public:
     ~BookScrollingHelper() override;
 
     void update(float dt) override;
+    void glide(float dt) override;
+    void letGo() override;
     void processMouse(bool up) override;
 
     void goToPage(unsigned page);
@@ -112,6 +116,7 @@ public:
 
 private:
     void turn(float target);
+    void settle();
     void buttonStep();
     void dragStep();
     void turnStep(float dt);

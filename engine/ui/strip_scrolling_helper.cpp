@@ -161,6 +161,12 @@ void StripScrollBar::updateThumb()
     }
 }
 
+void StripScrollBar::release()
+{
+    if (mState == kPressed)
+        setState(kRegular);
+}
+
 // ---- StripScrollingHelper ----
 
 StripScrollingHelper::StripScrollingHelper(UISceneList* list, AE::ISceneNode* scene) : ScrollingHelper(list)
@@ -186,6 +192,27 @@ void StripScrollingHelper::update(float dt)
         dragStep(dt);
     scrollBarStep();
     inertiaStep(dt);
+}
+
+void StripScrollingHelper::glide(float dt)
+{
+    if (!mList->needsScrolling())
+        return;
+    showProgress();
+    inertiaStep(dt);
+}
+
+void StripScrollingHelper::letGo()
+{
+    if (mScrollBar != nullptr)
+        mScrollBar->release();
+    mScrolling = false;
+}
+
+void StripScrollingHelper::stopGliding()
+{
+    mVelocity = Vector2();
+    mInertia = false;
 }
 
 void StripScrollingHelper::dragStep(float dt)
@@ -239,6 +266,16 @@ void StripScrollingHelper::scrollBarStep()
 {
     if (mScrollBar == nullptr)
         return;
+    showProgress();
+    if (mScrolling && mScrollBar->getState() == StripScrollBar::kRegular)
+        return;
+    mScrollBar->updateThumb();
+}
+
+void StripScrollingHelper::showProgress()
+{
+    if (mScrollBar == nullptr)
+        return;
     const float position = mList->getListPositionAlong();
     const float minScroll = mList->getMinScroll();
     const float outside = mList->getOutside();
@@ -248,9 +285,6 @@ void StripScrollingHelper::scrollBarStep()
         mScrollBar->setProgress(outside > 0.0f ? (minScroll - position) / outside : 1.0f, 2);
     else
         mScrollBar->setProgress(minScroll != 0.0f ? position / minScroll : 0.0f, 1);
-    if (mScrolling && mScrollBar->getState() == StripScrollBar::kRegular)
-        return;
-    mScrollBar->updateThumb();
 }
 
 void StripScrollingHelper::processMouse(bool up)

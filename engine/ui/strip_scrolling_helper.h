@@ -25,6 +25,14 @@ public:
     ScrollingHelper& operator=(const ScrollingHelper&) = delete;
 
     virtual void update(float dt) = 0;
+    // What the list does on its own, without the pointer: a throw's glide
+    // (strip) or a page turn (book), and what shows where the list stands.
+    virtual void glide(float dt) { (void)dt; }
+    // The pointer is no longer taken: a drag or a held thumb ends where it
+    // stands, without a throw (a book settles on a page).
+    virtual void letGo() {}
+    // Drops a throw still under way (the rows it moved are gone).
+    virtual void stopGliding() {}
     // The wheel: `up` for a step up.
     virtual void processMouse(bool up) { (void)up; }
     // Strip only: the list position becomes minus `offset` along the axis.
@@ -72,6 +80,8 @@ public:
     void setProgress(float x, int part);
     // Thumb hover, press and drag (the scroll-bar step after the progress).
     void updateThumb();
+    // A pressed thumb goes back to regular.
+    void release();
 
     AE::ISceneNode* getNode() const { return mNode; }
     AE::ISceneNode* getThumb() const { return mThumb; }
@@ -105,6 +115,9 @@ public:
     ~StripScrollingHelper() override;
 
     void update(float dt) override;
+    void glide(float dt) override;
+    void letGo() override;
+    void stopGliding() override;
     void processMouse(bool up) override;
     void setScrollOffset(float offset) override;
 
@@ -118,6 +131,7 @@ private:
     void dragStep(float dt);
     void inertiaStep(float dt);
     void scrollBarStep();
+    void showProgress();
 
     StripScrollBar* mScrollBar = nullptr;
     Vector2 mLastPointer;

@@ -149,6 +149,8 @@ void UISceneList::removeItem(UISceneListItem* item)
 void UISceneList::clearItems()
 {
     mPressedItem = nullptr;
+    // A throw of the old rows would go on scrolling the new ones by itself.
+    mHelper->stopGliding();
     std::vector<UISceneListItem*> items;
     items.swap(mItems);
     for (UISceneListItem* item : items) {
@@ -257,12 +259,17 @@ void UISceneList::update(float dt)
     // 3. Pointer input only for the top shown tree.
     if (!UIManager::hasInstance() || UIManager::getInstance()->getTopShownWidget() != root)
         return;
-    // A disabled list (its dialog still opening) takes no pointer, as a
-    // disabled button takes no click; a row it was pressing lets go.
+    // A disabled list (its dialog opening or closing) takes no pointer, as a
+    // disabled button takes no click; a row it was pressing and a drag let go.
     if (!isEnabled()) {
         if (mPressedItem != nullptr)
             mPressedItem->cancel();
         mPressedItem = nullptr;
+        mHelper->letGo();
+        // What it does on its own goes on, so that it does not stand past
+        // its end or frozen in a throw through its dialog's fades.
+        mHelper->glide(dt);
+        correctionStep(dt);
         return;
     }
     const Vector2 pointer = getPointer();

@@ -18,7 +18,8 @@ class UISceneListItem;
 // optionally a template "#item" that fixes the rows' padding. Rows follow one
 // another along one axis at their size plus the indent; the list scrolls
 // through its helper (strip or book) and springs back when pulled past its
-// ends. Only an enabled list of the top shown tree takes the pointer.
+// ends. Only an enabled list of the top shown tree takes the pointer; a
+// disabled one still glides and springs back.
 // Settings come from markers of "#list": "#indent:", "#outside:",
 // "#correctionTime:", "#padding:" and "#area_scale:".
 class UISceneList : public UIWidget
@@ -50,7 +51,7 @@ public:
     // Gives the item back (not deleted; its node stays under "#list" until
     // the caller deletes it) and lays out.
     void removeItem(UISceneListItem* item);
-    // Deletes every item and lays out.
+    // Deletes every item, drops a throw still under way and lays out.
     void clearItems();
     int getItemCount() const { return static_cast<int>(mItems.size()); }
     // Null when out of range.

@@ -90,6 +90,22 @@ TEST_F(BookScrollingHelperTest, AReleasedDragSettlesOnThePageItShowsMostOf)
     }
 }
 
+// Disabled mid-drag (its dialog closing), the book lets go of the drag and
+// turns on to the page it shows most of, as at a release.
+TEST_F(BookScrollingHelperTest, ADragLetGoOfByDisablingSettlesOnAPage)
+{
+    UISceneList* list = fivePages({"#outside:100"});
+    frame(list, Vector2(150, 50), true);
+    frame(list, Vector2(150, 50), true);
+    frame(list, Vector2(150, -190), true);
+    ASSERT_TRUE(list->getHelper()->isScrolling());
+    list->setEnabled(false);
+    for (int i = 0; i < 120; ++i)
+        frame(list, Vector2(150, -190.0f + i), true);
+    EXPECT_FALSE(list->getHelper()->isScrolling());
+    EXPECT_FLOAT_EQ(list->getListPositionAlong(), -200.0f);
+}
+
 TEST_F(BookScrollingHelperTest, PageStepsStayWithinTheBook)
 {
     UISceneList* list = fivePages();

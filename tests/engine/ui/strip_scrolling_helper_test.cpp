@@ -249,6 +249,24 @@ TEST_F(StripScrollingHelperTest, DraggingTheThumbMovesTheList)
     EXPECT_FALSE(list->getHelper()->isScrolling());
 }
 
+// Disabled (its dialog closing), the list lets go of a held thumb: the
+// pointer still held after it is enabled again moves nothing.
+TEST_F(StripScrollingHelperTest, ADisabledListLetsGoOfItsThumb)
+{
+    UISceneList* list = sixRows({}, sceneWithBar({0, 100}, 0, 80, true, {"#padding:10/10", "#indent:5"}));
+    StripScrollBar* bar = strip(list)->getScrollBar();
+    frame(list, Vector2(215, 5), false);
+    frame(list, Vector2(215, 5), true);
+    ASSERT_EQ(bar->getState(), StripScrollBar::kPressed);
+    list->setEnabled(false);
+    frame(list, Vector2(215, 45), true);
+    EXPECT_EQ(bar->getState(), StripScrollBar::kRegular);
+    EXPECT_FALSE(list->getHelper()->isScrolling());
+    list->setEnabled(true);
+    frame(list, Vector2(215, 60), true);
+    EXPECT_EQ(list->getListPositionAlong(), 0.0f);
+}
+
 TEST_F(StripScrollingHelperTest, AThumbThatCannotTravelLeavesTheListWhereItIs)
 {
     UISceneList* list = sixRows({}, sceneWithBar({0, 100}, 10, 10, true, {"#padding:10/10", "#indent:5"}));

@@ -25,6 +25,39 @@ protected:
             addRow(list, name);
         return list;
     }
+    // Six rows as above: minimum scroll -250.
+    UISceneList* sixRows()
+    {
+        UISceneList* list = makeList(listScene(200, 100, {"#padding:10/10", "#indent:5", "#outside:20"}));
+        addSixRows(list);
+        return list;
+    }
+    void addSixRows(UISceneList* list)
+    {
+        for (const char* name : {"a", "b", "c", "d", "e", "f"})
+            addRow(list, name);
+    }
+    static ZK::StripScrollingHelper* strip(UISceneList* list)
+    {
+        return static_cast<ZK::StripScrollingHelper*>(list->getHelper());
+    }
+    // From 40 into the list, a press beside the row buttons dragged up 10
+    // pixels a frame and let go: a throw towards the end.
+    void flick(UISceneList* list)
+    {
+        list->getHelper()->setScrollOffset(40);
+        frame(list, Vector2(150, 90), true);
+        frame(list, Vector2(150, 90), true);
+        frame(list, Vector2(150, 80), true);
+        frame(list, Vector2(150, 70), false);
+        ASSERT_TRUE(strip(list)->hasInertia());
+    }
+    // Frames with the pointer resting off the list.
+    void rest(UISceneList* list, int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            frame(list, Vector2(500, 500), false);
+    }
 };
 
 TEST_F(UISceneListTest, RowsFollowAtSizePlusIndentFromThePadding)
@@ -414,6 +447,82 @@ TEST_F(UISceneListTest, ADisabledListTakesNoPointerAndLetsGoOfItsRow)
     frame(list, onB, true);
     frame(list, onB, false);
     EXPECT_EQ(log.clicks, (std::vector<std::string>{"b:ok"}));
+}
+
+// Its dialog disables the list through both fades: pulled past its end it
+// springs back all the same, whether the drag was let go of or still held
+// (the list lets go of it, and the pointer moved meanwhile throws nothing).
+TEST_F(UISceneListTest, ADisabledListPulledPastItsEndSpringsBack)
+{
+    struct Case
+    {
+        const char* name;
+        bool heldWhileDisabled;
+    } cases[] = {{"let go, then disabled", false}, {"disabled while held", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UISceneList* list = threeRows();
+        frame(list, Vector2(150, 90), true);
+        frame(list, Vector2(150, 90), true);
+        ASSERT_TRUE(list->getHelper()->isScrolling());
+        frame(list, Vector2(150, -100), true);
+        frame(list, Vector2(150, -100), true);
+        ASSERT_FLOAT_EQ(list->getListPositionAlong(), -105.0f);
+        if (!c.heldWhileDisabled)
+            frame(list, Vector2(150, -100), false);
+
+        list->setEnabled(false);
+        for (int i = 0; i < 30; ++i)
+            frame(list, Vector2(150, -100.0f + 10.0f * i), c.heldWhileDisabled);
+        EXPECT_FALSE(list->getHelper()->isScrolling());
+        EXPECT_FLOAT_EQ(list->getListPositionAlong(), -85.0f);
+
+        list->setEnabled(true);
+        rest(list, 10);
+        EXPECT_FLOAT_EQ(list->getListPositionAlong(), -85.0f);
+        manager->unloadUI(list);
+    }
+}
+
+// A throw glides on through its dialog's fades and comes to rest where it
+// would have enabled.
+TEST_F(UISceneListTest, AFlickedListGlidesOnWhileDisabled)
+{
+    UISceneList* reference = sixRows();
+    flick(reference);
+    rest(reference, 120);
+    ASSERT_FALSE(strip(reference)->hasInertia());
+    const float resting = reference->getListPositionAlong();
+    manager->unloadUI(reference);
+
+    UISceneList* list = sixRows();
+    flick(list);
+    const float released = list->getListPositionAlong();
+    list->setEnabled(false);
+    rest(list, 1);
+    EXPECT_LT(list->getListPositionAlong(), released) << "the first disabled frame moves it on";
+    rest(list, 119);
+    EXPECT_FALSE(strip(list)->hasInertia());
+    EXPECT_FLOAT_EQ(list->getListPositionAlong(), resting);
+}
+
+// The next opening refills the list: a throw of the old rows must not scroll
+// the new ones by itself.
+TEST_F(UISceneListTest, RefilledRowsDropTheOldThrow)
+{
+    for (bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled ? "refilled while disabled" : "refilled while enabled");
+        UISceneList* list = sixRows();
+        flick(list);
+        list->setEnabled(!disabled);
+        list->clearItems();
+        addSixRows(list);
+        EXPECT_FALSE(strip(list)->hasInertia());
+        list->setEnabled(true);
+        rest(list, 30);
+        EXPECT_EQ(list->getListPositionAlong(), 0.0f);
+        manager->unloadUI(list);
+    }
 }
 
 TEST_F(UISceneListTest, PulledPastItsEndTheListSpringsBackLinearly)

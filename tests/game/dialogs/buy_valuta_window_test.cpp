@@ -2,6 +2,7 @@
 
 #include "game/dialogs/purchase_window_fixture.h"
 #include "support/sdl_events.h"
+#include "ui/strip_scrolling_helper.h"
 #include "ui/ui_scene_list.h"
 #include "ui/ui_scene_list_item.h"
 
@@ -290,6 +291,56 @@ TEST_F(BuyValutaWindowTest, ShortOfTheStarsPriceARowOpensItsOwnStoreOnce)
     ASSERT_TRUE(w.f.framesUntil([&] { return store().getState() == DialogWindow::kHidden; }));
     EXPECT_EQ(w.profile().getGold(), 0);
     EXPECT_EQ(w.profile().getStars(), stars + 2);
+}
+
+// The store is closed while its list still glides from a throw: the rows of
+// the next opening stand still once it is shown.
+TEST_F(BuyValutaWindowTest, AThrowDoesNotScrollTheRowsOfTheNextOpening)
+{
+    ValutaOffer pack;
+    pack.kind = 3;
+    pack.amount = 2;
+    pack.price = 5.0f;
+    pack.priceCurrency = 2;
+    for (int i = 0; i < 8; ++i)
+        w.store->addOfferForTest(pack);
+    w.f.useInputManager();
+    store().open(3, true);
+    untilShown();
+    ASSERT_TRUE(list()->isVertical());
+    ASSERT_TRUE(list()->needsScrolling());
+    // The made layout gives the list no pointer scrolling; a layout may.
+    list()->setScrollingFlags(ZK::UISceneList::kWheelScrolls | ZK::UISceneList::kPointerDrags);
+
+    // Pressed on the first row beside its button, dragged up 20 pixels a
+    // frame and let go in the last frame of the drag: a throw.
+    ZK::Vector2 at = buttonOf(0) - ZK::Vector2(150, 0);
+    auto move = [&] { w.f.send(ZKTest::mouseMotion(static_cast<int>(at.x), static_cast<int>(at.y))); };
+    auto button = [&](bool down) {
+        w.f.send(ZKTest::mouseButton(down, SDL_BUTTON_LEFT, static_cast<int>(at.x), static_cast<int>(at.y)));
+    };
+    move();
+    w.f.frames(1);
+    button(true);
+    w.f.frames(1);
+    for (int i = 0; i < 5; ++i) {
+        at.y -= 20.0f;
+        move();
+        if (i == 4)
+            button(false);
+        w.f.frames(1);
+    }
+    auto* strip = static_cast<ZK::StripScrollingHelper*>(list()->getHelper());
+    ASSERT_TRUE(strip->hasInertia()) << "the list was thrown, at " << list()->getListPositionAlong();
+
+    store().hide();
+    ASSERT_TRUE(w.f.framesUntil([&] { return store().getState() == DialogWindow::kHidden; }));
+    store().open(3, true);
+    untilShown();
+    const float shown = list()->getListPositionAlong();
+    w.f.frames(30);
+    EXPECT_EQ(list()->getListPositionAlong(), shown) << "the list scrolled by itself";
+    EXPECT_FALSE(strip->hasInertia());
 }
 
 } // namespace
