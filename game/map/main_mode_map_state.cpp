@@ -1757,11 +1757,20 @@ bool MainModeMapState::handleDeveloperKeys()
             profile->markLevelWon();
     }
     if (keyReleased('O')) {
+        const int part = mMode->getCurrentPart();
+        const int level = mMode->getCurrentLevelIndex();
         mMode->getPositionLevel()->setPassed(99999);
         if (profile != nullptr)
             profile->addStars(3, 0);
         mMode->updatePosition();
         refreshButtons();
+        // The avatar walks on as after a win, the camera with it: set down at
+        // the next level, it stood under the top bar or off the screen.
+        if (mMode->getCurrentPart() != part || mMode->getCurrentLevelIndex() != level) {
+            setAvatarPosition(part, level);
+            mMoveAvatar = true;
+            startAvatarMove();
+        }
     }
     for (int i = 0; i < 8 && profile != nullptr; ++i) {
         if (!keyReleased(static_cast<unsigned char>(ZK::Platform::VK_F1 + i)))

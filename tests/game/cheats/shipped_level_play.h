@@ -13,6 +13,7 @@
 #include "game_helpers/goals_helper.h"
 #include "game_helpers/progress_helper.h"
 #include "game_level/game_level.h"
+#include "profile.h"
 #include "random.h"
 #include "string_utils.h"
 #include "task_manager.h"
@@ -211,6 +212,30 @@ protected:
                        mode->getMapState()->isLoaded();
             },
             3000);
+    }
+
+    // A player's progress: the first `passed` levels passed, `stars` stars,
+    // each part open whose levels are reached.
+    void setProgress(int passed, int stars)
+    {
+        Episode* episode = mode->getEpisode(0);
+        int n = 0;
+        for (int p = 0; p < episode->getPartCount(); ++p) {
+            EpisodePart* part = episode->getPart(p);
+            if (p == 0 || n < passed)
+                part->unlock();
+            else
+                part->lock();
+            for (int l = 0; l < part->getLevelCount(); ++l, ++n) {
+                LevelInfo* level = part->getLevel(l);
+                level->clear();
+                if (n < passed)
+                    level->setPassed(level->getStarScore(2));
+            }
+        }
+        Profile* profile = GameProperties::getInstance()->getProfile();
+        profile->addStars(stars - profile->getStars(), 0);
+        mode->updatePosition();
     }
 
     // The text a goal's counter shows (record 0 or 1; 2 is the score).

@@ -314,30 +314,6 @@ protected:
         map->getAvatar()->setWorldPosition(avatarWasAt);
     }
 
-    // A player's progress: the first `passed` levels passed, `stars` stars,
-    // each part open whose levels are reached.
-    void setProgress(int passed, int stars)
-    {
-        Episode* episode = mode->getEpisode(0);
-        int n = 0;
-        for (int p = 0; p < episode->getPartCount(); ++p) {
-            EpisodePart* part = episode->getPart(p);
-            if (p == 0 || n < passed)
-                part->unlock();
-            else
-                part->lock();
-            for (int l = 0; l < part->getLevelCount(); ++l, ++n) {
-                LevelInfo* level = part->getLevel(l);
-                level->clear();
-                if (n < passed)
-                    level->setPassed(level->getStarScore(2));
-            }
-        }
-        Profile* profile = GameProperties::getInstance()->getProfile();
-        profile->addStars(stars - profile->getStars(), 0);
-        mode->updatePosition();
-    }
-
     // The map opened for the first time, as the game's start opens it, for
     // players of some progress: the player's level, the marker and the level
     // it stands on (before a closed part, the level below its blocker) and a

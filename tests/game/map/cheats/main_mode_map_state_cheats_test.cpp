@@ -72,6 +72,12 @@ TEST_F(MapKeysTest, OOnAPartsLastLevelWithItsNeedMetOpensTheNextPartAndWalksIn)
     Profile* profile = properties.getProfile();
     profile->addStars(40 - 6 - profile->getStars(), 0);
     pressAndRelease(SDL_SCANCODE_O);
+    // The walk to the part's last level ends first.
+    for (int i = 0; i < 300 && map->getAvatarState() != 0; ++i) {
+        input->update();
+        map->update(0.05f);
+    }
+    ASSERT_EQ(map->getAvatarState(), 0);
     pressAndRelease(SDL_SCANCODE_O);
     ASSERT_EQ(profile->getStars(), 40);
     ASSERT_EQ(mode->getCurrentPart(), 1);

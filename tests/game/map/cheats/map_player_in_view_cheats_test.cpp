@@ -1,0 +1,225 @@
+// The player's place on the episode map in the whole game over the shipped
+// content, at every level of the episode, in landscape full screen and on
+// upright screens: the current level's button and the player's marker above
+// it lie whole on the screen below the top bar when the map opens on that
+// level, and again once the marker has walked on to the next level, after a
+// win and after the developer key O. This program links the cheats build.
+#include "game/cheats/shipped_level_play.h"
+
+#include "map/main_mode_map_state.h"
+#include "store/store.h"
+#include "support/drawn_boxes.h"
+#include "support/media_root.h"
+#include "support/temp_dir.h"
+#include "ui/ui_scene_node.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace {
+
+// The box round everything `root` draws, in map units; false when it draws nothing.
+bool drawnBox(AE::ISceneNode* root, ZKTest::DrawnBox& box)
+{
+    bool any = false;
+    for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(root)) {
+        if (!any) {
+            box = b;
+            any = true;
+            continue;
+        }
+        box.left = std::min(box.left, b.left);
+        box.top = std::min(box.top, b.top);
+        box.right = std::max(box.right, b.right);
+        box.bottom = std::max(box.bottom, b.bottom);
+    }
+    return any;
+}
+
+std::string describe(const ZKTest::DrawnBox& b)
+{
+    std::ostringstream out;
+    out << "(" << b.left << ", " << b.top << ") - (" << b.right << ", " << b.bottom << ")";
+    return out.str();
+}
+
+struct Screen
+{
+    const char* name;
+    int width, height;
+    bool upright;
+};
+
+class MapPlayerInViewTest : public ZKTest::ShippedLevelPlay
+{
+protected:
+    void startOnMap(const Screen& screen)
+    {
+        std::string folder = ZK_MEDIA_DIR;
+        if (screen.upright) {
+            folder = ZKTest::writeUprightMedia(uprightMedia, ZK_MEDIA_DIR);
+            ASSERT_FALSE(folder.empty());
+        }
+        start(screen.width, screen.height, folder);
+        mode = enterMap();
+        ASSERT_NE(mode, nullptr);
+        ASSERT_TRUE(mode->getMapState() != nullptr && mode->getMapState()->isLoaded());
+    }
+
+    // The first `passed` levels won with three stars each, and every part
+    // open whose gate such a player has passed.
+    void reach(int passed)
+    {
+        setProgress(passed, 3 * passed);
+        Episode* episode = mode->getEpisode(0);
+        const int stars = GameProperties::getInstance()->getProfile()->getStars();
+        for (int p = 1; p < episode->getPartCount(); ++p) {
+            EpisodePart* part = episode->getPart(p);
+            if (episode->getPart(p - 1)->isCompleted() &&
+                stars >= Store::getInstance()->getPartStarsNeeded(part->getId()))
+                part->unlock();
+        }
+        mode->updatePosition();
+    }
+
+    // The episode's level `k` counted along the path.
+    LevelInfo* levelAt(int k) const
+    {
+        Episode* episode = mode->getEpisode(0);
+        for (int p = 0; p < episode->getPartCount(); k -= episode->getPart(p)->getLevelCount(), ++p)
+            if (k < episode->getPart(p)->getLevelCount())
+                return episode->getPart(p)->getLevel(k);
+        return nullptr;
+    }
+
+    // The bottom of the map's top bar on the screen.
+    float barBottom() const
+    {
+        auto* gui = dynamic_cast<ZK::UISceneNode*>(mode->getMapState()->getInterface()->findChild("gui"));
+        if (gui == nullptr || gui->getNode() == nullptr)
+            return -1.0f;
+        for (const ZKTest::DrawnBox& b : ZKTest::drawnBoxes(gui->getNode()))
+            if (b.name.size() >= 4 && b.name.compare(b.name.size() - 4, 4, "/bar") == 0)
+                return b.bottom;
+        return -1.0f;
+    }
+
+    // The current level's button and the marker lie whole on the screen
+    // below the top bar, as the camera stands now.
+    void checkPlayerInView(const std::string& when)
+    {
+        MainModeMapState* map = mode->getMapState();
+        // The first frame sets the friends' portraits (none ship).
+        map->refreshSocial(true);
+        const ZK::Vector2 design = GameStateManager::getInstance()->getDesignSize();
+        ASSERT_EQ(GameStateManager::getInstance()->getScreenOrigin(), ZK::Vector2(0.0f, 0.0f))
+            << "the window shows the whole design area";
+        const float bar = barBottom();
+        ASSERT_GT(bar, 0.0f) << "the bar is drawn";
+        AE::ISceneNode* button = map->getRecords().at(static_cast<size_t>(mode->getCurrentPart()))
+                                     .buttons.at(static_cast<size_t>(mode->getCurrentLevelIndex()));
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(map->getAvatar(), nullptr);
+        ASSERT_EQ(map->getAvatar()->getWorldPosition(), button->findChild("#user")->getWorldPosition())
+            << "the marker stands on the player's level " << when;
+        const ZK::Vector2 camera = map->getCameraPosition();
+        for (const auto& [name, node] : {std::pair<const char*, AE::ISceneNode*>{"the level's button", button},
+                                         {"the player's marker", map->getAvatar()}}) {
+            ZKTest::DrawnBox b;
+            ASSERT_TRUE(drawnBox(node, b)) << name << " draws nothing " << when;
+            b.left -= camera.x;
+            b.right -= camera.x;
+            b.top -= camera.y;
+            b.bottom -= camera.y;
+            EXPECT_TRUE(b.left >= 0.0f && b.right <= design.x && b.top >= bar - 1.0f && b.bottom <= design.y)
+                << name << " at " << describe(b) << " " << when << " is not whole on the " << design.x << " x "
+                << design.y << " screen below the top bar (down to " << bar << ")";
+        }
+    }
+
+    // At every level: the map opened on it for the first time, then the
+    // level won and the marker walked on to the next one; the map opened on
+    // it again and the level passed by the key O, the marker walking on.
+    void checkEveryLevel(const Screen& screen)
+    {
+        ASSERT_NO_FATAL_FAILURE(startOnMap(screen));
+        MainModeMapState* map = mode->getMapState();
+        const int levels = mode->getLevelCount();
+        ASSERT_EQ(levels, 18);
+        for (int k = 0; k < levels; ++k) {
+            const std::string level = "level " + std::to_string(k + 1);
+            SCOPED_TRACE(std::string(screen.name) + ", " + level);
+            reach(k);
+            openFirstTime();
+            ASSERT_EQ(mode->getPositionLevel(), levelAt(k));
+            ASSERT_NO_FATAL_FAILURE(checkPlayerInView("with the map opened on " + level));
+            if (k + 1 < levels) {
+                // Won as the win dialog reports it; the map comes back from
+                // the level where it was left and the marker walks on.
+                const int part = mode->getCurrentPart();
+                const int index = mode->getCurrentLevelIndex();
+                reach(k + 1);
+                map->unload();
+                map->setAvatarPosition(part, index);
+                map->setReturnFlags(false, true);
+                map->initialize();
+                ASSERT_NO_FATAL_FAILURE(walkOn());
+                ASSERT_EQ(mode->getPositionLevel(), levelAt(k + 1));
+                ASSERT_NO_FATAL_FAILURE(checkPlayerInView("after the walk from " + level + " won"));
+                // Opened on the level again, then passed by the key.
+                reach(k);
+                openFirstTime();
+            }
+            tap(SDL_SCANCODE_O);
+            ASSERT_NO_FATAL_FAILURE(walkOn());
+            ASSERT_EQ(mode->getPositionLevel(), levelAt(std::min(k + 1, levels - 1)));
+            ASSERT_NO_FATAL_FAILURE(checkPlayerInView("after " + level + " passed by the key O"));
+        }
+    }
+
+    // A first visit, as the game's start makes it.
+    void openFirstTime()
+    {
+        MainModeMapState* map = mode->getMapState();
+        map->unload();
+        map->setCameraPosition(ZK::Vector2());
+        map->initialize();
+        frame();
+    }
+
+    // Frames until the marker, and the gate before it, stand still: a gate
+    // due to open begins to in the frame after the one that met its need.
+    void walkOn()
+    {
+        MainModeMapState* map = mode->getMapState();
+        frame();
+        ASSERT_TRUE(framesUntil(
+            [&] { return !map->isBackFromLevel() && map->getAvatarState() == 0 && map->getBlockerState() == 0; }, 600))
+            << "the walk never ended: marker state " << map->getAvatarState() << ", gate state "
+            << map->getBlockerState();
+        frame();
+    }
+
+    ZKTest::TempDir uprightMedia;
+};
+
+TEST_F(MapPlayerInViewTest, LandscapeFullScreen)
+{
+    checkEveryLevel({"landscape, 1280 x 1024", 1280, 1024, false});
+}
+
+TEST_F(MapPlayerInViewTest, Upright)
+{
+    checkEveryLevel({"upright, 768 x 1024", 768, 1024, true});
+}
+
+TEST_F(MapPlayerInViewTest, UprightFullScreen)
+{
+    checkEveryLevel({"upright, 1280 x 1024", 1280, 1024, true});
+}
+
+} // namespace
