@@ -1,22 +1,33 @@
 // The tests' waits for the loading jobs (tests/support/loading_jobs.h): one
 // deadline a test, shared by all its waits, and a budget a program for the
 // tests that gave up. Each runs on a clock of its own that moves with every
-// reading, so no test sleeps for minutes.
+// reading, so no test sleeps for minutes. A load still running at its test's
+// end ends the program with its report.
 #include "job_manager.h"
 
 #include "alloc_operators.h"
 #include "function.h"
 #include "support/loading_jobs.h"
+#include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -171,4 +182,134 @@ TEST(LoadingJobsWaitTest, TestsAfterOneThatGaveUpShareWhatIsLeftOfTheProgramsBud
             anyGaveUp = true;
         }
     }
+}
+
+namespace {
+
+// A load that waits for a release its test never gives, looking at its own
+// flag every 10 ms until the program ends.
+struct NeverReleasedLoad
+{
+    std::atomic<bool> released{false};
+    void work()
+    {
+        while (!released.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+};
+
+// An object that counts its deletions.
+struct CountedObject
+{
+    explicit CountedObject(int* deletions) : deletions(deletions) {}
+    ~CountedObject() { ++*deletions; }
+    int* deletions;
+};
+
+// The `name`d test case of a GoogleTest report.
+pugi::xml_node reportedCase(const pugi::xml_document& report, const char* name)
+{
+    return report.select_node(("//testcase[@name='" + std::string(name) + "']").c_str()).node();
+}
+
+} // namespace
+
+// A program whose load is still running at its test's end leaves it running
+// and ends with its report: the test fails saying what was stuck, the later
+// tests are skipped, and the program ends with status 1 once the report is
+// written, without the exit's destructors, one of which (the job manager
+// that lasts to the program's end) would wait for the load for ever. The
+// program is this one, started again with only this suite's tests, in which
+// this test makes the stuck load.
+TEST(LoadingJobsLeftTest, AProgramWhoseLoadIsStuckEndsWithItsReportAndSkipsItsLaterTests)
+{
+    if (std::getenv("ZK_STUCK_LOAD_CHILD") != nullptr) {
+        // The test's deadline has passed at the first look.
+        SteppedClock clock(ZKTest::kTestBound);
+        ZKTest::TestDeadline deadline(clock.reader());
+        ZKTest::ScopedTestDeadline current(deadline);
+        static ZK::JobManager jobs;
+        ZKTest::ForJobs<NeverReleasedLoad> load = ZKTest::makeForJobs<NeverReleasedLoad>();
+        jobs.addJob(ZK_NEW ZK::Function<NeverReleasedLoad>(load.get(), &NeverReleasedLoad::work))->start();
+        EXPECT_FALSE(ZKTest::endLoadingJobs(jobs, [] { return std::string("the child's never released load"); }));
+        EXPECT_TRUE(ZKTest::jobLeftRunning());
+        return;
+    }
+
+    ZKTest::TempDir folder;
+    const std::string report = (folder.path() / "report.xml").string();
+    const std::string printed = (folder.path() / "printed.txt").string();
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::strncmp(*variable, "GTEST_", 6) != 0)
+            environment.emplace_back(*variable);
+    environment.emplace_back("ZK_STUCK_LOAD_CHILD=1");
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=LoadingJobsLeftTest.*";
+    std::string output = "--gtest_output=xml:" + report;
+    char* argv[] = {self.data(), filter.data(), output.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+
+    int status = 0;
+    const bool ended = ZKTest::waitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, [&] {
+        return "the program with the stuck load still ran; it printed:\n" + ZKTest::readWholeFile(printed);
+    });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return;
+    }
+    const std::string text = ZKTest::readWholeFile(printed);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "; it printed:\n" << text;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+
+    pugi::xml_document written;
+    ASSERT_TRUE(written.load_file(report.c_str())) << "no report; the program printed:\n" << text;
+    const pugi::xml_node stuck = reportedCase(written, test_info_->name());
+    ASSERT_TRUE(stuck) << text;
+    std::string failures;
+    for (pugi::xml_node failure : stuck.children("failure"))
+        failures += failure.attribute("message").value() + std::string("\n");
+    EXPECT_THAT(failures, testing::HasSubstr("still ran at the test's end and is left running")) << text;
+    EXPECT_THAT(failures, testing::HasSubstr("the child's never released load")) << text;
+    const pugi::xml_node later = reportedCase(written, "ObjectsForTheLoadsAreDeletedWhileNoLoadWasLeft");
+    ASSERT_TRUE(later) << text;
+    EXPECT_STREQ(later.attribute("result").value(), "skipped") << text;
+}
+
+// While no load was left running, the loads end and are deleted at the
+// test's end, and the objects held for them go as any others: reset,
+// replaced (from a std::make_unique) or with their owner.
+TEST(LoadingJobsLeftTest, ObjectsForTheLoadsAreDeletedWhileNoLoadWasLeft)
+{
+    ASSERT_FALSE(ZKTest::jobLeftRunning());
+    int deletions = 0;
+    {
+        ZKTest::ForJobs<CountedObject> held = ZKTest::makeForJobs<CountedObject>(&deletions);
+        held = std::make_unique<CountedObject>(&deletions);
+        EXPECT_EQ(deletions, 1);
+        held.reset();
+        EXPECT_EQ(deletions, 2);
+        held = ZKTest::makeForJobs<CountedObject>(&deletions);
+    }
+    EXPECT_EQ(deletions, 3);
+
+    ZK::JobManager jobs;
+    NeverReleasedLoad load;
+    load.released = true;
+    jobs.addJob(ZK_NEW ZK::Function<NeverReleasedLoad>(&load, &NeverReleasedLoad::work))->start();
+    EXPECT_TRUE(ZKTest::endLoadingJobs(jobs));
+    EXPECT_EQ(jobs.getJobCount(), 0);
+    EXPECT_FALSE(ZKTest::jobLeftRunning());
 }

@@ -27,7 +27,9 @@
 #include "game_level/game_level.h"
 #include "mesh_anim/marketing_tools.h"
 #include "modes/game_event.h"
+#include "support/game_activity.h"
 #include "support/game_window.h"
+#include "support/loading_jobs.h"
 #include "support/image_writers.h"
 #include "support/recording_mode.h"
 #include "support/scene_writer.h"
@@ -331,7 +333,7 @@ protected:
 
     void start(const std::string& mediaFolder, int width, int height)
     {
-        media = std::make_unique<ZKTest::MediaRootOverride>(mediaFolder);
+        media = ZKTest::makeForJobs<ZKTest::MediaRootOverride>(mediaFolder);
         app = new GameApplication();
         window = ZKTest::giveWindow(app, "game", width, height);
         ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -343,6 +345,11 @@ protected:
     void TearDown() override
     {
         if (app != nullptr) {
+            // A load still running at the test's deadline keeps the game and
+            // all the rest (loading_jobs.h).
+            if (ZK::JobManager::hasInstance() &&
+                !ZKTest::endLoadingJobs(*ZK::JobManager::getInstance(), ZKTest::gameActivity))
+                return;
             app->shutdown();
             delete app;
             gApplication = nullptr;
@@ -381,7 +388,7 @@ protected:
     static bool bright(const ZKTest::Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
     static bool black(const ZKTest::Rgb& c) { return c.r < 8 && c.g < 8 && c.b < 8; }
 
-    std::unique_ptr<ZKTest::MediaRootOverride> media;
+    ZKTest::ForJobs<ZKTest::MediaRootOverride> media;
     GameApplication* app = nullptr;
     SDL_Window* window = nullptr;
     std::vector<unsigned char> pixels;

@@ -58,8 +58,10 @@ protected:
     }
     ~MenuTest() override
     {
-        // A load given up at the test's deadline ends before the menu goes.
-        f.endJobs();
+        // The loads end before the menu goes; one left running keeps it and
+        // all the rest (loading_jobs.h).
+        if (!f.endJobs())
+            return;
         menu->unload();
         ZKTest::settleDialogs(f);
         properties.reset();
@@ -145,17 +147,19 @@ protected:
 
     // The social messages' dispatcher, made before the menu subscribes and
     // gone after it.
-    std::unique_ptr<FacebookMessageDispatcher> socialMessages = std::make_unique<FacebookMessageDispatcher>();
+    ZKTest::ForJobs<FacebookMessageDispatcher> socialMessages = ZKTest::makeForJobs<FacebookMessageDispatcher>();
     ZKTest::LevelFixture f;
     int64_t ticks = 1000;
-    std::unique_ptr<ZK::TimerManager> timers = [this] {
+    ZKTest::ForJobs<ZK::TimerManager> timers = [this] {
         ZKTest::FieldFixture::setTicks(ticks);
-        return std::make_unique<ZK::TimerManager>();
+        return ZKTest::makeForJobs<ZK::TimerManager>();
     }();
-    ZK::TextManager texts;
-    ZKTest::ScopedSaveFolder saves;
-    std::unique_ptr<PlatformConfig> platform;
-    std::unique_ptr<GameProperties> properties;
+    ZKTest::ForJobs<ZK::TextManager> mTexts = ZKTest::makeForJobs<ZK::TextManager>();
+    ZK::TextManager& texts = *mTexts;
+    ZKTest::ForJobs<ZKTest::ScopedSaveFolder> mSaves = ZKTest::makeForJobs<ZKTest::ScopedSaveFolder>();
+    ZKTest::ScopedSaveFolder& saves = *mSaves;
+    ZKTest::ForJobs<PlatformConfig> platform;
+    ZKTest::ForJobs<GameProperties> properties;
     MainMenu* menu = nullptr;
     ZKTest::RecordingState* other = nullptr;
 };

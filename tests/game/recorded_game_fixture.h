@@ -127,7 +127,7 @@ class RecordedGameTest : public ::testing::Test
 protected:
     void start(int windowWidth, int windowHeight, const std::string& mediaFolder = ZK_MEDIA_DIR)
     {
-        media = std::make_unique<MediaRootOverride>(mediaFolder);
+        media = makeForJobs<MediaRootOverride>(mediaFolder);
         app = new GameApplication();
         app->getWindowInfo()->width = windowWidth;
         app->getWindowInfo()->height = windowHeight;
@@ -136,12 +136,16 @@ protected:
         ZK::RenderSystem::getInstance()->initialize(&device);
         ZK::InputManager::getInstance()->initialize();
         // Made as main makes it: the modes come from it.
-        platformConfig = std::make_unique<PlatformConfig>();
+        platformConfig = makeForJobs<PlatformConfig>();
         app->create();
     }
     void TearDown() override
     {
         if (app != nullptr) {
+            // A load still running at the test's deadline keeps the game and
+            // all the rest (loading_jobs.h).
+            if (ZK::JobManager::hasInstance() && !endLoadingJobs(*ZK::JobManager::getInstance(), gameActivity))
+                return;
             app->shutdown();
             delete app;
             gApplication = nullptr;
@@ -268,9 +272,11 @@ protected:
         return state != nullptr && state->getName() == name && state->isLoaded() && !state->isLoading();
     }
 
-    std::unique_ptr<MediaRootOverride> media;
-    std::unique_ptr<PlatformConfig> platformConfig;
-    RecordingRenderDevice device;
+    // All of it may be used by a load (kept when one is left running).
+    ForJobs<MediaRootOverride> media;
+    ForJobs<PlatformConfig> platformConfig;
+    ForJobs<RecordingRenderDevice> mDevice = makeForJobs<RecordingRenderDevice>();
+    RecordingRenderDevice& device = *mDevice;
     GameApplication* app = nullptr;
 };
 

@@ -134,15 +134,15 @@ LevelFixture::LevelFixture(const Options& options)
     fieldOptions.prototypes = options.prototypes;
     mServices = std::make_unique<FieldFixture>(fieldOptions);
 
-    mSettings.designWidth = kWidth;
-    mSettings.designHeight = kHeight;
-    ZK::RenderSystem::setScreenFitOverride(&mSettings);
-    mDevice.windowWidth = kWidth;
-    mDevice.windowHeight = kHeight;
+    mSettings->designWidth = kWidth;
+    mSettings->designHeight = kHeight;
+    ZK::RenderSystem::setScreenFitOverride(mSettings.get());
+    mDevice->windowWidth = kWidth;
+    mDevice->windowHeight = kHeight;
     mTextures = std::make_unique<ZK::TextureManager>();
     mSprites = std::make_unique<ZK::SpriteManager<ZK::Sprite>>();
     mRenderer = std::make_unique<ZK::RenderSystem>(nullptr);
-    mRenderer->initialize(&mDevice);
+    mRenderer->initialize(mDevice.get());
     mCommands = std::make_unique<ZK::LexBindedFunctionManager>();
     mUI = std::make_unique<ZK::UIManager>();
     mJobs = std::make_unique<ZK::JobManager>();
@@ -172,14 +172,15 @@ LevelFixture::LevelFixture(const Options& options)
         delete mManager->getMovieState();
     mLevel = new LevelUnderTest();
     mManager->addState(mLevel);
-    mMode.level = mLevel;
-    mLevel->setMode(&mMode);
+    mMode->level = mLevel;
+    mLevel->setMode(mMode.get());
 }
 
 LevelFixture::~LevelFixture()
 {
-    waitForJobs();
-    endJobs();
+    // A load still running keeps everything here (loading_jobs.h).
+    if (!endJobs())
+        return;
     mManager.reset();
     TutorialManager::destroyInstance();
     mDialogs.reset();
@@ -202,12 +203,20 @@ void LevelFixture::addFile(const std::string& resourceId, const std::string& rel
     mServices->addFile(resourceId, relative, bytes);
 }
 
+std::string LevelFixture::jobsActivity() const
+{
+    return std::to_string(mJobs->getJobCount()) + " loading job(s) not ended (level " +
+           (mLevel->isLoading() ? "loading" : mLevel->isLoaded() ? "loaded" : "not loaded") + ")";
+}
+
 void LevelFixture::waitForJobs()
 {
-    waitForLoadingJobs(*mJobs, [this] {
-        return std::to_string(mJobs->getJobCount()) + " loading job(s) not ended (level " +
-               (mLevel->isLoading() ? "loading" : mLevel->isLoaded() ? "loaded" : "not loaded") + ")";
-    });
+    waitForLoadingJobs(*mJobs, [this] { return jobsActivity(); });
+}
+
+bool LevelFixture::endJobs()
+{
+    return endLoadingJobs(*mJobs, [this] { return jobsActivity(); });
 }
 
 void LevelFixture::enterLevel()

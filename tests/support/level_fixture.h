@@ -18,6 +18,7 @@
 #include "render_system.h"
 #include "sprite_manager.h"
 #include "support/field_fixture.h"
+#include "support/loading_jobs.h"
 #include "support/recording_mode.h"
 #include "support/recording_render_device.h"
 #include "support/scene_writer.h"
@@ -163,10 +164,14 @@ public:
     // Waits until the job manager has no job left running, at most until the
     // test's deadline (a fatal failure then: loading_jobs.h).
     void waitForJobs();
-    // Joins the loading jobs' threads, however long they take: what is torn
-    // down goes only after them, as a load that a test gave up waiting for
-    // still uses the level, the mode and the managers.
-    void endJobs() { mJobs->clear(); }
+    // Ends the loading jobs before anything they use goes: waits for them
+    // until the test's deadline, then joins their threads (true). A load
+    // still running then is left running and false (endLoadingJobs,
+    // loading_jobs.h): the test failed, and the fixture, and the caller's
+    // fixture around it, delete nothing the load may use (their objects held
+    // in ForJobs are kept by themselves). The fixture's destructor calls it
+    // first.
+    bool endJobs();
     // `frames` frames of `dt` seconds: the UI manager's and the state
     // manager's updates, then the state manager's render in a frame.
     void frames(int count = 1, float dt = kStep);
@@ -180,9 +185,9 @@ public:
     void addFile(const std::string& resourceId, const std::string& relative, const std::string& bytes);
 
     LevelUnderTest& level() { return *mLevel; }
-    LevelMode& mode() { return mMode; }
+    LevelMode& mode() { return *mMode; }
     GameStateManager& manager() { return *mManager; }
-    MainThreadDevice& device() { return mDevice; }
+    MainThreadDevice& device() { return *mDevice; }
     ZK::RenderSystem& renderer() { return *mRenderer; }
     FieldFixture& services() { return *mServices; }
     ZK::UIManager& ui() { return *mUI; }
@@ -195,19 +200,22 @@ public:
     static constexpr int kHeight = 768;
 
 private:
-    std::unique_ptr<FieldFixture> mServices;
-    ZK::ScreenFitSettings mSettings;
-    MainThreadDevice mDevice;
-    std::unique_ptr<ZK::TextureManager> mTextures;
-    std::unique_ptr<ZK::SpriteManager<ZK::Sprite>> mSprites;
-    std::unique_ptr<ZK::RenderSystem> mRenderer;
-    std::unique_ptr<ZK::LexBindedFunctionManager> mCommands;
-    std::unique_ptr<ZK::UIManager> mUI;
-    std::unique_ptr<ZK::JobManager> mJobs;
-    std::unique_ptr<ZK::InputManager> mInput;
-    std::unique_ptr<DialogsForTests> mDialogs;
-    std::unique_ptr<GameStateManager> mManager;
-    LevelMode mMode;
+    std::string jobsActivity() const;
+
+    // All of it may be used by a load (kept when one is left running).
+    ForJobs<FieldFixture> mServices;
+    ForJobs<ZK::ScreenFitSettings> mSettings = makeForJobs<ZK::ScreenFitSettings>();
+    ForJobs<MainThreadDevice> mDevice = makeForJobs<MainThreadDevice>();
+    ForJobs<ZK::TextureManager> mTextures;
+    ForJobs<ZK::SpriteManager<ZK::Sprite>> mSprites;
+    ForJobs<ZK::RenderSystem> mRenderer;
+    ForJobs<ZK::LexBindedFunctionManager> mCommands;
+    ForJobs<ZK::UIManager> mUI;
+    ForJobs<ZK::JobManager> mJobs;
+    ForJobs<ZK::InputManager> mInput;
+    ForJobs<DialogsForTests> mDialogs;
+    ForJobs<GameStateManager> mManager;
+    ForJobs<LevelMode> mMode = makeForJobs<LevelMode>();
     LevelUnderTest* mLevel = nullptr;
 };
 

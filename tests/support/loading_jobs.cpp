@@ -6,6 +6,8 @@ namespace ZKTest {
 
 namespace {
 
+bool gJobLeft = false;
+
 TestDeadline*& currentDeadline()
 {
     static TestDeadline programs;
@@ -64,6 +66,27 @@ bool TestDeadline::keepWaiting(const std::function<std::string()>& what)
                                 (what ? what() : std::string("(nothing said what it waited for)"));
     [&] { FAIL() << message; }();
     return false;
+}
+
+bool endLoadingJobs(ZK::JobManager& jobs, const std::function<std::string()>& what)
+{
+    if (!gJobLeft && waitForLoadingJobs(jobs, what)) {
+        jobs.clear();
+        return true;
+    }
+    if (gJobLeft)
+        return false;
+    gJobLeft = true;
+    ADD_FAILURE() << "a loading job still ran at the test's end and is left running, with everything it may use; "
+                     "the program's later tests are skipped and it ends once its report is written "
+                     "(tests/support/loading_jobs.h): "
+                  << (what ? what() : std::to_string(jobs.getJobCount()) + " loading job(s) not ended");
+    return false;
+}
+
+bool jobLeftRunning()
+{
+    return gJobLeft;
 }
 
 ScopedTestDeadline::ScopedTestDeadline(TestDeadline& deadline) : mOld(currentDeadline())

@@ -6,12 +6,21 @@
 // the test fatally with what the caller says the game was doing; every later
 // wait of the same test gives up at once, so a stuck load costs its test the
 // bound once, not once a wait.
+//
+// A load still running at its test's end is left running
+// (endLoadingJobs): its thread is never joined, and the fixture keeps
+// everything the load may use (ForJobs). The test fails, the program's later
+// tests are skipped, and the program ends with exit status 1 as soon as its
+// report is written, without the static objects' destructors and the leak
+// check (tests/support/listeners/test_deadline.cpp).
 #include "job_manager.h"
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace ZKTest {
 
@@ -38,8 +47,9 @@ inline constexpr std::chrono::seconds kLongTestBound{1500};
 // this, and once it is spent every wait of the program that would wait gives
 // up at once. Two stuck tests' whole bounds and a little: with the program's
 // own quarter of an hour at most under the sanitizers on a busy machine, a
-// program with any number of stuck tests still ends inside ctest's 40
-// minutes and writes its report.
+// program with any number of tests whose waits give up still ends inside
+// ctest's 40 minutes and writes its report. A test whose load still runs at
+// its end is the program's last (endLoadingJobs).
 inline constexpr std::chrono::seconds kStuckBudget{900};
 
 // The deadline of the running test, shared by all its waits. The program's
@@ -140,6 +150,47 @@ inline bool waitForLoadingJobs(ZK::JobManager& jobs, const std::function<std::st
 {
     return waitUntil([&] { return jobs.update() == 0; },
                      [&] { return what ? what() : std::to_string(jobs.getJobCount()) + " loading job(s) not ended"; });
+}
+
+// Ends the loading jobs of `jobs` at a test's end, before its fixture's
+// objects go: waits for them until the test's deadline (waitForLoadingJobs,
+// at once when a wait of the test gave up), then deletes them; true. False
+// when one still runs then, or when a job was left before: the job is left
+// running, its thread never joined and `jobs` never emptied, and the caller
+// deletes nothing the job may use (not `jobs` either: its destructor joins),
+// as its objects held in ForJobs do by themselves. The test fails, saying
+// `what()`; GoogleTest skips the program's later tests, which would make
+// anew the singletons the job still uses, and the program ends once its
+// report is written (tests/support/listeners/test_deadline.cpp).
+bool endLoadingJobs(ZK::JobManager& jobs, const std::function<std::string()>& what = {});
+// Whether a loading job was left running at the end of its test.
+bool jobLeftRunning();
+
+// Deletes an object of a fixture that a loading job may use, unless a job was
+// left running (endLoadingJobs): the object is kept for the job then, to the
+// program's end.
+struct DeleteUnlessJobLeft
+{
+    DeleteUnlessJobLeft() = default;
+    // From a std::unique_ptr's deleter, so a std::make_unique may be assigned.
+    template <class T>
+    DeleteUnlessJobLeft(std::default_delete<T>)
+    {
+    }
+    template <class T>
+    void operator()(T* object) const
+    {
+        if (!jobLeftRunning())
+            delete object;
+    }
+};
+// A fixture's object that a loading job may use.
+template <class T>
+using ForJobs = std::unique_ptr<T, DeleteUnlessJobLeft>;
+template <class T, class... Args>
+ForJobs<T> makeForJobs(Args&&... args)
+{
+    return ForJobs<T>(new T(std::forward<Args>(args)...));
 }
 
 } // namespace ZKTest

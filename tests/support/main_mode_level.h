@@ -115,8 +115,10 @@ public:
 
     ~MainModeLevel()
     {
-        // A load given up at the test's deadline ends before the mode goes.
-        f.endJobs();
+        // The loads end before the mode goes; one left running keeps it and
+        // all the rest (loading_jobs.h).
+        if (!f.endJobs())
+            return;
         f.level().setMode(nullptr);
         mode.reset();
         settleDialogs(f);
@@ -236,16 +238,18 @@ public:
 
     LevelFixture f;
     int64_t mTicks = 1000;
-    std::unique_ptr<ZK::TimerManager> mTimers = makeTimers(mTicks);
-    GameProperties properties;
-    Store store;
-    std::unique_ptr<MainMode> mode;
+    ForJobs<ZK::TimerManager> mTimers = makeTimers(mTicks);
+    ForJobs<GameProperties> mProperties = makeForJobs<GameProperties>();
+    GameProperties& properties = *mProperties;
+    ForJobs<Store> mStore = makeForJobs<Store>();
+    Store& store = *mStore;
+    ForJobs<MainMode> mode;
 
 private:
-    static std::unique_ptr<ZK::TimerManager> makeTimers(int64_t ticks)
+    static ForJobs<ZK::TimerManager> makeTimers(int64_t ticks)
     {
         FieldFixture::setTicks(ticks);
-        return std::make_unique<ZK::TimerManager>();
+        return makeForJobs<ZK::TimerManager>();
     }
     static std::string shipped(const std::string& relative) { return shippedText(relative); }
     static SceneObject anchor(const std::string& name)

@@ -7,6 +7,7 @@
 #include "game_application.h"
 #include "game_state_manager.h"
 #include "input_manager_sdl.h"
+#include "job_manager.h"
 #include "platform/gl_device.h"
 #include "platform/render_system_gl.h"
 #include "platform_config.h"
@@ -50,7 +51,8 @@ class OffScreenGame
 {
 public:
     explicit OffScreenGame(const std::string& media, int windowWidth = 0, int windowHeight = 0)
-        : mHome("XDG_DATA_HOME", mData.path().c_str()), mMedia(media)
+        : mHome(makeForJobs<ScopedEnv>("XDG_DATA_HOME", mData->path().c_str())),
+          mMedia(makeForJobs<MediaRootOverride>(media))
     {
         static const bool video = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
         EXPECT_TRUE(video) << SDL_GetError();
@@ -65,7 +67,7 @@ public:
         mWindow = giveWindow(mApp, "game", mWidth, mHeight);
         EXPECT_NE(mWindow, nullptr) << SDL_GetError();
         // Made as main makes it: the modes come from it.
-        mPlatformConfig = std::make_unique<PlatformConfig>();
+        mPlatformConfig = makeForJobs<PlatformConfig>();
         mApp->createDevices();
         mApp->create();
         mApp->setRunning(true);
@@ -78,7 +80,7 @@ public:
     bool started() const { return mApp != nullptr && mWindow != nullptr; }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
-    const std::filesystem::path& dataFolder() const { return mData.path(); }
+    const std::filesystem::path& dataFolder() const { return mData->path(); }
 
     // One frame, as the program's loop runs it.
     void runFrame()
@@ -133,10 +135,13 @@ public:
     }
 
     // Shuts the game down as the program does (the shutdown saves, and waits
-    // for the save files' writer).
+    // for the save files' writer). A load still running at the test's
+    // deadline keeps the game and all the rest (loading_jobs.h).
     void stop()
     {
         if (mApp != nullptr) {
+            if (ZK::JobManager::hasInstance() && !endLoadingJobs(*ZK::JobManager::getInstance(), gameActivity))
+                return;
             mApp->shutdown();
             delete mApp;
             mApp = nullptr;
@@ -150,12 +155,13 @@ public:
     }
 
 private:
-    TempDir mData;
-    ScopedEnv mHome;
-    MediaRootOverride mMedia;
+    // All of it may be used by a load (kept when one is left running).
+    ForJobs<TempDir> mData = makeForJobs<TempDir>();
+    ForJobs<ScopedEnv> mHome;
+    ForJobs<MediaRootOverride> mMedia;
     GameApplication* mApp = nullptr;
     SDL_Window* mWindow = nullptr;
-    std::unique_ptr<PlatformConfig> mPlatformConfig;
+    ForJobs<PlatformConfig> mPlatformConfig;
     int mWidth = 0;
     int mHeight = 0;
 };

@@ -22,7 +22,9 @@
 #include "platform_config.h"
 #include "render_system.h"
 #include "dialogs/dialog_window_manager.h"
+#include "support/game_activity.h"
 #include "support/game_window.h"
+#include "support/loading_jobs.h"
 #include "support/sdl_events.h"
 #include "support/media_root.h"
 #include "timer_manager.h"
@@ -98,14 +100,14 @@ protected:
     {
         static bool loaded = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
         ASSERT_TRUE(loaded) << SDL_GetError();
-        media = std::make_unique<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
+        media = ZKTest::makeForJobs<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
         ZK::setClockSource(steppedTicks, 1000);
         app = new GameApplication();
         window = ZKTest::giveWindow(app, "level", kWidth, kHeight);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         app->createDevices();
         // Made as main makes it: the modes come from it.
-        platformConfig = std::make_unique<PlatformConfig>();
+        platformConfig = ZKTest::makeForJobs<PlatformConfig>();
         app->create();
         // A player past the lessons: none is shown over the level.
         TutorialManager::destroyInstance();
@@ -113,6 +115,11 @@ protected:
     void TearDown() override
     {
         if (app != nullptr) {
+            // A load still running at the test's deadline keeps the game and
+            // all the rest (loading_jobs.h).
+            if (ZK::JobManager::hasInstance() &&
+                !ZKTest::endLoadingJobs(*ZK::JobManager::getInstance(), ZKTest::gameActivity))
+                return;
             app->shutdown();
             delete app;
             gApplication = nullptr;
@@ -162,8 +169,8 @@ protected:
         return gaveUp.empty() ? level : nullptr;
     }
 
-    std::unique_ptr<ZKTest::MediaRootOverride> media;
-    std::unique_ptr<PlatformConfig> platformConfig;
+    ZKTest::ForJobs<ZKTest::MediaRootOverride> media;
+    ZKTest::ForJobs<PlatformConfig> platformConfig;
     GameApplication* app = nullptr;
     SDL_Window* window = nullptr;
 };

@@ -49,7 +49,8 @@ public:
                       "GameField = {\n  Grid = {},\n  AvailableChips = { \"Simple_R\", \"Simple_G\" },\n  " +
                           std::string(kOneMoveWin) + "\n}\n");
     }
-    // A load given up at the test's deadline ends before the texts it uses.
+    // The loads end before the texts they use go (or keep them, left
+    // running: loading_jobs.h).
     ~MapFlow() { f.endJobs(); }
 
     // Plays level 0 as the game starts it, then gives the mode its states.
@@ -132,7 +133,8 @@ public:
         dialog->hide();
     }
 
-    ZK::TextManager texts;
+    ZKTest::ForJobs<ZK::TextManager> mTexts = ZKTest::makeForJobs<ZK::TextManager>();
+    ZK::TextManager& texts = *mTexts;
 
     static std::string panelText(AE::TextSceneNode* node)
     {

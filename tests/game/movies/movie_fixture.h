@@ -56,8 +56,10 @@ public:
     MovieFixture() : f(options()) { movie = f.manager().getMovieState(); }
     ~MovieFixture()
     {
-        // A load given up at the test's deadline ends before its listener goes.
-        f.endJobs();
+        // The loads end before the listener goes; one left running keeps it
+        // (loading_jobs.h).
+        if (!f.endJobs())
+            return;
         if (movie != nullptr)
             movie->setListener(nullptr);
     }

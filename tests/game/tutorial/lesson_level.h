@@ -38,10 +38,11 @@ class LessonLevel : public MainModeLevel
 public:
     LessonLevel() { shipDialogs(); }
     // The lessons' windows go before the UI manager.
-    // A load given up at the test's deadline ends before them.
+    // The loads end before them; one left running keeps them (loading_jobs.h).
     ~LessonLevel()
     {
-        f.endJobs();
+        if (!f.endJobs())
+            return;
         TutorialManager::destroyInstance();
     }
 
