@@ -26,6 +26,15 @@ struct DrawnBox
     int order = 0;      // place in the tree's drawing
     float left = 0, top = 0, right = 0, bottom = 0;
 
+    // Grows the box to hold `other` as well.
+    void extend(const DrawnBox& other)
+    {
+        left = std::min(left, other.left);
+        top = std::min(top, other.top);
+        right = std::max(right, other.right);
+        bottom = std::max(bottom, other.bottom);
+    }
+
     float width() const { return right - left; }
     float height() const { return bottom - top; }
     // Whether `other` lies inside this box, `slack` pixels allowed.

@@ -63,10 +63,7 @@ struct Piece
             drawn = true;
             return;
         }
-        box.left = std::min(box.left, b.left);
-        box.top = std::min(box.top, b.top);
-        box.right = std::max(box.right, b.right);
-        box.bottom = std::max(box.bottom, b.bottom);
+        box.extend(b);
     }
 };
 

@@ -32,10 +32,7 @@ bool drawnBox(AE::ISceneNode* root, ZKTest::DrawnBox& box)
             any = true;
             continue;
         }
-        box.left = std::min(box.left, b.left);
-        box.top = std::min(box.top, b.top);
-        box.right = std::max(box.right, b.right);
-        box.bottom = std::max(box.bottom, b.bottom);
+        box.extend(b);
     }
     return any;
 }
