@@ -7,10 +7,12 @@
 // upload, and the first frame of each screen draws what the next one draws:
 // the same textures with as many vertices (no text missing for a font size
 // first drawn in it, nothing left to the first update). The intro video's
-// first frame shows its first picture: until the decoding thread has one,
-// frames present the loading screen again as it stood, with the game's cursor. Every frame waits
-// for the decoding thread's due pictures as it waits for the loads, so which
-// picture a frame shows never depends on how that thread was scheduled.
+// first frame shows its first picture: until there is one, frames present
+// the loading screen again as it stood, with the game's cursor (the test
+// holds that picture back for a few frames, so the wait always comes). Every
+// frame waits for the decoding thread's due pictures as it waits for the
+// loads, so which picture a frame shows never depends on how that thread was
+// scheduled.
 #include "game/recorded_game_fixture.h"
 
 #include "job_manager.h"
@@ -22,6 +24,7 @@
 #include "timer_manager.h"
 #include "video_player.h"
 #include "video_surface.h"
+#include "video_surface_streamer.h"
 
 #include <gtest/gtest.h>
 
@@ -116,8 +119,25 @@ protected:
         // system's stands in while frames present nothing.
         if (ZK::Platform::isSystemCursorShown() == (device.presents != presents))
             cursorAmiss.push_back(gFirstFrameTicks.load());
-        if (ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance(), ZKTest::gameActivity))
+        if (ZKTest::waitForLoadingJobs(*ZK::JobManager::getInstance(), ZKTest::gameActivity) && !picturesHeld)
             waitForVideoPictures();
+    }
+    // The decoding thread serves no surface (the application it follows is
+    // none) and the movie's clock stands still: the first picture waits for
+    // the test, however that thread is scheduled.
+    void holdPictures()
+    {
+        ZK::VideoSurfaceStreamer::getInstance()->setApplication(nullptr);
+        picturesHeld = true;
+    }
+    // The playing movie's first picture, decoded on this thread; the
+    // decoding thread then serves the surfaces again.
+    void releaseFirstPicture()
+    {
+        if (ZK::VideoSurface* surface = videoSurface())
+            surface->decodeStep();
+        ZK::VideoSurfaceStreamer::getInstance()->setApplication(app);
+        picturesHeld = false;
     }
     void countFrame()
     {
@@ -173,6 +193,8 @@ protected:
 
     ZKTest::TempDir uprightFolder;
     long waitingAtFirstDraw = -1;
+    // The movie's first picture waits for releaseFirstPicture.
+    bool picturesHeld = false;
     // Screens whose frames drew while a texture made before them waited.
     std::set<std::string> late;
     // Screens drawn by frames that no job ran beside.
@@ -194,6 +216,9 @@ protected:
     ZKTest::VerticesByTexture lastLoading;
     int framesBeforeMovie = 0;
     ZKTest::VerticesByTexture firstFrame;
+    // Frames the intro's first picture is held back for (fewer than the
+    // video player's second of waiting, after which it shows without one).
+    static constexpr int kHeldFrames = 4;
 };
 
 TEST_P(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
@@ -201,11 +226,21 @@ TEST_P(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
     ASSERT_TRUE(until([] { return shows("MainMenu"); }));
     frames(5);
 
-    // "Play" for a new player: the intro video, then the intro dialogue.
+    // "Play" for a new player: the intro video, then the intro dialogue. Its
+    // first picture is held back for a few frames, which wait for it over
+    // the loading screen; the frame after it is decoded shows it.
     auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
     ASSERT_NE(mode, nullptr);
+    holdPictures();
     mode->activate();
     ASSERT_TRUE(until([] { return ZK::VideoPlayer::getInstance()->getCurrent() == 0; }, 20));
+    const int waitedBefore = framesBeforeMovie;
+    frames(kHeldFrames);
+    EXPECT_EQ(framesBeforeMovie - waitedBefore, kHeldFrames) << "frames that waited for the held first picture";
+    releaseFirstPicture();
+    ASSERT_EQ(videoSurface() != nullptr ? videoSurface()->getFramesDecoded() : 0, 1);
+    frame();
+    EXPECT_TRUE(ZK::VideoPlayer::getInstance()->isShown()) << "the frame after the first picture shows it";
     frames(3);
     ZK::VideoPlayer::getInstance()->skip();
     ASSERT_TRUE(until([] {
@@ -235,7 +270,6 @@ TEST_P(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
                                    << testing::PrintToString(noPicture);
     EXPECT_TRUE(unpresented.empty()) << "frames presented nothing: " << testing::PrintToString(unpresented);
     EXPECT_TRUE(cursorAmiss.empty()) << "the system cursor amiss at ticks " << testing::PrintToString(cursorAmiss);
-    EXPECT_GT(framesBeforeMovie, 0) << "the intro waited for its first picture over the loading screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, ScreenFirstFrameTest,
