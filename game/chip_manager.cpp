@@ -45,12 +45,10 @@ std::pair<char*, std::size_t> endedBytes(Chip* chip)
     return {first, sizeof(Chip) - static_cast<std::size_t>(first - start)};
 }
 
-void poisonEnded([[maybe_unused]] Chip* chip)
+void poisonEnded(Chip* chip)
 {
-#ifndef ZK_FUZZ_BUILD
     const auto bytes = endedBytes(chip);
     ZK::poisonSlot(bytes.first, bytes.second);
-#endif
 }
 
 void unpoisonEnded(Chip* chip)
@@ -220,6 +218,9 @@ Chip* ChipManager::allocChip()
         if (chip->mDead) {
             unpoisonEnded(chip);
             chip->reset();
+            // The ended chip's data (a chain bomb's limit and count) must not
+            // pass to the chip made in its slot.
+            chip->mData.clear();
             return chip;
         }
     }

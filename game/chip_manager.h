@@ -93,7 +93,8 @@ public:
     void queueChip(const std::string& name);
     // Forgets every queued name.
     void clearChipQueue() { mChipQueue.clear(); }
-    // The first dead chip of the pool, reset, or else a new chip appended to it.
+    // The first dead chip of the pool, reset and without data, or else a new
+    // chip appended to it.
     Chip* allocChip();
     // Ends a live chip of the pool: dead, unmarked, without behaviours. Under
     // AddressSanitizer all of it but the dead flag is then poisoned until

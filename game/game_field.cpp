@@ -1167,8 +1167,9 @@ void GameField::hitNeighbours(Chip* chip)
 
 void GameField::hitNeighbour(Chip* chip, Chip* other, bool force)
 {
-    // 1.
-    if (chip == nullptr || other == nullptr || other->mHitThisUpdate)
+    // 1. An ended hitter or neighbour is the pool's: it breaks, scores and
+    // reports nothing (its dead flag is all of it that may be read).
+    if (chip == nullptr || other == nullptr || chip->mDead || other->mDead || other->mHitThisUpdate)
         return;
     // 2.
     const ChipInfo info(other);

@@ -159,7 +159,8 @@ public:
     // when `force` is set or the chip has nothing left, the neighbour's first
     // wall layer (a coloured wall only of the chip's colour) makes it lose its
     // outermost behaviour, forced. The mode hears of the neighbour's end only
-    // when this very hit took its last behaviour.
+    // when this very hit took its last behaviour. Nothing when either chip
+    // has ended.
     void hitNeighbour(Chip* chip, Chip* other, bool force);
     // Wobbles the chip of a playable cell; nothing for an empty cell.
     void startWobble(int x, int y, const ZK::Vector2& amplitude, float duration);

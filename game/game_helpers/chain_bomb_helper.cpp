@@ -75,7 +75,7 @@ void ChainBombHelper::startLevel()
     for (Chip* chip : ChipManager::getInstance()->getChips()) {
         if (chip->mDead || !chip->hasBehavior(kChainBomb))
             continue;
-        mBombs.push_back(chip);
+        mBombs.push_back(Target{chip, chip->getSerial()});
         const int limit = readData(chip, "limit");
         chip->setData("left", DataHolder(limit));
         showChainBombCount(chip, limit);
@@ -94,9 +94,13 @@ void ChainBombHelper::onMove()
         if (!chip->mDead && chip->mBehaviors.getCount() <= 1 && chip->hasBehavior(kSimple))
             targets.push_back(chip);
     const float cellSize = board != nullptr ? static_cast<float>(board->getCellSize()) : 0.0f;
-    for (Chip* bomb : mBombs) {
-        // A bomb gone without a word (its slot may hold another chip now) counts no more.
-        if (bomb->mDead || !bomb->hasBehavior(kChainBomb))
+    // A bomb ended without a word (a popped behaviour) leaves the list: its
+    // slot is the pool's, and may hold another chip by now.
+    std::erase_if(mBombs, [](const Target& bomb) { return bomb.chip->mDead || bomb.chip->getSerial() != bomb.serial; });
+    for (const Target& entry : mBombs) {
+        Chip* bomb = entry.chip;
+        // A bomb that lost its bomb layer counts no more.
+        if (!bomb->hasBehavior(kChainBomb))
             continue;
         int left = readData(bomb, "left") - 1;
         if (left == 0) {
@@ -160,7 +164,16 @@ void ChainBombHelper::onSceneFlyingEffectFinished(SceneFlyingEffect* effect)
 
 void ChainBombHelper::onChipDestroyed(const ChipInfo& info)
 {
-    const auto it = std::find(mBombs.begin(), mBombs.end(), info.mChip);
+    const auto it =
+        std::find_if(mBombs.begin(), mBombs.end(), [&](const Target& bomb) { return bomb.chip == info.mChip; });
     if (it != mBombs.end())
         mBombs.erase(it);
+}
+
+std::vector<Chip*> ChainBombHelper::getBombs() const
+{
+    std::vector<Chip*> bombs;
+    for (const Target& bomb : mBombs)
+        bombs.push_back(bomb.chip);
+    return bombs;
 }

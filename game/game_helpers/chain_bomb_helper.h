@@ -33,12 +33,14 @@ public:
     void onSceneEffectFinished(SceneEffect* effect) override { (void)effect; }
     void onSceneFlyingEffectFinished(SceneFlyingEffect* effect) override;
 
-    const std::vector<Chip*>& getBombs() const { return mBombs; }
+    // The bombs counting down, in field order.
+    std::vector<Chip*> getBombs() const;
     int getFlightCount() const { return static_cast<int>(mFlights.size()); }
 
 private:
-    // The chip a chain flies to, with the serial it had when the chain was
-    // thrown (its pool slot may hold another chip by the time it lands).
+    // A bomb, or the chip a chain flies to, with the serial it had when it
+    // was taken (its pool slot may hold another chip by the time it is read
+    // again).
     struct Target
     {
         Chip* chip = nullptr;
@@ -49,7 +51,7 @@ private:
     GameLevel* level() const;
     GameField* field() const;
 
-    std::vector<Chip*> mBombs;
+    std::vector<Target> mBombs;
     std::map<SceneFlyingEffect*, Target> mFlights;
 };
 

@@ -338,6 +338,9 @@ TEST(ChipManagerTest, ADeadChipIsReusedBeforeThePoolGrows)
     middle->mWobbleTime = 0.3f;
     middle->mHitThisUpdate = true;
     middle->mInGroup = true;
+    // A chain bomb's data, which the chip made next in the slot must not inherit.
+    chips[3]->setData("limit", DataHolder(3));
+    chips[3]->setData("left", DataHolder(1));
     chips[3]->mDead = true;
     std::vector<uint64_t> serials;
     for (const Chip* chip : chips)
@@ -366,6 +369,7 @@ TEST(ChipManagerTest, ADeadChipIsReusedBeforeThePoolGrows)
     EXPECT_NE(next->getSerial(), reused->getSerial());
     EXPECT_EQ(chips[0]->getSerial(), serials[0]);
     EXPECT_EQ(next->mPosition, ZK::Vector2(0.5f, 0.5f));
+    EXPECT_TRUE(next->mData.empty()) << "fresh data, as a chip made by name has";
     Chip* grown = manager.createChip(0.5f, 0.5f);
     EXPECT_EQ(manager.getChips().size(), 5u);
     EXPECT_EQ(manager.getChips().back(), grown);

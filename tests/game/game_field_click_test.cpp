@@ -515,6 +515,31 @@ TEST_F(ClickTest, AChipDyingInColumnZeroHitsNoWallItPassesThrough)
     EXPECT_EQ(chipAt(1, 1)->mBehaviors.getCount(), 0);
 }
 
+TEST_F(ClickTest, AnEndedHitterOrNeighbourBreaksNoWall)
+{
+    // An ended chip is the pool's (poisoned under the sanitizer but for its
+    // dead flag): the hit neither breaks, scores nor reports, nor asks the mode.
+    struct Case
+    {
+        bool hitterEnded;
+        bool force;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hitterEnded ? "hitter" : "neighbour") + (c.force ? " forced" : ""));
+        settle(levelText(with({{1, 5, "Simple_G"}, {2, 5, "Wall"}})));
+        Chip* hitter = chipAt(1, 5);
+        Chip* wall = chipAt(2, 5);
+        field().endChip(c.hitterEnded ? hitter : wall);
+        mode.calls.clear();
+        field().hitNeighbour(hitter, wall, c.force);
+        EXPECT_TRUE(mode.calls.empty());
+        if (!c.hitterEnded)
+            continue;
+        EXPECT_EQ(wall->mBehaviors.getCount(), 1);
+        EXPECT_FALSE(wall->mHitThisUpdate);
+    }
+}
+
 // Operations the actions and helpers use --------------------------------------------
 
 TEST_F(ClickTest, DelayedDestructionLooksTheChipUpWhenDue)

@@ -269,7 +269,8 @@ void BonusChipHelper::update(float dt)
         return;
     mTimeLeft = dt < mTimeLeft ? mTimeLeft - dt : 0.0f;
     const float k = mTimeLeft / kFlightTime;
-    if (mTarget != nullptr) {
+    // An ended target is the pool's: the chips fly on no position of its.
+    if (mTarget != nullptr && !mTarget->mDead) {
         const ZK::Vector2 target = mTarget->mPosition;
         for (Chip* chip : mFusingChips)
             if (!chip->mDead)

@@ -61,7 +61,7 @@ void GroupBonusTask::regroup(GameField& field)
             if (chip == nullptr || chip->mDead || chip->mBehaviors.countLevelGoals() > 0 ||
                 !chip->mBehaviors.canIterateWithGroup() || chip->mBehaviors.getCount() >= 2)
                 continue;
-            mMoves.push_back({chip->mPosition, chip});
+            mMoves.push_back({chip->mPosition, chip, chip->getSerial()});
             cell->mChip = nullptr;
             cell->mReserved = false;
             if (std::find(colours.begin(), colours.end(), chip->mColor) == colours.end())
@@ -117,8 +117,13 @@ bool GroupBonusTask::run(float dt)
 {
     mTimeLeft = std::max(0.0f, mTimeLeft - dt);
     const float t = mTimeLeft / kDuration;
-    for (const Move& move : mMoves)
+    for (const Move& move : mMoves) {
+        // A chip ended in flight (by a queued destruction) is the pool's, and
+        // a chip made in its slot since is not this flight's to move.
+        if (move.chip->mDead || move.chip->getSerial() != move.serial)
+            continue;
         move.chip->mPosition = curvePoint(move.start, move.chip->mTarget, t);
+    }
     if (t > 0.0f)
         return false;
     mMoves.clear();

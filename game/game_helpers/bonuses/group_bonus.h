@@ -36,10 +36,13 @@ public:
     static constexpr float kDuration = 1.3f;
     static constexpr float kSwing = 12.0f;
 
+    // A chip's flight; the serial tells whether the chip's pool slot still
+    // holds that chip.
     struct Move
     {
         ZK::Vector2 start;
         Chip* chip;
+        uint64_t serial;
     };
 
     GroupBonusTask(GroupBonus* bonus, BonusPanel* panel);

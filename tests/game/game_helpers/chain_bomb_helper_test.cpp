@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,6 +142,25 @@ TEST_F(ChainBombHelperTest, ADestroyedBombThrowsNothing)
     helper.onMove();
     EXPECT_EQ(helper.getFlightCount(), 0);
     EXPECT_FALSE(s.gameLevel().isLocked());
+}
+
+TEST_F(ChainBombHelperTest, ABombAPopEndedLeavesTheListAndTheChipMadeInItsSlotIsNotTaken)
+{
+    ASSERT_TRUE(s.load(HelperChipField::level({"RGBR", "GBRG", "BRGB", "RGBC"}, "{ limit = 1, chains = 3 }")));
+    helper.startLevel();
+    Chip* bomb = helper.getBombs()[0];
+    // A popped behaviour ends the bomb without a word to the helper.
+    s.field().popChipBehavior(bomb, true, false);
+    ASSERT_TRUE(bomb->mDead);
+    // A chain bomb of the pool's making in the same slot, due to throw: not one the level started with.
+    const std::map<std::string, DataHolder> data = {
+        {"limit", DataHolder(1)}, {"chains", DataHolder(3)}, {"left", DataHolder(1)}};
+    Chip* made = s.f.chips().createChipByName("ChainBomb_R", 3, 4, 1, data);
+    ASSERT_EQ(made, bomb) << "the pool reuses the first dead slot";
+    helper.onMove();
+    EXPECT_TRUE(helper.getBombs().empty());
+    EXPECT_EQ(helper.getFlightCount(), 0);
+    s.field().endChip(made);
 }
 
 TEST_F(ChainBombHelperTest, TwoBombsOfOneStepNeverChainTheSameChip)

@@ -387,6 +387,29 @@ TEST(BonusChipHelperTest, NoCellLinksAChipTheFusionEnded)
     EXPECT_TRUE(f.settle());
 }
 
+TEST(BonusChipHelperTest, ATargetEndedInFlightDrawsNoChipAndTheFusionStillEnds)
+{
+    Fusion fusion(kBombThenStar);
+    FieldFixture& f = fusion.f;
+    f.field().onClick({1, 5});
+    ASSERT_TRUE(fusion.helper->isFusing());
+    // Ended as a queued destruction ends it: the pool's now, with no position to fly to.
+    Chip* target = fusion.helper->getTargetChip();
+    f.field().destroyChip(target, false, true);
+    ASSERT_TRUE(target->mDead);
+    fusion.helper->update(BonusChipHelper::kFlightTime / 2.0f);
+    ASSERT_TRUE(fusion.helper->isFusing());
+    for (const Chip* chip : fusion.helper->getFusingChips())
+        EXPECT_EQ(chip->mPosition, chip->mTarget) << "still where it took off";
+    const std::vector<Chip*> fusing = fusion.helper->getFusingChips();
+    fusion.helper->update(BonusChipHelper::kFlightTime / 2.0f);
+    EXPECT_FALSE(fusion.helper->isFusing());
+    for (const Chip* chip : fusing)
+        EXPECT_TRUE(chip->mDead);
+    EXPECT_FALSE(f.level().isLocked());
+    EXPECT_TRUE(f.settle());
+}
+
 TEST(BonusChipHelperTest, ADetonatingRulesChipGoesOffAfterItsDelay)
 {
     Fusion fusion(R"(bonuses = { { needChips = { { type = "Simple", need = 5 } }, chipTypes = { "Star" }, detonate = 1 } })");

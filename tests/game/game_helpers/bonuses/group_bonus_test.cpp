@@ -2,6 +2,7 @@
 
 #include "bonus_fixture.h"
 #include "chip.h"
+#include "chip_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,35 @@ TEST(GroupBonusTest, ChipsFlyAlongTheirCurvesAndRestOnTheirCellsAfterTheFlight)
     EXPECT_FALSE(b.level().isLocked());
     EXPECT_TRUE(b.panel.enabled);
     EXPECT_EQ(b.panel.calls.back(), "refresh");
+}
+
+TEST(GroupBonusTest, AChipEndedInFlightIsLeftAloneAndSoIsTheChipMadeInItsSlot)
+{
+    BonusField b(4, 3);
+    ASSERT_TRUE(b.load(BonusField::level(kChips, kCells, false)));
+    GroupBonus group;
+    group.setPanel(&b.panel);
+    b.level().lock();
+    GroupBonusTask task(&group, &b.panel);
+    const std::vector<GroupBonusTask::Move> moves = task.getMoves();
+    ASSERT_GE(moves.size(), 2u);
+    // Ended as a queued destruction ends it (a comet's, say) while the group flies.
+    Chip* ended = moves[0].chip;
+    b.field().destroyChip(ended, false, true);
+    ASSERT_TRUE(ended->mDead);
+    EXPECT_FALSE(task.run(0.4f));
+
+    // The pool hands the ended chip's slot to the next chip made.
+    Chip* made = b.f.chips().createChipByName("Simple_G", 0, 1, 1, {});
+    ASSERT_EQ(made, ended);
+    EXPECT_FALSE(task.run(0.4f));
+    EXPECT_EQ(made->mPosition, ZK::Vector2(0.5f, 1.5f)) << "the new chip is not the flight's";
+
+    EXPECT_TRUE(task.run(0.5f));
+    EXPECT_EQ(made->mPosition, ZK::Vector2(0.5f, 1.5f));
+    for (std::size_t i = 1; i < moves.size(); ++i)
+        EXPECT_EQ(moves[i].chip->mPosition, moves[i].chip->mTarget) << "the others land";
+    b.field().endChip(made);
 }
 
 TEST(GroupBonusTest, TheBonusQueuesTheRegroupingWhenItsAnnouncementEnds)
