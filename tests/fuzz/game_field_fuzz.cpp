@@ -111,6 +111,7 @@ void playScript(GameField& field, const std::uint8_t* data, std::size_t size, in
         field.popChipBehavior(chip, (b & 1) != 0, (b & 2) != 0);
         break;
     case 7:
+        // Any pool chip, ended ones too: a hit leaves an ended chip alone.
         field.hitNeighbour(chip, chips.empty() ? nullptr : chips[b % chips.size()], (b & 1) != 0);
         break;
     case 8:
