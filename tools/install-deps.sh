@@ -4,7 +4,13 @@ set -e
 export DEBIAN_FRONTEND=noninteractive
 SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+# Each step says what it does before it starts: on a fresh machine they take
+# minutes, and even with everything installed some 20 seconds of silence.
+echo "== installing the dependencies (tools/install-deps.sh)"
+echo "   updating apt's package lists (apt-get update)"
 $SUDO apt-get update -qq
+echo "   installing the packages that are missing (apt-get install; minutes on a"
+echo "   fresh machine, seconds when all are there)"
 $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config git ca-certificates \
     clang libclang-rt-14-dev lld \
@@ -23,5 +29,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
 # A decimal-comma locale for the tests that check number reading and writing
 # does not follow the process locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "   making the de_DE.UTF-8 locale (localedef)"
     $SUDO localedef -i de_DE -c -f UTF-8 de_DE.UTF-8 || echo "warning: could not generate de_DE.UTF-8" >&2
 fi

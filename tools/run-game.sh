@@ -8,6 +8,7 @@ bash tools/install-deps.sh
 # The same build settings as tools/test-all.sh, so that a later test run
 # reuses what this build made.
 source tools/build-settings.sh
+echo "== configuring the build in build/ (cmake)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${COMPILER[@]}" "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
 LOG=build/run-game-build.log
 # What the build would do (a dry run), read whole: a reader that stops early
