@@ -1,6 +1,6 @@
 -- 30 moves: clear the tiles of the two columns, twice struck at the top and
 -- three times below; the holes at the sides narrow the field. A vertical
--- wave, a diagonal wave and a cross lie ready.
+-- wave, a diagonal wave and a cross lie ready on the bottom row.
 GameField = {
   stars = { 1500, 3000, 4500 },
   LevelLimit = 30,
@@ -17,7 +17,7 @@ GameField = {
     },
   },
   Chips = {
-    { Type = "WaveVer_B", PosX = 3, PosY = 11 }, { Type = "WaveDSide_Y", PosX = 8, PosY = 11 },
-    { Type = "Cross_R", PosX = 5, PosY = 7 },
+    { Type = "WaveVer_B", PosX = 3, PosY = 12 }, { Type = "WaveDSide_Y", PosX = 8, PosY = 12 },
+    { Type = "Cross_R", PosX = 5, PosY = 12 },
   },
 }

@@ -12,6 +12,6 @@ GameField = {
   Grid = {},
   Chips = {
     { Type = "DChain_R", PosX = 2, PosY = 9 }, { Type = "DChain_B", PosX = 9, PosY = 9 },
-    { Type = "Star_G", PosX = 6, PosY = 11 },
+    { Type = "Star_G", PosX = 6, PosY = 12 },
   },
 }

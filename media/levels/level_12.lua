@@ -5,7 +5,7 @@ GameField = {
   AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y", "Simple_O" },
   Grid = {},
   Chips = {
-    { Type = "SuperBomb_R", PosX = 2, PosY = 10 }, { Type = "SuperWaveHor_G", PosX = 6, PosY = 8 },
-    { Type = "SuperWaveVer_B", PosX = 9, PosY = 10 },
+    { Type = "SuperBomb_R", PosX = 2, PosY = 12 }, { Type = "SuperWaveHor_G", PosX = 6, PosY = 12 },
+    { Type = "SuperWaveVer_B", PosX = 9, PosY = 12 },
   },
 }

@@ -13,6 +13,6 @@ GameField = {
     },
   },
   Chips = {
-    { Type = "Storm", PosX = 3, PosY = 11 }, { Type = "Storm_Y", PosX = 8, PosY = 11 },
+    { Type = "Storm", PosX = 3, PosY = 12 }, { Type = "Storm_Y", PosX = 8, PosY = 12 },
   },
 }

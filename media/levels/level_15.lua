@@ -8,8 +8,8 @@ GameField = {
   Grid = {},
   Chips = {
     { Type = "ChipUp", PosX = 3, PosY = 12 }, { Type = "ChipUp", PosX = 8, PosY = 12 },
-    { Type = "ChainBomb_G", PosX = 6, PosY = 5, data = { limit = 5, chains = 2 } },
-    { Type = "SuperWaveVerF_O", PosX = 5, PosY = 9 },
+    { Type = "ChainBomb_G", PosX = 7, PosY = 12, data = { limit = 5, chains = 2 } },
+    { Type = "SuperWaveVerF_B", PosX = 5, PosY = 12 },
     { Type = "DChain_Y", PosX = 2, PosY = 8 },
   },
 }

@@ -17,6 +17,6 @@ GameField = {
   Chips = {
     { Type = "Ice", PosX = 0, PosY = 3 },
     { Type = "ChipGenerator", PosX = 11, PosY = 10, data = { limit = 4, radius = 2 } },
-    { Type = "StuffChip", PosX = 10, PosY = 10 }, { Type = "StuffChip", PosX = 11, PosY = 9 },
+    { Type = "StuffChip", PosX = 10, PosY = 12 }, { Type = "StuffChip", PosX = 11, PosY = 12 },
   },
 }

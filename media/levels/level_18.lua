@@ -11,6 +11,6 @@ GameField = {
   Grid = {},
   Chips = {
     { Type = "StrongWall", PosX = 3, PosY = 9 }, { Type = "StrongWall", PosX = 8, PosY = 9 },
-    { Type = "ChainBomb_B", PosX = 6, PosY = 4, data = { limit = 12, chains = 2 } },
+    { Type = "ChainBomb_B", PosX = 6, PosY = 12, data = { limit = 12, chains = 2 } },
   },
 }

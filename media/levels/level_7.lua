@@ -15,8 +15,8 @@ GameField = {
   },
   radius = 1,
   Chips = {
-    { Type = "Ice", PosX = 1, PosY = 4 }, { Type = "Ice", PosX = 10, PosY = 9 },
-    { Type = "IceChip1_R", PosX = 1, PosY = 5 }, { Type = "IceChip2_G", PosX = 10, PosY = 8 },
+    { Type = "Ice", PosX = 1, PosY = 11 }, { Type = "Ice", PosX = 10, PosY = 11 },
+    { Type = "IceChip1_R", PosX = 1, PosY = 12 }, { Type = "IceChip2_G", PosX = 10, PosY = 12 },
     { Type = "ChipGenerator", PosX = 2, PosY = 10, data = { limit = 3, radius = 2 } },
     { Type = "ChipGenerator", PosX = 9, PosY = 3, data = { limit = 3, radius = 2 } },
   },

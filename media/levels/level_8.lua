@@ -15,9 +15,9 @@ GameField = {
     },
   },
   Chips = {
-    { Type = "ChainBomb_M", PosX = 5, PosY = 2, data = { limit = 10, chains = 3 } },
-    { Type = "ChainBomb_Y", PosX = 6, PosY = 11, data = { limit = 10, chains = 3 } },
-    { Type = "IceChip3_B", PosX = 0, PosY = 6 }, { Type = "IceChip2_R", PosX = 11, PosY = 7 },
+    { Type = "ChainBomb_M", PosX = 2, PosY = 12, data = { limit = 10, chains = 3 } },
+    { Type = "ChainBomb_Y", PosX = 8, PosY = 12, data = { limit = 10, chains = 3 } },
+    { Type = "IceChip3_B", PosX = 0, PosY = 12 }, { Type = "IceChip2_R", PosX = 11, PosY = 12 },
     { Type = "ChipUp", PosX = 5, PosY = 12 },
   },
 }

@@ -1,6 +1,6 @@
 -- 30 moves: break every wall, the plain ones, the double ones that crack
 -- first and the crossed ones, on a field with its corners cut away. A bomb
--- and a horizontal wave wait under them.
+-- and a horizontal wave wait on the bottom row.
 GameField = {
   stars = { 500, 900, 1350 },
   LevelLimit = 30,
@@ -19,6 +19,6 @@ GameField = {
     { Type = "Wall", PosX = 1, PosY = 7 }, { Type = "Wall", PosX = 10, PosY = 7 },
     { Type = "DWall", PosX = 3, PosY = 7 }, { Type = "DWall", PosX = 8, PosY = 7 },
     { Type = "CWall", PosX = 5, PosY = 7 }, { Type = "CWall", PosX = 6, PosY = 7 },
-    { Type = "Bomb_R", PosX = 4, PosY = 10 }, { Type = "WaveHor_G", PosX = 7, PosY = 10 },
+    { Type = "Bomb_R", PosX = 4, PosY = 12 }, { Type = "WaveHor_G", PosX = 7, PosY = 12 },
   },
 }

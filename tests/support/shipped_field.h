@@ -60,6 +60,12 @@ protected:
     void loadShippedLevel(const std::string& resourceId)
     {
         ASSERT_TRUE(field->loadLevel(resourceId));
+        settle();
+    }
+
+    // Runs the field until its chips have flown in and settled.
+    void settle()
+    {
         for (int i = 0; i < 3000 && !(field->hasBegun() && !field->isFalling() && !field->hasEmptyOrFallingCells());
              ++i)
             field->update(FieldFixture::kStep);

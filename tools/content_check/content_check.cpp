@@ -744,8 +744,17 @@ private:
         return false;
     }
 
+    // What the level checks need of a chip kind: whether it falls (every
+    // layer lets it) and its colour suffix ("_R"; empty for a colourless
+    // kind).
+    struct KindTraits
+    {
+        bool falls = true;
+        std::string colour;
+    };
+
     // The main mode's levels: their files, map placeholders, titles, and the
-    // chip kinds they place.
+    // chip kinds they place, their colours and whether they rest where placed.
     void checkMainMode()
     {
         const LuaValue* globals = luaOf("main_mode_lua");
@@ -755,6 +764,7 @@ private:
         }
         const std::string where = place(pathOf("main_mode_lua"));
         const std::set<std::string> prototypes = prototypeNames();
+        const std::map<std::string, KindTraits> traits = kindTraits();
         const LuaValue* episodes = globals->field("episodes");
         if (episodes == nullptr)
             return;
@@ -784,13 +794,14 @@ private:
                                " in its map " + quoted(mapScene));
                     const std::string id = file + "_lua";
                     if (requireId(id, where))
-                        checkLevel(id, prototypes);
+                        checkLevel(id, prototypes, traits);
                 }
             }
         }
     }
 
-    void checkLevel(const std::string& id, const std::set<std::string>& prototypes)
+    void checkLevel(const std::string& id, const std::set<std::string>& prototypes,
+                    const std::map<std::string, KindTraits>& traits)
     {
         const LuaValue* globals = luaOf(id);
         if (globals == nullptr)
@@ -813,6 +824,140 @@ private:
         if (const LuaValue* chips = field->field("Chips"))
             for (const auto& [n, chip] : chips->items)
                 requireKind(chip.string("Type"));
+        checkPlacedColours(*field, traits, where);
+        checkPlacedChipsRest(*field, traits, where);
+    }
+
+    std::map<std::string, KindTraits> kindTraits()
+    {
+        std::map<std::string, KindTraits> traits;
+        const LuaValue* globals = luaOf("chip_prototypes_lua");
+        const LuaValue* list = globals != nullptr ? globals->field("ChipPrototypes") : nullptr;
+        if (list == nullptr)
+            return traits;
+        for (const auto& [n, entry] : list->items) {
+            KindTraits kind;
+            if (const LuaValue* layers = entry.field("Behavior"))
+                for (const auto& [b, behaviour] : layers->items)
+                    if (behaviour.isTable() && !behaviour.flag("CanFalling", true))
+                        kind.falls = false;
+            const std::string name = entry.string("Name");
+            if (isMultiColour(entry)) {
+                for (const char* suffix : kColourSuffixes) {
+                    kind.colour = suffix;
+                    traits[name + suffix] = kind;
+                }
+            } else {
+                traits[name] = kind;
+            }
+        }
+        return traits;
+    }
+
+    // A placed chip of a colour the level never deals joins no group: a
+    // click on it does nothing, and a bonus there is never set off.
+    void checkPlacedColours(const LuaValue& field, const std::map<std::string, KindTraits>& traits,
+                            const std::string& where)
+    {
+        std::set<std::string> dealt;
+        if (const LuaValue* available = field.field("AvailableChips"))
+            for (const auto& [n, kind] : available->items)
+                if (kind.isString() && kind.text.rfind("Simple_", 0) == 0)
+                    dealt.insert(kind.text.substr(6));
+        const LuaValue* chips = field.field("Chips");
+        if (chips == nullptr)
+            return;
+        for (const auto& [n, chip] : chips->items) {
+            const std::string type = chip.string("Type");
+            const auto kind = traits.find(type);
+            if (kind == traits.end() || kind->second.colour.empty() || dealt.count(kind->second.colour) != 0)
+                continue;
+            report(where + ": places " + quoted(type) + " of a colour its " + quoted("AvailableChips") +
+                   " does not deal; it never joins a group");
+        }
+    }
+
+    // The field lets every placed chip that can fall drop as soon as the
+    // level starts, before the refill: a chip falls down its column past
+    // the gaps (cells of Solidity 0) and the chips that never fall (walls,
+    // generators, chained or rising chips) into the first open cell, and
+    // rests only on the bottom row or on a chip that rests itself. A chip
+    // placed over an open cell thus starts elsewhere than its level says.
+    void checkPlacedChipsRest(const LuaValue& field, const std::map<std::string, KindTraits>& traits,
+                              const std::string& where)
+    {
+        const LuaValue* chips = field.field("Chips");
+        if (chips == nullptr)
+            return;
+        int width = 12;
+        int height = 12;
+        if (const LuaValue* tuning = luaOf("gamefield_lua"))
+            if (const LuaValue* parameters = tuning->field("Parameters")) {
+                auto number = [&](const char* key, int* out) {
+                    const LuaValue* value = parameters->field(key);
+                    if (value != nullptr && value->kind == LuaValue::Kind::Number && value->number >= 1 &&
+                        value->number <= 255)
+                        *out = static_cast<int>(value->number);
+                };
+                number("gridWidth", &width);
+                number("gridHeight", &height);
+            }
+        auto inside = [&](int x, int y) { return x >= 0 && x < width && y >= 1 && y <= height; };
+        auto coordinate = [](const LuaValue& entry, const char* key) {
+            const LuaValue* value = entry.field(key);
+            return value != nullptr && value->kind == LuaValue::Kind::Number ? static_cast<int>(value->number) : 0;
+        };
+        // Row-major from row 1; 0 a gap.
+        std::vector<bool> gap(static_cast<size_t>(width * height), false);
+        auto at = [&](int x, int y) { return static_cast<size_t>((y - 1) * width + x); };
+        if (const LuaValue* grid = field.field("Grid"))
+            if (const LuaValue* cells = grid->field("Cells"))
+                for (const auto& [n, cell] : cells->items) {
+                    const int x = coordinate(cell, "PosX");
+                    const int y = coordinate(cell, "PosY");
+                    const LuaValue* solidity = cell.field("Solidity");
+                    if (inside(x, y))
+                        gap[at(x, y)] =
+                            solidity != nullptr && solidity->kind == LuaValue::Kind::Number && solidity->number <= 0;
+                }
+        // 0 no chip, 1 a chip that falls, 2 one that never falls.
+        std::vector<int> placed(static_cast<size_t>(width * height), 0);
+        std::vector<std::string> names(static_cast<size_t>(width * height));
+        for (const auto& [n, chip] : chips->items) {
+            const int x = coordinate(chip, "PosX");
+            const int y = coordinate(chip, "PosY");
+            const std::string type = chip.string("Type");
+            const auto kind = traits.find(type);
+            const bool random = type.empty() || type == "Random";
+            if (!inside(x, y) || (!random && kind == traits.end()))
+                continue;
+            placed[at(x, y)] = random || kind->second.falls ? 1 : 2;
+            names[at(x, y)] = random ? "Random" : type;
+        }
+        for (int x = 0; x < width; ++x) {
+            // Bottom-up: whether the falling chip lowest so far rests.
+            bool rests = true;
+            int open = 0;
+            for (int y = height; y >= 1; --y) {
+                const int chip = placed[at(x, y)];
+                if (chip == 1 && !rests)
+                    report(where + ": places " + ZKContent::quoted(names[at(x, y)]) + formatCell(" at (%d, %d)", x, y) +
+                           ", which falls at the start: the cell" + formatCell(" (%d, %d)", x, open) +
+                           " below it is open");
+                if (chip == 0 && !gap[at(x, y)]) {
+                    rests = false;
+                    if (open == 0)
+                        open = y;
+                }
+            }
+        }
+    }
+
+    static std::string formatCell(const char* format, int x, int y)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, format, x, y);
+        return text;
     }
 
     // The sprite tables chip drawables draw, with the colour suffix a

@@ -181,6 +181,31 @@ TEST_F(ShippedChipHelperLevelsTest, EveryEpisodeLevelLoadsWithItsGoalsOnTheField
     }
 }
 
+// Every chip an episode level places stands, once the level has flown in
+// and settled, in the cell its file gives it: the field drops a placed chip
+// over an open cell before the refill, so a chip placed in mid-air would
+// start elsewhere (at the bottom) than its level means.
+TEST_F(ShippedChipHelperLevelsTest, EveryEpisodeLevelsPlacedChipsStandWhereItsFilePlacesThem)
+{
+    for (int n = 1; n <= 18; ++n) {
+        SCOPED_TRACE("level_" + std::to_string(n));
+        ZK::srand(7);
+        ASSERT_TRUE(field->loadLevel("level_" + std::to_string(n) + "_lua"));
+        std::vector<std::pair<Chip*, Cell*>> placed;
+        for (int y = 1; y <= field->getHeight(); ++y)
+            for (int x = 0; x < field->getWidth(); ++x)
+                if (Cell* cell = field->getCell(x, y); cell->mChip != nullptr)
+                    placed.emplace_back(cell->mChip, cell);
+        settle();
+        for (const auto& [chip, cell] : placed) {
+            const Point at = chip->mPosition.toInt();
+            EXPECT_TRUE(cell->mChip == chip && at.x == cell->mX && at.y == cell->mY)
+                << "the chip placed at (" << int(cell->mX) << ", " << int(cell->mY) << ") stands at (" << at.x
+                << ", " << at.y << ")";
+        }
+    }
+}
+
 // The new levels and scenes parse with the reference compiler and are well
 // formed XML.
 TEST(ShippedChipHelperContentTest, LevelsParseWithLuacAndScenesWithXmllint)

@@ -1,6 +1,7 @@
 // The content check: the shipped media is whole, and a copy of it that loses
 // one resource (or holds one broken file, a drawing widget no state shows, a
-// text key shown raw) is reported by the name of what it lost. The game's sources are scanned for the ids and text keys they name,
+// text key shown raw, a level whose placed chips fall or are of a colour it
+// does not deal) is reported by the name of what it lost. The game's sources are scanned for the ids and text keys they name,
 // so code that opens a new resource is covered without a list to update.
 #include "content_check.h"
 
@@ -209,6 +210,67 @@ TEST(ContentCheckTest, ACopyThatLosesOneResourceIsReportedByItsName)
                     (problem.find(c.lost) != std::string::npos && problem.find(c.namedBy) != std::string::npos);
         EXPECT_TRUE(found) << "no problem names " << c.lost << " with " << c.namedBy << "; the problems:\n"
                            << allProblems(problems);
+    }
+}
+
+// A level whose placed chips would not play as placed: a chip of a colour
+// the level never deals joins no group, and a chip over an open cell falls
+// before play starts (past gaps and walls, which hold up nothing). Chips
+// that rest where they are placed are not reported.
+TEST(ContentCheckTest, PlacedChipsOfAColourNotDealtOrThatFallAreReported)
+{
+    struct Case
+    {
+        const char* what;
+        // The level's "Grid" and "Chips" entries.
+        const char* grid;
+        const char* chips;
+        // Found in one problem about the level when `reported`, else in none.
+        const char* problem;
+        bool reported;
+    } cases[] = {
+        {"a bonus of a colour the level does not deal", "", "{ Type = \"SuperWaveVerF_O\", PosX = 5, PosY = 12 }",
+         "\"SuperWaveVerF_O\" of a colour", true},
+        {"a plain chip of a colour the level does not deal", "", "{ Type = \"Simple_M\", PosX = 5, PosY = 12 }",
+         "\"Simple_M\" of a colour", true},
+        {"a chip over an open cell", "", "{ Type = \"Bomb_R\", PosX = 4, PosY = 10 }",
+         "\"Bomb_R\" at (4, 10), which falls", true},
+        {"a chip on a wall with an open cell under the wall", "",
+         "{ Type = \"Wall\", PosX = 4, PosY = 11 }, { Type = \"Bomb_R\", PosX = 4, PosY = 10 }",
+         "\"Bomb_R\" at (4, 10), which falls", true},
+        {"a chip over a gap with an open cell under the gap", "{ PosX = 4, PosY = 11, Solidity = 0 }",
+         "{ Type = \"Bomb_R\", PosX = 4, PosY = 10 }", "\"Bomb_R\" at (4, 10), which falls", true},
+        {"a chip on one that falls", "",
+         "{ Type = \"Bomb_R\", PosX = 4, PosY = 10 }, { Type = \"Cross_B\", PosX = 4, PosY = 9 }",
+         "\"Cross_B\" at (4, 9), which falls", true},
+        {"a bonus of a dealt colour on the bottom row", "", "{ Type = \"SuperWaveVerF_G\", PosX = 5, PosY = 12 }",
+         "\"SuperWaveVerF_G\"", false},
+        {"a chip on a column of placed chips", "",
+         "{ Type = \"Simple_R\", PosX = 4, PosY = 12 }, { Type = \"Wall\", PosX = 4, PosY = 11 },"
+         " { Type = \"Bomb_R\", PosX = 4, PosY = 10 }",
+         "\"Bomb_R\"", false},
+        {"a chip over gaps down to the bottom",
+         "{ PosX = 4, PosY = 11, Solidity = 0 }, { PosX = 4, PosY = 12, Solidity = 0 }",
+         "{ Type = \"Bomb_R\", PosX = 4, PosY = 10 }", "\"Bomb_R\"", false},
+        {"a chip that never falls in mid-air", "", "{ Type = \"DChain_R\", PosX = 4, PosY = 6 }", "\"DChain_R\"",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKTest::TempDir temp;
+        const fs::path copy = temp.path() / "media";
+        fs::copy(kMedia, copy, fs::copy_options::recursive);
+        writeFile(copy / "levels/level_4.lua",
+                  std::string("GameField = {\n  LevelLimit = 30,\n"
+                              "  AvailableChips = { \"Simple_R\", \"Simple_G\", \"Simple_B\" },\n"
+                              "  Grid = { Cells = { ") +
+                      c.grid + " } },\n  Chips = { " + c.chips + " },\n}\n");
+        const std::vector<std::string> problems = ZKContent::checkContent(copy, gameReferences());
+        bool found = false;
+        for (const std::string& problem : problems)
+            found = found || (problem.find(c.problem) != std::string::npos &&
+                              problem.find("levels/level_4.lua") != std::string::npos);
+        EXPECT_EQ(found, c.reported) << c.problem << "; the problems:\n" << allProblems(problems);
     }
 }
 
