@@ -252,6 +252,20 @@ void BookScrollingHelper::letGo()
         settle();
 }
 
+void BookScrollingHelper::stopGliding()
+{
+    // A turn of the old rows would carry the new ones to its page.
+    mTurnTimer = 0.0f;
+    mTurnStart = 0.0f;
+    mTurnTarget = 0.0f;
+    Vector2 position = mList->getListPosition();
+    mList->setAlong(position, 0.0f);
+    mList->setListNodePosition(position);
+    // Shown now: a refilled book that no longer scrolls never updates its bar.
+    if (mPageBar != nullptr)
+        mPageBar->showPage();
+}
+
 void BookScrollingHelper::settle()
 {
     // On the page it shows most of.

@@ -93,6 +93,7 @@ public:
     void update(float dt) override;
     void glide(float dt) override;
     void letGo() override;
+    void stopGliding() override;
     void processMouse(bool up) override;
 
     void goToPage(unsigned page);

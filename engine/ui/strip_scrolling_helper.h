@@ -31,7 +31,8 @@ public:
     // The pointer is no longer taken: a drag or a held thumb ends where it
     // stands, without a throw (a book settles on a page).
     virtual void letGo() {}
-    // Drops a throw still under way (the rows it moved are gone).
+    // Drops a throw still under way (the rows it moved are gone); a book
+    // drops its page turn and stands on its first page.
     virtual void stopGliding() {}
     // The wheel: `up` for a step up.
     virtual void processMouse(bool up) { (void)up; }

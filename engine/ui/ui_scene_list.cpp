@@ -149,7 +149,8 @@ void UISceneList::removeItem(UISceneListItem* item)
 void UISceneList::clearItems()
 {
     mPressedItem = nullptr;
-    // A throw of the old rows would go on scrolling the new ones by itself.
+    // A throw or a page turn of the old rows would go on scrolling the new
+    // ones by itself.
     mHelper->stopGliding();
     std::vector<UISceneListItem*> items;
     items.swap(mItems);

@@ -51,7 +51,8 @@ public:
     // Gives the item back (not deleted; its node stays under "#list" until
     // the caller deletes it) and lays out.
     void removeItem(UISceneListItem* item);
-    // Deletes every item, drops a throw still under way and lays out.
+    // Deletes every item, drops a throw or a page turn still under way (a
+    // book stands on its first page) and lays out.
     void clearItems();
     int getItemCount() const { return static_cast<int>(mItems.size()); }
     // Null when out of range.

@@ -1,4 +1,5 @@
 #include "scene_list_fixture.h"
+#include "animationeditor/scene_node_animation.h"
 #include "ui/book_scrolling_helper.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,59 @@ TEST_F(BookScrollingHelperTest, ADragLetGoOfByDisablingSettlesOnAPage)
         frame(list, Vector2(150, -190.0f + i), true);
     EXPECT_FALSE(list->getHelper()->isScrolling());
     EXPECT_FLOAT_EQ(list->getListPositionAlong(), -200.0f);
+}
+
+// The next opening refills the list: a page turn of the old rows must not
+// carry the new ones to its page, whether the list is enabled or disabled
+// (its dialog fading), and the page bar shows the first page, also when the
+// new rows fill no more than one page and the book no longer scrolls.
+TEST_F(BookScrollingHelperTest, RefilledRowsStartAtTheFirstPage)
+{
+    struct Case
+    {
+        const char* name;
+        bool disabled;
+        int framesIntoTurn;
+        int pageShown; // by the bar as the list is refilled
+        int rows;
+    } cases[] = {
+        {"enabled, one frame into the turn", false, 1, 0, 5},
+        {"disabled, one frame into the turn", true, 1, 0, 5},
+        // 20 frames into the turn of 0.54 s, the book stands at page 1.85.
+        {"enabled, one page of rows, mid-turn", false, 20, 2, 1},
+        {"disabled, one page of rows, mid-turn", true, 20, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UISceneList* list = fivePages();
+        BookScrollingHelper* b = book(list);
+        ISceneNode* bar = list->getScene()->findChild("#page_bar");
+        // Each page's marker sets the bar's time to its page number, so the
+        // bar's time tells the page it shows.
+        for (int page = 1; page <= 5; ++page)
+            bar->findMarker("#page" + std::to_string(page))->addTrack(bar, page, page, false, false);
+        const auto pageShown = [bar] {
+            return std::lround(bar->getAnimation()->getTime() / bar->getAnimation()->getFrameTime());
+        };
+        b->goToPage(3);
+        for (int i = 0; i < c.framesIntoTurn; ++i)
+            frame(list, Vector2(500, 500), false);
+        ASSERT_LT(list->getListPositionAlong(), 0.0f);
+        ASSERT_EQ(b->getPageBar()->getCurrentPage(), c.pageShown);
+        ASSERT_EQ(pageShown(), c.pageShown + 1);
+        list->setEnabled(!c.disabled);
+        list->clearItems();
+        for (int i = 0; i < c.rows; ++i)
+            addRow(list, std::string(1, static_cast<char>('a' + i)), 200, 100);
+        EXPECT_EQ(b->getTurnTimer(), 0.0f);
+        EXPECT_EQ(b->getTurnTarget(), 0.0f);
+        for (int i = 0; i < 120; ++i)
+            frame(list, Vector2(500, 500), false);
+        EXPECT_EQ(list->getListPositionAlong(), 0.0f);
+        EXPECT_EQ(b->getPageBar()->getCurrentPage(), 0);
+        EXPECT_EQ(pageShown(), 1);
+        manager->unloadUI(list);
+    }
 }
 
 TEST_F(BookScrollingHelperTest, PageStepsStayWithinTheBook)
