@@ -180,6 +180,27 @@ BonusChipHelper::~BonusChipHelper()
         ZK::SoundManager::getInstance()->releaseResource(mSound);
 }
 
+BonusChipHelper::Member BonusChipHelper::take(Chip* chip)
+{
+    // Serials start at 1: an ended chip (whose serial may not be read) keeps
+    // 0, and so stays gone when its slot is given out again.
+    return {chip, chip != nullptr && !chip->mDead ? chip->getSerial() : 0};
+}
+
+bool BonusChipHelper::isGone(const Member& member)
+{
+    // An ended chip's serial is poisoned: its dead flag is read first.
+    return member.chip == nullptr || member.chip->mDead || member.chip->getSerial() != member.serial;
+}
+
+std::vector<Chip*> BonusChipHelper::getFusingChips() const
+{
+    std::vector<Chip*> chips;
+    for (const Member& member : mFusingChips)
+        chips.push_back(member.chip);
+    return chips;
+}
+
 GameField* BonusChipHelper::getField() const
 {
     return getLevel() != nullptr ? getLevel()->getField() : nullptr;
@@ -208,14 +229,14 @@ bool BonusChipHelper::tryFuse(const Point& clicked, const std::vector<Chip*>& gr
     mFusingChips.clear();
     mEmptiedCells.clear();
     mTimeLeft = kFlightTime;
-    mTarget = clickedCell->mChip;
+    mTarget = take(clickedCell->mChip);
     mEmptiedCells.push_back(clickedCell);
     // 4.
     for (Chip* chip : group) {
         if (chip == nullptr)
             continue;
-        if (chip != mTarget && !chip->mDead) {
-            mFusingChips.push_back(chip);
+        if (chip != mTarget.chip && !chip->mDead) {
+            mFusingChips.push_back(take(chip));
             Cell* cell = cellUnder(field, chip->mPosition);
             if (cell == nullptr || cell->mChip != chip)
                 cell = cellUnder(field, chip->mTarget);
@@ -239,8 +260,9 @@ bool BonusChipHelper::tryFuse(const Point& clicked, const std::vector<Chip*>& gr
     // 5. A falling chip's cell may already hold another chip, which must
     // stay linked: only the fusion's own chips leave their cells.
     for (Cell* cell : mEmptiedCells) {
-        if (cell->mChip == mTarget ||
-            std::find(mFusingChips.begin(), mFusingChips.end(), cell->mChip) != mFusingChips.end())
+        if (cell->mChip == mTarget.chip ||
+            std::any_of(mFusingChips.begin(), mFusingChips.end(),
+                        [cell](const Member& member) { return member.chip == cell->mChip; }))
             cell->mChip = nullptr;
         field->reduceCell(cell);
     }
@@ -269,12 +291,14 @@ void BonusChipHelper::update(float dt)
         return;
     mTimeLeft = dt < mTimeLeft ? mTimeLeft - dt : 0.0f;
     const float k = mTimeLeft / kFlightTime;
-    // An ended target is the pool's: the chips fly on no position of its.
-    if (mTarget != nullptr && !mTarget->mDead) {
-        const ZK::Vector2 target = mTarget->mPosition;
-        for (Chip* chip : mFusingChips)
-            if (!chip->mDead)
-                chip->mPosition = target - (target - chip->mTarget) * k;
+    // An ended target is the pool's, and a chip made in its slot since is
+    // no target: the chips fly to neither. Nor does a chip made in the slot
+    // of an ended fusing chip fly.
+    if (!isGone(mTarget)) {
+        const ZK::Vector2 target = mTarget.chip->mPosition;
+        for (const Member& member : mFusingChips)
+            if (!isGone(member))
+                member.chip->mPosition = target - (target - member.chip->mTarget) * k;
     }
     if (mTimeLeft <= 0.0f)
         finishFusion();
@@ -322,7 +346,7 @@ bool BonusChipHelper::updateCheatKeys()
     mCurrentType = {chosen->type, chosen->multicolor};
     mDetonate = chosen->detonate;
     mFusingChips.clear();
-    mTarget = cell->mChip;
+    mTarget = take(cell->mChip);
     mEmptiedCells.assign(1, cell);
     if (field->getHintFinder() != nullptr)
         field->getHintFinder()->reset();
@@ -353,16 +377,18 @@ void BonusChipHelper::finishFusion()
     Mode* mode = level != nullptr ? level->getMode() : nullptr;
     // 1. What the new chip needs of the target, read before the target ends.
     mTimeLeft = 0.0f;
-    const bool targetLives = mTarget != nullptr && !mTarget->mDead;
-    const ZK::Vector2 targetPosition = targetLives ? mTarget->mPosition : ZK::Vector2();
-    const int targetColor = targetLives ? mTarget->mColor : -1;
-    if (mTarget != nullptr)
+    const bool targetLives = !isGone(mTarget);
+    const ZK::Vector2 targetPosition = targetLives ? mTarget.chip->mPosition : ZK::Vector2();
+    const int targetColor = targetLives ? mTarget.chip->mColor : -1;
+    if (mTarget.chip != nullptr)
         mFusingChips.push_back(mTarget);
-    // 2.
+    // 2. A chip made since in the slot of an ended one is not the fusion's
+    // to score or end.
     std::vector<ChipInfo> fused;
-    for (Chip* chip : mFusingChips) {
-        if (chip->mDead)
+    for (const Member& member : mFusingChips) {
+        if (isGone(member))
             continue;
+        Chip* chip = member.chip;
         const ChipInfo info(chip);
         fused.push_back(info);
         // A chip a developer key replaces scores nothing: the player made no move.
@@ -407,7 +433,7 @@ void BonusChipHelper::finishFusion()
     // 6.
     mFusingChips.clear();
     mEmptiedCells.clear();
-    mTarget = nullptr;
+    mTarget = Member();
     if (level != nullptr)
         level->unlock();
     if (field != nullptr) {

@@ -87,15 +87,31 @@ public:
     // and reported, the move is reported at the target's cell, the new chip
     // is made there (queued for destruction with a detonating rule), the
     // level is unlocked, falling and refill go back on and the sound plays.
+    // A chip that ended in flight, or whose pool slot holds a chip made
+    // since, is left alone; without its target the move and the new chip
+    // take the clicked cell, and the chip has no colour letter.
     void finishFusion();
 
     const std::vector<FusionRule>& getRules() const { return mRules; }
-    // The chips flying now, the target not among them.
-    const std::vector<Chip*>& getFusingChips() const { return mFusingChips; }
-    Chip* getTargetChip() const { return mTarget; }
+    // The chips flying now, the target not among them (an entry may have
+    // ended since, or its pool slot hold a chip made since).
+    std::vector<Chip*> getFusingChips() const;
+    Chip* getTargetChip() const { return mTarget.chip; }
     float getTimeLeft() const { return mTimeLeft; }
 
 private:
+    // A chip of the fusion with the serial it had when the fusion took it:
+    // by the time it is read again its pool slot may hold another chip.
+    struct Member
+    {
+        Chip* chip = nullptr;
+        uint64_t serial = 0;
+    };
+    // The chip with its serial (0 for an ended chip).
+    static Member take(Chip* chip);
+    // The chip ended, or its slot holds a chip made since: none of the fusion's.
+    static bool isGone(const Member& member);
+
     GameField* getField() const;
     // The digit keys of the cheats build; true when one made a chip.
     bool updateCheatKeys();
@@ -103,11 +119,11 @@ private:
     // Nothing advances it: a rule's later chip types are kept, never chosen.
     int32_t mPickCounter = 0;
     std::vector<FusionRule> mRules;
-    std::vector<Chip*> mFusingChips;
+    std::vector<Member> mFusingChips;
     std::vector<Cell*> mEmptiedCells;
     FusionChipType mCurrentType;
     float mTimeLeft = 0.0f;
-    Chip* mTarget = nullptr;
+    Member mTarget;
     bool mDetonate = false;
     // The chip is made by a developer key: no group was clicked.
     bool mByKey = false;

@@ -410,6 +410,88 @@ TEST(BonusChipHelperTest, ATargetEndedInFlightDrawsNoChipAndTheFusionStillEnds)
     EXPECT_TRUE(f.settle());
 }
 
+// The pool hands an ended chip's slot to the next chip made: a chip made there
+// while the group flies is none of the fusion's, whether the slot was the
+// target's or a fusing chip's. It is not flown, ended, scored or reported;
+// the rest of the fusion ends as it would without the ended chip.
+TEST(BonusChipHelperTest, AChipMadeInTheSlotOfAnEndedFusionChipIsLeftAlone)
+{
+    struct Case
+    {
+        const char* name;
+        bool target;  // else the first fusing chip
+    } cases[] = {{"the target's slot", true}, {"a fusing chip's slot", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fusion fusion(kBombThenStar);
+        FieldFixture& f = fusion.f;
+        f.field().onClick({1, 5});
+        ASSERT_TRUE(fusion.helper->isFusing());
+        std::vector<Chip*> fusing = fusion.helper->getFusingChips();
+        ASSERT_EQ(fusing.size(), 7u);
+        Chip* ended = c.target ? fusion.helper->getTargetChip() : fusing.front();
+        // Ended as a queued destruction ends it, then a chip made in its slot
+        // and linked in a cell the group left.
+        f.field().destroyChip(ended, false, true);
+        ASSERT_TRUE(ended->mDead);
+        Chip* made = f.chips().createChipByName("Simple_G", 3, 4, 1, {});
+        ASSERT_EQ(made, ended);
+        f.field().getCell(3, 4)->mChip = made;
+        if (!c.target)
+            fusing.erase(fusing.begin());
+        std::vector<uint64_t> serials;
+        for (const Chip* chip : fusing)
+            serials.push_back(chip->getSerial());
+        fusion.mode.scores.clear();
+        fusion.mode.destroyed.clear();
+        ZK::SoundManager* sounds = ZK::SoundManager::getInstance();
+        const std::size_t soundsBefore = sounds->getSoundHandles().size();
+
+        fusion.helper->update(BonusChipHelper::kFlightTime / 2.0f);
+        ASSERT_TRUE(fusion.helper->isFusing());
+        EXPECT_EQ(made->mPosition, ZK::Vector2(3.5f, 4.5f)) << "not flown";
+        for (const Chip* chip : fusing) {
+            // Without a target the group stays where it took off; with its
+            // target it is halfway there.
+            const ZK::Vector2 expected =
+                c.target ? chip->mTarget : (chip->mTarget + ZK::Vector2(1.5f, 5.5f)) * 0.5f;
+            EXPECT_NEAR(chip->mPosition.x, expected.x, 1e-4f);
+            EXPECT_NEAR(chip->mPosition.y, expected.y, 1e-4f);
+        }
+
+        fusion.helper->update(BonusChipHelper::kFlightTime / 2.0f);
+        EXPECT_FALSE(fusion.helper->isFusing());
+        EXPECT_FALSE(made->mDead) << "not ended";
+        EXPECT_EQ(made->mPosition, ZK::Vector2(3.5f, 4.5f));
+        EXPECT_EQ(f.field().getCell(3, 4)->mChip, made);
+        // Ended (the new chip may take one's slot).
+        for (std::size_t i = 0; i < fusing.size(); ++i)
+            EXPECT_TRUE(fusing[i]->mDead || fusing[i]->getSerial() != serials[i]) << i;
+        // Seven of the eight: the target and six fusing chips, or the seven
+        // fusing chips without the target.
+        EXPECT_EQ(fusion.mode.scores.size(), 7u);
+        EXPECT_EQ(fusion.mode.destroyed.size(), 7u);
+        for (const ChipInfo& info : fusion.mode.destroyed)
+            EXPECT_NE(info.mChip, made) << "reported destroyed";
+        ASSERT_EQ(fusion.mode.moves.size(), 1u);
+        EXPECT_EQ(fusion.mode.moves[0].group.size(), 7u);
+        EXPECT_EQ(fusion.mode.moves[0].cell, Point(1, 5));
+        // The new chip takes its colour from the target: without it, the
+        // rule's "Bomb" names no chip kind and the cell is left to the refill.
+        Chip* bonus = fusion.chipAt(1, 5);
+        if (c.target) {
+            EXPECT_EQ(bonus, nullptr);
+        } else {
+            ASSERT_NE(bonus, nullptr);
+            EXPECT_TRUE(bonus->hasBehavior(kBomb));
+        }
+        EXPECT_EQ(sounds->getSoundHandles().size(), soundsBefore + 1);
+        EXPECT_FALSE(f.level().isLocked());
+        EXPECT_TRUE(f.settle());
+        EXPECT_FALSE(made->mDead);
+    }
+}
+
 TEST(BonusChipHelperTest, ADetonatingRulesChipGoesOffAfterItsDelay)
 {
     Fusion fusion(R"(bonuses = { { needChips = { { type = "Simple", need = 5 } }, chipTypes = { "Star" }, detonate = 1 } })");
