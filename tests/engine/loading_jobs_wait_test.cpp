@@ -6,9 +6,15 @@
 #include "job_manager.h"
 
 #include "alloc_operators.h"
+#include "application.h"
 #include "function.h"
+#include "local_reader.h"
+#include "report_assert.h"
 #include "support/loading_jobs.h"
+#include "support/media_root.h"
+#include "support/scoped_clock_source.h"
 #include "support/temp_dir.h"
+#include "timer_manager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
@@ -20,7 +26,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -212,6 +221,159 @@ pugi::xml_node reportedCase(const pugi::xml_document& report, const char* name)
     return report.select_node(("//testcase[@name='" + std::string(name) + "']").c_str()).node();
 }
 
+// Whether this program runs as the one a test of this suite started again to
+// run the test case `name` in (ZK_LEFT_LOAD_CHILD names it).
+bool runsAsChild(const char* name)
+{
+    const char* child = std::getenv("ZK_LEFT_LOAD_CHILD");
+    return child != nullptr && std::string(child) == name;
+}
+
+// How the program started again ended: its exit status, what it printed and
+// its report.
+struct ChildRun
+{
+    int status = 0;
+    std::string printed;
+    pugi::xml_document report;
+};
+
+// Starts this program again to run the test case `name` of this suite, then
+// the one defined after every case that leaves a load (skipped there), with
+// its temporary folders made under `temp`; its report and output go to
+// `folder`. Waits for its end at most until the test's deadline (a fatal
+// failure then, and the program killed), and checks what a program whose
+// load was left running at the end of `name` does: it ends with exit status
+// 1 and its report, in which `name` failed saying that its load, described
+// as `load`, was left running, and the later case was skipped.
+void runAgainWithALoadLeft(const char* name, const std::filesystem::path& folder, const std::filesystem::path& temp,
+                           const char* load, ChildRun& run)
+{
+    const std::string report = (folder / "report.xml").string();
+    const std::string printed = (folder / "printed.txt").string();
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::strncmp(*variable, "GTEST_", 6) != 0 && std::strncmp(*variable, "TMPDIR=", 7) != 0)
+            environment.emplace_back(*variable);
+    environment.emplace_back(std::string("ZK_LEFT_LOAD_CHILD=") + name);
+    environment.emplace_back("TMPDIR=" + temp.string());
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = std::string("--gtest_filter=LoadingJobsLeftTest.") + name +
+                         ":LoadingJobsLeftTest.ObjectsForTheLoadsAreDeletedWhileNoLoadWasLeft";
+    std::string output = "--gtest_output=xml:" + report;
+    char* argv[] = {self.data(), filter.data(), output.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+
+    const bool ended = ZKTest::waitUntil([&] { return waitpid(child, &run.status, WNOHANG) == child; }, [&] {
+        return std::string("the program with the load left running still ran; it printed:\n") +
+               ZKTest::readWholeFile(printed);
+    });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &run.status, 0);
+        return;
+    }
+    run.printed = ZKTest::readWholeFile(printed);
+    const std::string& text = run.printed;
+    ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status) << "; it printed:\n" << text;
+    EXPECT_EQ(WEXITSTATUS(run.status), 1) << text;
+
+    ASSERT_TRUE(run.report.load_file(report.c_str())) << "no report; the program printed:\n" << text;
+    const pugi::xml_node stuck = reportedCase(run.report, name);
+    ASSERT_TRUE(stuck) << text;
+    std::string failures;
+    for (pugi::xml_node failure : stuck.children("failure"))
+        failures += failure.attribute("message").value() + std::string("\n");
+    EXPECT_THAT(failures, testing::HasSubstr("still ran at the test's end and is left running")) << text;
+    EXPECT_THAT(failures, testing::HasSubstr(load)) << text;
+    const pugi::xml_node later = reportedCase(run.report, "ObjectsForTheLoadsAreDeletedWhileNoLoadWasLeft");
+    ASSERT_TRUE(later) << text;
+    EXPECT_STREQ(later.attribute("result").value(), "skipped") << text;
+}
+
+constexpr const char* kReadingCase = "ALoadLeftRunningReadsItsMediaCopyDataFolderAndClockUntilTheProgramEnds";
+
+// The clock of the load that reads its folders: it stands still.
+constexpr int64_t kHeldTicks = 4242;
+int64_t heldTicks()
+{
+    return kHeldTicks;
+}
+
+// Rounds of reads the load below has made.
+std::atomic<int> gReadingRounds{0};
+
+// A load as a game's reads its content, its saves and the clock, round after
+// round until the program ends: a file of the media root (a copy of the
+// content), a save file of the data folder XDG_DATA_HOME names, and the
+// clock the test put in place. A read that fails is a fatal error, as the
+// game's loads make it.
+struct FolderReadingLoad
+{
+    void work()
+    {
+        for (;;) {
+            ZK::LocalFile content;
+            ZK_ASSERT(content.open(mediaRoot + "config.lua"), "the load's media copy is gone: " + mediaRoot);
+            const char* home = std::getenv("XDG_DATA_HOME");
+            ZK::LocalFile save;
+            ZK_ASSERT(home != nullptr && save.open(std::string(home) + "/saved.txt"),
+                      "the load's data folder is gone: " + std::string(home != nullptr ? home : "(none)"));
+            ZK_ASSERT(ZK::getClockTicks() == kHeldTicks, "the load's clock was put back");
+            ++gReadingRounds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+// Polls `done` every millisecond for at most a minute of wall time; a child
+// program's waits, which have no test's deadline to keep.
+template <class Done>
+bool withinAMinute(Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// In the program that runs the case of the reading load: the program's end,
+// after every test (the skipped ones too) and before its report, waits until
+// the load has read its folders twice more, so that anything the end of its
+// test or the tests after it took from the load is missed then.
+class ReadsAsTheProgramEnds : public testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        const int before = gReadingRounds.load();
+        if (withinAMinute([before] { return gReadingRounds.load() >= before + 2; }))
+            std::fprintf(stderr, "The load left running read its folders twice more as the program ended.\n");
+        else
+            std::fprintf(stderr, "The load left running made no more reads as the program ended.\n");
+    }
+};
+
+const bool gReadsAsTheProgramEnds = [] {
+    if (runsAsChild(kReadingCase))
+        testing::AddGlobalTestEnvironment(new ReadsAsTheProgramEnds);
+    return true;
+}();
+
 } // namespace
 
 // A program whose load is still running at its test's end leaves it running
@@ -219,11 +381,11 @@ pugi::xml_node reportedCase(const pugi::xml_document& report, const char* name)
 // tests are skipped, and the program ends with status 1 once the report is
 // written, without the exit's destructors, one of which (the job manager
 // that lasts to the program's end) would wait for the load for ever. The
-// program is this one, started again with only this suite's tests, in which
-// this test makes the stuck load.
+// program is this one, started again with this test and a later one, in
+// which this test makes the stuck load.
 TEST(LoadingJobsLeftTest, AProgramWhoseLoadIsStuckEndsWithItsReportAndSkipsItsLaterTests)
 {
-    if (std::getenv("ZK_STUCK_LOAD_CHILD") != nullptr) {
+    if (runsAsChild(test_info_->name())) {
         // The test's deadline has passed at the first look.
         SteppedClock clock(ZKTest::kTestBound);
         ZKTest::TestDeadline deadline(clock.reader());
@@ -237,55 +399,62 @@ TEST(LoadingJobsLeftTest, AProgramWhoseLoadIsStuckEndsWithItsReportAndSkipsItsLa
     }
 
     ZKTest::TempDir folder;
-    const std::string report = (folder.path() / "report.xml").string();
-    const std::string printed = (folder.path() / "printed.txt").string();
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        if (std::strncmp(*variable, "GTEST_", 6) != 0)
-            environment.emplace_back(*variable);
-    environment.emplace_back("ZK_STUCK_LOAD_CHILD=1");
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=LoadingJobsLeftTest.*";
-    std::string output = "--gtest_output=xml:" + report;
-    char* argv[] = {self.data(), filter.data(), output.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+    ChildRun run;
+    runAgainWithALoadLeft(test_info_->name(), folder.path(), folder.path(), "the child's never released load", run);
+}
 
-    int status = 0;
-    const bool ended = ZKTest::waitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, [&] {
-        return "the program with the stuck load still ran; it printed:\n" + ZKTest::readWholeFile(printed);
-    });
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+// A load left running keeps everything it reads, as a fixture holds it, up
+// to the program's last instruction: the copy of the content its media root
+// names, the data folder of its test (tests/support/listeners/
+// fresh_data_home.cpp), XDG_DATA_HOME naming it, and its clock; neither the
+// end of its test nor the tests skipped after it nor the program's end take
+// them, and the program still ends with status 1 and its report. Its
+// temporary folders go once it has ended. Whatever was taken would make the
+// load's next read a fatal error, which ends the program with another status
+// (255 or 133), and often before its report; its end waits for the load to
+// read twice more.
+TEST(LoadingJobsLeftTest, ALoadLeftRunningReadsItsMediaCopyDataFolderAndClockUntilTheProgramEnds)
+{
+    ASSERT_STREQ(test_info_->name(), kReadingCase);
+    if (runsAsChild(test_info_->name())) {
+        SteppedClock clock(ZKTest::kTestBound);
+        ZKTest::TestDeadline deadline(clock.reader());
+        ZKTest::ScopedTestDeadline current(deadline);
+        // As the fixtures hold them (the upright copy of the shipped content).
+        ZKTest::ForJobs<ZKTest::TempDir> copy = ZKTest::makeForJobs<ZKTest::TempDir>();
+        const std::string media = ZKTest::writeUprightMedia(*copy, ZK_MEDIA_DIR);
+        ASSERT_FALSE(media.empty());
+        ZKTest::ForJobs<ZKTest::MediaRootOverride> root = ZKTest::makeForJobs<ZKTest::MediaRootOverride>(media);
+        ZKTest::ForJobs<ZKTest::ScopedClockSource> ticks =
+            ZKTest::makeForJobs<ZKTest::ScopedClockSource>(heldTicks, 1000);
+        const char* home = std::getenv("XDG_DATA_HOME");
+        ASSERT_NE(home, nullptr);
+        std::ofstream(std::string(home) + "/saved.txt") << "a save";
+        static ZK::JobManager jobs;
+        static FolderReadingLoad load;
+        jobs.addJob(ZK_NEW ZK::Function<FolderReadingLoad>(&load, &FolderReadingLoad::work))->start();
+        ASSERT_TRUE(withinAMinute([] { return gReadingRounds.load() > 0; })) << "the load never read its folders";
+        EXPECT_FALSE(ZKTest::endLoadingJobs(jobs, [] { return std::string("the child's load reading its folders"); }));
         return;
     }
-    const std::string text = ZKTest::readWholeFile(printed);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "; it printed:\n" << text;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
 
-    pugi::xml_document written;
-    ASSERT_TRUE(written.load_file(report.c_str())) << "no report; the program printed:\n" << text;
-    const pugi::xml_node stuck = reportedCase(written, test_info_->name());
-    ASSERT_TRUE(stuck) << text;
-    std::string failures;
-    for (pugi::xml_node failure : stuck.children("failure"))
-        failures += failure.attribute("message").value() + std::string("\n");
-    EXPECT_THAT(failures, testing::HasSubstr("still ran at the test's end and is left running")) << text;
-    EXPECT_THAT(failures, testing::HasSubstr("the child's never released load")) << text;
-    const pugi::xml_node later = reportedCase(written, "ObjectsForTheLoadsAreDeletedWhileNoLoadWasLeft");
-    ASSERT_TRUE(later) << text;
-    EXPECT_STREQ(later.attribute("result").value(), "skipped") << text;
+    ZKTest::TempDir folder;
+    const std::filesystem::path temp = folder.path() / "temp";
+    std::filesystem::create_directory(temp);
+    ChildRun run;
+    ASSERT_NO_FATAL_FAILURE(
+        runAgainWithALoadLeft(test_info_->name(), folder.path(), temp, "the child's load reading its folders", run));
+    EXPECT_THAT(run.printed, testing::HasSubstr("read its folders twice more as the program ended")) << run.printed;
+    EXPECT_THAT(run.printed, testing::Not(testing::HasSubstr("Assert occured"))) << run.printed;
+    const auto left = [&temp] {
+        std::string names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(temp, ec))
+            names += entry.path().filename().string() + " ";
+        return names;
+    };
+    ZKTest::waitUntil([&] { return left().empty(); },
+                      [&] { return "the program's temporary folders stayed after its end: " + left(); });
 }
 
 // While no load was left running, the loads end and are deleted at the

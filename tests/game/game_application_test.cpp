@@ -942,7 +942,7 @@ TEST_F(RecordedGameTest, ShutdownOnTheMapMergesAConnectedStoreAndWritesTheProfil
 TEST_F(RecordedGameTest, TheFirstFrameAfterALevelsLoadStepsByOneFrame)
 {
     sTicks = 0;
-    ZK::setClockSource(steppingTicks, 1024);
+    useClock(steppingTicks, 1024);
     start(1024, 768);
     const auto frame = [this] {
         sTicks += 32;
@@ -972,7 +972,6 @@ TEST_F(RecordedGameTest, TheFirstFrameAfterALevelsLoadStepsByOneFrame)
             loaded = states->getCurrentState() == level && level->isLoaded();
         }
     }
-    ZK::setClockSource(nullptr, 0);
     ASSERT_TRUE(loaded) << ZKTest::gameActivity();
     EXPECT_GE(loadingFrames, 2);
     EXPECT_FLOAT_EQ(ZK::TimerManager::getInstance()->getFrameTime(), 1.0f / 32.0f)

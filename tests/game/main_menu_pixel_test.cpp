@@ -9,7 +9,9 @@
 #include "timer_manager.h"
 
 #include "support/game_activity.h"
+#include "support/loading_jobs.h"
 #include "support/off_screen_game.h"
+#include "support/scoped_clock_source.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -49,17 +51,16 @@ Frame readFrame(const ZKTest::OffScreenGame& game)
 void runToMenu(const std::string& media, const std::function<void(ZKTest::OffScreenGame&)>& then, int windowWidth = 0,
                int windowHeight = 0)
 {
-    ZK::setClockSource(menuTicks, 1000);
-    {
-        ZKTest::OffScreenGame game(media, windowWidth, windowHeight);
-        if (game.started()) {
-            const bool shown = game.reachMainMenu(30, 3000, [&game] { game.runFrame(); });
-            EXPECT_TRUE(shown) << "the main menu comes; " << ZKTest::gameActivity();
-            if (shown)
-                then(game);
-        }
+    // Kept with the game for a load left running (loading_jobs.h).
+    const ZKTest::ForJobs<ZKTest::ScopedClockSource> clock =
+        ZKTest::makeForJobs<ZKTest::ScopedClockSource>(menuTicks, 1000);
+    ZKTest::OffScreenGame game(media, windowWidth, windowHeight);
+    if (game.started()) {
+        const bool shown = game.reachMainMenu(30, 3000, [&game] { game.runFrame(); });
+        EXPECT_TRUE(shown) << "the main menu comes; " << ZKTest::gameActivity();
+        if (shown)
+            then(game);
     }
-    ZK::setClockSource(nullptr, 0);
 }
 
 Frame drawMenu(const std::string& media)
@@ -97,8 +98,8 @@ TEST(ShippedMainMenuPixelTest, TheSkysTopRowsAreItsTopColourInLandscape)
 
 TEST(ShippedMainMenuPixelTest, TheSkysTopRowsAreItsTopColourUpright)
 {
-    ZKTest::TempDir upright;
-    const std::string folder = ZKTest::writeUprightMedia(upright, ZK_MEDIA_DIR);
+    const ZKTest::ForJobs<ZKTest::TempDir> upright = ZKTest::makeForJobs<ZKTest::TempDir>();
+    const std::string folder = ZKTest::writeUprightMedia(*upright, ZK_MEDIA_DIR);
     ASSERT_FALSE(folder.empty());
     const Frame drawn = drawMenu(folder);
     EXPECT_EQ(drawn.width, 768);
@@ -167,8 +168,8 @@ void expectWaterAlongTheBottomAsItWaves(ZKTest::OffScreenGame& game, const std::
 // a window of its shape and between bars in one of the other shape.
 TEST(ShippedMainMenuPixelTest, TheWaterCoversTheBottomRowsAsItWaves)
 {
-    ZKTest::TempDir upright;
-    const std::string uprightFolder = ZKTest::writeUprightMedia(upright, ZK_MEDIA_DIR);
+    const ZKTest::ForJobs<ZKTest::TempDir> upright = ZKTest::makeForJobs<ZKTest::TempDir>();
+    const std::string uprightFolder = ZKTest::writeUprightMedia(*upright, ZK_MEDIA_DIR);
     ASSERT_FALSE(uprightFolder.empty());
     struct Case
     {

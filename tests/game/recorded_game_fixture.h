@@ -19,7 +19,9 @@
 #include "support/loading_jobs.h"
 #include "support/media_root.h"
 #include "support/recording_render_device.h"
+#include "support/scoped_clock_source.h"
 #include "support/sdl_events.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,22 @@ protected:
         media.reset();
     }
 
+    // The engine's clocks read `source` (`frequency` ticks a second) until
+    // the test's end (a game started again in the test keeps it), or the
+    // program's when a load was left running.
+    void useClock(ZK::TickSource source, int64_t frequency)
+    {
+        mClock.reset();
+        mClock = makeForJobs<ScopedClockSource>(source, frequency);
+    }
+    // A copy of the shipped content with its platform upright, kept as long
+    // as the clock (writeUprightMedia); its folder, or empty with a failure.
+    std::string uprightMedia()
+    {
+        mMediaCopy = makeForJobs<TempDir>();
+        return writeUprightMedia(*mMediaCopy, ZK_MEDIA_DIR);
+    }
+
     // The key goes down in one input sample and up in the next; the game's
     // update of that second sample sees it let go.
     void tap(SDL_Scancode key)
@@ -273,6 +291,8 @@ protected:
     }
 
     // All of it may be used by a load (kept when one is left running).
+    ForJobs<ScopedClockSource> mClock;
+    ForJobs<TempDir> mMediaCopy;
     ForJobs<MediaRootOverride> media;
     ForJobs<PlatformConfig> platformConfig;
     ForJobs<RecordingRenderDevice> mDevice = makeForJobs<RecordingRenderDevice>();

@@ -62,13 +62,8 @@ protected:
     void SetUp() override
     {
         gScreenTicks = 0;
-        ZK::setClockSource(screenTicks, 30);
+        useClock(screenTicks, 30);
         start(1024, 768);
-    }
-    void TearDown() override
-    {
-        RecordedGameTest::TearDown();
-        ZK::setClockSource(nullptr, 0);
     }
 
     // A new player's game from its start.
@@ -80,10 +75,10 @@ protected:
         gApplication = nullptr;
         platformConfig.reset();
         media.reset();
-        const std::filesystem::path home = folder.path() / std::to_string(runs);
+        const std::filesystem::path home = folder->path() / std::to_string(runs);
         std::filesystem::create_directories(home);
         saves.reset();
-        saves = std::make_unique<ZKTest::ScopedEnv>("XDG_DATA_HOME", home.c_str());
+        saves = ZKTest::makeForJobs<ZKTest::ScopedEnv>("XDG_DATA_HOME", home.c_str());
         gScreenTicks = 0;
         start(1024, 768);
     }
@@ -200,8 +195,9 @@ protected:
         frames(20);
     }
 
-    ZKTest::TempDir folder;
-    std::unique_ptr<ZKTest::ScopedEnv> saves;
+    // Kept for a load left running (loading_jobs.h).
+    ZKTest::ForJobs<ZKTest::TempDir> folder = ZKTest::makeForJobs<ZKTest::TempDir>();
+    ZKTest::ForJobs<ZKTest::ScopedEnv> saves;
     int runs = 0;
 };
 

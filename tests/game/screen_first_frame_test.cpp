@@ -19,7 +19,6 @@
 #include "movies/movie_state.h"
 #include "platform/window.h"
 #include "platform/texture_gl.h"
-#include "support/temp_dir.h"
 #include "texture_manager.h"
 #include "timer_manager.h"
 #include "video_player.h"
@@ -64,10 +63,10 @@ protected:
     void SetUp() override
     {
         gFirstFrameTicks = 0;
-        ZK::setClockSource(firstFrameTicks, 30);
+        useClock(firstFrameTicks, 30);
         std::string media = ZK_MEDIA_DIR;
         if (GetParam().upright) {
-            media = ZKTest::writeUprightMedia(uprightFolder, ZK_MEDIA_DIR);
+            media = uprightMedia();
             ASSERT_FALSE(media.empty());
         }
         start(GetParam().windowWidth, GetParam().windowHeight, media);
@@ -83,7 +82,6 @@ protected:
         ZK::Platform::setSystemCursorVisible(true);
         device.beforeDraw = nullptr;
         RecordedGameTest::TearDown();
-        ZK::setClockSource(nullptr, 0);
     }
 
     // The playing movie's surface, or null.
@@ -191,7 +189,6 @@ protected:
             frame();
     }
 
-    ZKTest::TempDir uprightFolder;
     long waitingAtFirstDraw = -1;
     // The movie's first picture waits for releaseFirstPicture.
     bool picturesHeld = false;

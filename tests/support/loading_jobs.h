@@ -193,4 +193,23 @@ ForJobs<T> makeForJobs(Args&&... args)
     return ForJobs<T>(new T(std::forward<Args>(args)...));
 }
 
+// Runs `undo` as it goes: a fixture's way back from a change to the
+// program's state that its loads may rely on (a clock, a singleton), held in
+// ForJobs so that a load left running keeps the change.
+class ScopedUndo
+{
+public:
+    explicit ScopedUndo(std::function<void()> undo) : mUndo(std::move(undo)) {}
+    ~ScopedUndo()
+    {
+        if (mUndo)
+            mUndo();
+    }
+    ScopedUndo(const ScopedUndo&) = delete;
+    ScopedUndo& operator=(const ScopedUndo&) = delete;
+
+private:
+    std::function<void()> mUndo;
+};
+
 } // namespace ZKTest

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace ZKTest {
 
@@ -40,6 +44,46 @@ void removeTempDirsOfThisProcess()
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
+}
+
+bool removeTempDirsOfThisProcessOnceItEnds()
+{
+    std::vector<std::string> arguments = {"sh", "-c", "cat >/dev/null; exec rm -rf -- \"$@\"", "zk-temp-dirs"};
+    {
+        std::lock_guard<std::mutex> lock(gFoldersLock);
+        const pid_t self = getpid();
+        for (const auto& [maker, path] : liveFolders())
+            if (maker == self)
+                arguments.push_back(path.string());
+    }
+    if (arguments.size() == 4)
+        return true;
+    // The write end is this process's alone (closed in every program it
+    // starts), so the remover reads its end of file when this process ends.
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    // Nothing of the caller's output stays open in it: ctest reads that to
+    // its end.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t remover = 0;
+    const int spawned = ends[0] > 2 ? posix_spawn(&remover, "/bin/sh", &actions, nullptr, argv.data(), environ) : -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (spawned != 0) {
+        close(ends[1]);
+        return false;
+    }
+    // ends[1] stays open until this process ends.
+    return true;
 }
 
 TempDir::TempDir()

@@ -26,6 +26,12 @@ private:
 // Removes every TempDir folder this process made that is still there, for a
 // process about to end without unwinding its stack.
 void removeTempDirsOfThisProcess();
+// The same once this process has ended, for one that ends while a thread of
+// it may still read them (a loading job left running: loading_jobs.h): a
+// process started now removes them as soon as this one's end closes the pipe
+// it waits on. False, with the folders left where they are, when it could not
+// be started.
+bool removeTempDirsOfThisProcessOnceItEnds();
 
 std::string readWholeFile(const std::filesystem::path& path);
 

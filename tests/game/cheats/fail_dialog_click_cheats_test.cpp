@@ -44,7 +44,7 @@ protected:
     {
         ShippedLevelPlay::SetUp();
         sUnits = 0;
-        ZK::setClockSource(clock, 3000);
+        useClock(clock, 3000);
     }
 
     // The fixture's 1/30 s frames, then the timed frames' units.

@@ -265,7 +265,7 @@ protected:
     {
         if (live) {
             // The loading jobs read the clock beside the frames.
-            ZK::setClockSource(liveTicks, 30);
+            useClock(liveTicks, 30);
             start(1280, 1024);
             mode = ZKTest::enterMainModeMap([this] { liveFrame(); });
         } else if (onGL) {

@@ -44,7 +44,7 @@
 #include "random.h"
 #include "save_file.h"
 #include "store/store.h"
-#include "support/scoped_env.h"
+#include "support/save_folder.h"
 #include "support/temp_dir.h"
 #include "task_manager.h"
 #include "texture_manager.h"
@@ -178,18 +178,13 @@ protected:
         gInFrame = false;
         gJobTicks = 0;
         gMainThread = std::this_thread::get_id();
-        ZK::setClockSource(frameTicks, 30);
+        useClock(frameTicks, 30);
         Profile::setClock(profileSeconds);
+        mProfileClock = ZKTest::makeForJobs<ZKTest::ScopedUndo>([] { Profile::setClock(nullptr); });
         ZK::srand(1234);
         // As the program entry makes it: the counters of the tracked new.
         ZK::MemoryManager::createInstance();
-    }
-    void TearDown() override
-    {
-        RecordedGameTest::TearDown();
-        ZK::MemoryManager::destroyInstance();
-        ZK::setClockSource(nullptr, 0);
-        Profile::setClock(nullptr);
+        mMemoryCounters = ZKTest::makeForJobs<ZKTest::ScopedUndo>([] { ZK::MemoryManager::destroyInstance(); });
     }
 
     // The application goes as the fixture's tear-down lets it go, and a new
@@ -1099,12 +1094,15 @@ protected:
     std::set<int> mLessonPhases;
     std::map<int, int> mSilverAtPhase;
     std::string mFailure;
+    // Gone after the game, or kept for a load left running (loading_jobs.h).
+    ZKTest::ForJobs<ZKTest::ScopedUndo> mProfileClock;
+    ZKTest::ForJobs<ZKTest::ScopedUndo> mMemoryCounters;
+    ZKTest::ForJobs<ZKTest::ScopedSaveFolder> mSaves;
 };
 
 TEST_F(PlayThroughTest, TheEpisodeFromTheFirstLogoToTheFinalMovieAndItsProfileAfterARestart)
 {
-    ZKTest::TempDir data;
-    ZKTest::ScopedEnv home("XDG_DATA_HOME", data.path().c_str());
+    mSaves = ZKTest::makeForJobs<ZKTest::ScopedSaveFolder>();
     startGame();
 
     while (frames < kEpisodeFrames && mFailure.empty() && !mMenuAfterFinalMovie)

@@ -42,13 +42,8 @@ protected:
     void SetUp() override
     {
         sTicks = 0;
-        ZK::setClockSource(ticks, 30);
+        useClock(ticks, 30);
         ZK::srand(1234);
-    }
-    void TearDown() override
-    {
-        RecordedGameTest::TearDown();
-        ZK::setClockSource(nullptr, 0);
     }
 
     // Waits for the loading jobs to end, at most until the test's deadline; a

@@ -23,7 +23,6 @@
 #include "game/dialogs/shipped_dialog_states.h"
 #include "game/recorded_game_fixture.h"
 #include "support/media_root.h"
-#include "support/temp_dir.h"
 
 #include "animationeditor/scenenode.h"
 #include "dialogs/authors_window.h"
@@ -242,21 +241,16 @@ protected:
     void SetUp() override
     {
         gDialogFrameTicks = 0;
-        ZK::setClockSource(dialogFrameTicks, 30);
+        useClock(dialogFrameTicks, 30);
         std::string media = ZK_MEDIA_DIR;
         if (GetParam().upright) {
-            media = ZKTest::writeUprightMedia(uprightFolder, ZK_MEDIA_DIR);
+            media = uprightMedia();
             ASSERT_FALSE(media.empty());
         }
         start(GetParam().windowWidth, GetParam().windowHeight, media);
         mode = ZKTest::enterMainModeMap([this] { frame(); });
         ASSERT_NE(mode, nullptr);
         ASSERT_TRUE(mode->getMapState() != nullptr && mode->getMapState()->isLoaded());
-    }
-    void TearDown() override
-    {
-        RecordedGameTest::TearDown();
-        ZK::setClockSource(nullptr, 0);
     }
 
     // One frame of the application; the loads it began end before the next.
@@ -414,7 +408,6 @@ protected:
         }
     }
 
-    ZKTest::TempDir uprightFolder;
     MainMode* mode = nullptr;
     // Openings whose frames drew the dialog otherwise than at rest.
     std::vector<std::string> unlike;

@@ -9,6 +9,7 @@
 #include "platform_config.h"
 #include "progress_saver.h"
 #include "support/dialog_fixture.h"
+#include "support/loading_jobs.h"
 #include "support/save_folder.h"
 #include "support/scene_writer.h"
 #include "support/sdl_events.h"
@@ -209,7 +210,9 @@ public:
         return there;
     }
 
-    ScopedSaveFolder folder;
+    // Kept for a load left running (loading_jobs.h).
+    ForJobs<ScopedSaveFolder> mFolder = makeForJobs<ScopedSaveFolder>();
+    ScopedSaveFolder& folder = *mFolder;
     DialogFixture f;
     std::unique_ptr<PlatformConfig> platform;
     std::unique_ptr<GameProperties> properties;

@@ -12,7 +12,6 @@
 #include "game/recorded_game_fixture.h"
 #include "support/drawn_boxes.h"
 #include "support/media_root.h"
-#include "support/temp_dir.h"
 
 #include "animationeditor/spritescenenode.h"
 #include "dialogs/dialog_window.h"
@@ -96,12 +95,7 @@ protected:
     void SetUp() override
     {
         sLayoutTicks = 1000000;
-        ZK::setClockSource(layoutTicks, 1000);
-    }
-    void TearDown() override
-    {
-        ZKTest::RecordedGameTest::TearDown();
-        ZK::setClockSource(nullptr, 0);
+        useClock(layoutTicks, 1000);
     }
 
     // One frame of the game on a stepped clock.
@@ -120,7 +114,7 @@ protected:
     {
         std::string folder = ZK_MEDIA_DIR;
         if (height > width) {
-            folder = ZKTest::writeUprightMedia(upright, ZK_MEDIA_DIR);
+            folder = uprightMedia();
             ASSERT_FALSE(folder.empty());
         }
         start(width, height, folder);
@@ -334,7 +328,6 @@ protected:
         EXPECT_GT(texts, 0);
     }
 
-    ZKTest::TempDir upright;
     MainMode* mode = nullptr;
     int designWidth = 0;
     int designHeight = 0;

@@ -27,7 +27,6 @@
 #include "sprite.h"
 #include "support/drawn_boxes.h"
 #include "support/media_root.h"
-#include "support/temp_dir.h"
 #include "ui/ui_button.h"
 #include "ui/ui_function_list.h"
 #include "ui/ui_scene_node.h"
@@ -103,7 +102,7 @@ protected:
     {
         std::string folder = ZK_MEDIA_DIR;
         if (upright) {
-            folder = ZKTest::writeUprightMedia(uprightMedia, ZK_MEDIA_DIR);
+            folder = uprightMedia();
             ASSERT_FALSE(folder.empty());
         }
         start(width, height, folder);
@@ -659,7 +658,6 @@ protected:
         ASSERT_TRUE(backToMap());
     }
 
-    ZKTest::TempDir uprightMedia;
     int designWidth = 0;
     int designHeight = 0;
 };

@@ -18,6 +18,7 @@
 #include "platform_config.h"
 #include "progress_saver.h"
 #include "ui/ui_scene_node.h"
+#include "support/loading_jobs.h"
 #include "support/save_folder.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,9 @@ protected:
         pointer = PointerSample{Point(x, y), false, false, false};
     }
 
-    ZKTest::ScopedSaveFolder folder;
+    // Kept for a load left running (loading_jobs.h).
+    ZKTest::ForJobs<ZKTest::ScopedSaveFolder> mFolder = ZKTest::makeForJobs<ZKTest::ScopedSaveFolder>();
+    ZKTest::ScopedSaveFolder& folder = *mFolder;
     MapWindowFixture w;
     std::unique_ptr<PlatformConfig> config;
     std::unique_ptr<ProgressSaver> saver;

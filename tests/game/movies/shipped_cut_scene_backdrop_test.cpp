@@ -33,7 +33,7 @@ protected:
     {
         std::string folder = ZK_MEDIA_DIR;
         if (upright) {
-            folder = ZKTest::writeUprightMedia(uprightMedia, ZK_MEDIA_DIR);
+            folder = uprightMedia();
             ASSERT_FALSE(folder.empty());
         }
         start(width, height, folder);
@@ -94,7 +94,6 @@ protected:
         }
     }
 
-    ZKTest::TempDir uprightMedia;
     int designWidth = 0;
     int designHeight = 0;
 };

@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         gMilliseconds = 1;
-        ZK::setClockSource(frameMilliseconds, 1000);
+        useClock(frameMilliseconds, 1000);
         start(1024, 768);
         states = GameStateManager::getInstance();
         movie = states->getMovieState();
@@ -78,7 +78,6 @@ protected:
         if (movie != nullptr)
             movie->setListener(nullptr);
         ZKTest::RecordedGameTest::TearDown();
-        ZK::setClockSource(nullptr, 0);
     }
 
     // The intro dialogue and every level's cut-scene of the main mode.

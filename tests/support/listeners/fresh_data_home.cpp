@@ -3,13 +3,16 @@
 // (written when a game application is destroyed, a currency changes or the
 // window closes) thus never reach the real user's data folder, and no test
 // sees what another saved. A test that sets XDG_DATA_HOME itself overrides it.
+// A test whose load was left running keeps its folder, and XDG_DATA_HOME
+// naming it, to the program's end, and the tests skipped after it change
+// neither (tests/support/loading_jobs.h).
+#include "support/loading_jobs.h"
+#include "support/save_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <system_error>
+#include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -18,30 +21,19 @@ class FreshDataHome : public testing::EmptyTestEventListener
 public:
     void OnTestStart(const testing::TestInfo&) override
     {
-        const char* old = std::getenv("XDG_DATA_HOME");
-        mOld = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-        std::string pattern = (std::filesystem::temp_directory_path() / "zkdata-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        if (ZKTest::jobLeftRunning())
             return;
-        mFolder = pattern;
-        setenv("XDG_DATA_HOME", mFolder.c_str(), 1);
-    }
-    void OnTestEnd(const testing::TestInfo&) override
-    {
-        if (mOld)
-            setenv("XDG_DATA_HOME", mOld->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        if (!mFolder.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(mFolder, ec);
-            mFolder.clear();
+        try {
+            mHome = ZKTest::makeForJobs<ZKTest::ScopedSaveFolder>();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "No fresh data folder for the test (%s): XDG_DATA_HOME is left as it was.\n",
+                         e.what());
         }
     }
+    void OnTestEnd(const testing::TestInfo&) override { mHome.reset(); }
 
 private:
-    std::optional<std::string> mOld;
-    std::string mFolder;
+    ZKTest::ForJobs<ZKTest::ScopedSaveFolder> mHome;
 };
 
 const bool gRegistered = [] {

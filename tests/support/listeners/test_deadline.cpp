@@ -53,14 +53,17 @@ public:
 
     // After every report is written (at the iteration's end). A job left
     // running still uses what the static objects' destructors would destroy
-    // or join, and the leak check would count what was kept for it.
+    // or join, and the leak check would count what was kept for it. Its
+    // temporary folders (a media copy, the data folder) go once the program
+    // has ended: the job may read them up to its last instruction.
     void OnTestProgramEnd(const testing::UnitTest&) override
     {
         if (!ZKTest::jobLeftRunning())
             return;
         std::fprintf(stderr, "A loading job was left running: the program ends here, with exit status 1 "
                              "(tests/support/loading_jobs.h).\n");
-        ZKTest::removeTempDirsOfThisProcess();
+        if (!ZKTest::removeTempDirsOfThisProcessOnceItEnds())
+            std::fprintf(stderr, "Its temporary folders stay: nothing could be started to remove them.\n");
         std::fflush(nullptr);
         _exit(1);
     }

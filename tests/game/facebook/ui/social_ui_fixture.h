@@ -15,6 +15,7 @@
 #include "store/store.h"
 #include "support/dialog_fixture.h"
 #include "support/photo_worker_scope.h"
+#include "support/loading_jobs.h"
 #include "support/save_folder.h"
 #include "ui/text_manager.h"
 
@@ -103,7 +104,9 @@ public:
     }
 
     DispatcherScope dispatcher;
-    ScopedSaveFolder saves;
+    // Kept for a load left running (loading_jobs.h).
+    ForJobs<ScopedSaveFolder> mSaves = makeForJobs<ScopedSaveFolder>();
+    ScopedSaveFolder& saves = *mSaves;
     DialogFixture f;
     std::unique_ptr<PlatformConfig> platform;
     std::unique_ptr<ZK::TextManager> texts;

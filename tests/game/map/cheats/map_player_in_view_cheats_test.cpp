@@ -10,7 +10,6 @@
 #include "store/store.h"
 #include "support/drawn_boxes.h"
 #include "support/media_root.h"
-#include "support/temp_dir.h"
 #include "ui/ui_scene_node.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +57,7 @@ protected:
     {
         std::string folder = ZK_MEDIA_DIR;
         if (screen.upright) {
-            folder = ZKTest::writeUprightMedia(uprightMedia, ZK_MEDIA_DIR);
+            folder = uprightMedia();
             ASSERT_FALSE(folder.empty());
         }
         start(screen.width, screen.height, folder);
@@ -200,8 +199,6 @@ protected:
             << map->getBlockerState();
         frame();
     }
-
-    ZKTest::TempDir uprightMedia;
 };
 
 TEST_F(MapPlayerInViewTest, LandscapeFullScreen)
