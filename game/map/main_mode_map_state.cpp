@@ -1318,8 +1318,17 @@ void MainModeMapState::startAvatarMove()
     const int currentLevel = mMode->getCurrentLevelIndex();
     if (currentPart >= 0 && currentPart < static_cast<int>(mRecords.size()) &&
         mRecords[static_cast<std::size_t>(currentPart)].part != nullptr &&
-        mRecords[static_cast<std::size_t>(currentPart)].part->isLocked())
-        return; // the blocker's opening starts the walk again
+        mRecords[static_cast<std::size_t>(currentPart)].part->isLocked()) {
+        // The blocker's opening starts the walk again; till then the avatar
+        // waits on the previous part's last level, as the map opens it there
+        // (back from a win short of the gate's stars it stood where the map's
+        // scene had put it, off the levels).
+        const std::vector<AE::ISceneNode*>& previous =
+            mRecords[static_cast<std::size_t>(currentPart > 0 ? currentPart - 1 : 0)].buttons;
+        if (mAvatar != nullptr && currentPart > 0 && !previous.empty() && previous.back() != nullptr)
+            mAvatar->setWorldPosition(userPoint(previous.back()));
+        return;
+    }
     mMoveAvatar = false;
     mAvatarTimer = kMoveTime;
     mAvatarState = 1;

@@ -164,12 +164,13 @@ protected:
         mClock.reset();
         mClock = makeForJobs<ScopedClockSource>(source, frequency);
     }
-    // A copy of the shipped content with its platform upright, kept as long
-    // as the clock (writeUprightMedia); its folder, or empty with a failure.
-    std::string uprightMedia()
+    // A copy of the shipped content with its platform upright (and the fit
+    // `fitType`), kept as long as the clock (writeUprightMedia); its folder,
+    // or empty with a failure.
+    std::string uprightMedia(int fitType = 0)
     {
         mMediaCopy = makeForJobs<TempDir>();
-        return writeUprightMedia(*mMediaCopy, ZK_MEDIA_DIR);
+        return writeUprightMedia(*mMediaCopy, ZK_MEDIA_DIR, fitType);
     }
 
     // The key goes down in one input sample and up in the next; the game's

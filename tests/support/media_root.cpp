@@ -35,20 +35,23 @@ MediaRootOverride::~MediaRootOverride()
     mediaRoot = mPrevious;
 }
 
-std::string writeUprightMedia(const TempDir& dir, const std::string& shipped)
+std::string writeUprightMedia(const TempDir& dir, const std::string& shipped, int fitType)
 {
     const std::filesystem::path from = shipped;
     std::string config = readWholeFile(from / "config.lua");
     const std::string landscape = "resolution = { 1024, 768 }";
+    const std::string shippedFit = "fullscreenFitType = 0";
     const std::size_t at = config.find(landscape);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << from / "config.lua" << " does not name " << landscape;
+    if (at == std::string::npos || config.find(shippedFit) == std::string::npos) {
+        ADD_FAILURE() << from / "config.lua" << " does not name " << landscape << " and " << shippedFit;
         return std::string();
     }
     for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(from))
         if (entry.path().filename() != "config.lua")
             std::filesystem::create_symlink(entry.path(), dir.path() / entry.path().filename());
     config.replace(at, landscape.size(), "resolution = { 768, 1024 }");
+    if (fitType != 0)
+        config.replace(config.find(shippedFit), shippedFit.size(), "fullscreenFitType = " + std::to_string(fitType));
     dir.write("config.lua", config);
     return dir.path().string();
 }

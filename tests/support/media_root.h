@@ -36,9 +36,10 @@ private:
 
 // Lays out in `dir` the content of `shipped` with its platform turned upright
 // (the design resolution 768 x 1024): every entry linked but "config.lua",
-// written with the resolution swapped. Returns the folder, or an empty
-// string (with a test failure) when the shipped configuration does not name
-// the landscape resolution.
-std::string writeUprightMedia(const TempDir& dir, const std::string& shipped);
+// written with the resolution swapped and, when `fitType` is not 0, that
+// fit (RenderSystem::computeFit) in place of the shipped 0. Returns the
+// folder, or an empty string (with a test failure) when the shipped
+// configuration does not name the landscape resolution and the fit 0.
+std::string writeUprightMedia(const TempDir& dir, const std::string& shipped, int fitType = 0);
 
 } // namespace ZKTest
