@@ -9,10 +9,11 @@
 // first drawn in it, nothing left to the first update). The intro video's
 // first frame shows its first picture: until there is one, frames present
 // the loading screen again as it stood, with the game's cursor (the test
-// holds that picture back for a few frames, so the wait always comes). Every
-// frame waits for the decoding thread's due pictures as it waits for the
-// loads, so which picture a frame shows never depends on how that thread was
-// scheduled.
+// holds that picture back for a few frames, so the wait always comes; in one
+// case the decoding thread makes it, and as many frames wait as it takes,
+// none when it is quick). Every frame waits for the decoding thread's due
+// pictures as it waits for the loads, so which picture a frame shows never
+// depends on how that thread was scheduled.
 #include "game/recorded_game_fixture.h"
 
 #include "job_manager.h"
@@ -50,6 +51,9 @@ struct Orientation
     bool upright;
     int windowWidth;
     int windowHeight;
+    // The intro's first picture comes from the decoding thread, not held
+    // back and decoded by the test.
+    bool firstPictureFromItsThread = false;
 };
 
 void PrintTo(const Orientation& orientation, std::ostream* out)
@@ -216,6 +220,9 @@ protected:
     // Frames the intro's first picture is held back for (fewer than the
     // video player's second of waiting, after which it shows without one).
     static constexpr int kHeldFrames = 4;
+    // The most frames that wait for it from the decoding thread: all but the
+    // last of that second's.
+    static constexpr int kFramesForThePicture = static_cast<int>(ZK::VideoPlayer::kFirstPictureWaitSeconds * 30) - 1;
 };
 
 TEST_P(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
@@ -225,19 +232,29 @@ TEST_P(ScreenFirstFrameTest, EveryScreenALoadBuildsIsWholeFromItsFirstFrame)
 
     // "Play" for a new player: the intro video, then the intro dialogue. Its
     // first picture is held back for a few frames, which wait for it over
-    // the loading screen; the frame after it is decoded shows it.
+    // the loading screen; the frame after it is decoded shows it. Made by
+    // the decoding thread, it shows from the frame after the thread made it
+    // (each frame waits for the pictures due), before the video player's
+    // second of waiting runs out.
     auto* mode = static_cast<MainMode*>(GameProperties::getInstance()->getMode("MainMode"));
     ASSERT_NE(mode, nullptr);
-    holdPictures();
+    if (!GetParam().firstPictureFromItsThread)
+        holdPictures();
     mode->activate();
     ASSERT_TRUE(until([] { return ZK::VideoPlayer::getInstance()->getCurrent() == 0; }, 20));
     const int waitedBefore = framesBeforeMovie;
-    frames(kHeldFrames);
-    EXPECT_EQ(framesBeforeMovie - waitedBefore, kHeldFrames) << "frames that waited for the held first picture";
-    releaseFirstPicture();
-    ASSERT_EQ(videoSurface() != nullptr ? videoSurface()->getFramesDecoded() : 0, 1);
-    frame();
-    EXPECT_TRUE(ZK::VideoPlayer::getInstance()->isShown()) << "the frame after the first picture shows it";
+    if (GetParam().firstPictureFromItsThread) {
+        ASSERT_TRUE(until([] { return ZK::VideoPlayer::getInstance()->isShown(); }, kFramesForThePicture))
+            << "the first picture shows within " << kFramesForThePicture << " frames, "
+            << framesBeforeMovie - waitedBefore << " of them waiting for it";
+    } else {
+        frames(kHeldFrames);
+        EXPECT_EQ(framesBeforeMovie - waitedBefore, kHeldFrames) << "frames that waited for the held first picture";
+        releaseFirstPicture();
+        ASSERT_EQ(videoSurface() != nullptr ? videoSurface()->getFramesDecoded() : 0, 1);
+        frame();
+        EXPECT_TRUE(ZK::VideoPlayer::getInstance()->isShown()) << "the frame after the first picture shows it";
+    }
     frames(3);
     ZK::VideoPlayer::getInstance()->skip();
     ASSERT_TRUE(until([] {
@@ -273,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Orientations, ScreenFirstFrameTest,
                          testing::Values(Orientation{"Landscape", false, 1024, 768},
                                          Orientation{"Upright", true, 768, 1024},
                                          Orientation{"LandscapeBetweenBars", false, 768, 1024},
-                                         Orientation{"UprightBetweenBars", true, 1024, 768}),
+                                         Orientation{"UprightBetweenBars", true, 1024, 768},
+                                         Orientation{"LandscapeFirstPictureFromItsThread", false, 1024, 768, true}),
                          [](const testing::TestParamInfo<Orientation>& info) { return std::string(info.param.name); });
 
 } // namespace
