@@ -1,6 +1,6 @@
 -- 30 moves and no goal but the score.
 GameField = {
-  stars = { 700, 1200, 1700 },
+  stars = { 600, 1000, 1100 },
   LevelLimit = 30,
   AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_M", "Simple_Y", "Simple_O" },
   Grid = {},
