@@ -38,15 +38,19 @@ protected:
 
     // Leaves the ended level through its window's button that leads to
     // the map (a button takes the click once it is interactive) and runs
-    // until the map has loaded.
+    // until the map (or, after the last level's win, the main menu) shows.
     bool leaveLevel()
     {
         static const std::pair<const char*, const char*> kButtons[] = {
             {"WinLevelWindow", "btnClose"}, {"NomovesLevelWindow", "btnEndLevel"}, {"FailLevelWindow", "btnClose"}};
         return framesUntil(
             [&] {
-                return GameStateManager::getInstance()->getCurrentState() == mode->getMapState() &&
-                       mode->getMapState()->isLoaded() && shownWidget("WinLevelWindow") == nullptr;
+                // The episode's last win ends on the main menu, after the
+                // final movie.
+                return (shows("MainMenu") ||
+                        (GameStateManager::getInstance()->getCurrentState() == mode->getMapState() &&
+                         mode->getMapState()->isLoaded())) &&
+                       shownWidget("WinLevelWindow") == nullptr;
             },
             20000,
             [&] {
