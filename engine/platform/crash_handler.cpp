@@ -13,7 +13,10 @@
 #include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -80,6 +83,64 @@ constexpr char kBoxArgument[] = "--zk-crash-box";
 char gBoxProgram[4096] = {};
 // What a box program that could not be started ends with.
 constexpr int kBoxNotStarted = 127;
+// The descriptor on which the box program says that its box shows (a byte),
+// named to it as the argument after the text.
+constexpr int kBoxShownFd = 3;
+// How long the crashed process waits for its box to show before it gives the
+// box up and ends: the box program's start, its connection to the display and
+// the mapping of its window take a few seconds on a busy machine (8 s the
+// slowest seen, when it still ran pinned to the crashed thread's one
+// processor), and the bound leaves more than twice that. A box that shows is
+// waited for however long it is read.
+constexpr long kBoxShowMilliseconds = 20000;
+long gBoxShowMilliseconds = kBoxShowMilliseconds;
+
+// The processors, scheduling policy and nice value the process runs with as
+// the handler is installed. The box program and the thread that waits for it
+// get them back: the crash may come while the crashed thread has narrowed
+// its own (a graphics driver pins the thread that loads it to one processor
+// at a time, a driver's worker runs at the lowest priority), and the box
+// program, started with them, showed its box seconds late on a busy machine,
+// or not at all.
+struct KeptScheduling
+{
+    bool hasProcessors = false;
+    cpu_set_t processors;
+    bool hasPolicy = false;
+    int policy = SCHED_OTHER;
+    sched_param parameters{};
+    bool hasNice = false;
+    int nice = 0;
+};
+KeptScheduling gKeptScheduling;
+
+void keepScheduling()
+{
+    KeptScheduling& kept = gKeptScheduling;
+    CPU_ZERO(&kept.processors);
+    kept.hasProcessors = sched_getaffinity(0, sizeof kept.processors, &kept.processors) == 0;
+    kept.policy = sched_getscheduler(0);
+    kept.hasPolicy = kept.policy >= 0 && sched_getparam(0, &kept.parameters) == 0;
+    errno = 0;
+    kept.nice = getpriority(PRIO_PROCESS, 0);
+    kept.hasNice = errno == 0;
+}
+
+// Gives the calling thread the kept scheduling, by bare system calls (safe in
+// a bare clone). The policy goes first: leaving the idle policy needs the
+// right to the nice value the thread has then. What the system does not let
+// an unprivileged process raise again (the nice value, the policy, under
+// RLIMIT_NICE) stays as it is; the processors are always given back.
+void takeKeptScheduling()
+{
+    const KeptScheduling& kept = gKeptScheduling;
+    if (kept.hasPolicy)
+        syscall(SYS_sched_setscheduler, 0, kept.policy, &kept.parameters);
+    if (kept.hasNice)
+        syscall(SYS_setpriority, PRIO_PROCESS, 0, kept.nice);
+    if (kept.hasProcessors)
+        syscall(SYS_sched_setaffinity, 0, sizeof kept.processors, &kept.processors);
+}
 
 // Text built without allocation, for use inside the signal handler.
 class SafeText
@@ -485,33 +546,133 @@ void stopOtherThreads(int signalNumber)
     close(folder);
 }
 
+long monotonicMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void pauseMilliseconds(long milliseconds)
+{
+    const timespec pauseTime{0, milliseconds * 1000 * 1000};
+    nanosleep(&pauseTime, nullptr);
+}
+
+enum class PipeSaid
+{
+    Byte,    // a byte came
+    End,     // every writing end is closed
+    Nothing, // the deadline passed first
+};
+
+// Reads one byte from `fd`, waiting until the monotonic `deadline` at most.
+PipeSaid readByteBy(int fd, long deadline, char& byte)
+{
+    for (;;) {
+        const long left = deadline - monotonicMilliseconds();
+        if (left <= 0)
+            return PipeSaid::Nothing;
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = poll(&readable, 1, static_cast<int>(left < 1000 ? left : 1000));
+        if (ready <= 0)
+            continue;
+        const ssize_t got = read(fd, &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got == 1 ? PipeSaid::Byte : PipeSaid::End;
+    }
+}
+
+// Whether the process `pid` has ended (it is not reaped).
+bool hasEnded(long pid)
+{
+    siginfo_t ended{};
+    if (syscall(SYS_waitid, P_PID, pid, &ended, WEXITED | WNOHANG | WNOWAIT, nullptr) != 0)
+        return errno != EINTR;
+    return ended.si_pid == pid;
+}
+
+// Waits until the box program `pid` says on `shown` that its box shows, or
+// ends; false when the monotonic `deadline` passes first.
+bool waitForBoxShown(long pid, int shown, long deadline)
+{
+    bool pipeOpen = true;
+    while (!hasEnded(pid)) {
+        const long left = deadline - monotonicMilliseconds();
+        if (left <= 0)
+            return false;
+        // A slice at a time: a program that ends without a word (no display
+        // to show its box) is seen between them.
+        const long slice = left < 100 ? left : 100;
+        if (!pipeOpen) {
+            pauseMilliseconds(slice);
+            continue;
+        }
+        char byte = 0;
+        switch (readByteBy(shown, monotonicMilliseconds() + slice, byte)) {
+        case PipeSaid::Byte: return true;
+        case PipeSaid::End: pipeOpen = false; break;
+        case PipeSaid::Nothing: break;
+        }
+    }
+    return true;
+}
+
+// Closes every descriptor from `first` on but `kept`.
+void closeDescriptorsFrom(int first, int kept)
+{
+#ifdef SYS_close_range
+    if (kept > first)
+        syscall(SYS_close_range, static_cast<unsigned>(first), static_cast<unsigned>(kept - 1), 0U);
+    syscall(SYS_close_range, static_cast<unsigned>(kept >= first ? kept + 1 : first), ~0U, 0U);
+#else
+    (void)first;
+    (void)kept;
+#endif
+}
+
 // Shows the "Dump" box from a fresh start of the box program, which shares
 // nothing with this process: a lock the crash left taken (the allocator's,
 // the window system's, the loader's) cannot hold it. Waits for its answer,
-// or for its word that no display could show it. False when the program
-// could not be started, and the box is still to be shown.
+// or for its word that no display could show it; a box that has not said
+// it shows within gBoxShowMilliseconds is killed and the process ends by the
+// crash's signal. False when the program could not be started, and the box
+// is still to be shown.
 ZK_CRASH_PATH bool showBoxFromFreshProgram(const char* caption, const char* text)
 {
     if (gBoxProgram[0] == '\0')
         return false;
+    char shownArgument[] = {static_cast<char>('0' + kBoxShownFd), '\0'};
     char* const argv[] = {gBoxProgram, const_cast<char*>(kBoxArgument), const_cast<char*>(caption),
-                          const_cast<char*>(text), nullptr};
+                          const_cast<char*>(text), shownArgument, nullptr};
     const pid_t parent = getpid();
     // Closed by the program's start: its end without a byte says the box
     // program runs.
     int started[2];
     if (pipe2(started, O_CLOEXEC) != 0)
         return false;
-    // A bare fork: the C library's fork runs handlers and takes the
-    // allocator's locks, which the crash may hold.
-    const long pid = syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
-    if (pid < 0) {
+    // A byte on it says the box shows.
+    int shown[2];
+    if (pipe2(shown, O_CLOEXEC) != 0) {
         close(started[0]);
         close(started[1]);
         return false;
     }
+    // A bare fork: the C library's fork runs handlers and takes the
+    // allocator's locks, which the crash may hold.
+    const long pid = syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+    if (pid < 0) {
+        for (const int fd : {started[0], started[1], shown[0], shown[1]})
+            close(fd);
+        return false;
+    }
     if (pid == 0) {
+        // The process's scheduling, not the crashed thread's, from the
+        // program's first step.
+        takeKeptScheduling();
         close(started[0]);
+        close(shown[0]);
         // The box goes with this process, however it ends.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
@@ -520,34 +681,52 @@ ZK_CRASH_PATH bool showBoxFromFreshProgram(const char* caption, const char* text
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-#ifdef SYS_close_range
-        // All but the start pipe, which the program's start closes.
-        if (started[1] > 3)
-            syscall(SYS_close_range, 3U, static_cast<unsigned>(started[1] - 1), 0U);
-        syscall(SYS_close_range, static_cast<unsigned>(started[1] + 1), ~0U, 0U);
-#endif
+        // The shown pipe at its number, kept through the program's start;
+        // the start pipe anywhere else.
+        int startedEnd = started[1];
+        if (startedEnd == kBoxShownFd)
+            startedEnd = fcntl(startedEnd, F_DUPFD_CLOEXEC, kBoxShownFd + 1);
+        if (shown[1] == kBoxShownFd)
+            fcntl(kBoxShownFd, F_SETFD, 0);
+        else
+            dup2(shown[1], kBoxShownFd);
+        // Every other descriptor goes; the program's start closes the start
+        // pipe and keeps the shown one.
+        closeDescriptorsFrom(kBoxShownFd + 1, startedEnd);
         execve(gBoxProgram, argv, environ);
-        (void)!write(started[1], "x", 1);
+        (void)!write(startedEnd, "x", 1);
         _exit(kBoxNotStarted);
     }
     close(started[1]);
+    close(shown[1]);
+    // This thread waits with the process's scheduling too.
+    takeKeptScheduling();
+    const long deadline = monotonicMilliseconds() + gBoxShowMilliseconds;
     char failed = 0;
-    ssize_t said;
-    do {
-        said = read(started[0], &failed, 1);
-    } while (said < 0 && errno == EINTR);
+    const PipeSaid start = readByteBy(started[0], deadline, failed);
     close(started[0]);
     // The box is on its way: a thread made since the crash stands still too.
-    if (said <= 0)
+    if (start == PipeSaid::End)
         stopOtherThreads(gCrashSignal);
     // While the box is up, a quit signal ends the game as the box's Cancel.
     noteBoxShownElsewhere(true);
+    const bool givenUp = start == PipeSaid::Nothing ||
+                         (start == PipeSaid::End && !waitForBoxShown(pid, shown[0], deadline));
+    close(shown[0]);
+    if (givenUp) {
+        SafeText line;
+        line.add("The Dump box did not show: the process ends.\n");
+        printLine(line);
+        kill(static_cast<pid_t>(pid), SIGKILL);
+    }
     int status = 0;
     pid_t waited;
     do {
         waited = waitpid(static_cast<pid_t>(pid), &status, 0);
     } while (waited < 0 && errno == EINTR);
     noteBoxShownElsewhere(false);
+    if (givenUp)
+        endByCrashSignal(gCrashSignal);
     return waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != kBoxNotStarted;
 }
 
@@ -623,19 +802,6 @@ bool takeCrashWork(long self)
 {
     long none = 0;
     return gCrashWorker.compare_exchange_strong(none, self);
-}
-
-long monotonicMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-void pauseMilliseconds(long milliseconds)
-{
-    const timespec pauseTime{0, milliseconds * 1000 * 1000};
-    nanosleep(&pauseTime, nullptr);
 }
 
 // Waits, a pause at a time, until `flag` is set or `milliseconds` have passed.
@@ -721,8 +887,23 @@ unsigned long crashExceptionCode(int signalNumber)
 
 int runCrashBoxIfAsked(int argc, char** argv)
 {
-    if (argc >= 4 && std::strcmp(argv[1], kBoxArgument) == 0)
-        return showMessageBox(argv[3], argv[2], MessageBoxButtons::OkCancel) == MessageBoxResult::Ok ? 0 : 1;
+    if (argc >= 4 && std::strcmp(argv[1], kBoxArgument) == 0) {
+        // The descriptor on which to say that the box shows: the crashed
+        // process gives up a box that does not. Anything but a number names none.
+        int shownFd = -1;
+        if (argc >= 5 && argv[4][0] != '\0' && std::strlen(argv[4]) < 8) {
+            shownFd = 0;
+            for (const char* c = argv[4]; *c != '\0' && shownFd >= 0; ++c)
+                shownFd = *c >= '0' && *c <= '9' ? shownFd * 10 + (*c - '0') : -1;
+        }
+        const auto sayShown = [shownFd] {
+            if (shownFd >= 0)
+                (void)!write(shownFd, "s", 1);
+        };
+        return showMessageBox(argv[3], argv[2], MessageBoxButtons::OkCancel, false, sayShown) == MessageBoxResult::Ok
+                   ? 0
+                   : 1;
+    }
     setCrashBoxProgram("/proc/self/exe");
     return -1;
 }
@@ -735,11 +916,17 @@ void setCrashBoxProgram(const char* path)
     std::memcpy(gBoxProgram, path != nullptr ? path : "", length + 1);
 }
 
+void setCrashBoxShowMilliseconds(long milliseconds)
+{
+    gBoxShowMilliseconds = milliseconds > 0 ? milliseconds : kBoxShowMilliseconds;
+}
+
 void installCrashHandler()
 {
     if (gInstalled != 0)
         return;
     gInstalled = 1;
+    keepScheduling();
 
     // The first backtrace loads the unwinder, which allocates: do it now, not
     // inside the handler.

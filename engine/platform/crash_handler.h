@@ -14,8 +14,13 @@ namespace ZK::Platform {
 // main thread, taking the crash over, writes the dump and starts the box, so
 // that a crash of a low-priority thread shows its box as soon as any. The box is shown by a
 // fresh start of the box program (runCrashBoxIfAsked), which nothing the
-// crash left taken can hold; it stays as long as the user reads it, and goes
-// with the process however that ends. Only where no box program can be
+// crash left taken can hold, with the processors, scheduling policy and nice
+// value the process had at the install (not the crashed thread's: a driver
+// may have pinned it to one processor, or lowered it); the thread that waits
+// for the box gets them back too. A box that has not said it shows within a
+// bound (20 s) is killed, and the process ends by the signal; one that
+// shows stays as long as the user reads it. The box goes with the process
+// however that ends. Only where no box program can be
 // started is the box shown from the crashed process, as best it can: a
 // watchdog on another thread then ends the process (by the same signal)
 // should that box hang. Installing twice is harmless.
@@ -23,14 +28,21 @@ void installCrashHandler();
 
 // Called first thing by a program's main: when the command line is the crash
 // handler's (the program started anew to show a crash's "Dump" box), shows
-// that box and returns the exit code to end with (0 for OK, 1 for Cancel or no
-// display); otherwise makes this program the box program and returns -1.
+// that box, writes a byte on the descriptor named after the text once the box
+// shows (see showMessageBox), and returns the exit code to end with (0 for OK,
+// 1 for Cancel or no display); otherwise makes this program the box program
+// and returns -1.
 int runCrashBoxIfAsked(int argc, char** argv);
 
 // The program the handler starts to show the box, with the arguments
-// "--zk-crash-box", the caption and the text; empty: none, the box is shown
-// from the crashed process. runCrashBoxIfAsked names the program itself.
+// "--zk-crash-box", the caption, the text and the number of the descriptor on
+// which it says that the box shows (3); empty: none, the box is shown from
+// the crashed process. runCrashBoxIfAsked names the program itself.
 void setCrashBoxProgram(const char* path);
+
+// How long the crashed process waits for the box program to say that its box
+// shows (for tests; 0 or less: the 20 s of the game).
+void setCrashBoxShowMilliseconds(long milliseconds);
 
 // The Windows-style exception code shown in the "Dump" box for a signal
 // (0x80000003 for SIGTRAP, a breakpoint).

@@ -145,21 +145,26 @@ void guardForksAgainstTheFocusWatcher()
 // box's caption is viewable, sets the input focus on it (which a window
 // manager that places windows by the pointer, twm, leaves alone until the
 // pointer moves to another window). Nothing is done where no X display
-// can be reached.
+// can be reached. It tells `shown` once the box is viewable; where it
+// cannot watch for that (or can no longer), at once.
 class BoxFocus
 {
 public:
-    explicit BoxFocus(const std::string& caption) : mCaption(caption)
+    BoxFocus(const std::string& caption, const std::function<void()>& shown) : mCaption(caption), mShown(shown)
     {
         int screenNumber = 0;
         mConnection = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(mConnection) != 0)
+        if (xcb_connection_has_error(mConnection) != 0) {
+            sayShown();
             return;
+        }
         xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection));
         for (; screen.rem > 0 && screenNumber > 0; --screenNumber)
             xcb_screen_next(&screen);
-        if (screen.rem == 0)
+        if (screen.rem == 0) {
+            sayShown();
             return;
+        }
         mRoot = screen.data->root;
         mNetWmName = internAtom("_NET_WM_NAME");
         // Every window made on the screen from here on is told: the box's is
@@ -170,10 +175,13 @@ public:
                                                                                 XCB_CW_EVENT_MASK, &mask));
         if (error != nullptr) {
             std::free(error);
+            sayShown();
             return;
         }
-        if (pipe2(mStop, O_CLOEXEC) != 0)
+        if (pipe2(mStop, O_CLOEXEC) != 0) {
+            sayShown();
             return;
+        }
         guardForksAgainstTheFocusWatcher();
         // The box's fork comes once the thread is up and holds the lock: its
         // start's own allocations are over by then.
@@ -203,6 +211,14 @@ public:
     BoxFocus& operator=(const BoxFocus&) = delete;
 
 private:
+    void sayShown()
+    {
+        if (mShown && !mSaidShown) {
+            mSaidShown = true;
+            mShown();
+        }
+    }
+
     xcb_atom_t internAtom(const char* name)
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -223,8 +239,10 @@ private:
                 std::free(event);
                 continue;
             }
-            if (xcb_connection_has_error(mConnection) != 0)
+            if (xcb_connection_has_error(mConnection) != 0) {
+                sayShown();
                 return;
+            }
             if (lookAgain) {
                 lookAgain = false;
                 if (focusShownBox())
@@ -238,8 +256,10 @@ private:
             const int polled = poll(waits, 2, -1);
             const int pollError = errno;
             work.lock();
-            if (polled < 0 && pollError != EINTR)
+            if (polled < 0 && pollError != EINTR) {
+                sayShown();
                 return;
+            }
             if (waits[1].revents != 0)
                 return;
         }
@@ -305,6 +325,7 @@ private:
             std::free(attributes);
             if (!viewable || titleOf(window) != mCaption)
                 continue;
+            sayShown();
             // The window may go unviewable in between: the request then fails.
             xcb_generic_error_t* error = xcb_request_check(
                 mConnection,
@@ -317,6 +338,10 @@ private:
     }
 
     std::string mCaption;
+    std::function<void()> mShown;
+    // Set once `mShown` is called: by the constructor, or later by the
+    // watcher alone.
+    bool mSaidShown = false;
     xcb_connection_t* mConnection = nullptr;
     xcb_window_t mRoot = XCB_NONE;
     xcb_atom_t mNetWmName = XCB_ATOM_NONE;
@@ -409,12 +434,15 @@ void writeToStandardError(const std::string& text, const std::string& caption)
 } // namespace
 
 MessageBoxResult showMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
-                                bool toStandardError)
+                                bool toStandardError, const std::function<void()>& onShown)
 {
     {
         std::lock_guard<std::mutex> lock(gHookMutex);
-        if (gHook)
+        if (gHook) {
+            if (onShown)
+                onShown();
             return gHook(text, caption);
+        }
     }
     // Written before the box shows: the box may never show (a display that
     // takes no clients) or wait long for its answer.
@@ -442,7 +470,7 @@ MessageBoxResult showMessageBox(const std::string& text, const std::string& capt
     int chosen = 0;
     int shown;
     {
-        const BoxFocus focus(caption);
+        const BoxFocus focus(caption, onShown);
         const OpenBox open;
         shown = SDL_ShowMessageBox(&data, &chosen);
     }

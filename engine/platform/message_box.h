@@ -16,9 +16,12 @@ enum class MessageBoxResult { Ok, Cancel };
 // process ends, however it ends (SIGKILL included). With `toStandardError`
 // the caption and text go to standard error as the box shows too (once, with
 // or without a display): a user who started the program from a terminal
-// reads there why it stops.
+// reads there why it stops. `onShown`, when given, is called once as the box
+// shows: on an X display once its window is viewable (from another thread);
+// where that cannot be watched (no X display, a box of another window system)
+// as the box is asked for; with a hook set, before the hook is asked.
 MessageBoxResult showMessageBox(const std::string& text, const std::string& caption, MessageBoxButtons buttons,
-                                bool toStandardError = false);
+                                bool toStandardError = false, const std::function<void()>& onShown = nullptr);
 
 // `text` with every line longer than `columns` characters (UTF-8 code
 // points) broken, at its last space (which goes) or after its last '/' within

@@ -10,8 +10,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <functional>
 #include <atomic>
 #include <sched.h>
@@ -347,15 +352,17 @@ TEST(CrashHandlerTest, TheDumpBoxStaysUntilAnsweredUnlessItHangs)
 namespace {
 
 // A box program standing in for the game's: it says on standard output what
-// it was given (its pid first, in `folder`/box.pid) and answers after
-// `seconds`. The shell becomes the wait itself: a sleep of its own would
-// outlive a box killed with its crashed process and hold the test's output
-// open (ctest waited for it the whole `seconds`).
-std::string writeBoxProgram(const ZKTest::TempDir& dir, int seconds)
+// it was given (its pid first, in `folder`/box.pid), says that its box shows
+// on the descriptor it is given after the text (unless told not to), and
+// answers after `seconds`. The shell becomes the wait itself: a sleep of its
+// own would outlive a box killed with its crashed process and hold the test's
+// output open (ctest waited for it the whole `seconds`).
+std::string writeBoxProgram(const ZKTest::TempDir& dir, int seconds, bool saysItShows = true)
 {
     const std::string path = (dir.path() / "box.sh").string();
     dir.write("box.sh", "#!/bin/sh\necho $$ > \"" + (dir.path() / "box.pid").string() +
-                            "\"\nprintf '[%s|%s|%s]\\n' \"$1\" \"$2\" \"$3\"\nexec sleep " + std::to_string(seconds) +
+                            "\"\nprintf '[%s|%s|%s]\\n' \"$1\" \"$2\" \"$3\"\n" +
+                            (saysItShows ? "printf s >&\"$4\"\n" : "") + "exec sleep " + std::to_string(seconds) +
                             "\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
@@ -401,6 +408,58 @@ TEST(CrashHandlerTest, TheDumpBoxIsShownByAFreshProgramAndAnsweredThere)
             EXPECT_NE(result.output.find(". Exception code 0x00000000C0000005]"), std::string::npos) << result.output;
             EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::seconds(c.readSeconds));
         }
+    }
+}
+
+// The crashed process waits a bounded time only for a box that has not said
+// it shows (a box program held off the processor, a display that takes no
+// window): it then kills the box program and ends by the crash's signal. A
+// box that says it shows is waited for however long it is read, past the
+// bound; one that ends without a word (no display: its text went to standard
+// error) ends the wait at once.
+TEST(CrashHandlerTest, ABoxThatDoesNotShowInTimeIsGivenUpAndOneThatShowsIsReadAtLength)
+{
+    struct Case
+    {
+        const char* what;
+        bool saysItShows;
+        int readSeconds;
+        long boundMilliseconds;
+        bool givenUp;
+    } cases[] = {
+        {"never says it shows", false, 120, 1000, true},
+        {"ends without saying it shows", false, 0, 120000, false},
+        // The box program's start (a shell's) takes far less than the bound,
+        // however busy the machine.
+        {"says it shows and is read past the bound", true, 13, 10000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKTest::TempDir dir;
+        const std::string program = writeBoxProgram(dir, c.readSeconds, c.saysItShows);
+        const auto begin = std::chrono::steady_clock::now();
+        const ChildResult result = runCrashingChild(
+            dir.path(),
+            [&c] {
+                ZK::Platform::setCrashBoxShowMilliseconds(c.boundMilliseconds);
+                raise(SIGSEGV);
+            },
+            program.c_str());
+        ASSERT_TRUE(WIFSIGNALED(result.status)) << result.output;
+        EXPECT_EQ(WTERMSIG(result.status), SIGSEGV);
+        EXPECT_EQ(result.output.find("ZK dump created.\n"), 0u) << result.output;
+        const bool givenUp = result.output.find("The Dump box did not show: the process ends.\n") != std::string::npos;
+        EXPECT_EQ(givenUp, c.givenUp) << result.output;
+        if (!c.givenUp) {
+            EXPECT_NE(result.output.find("[--zk-crash-box|Dump|Unhandled exception at 0x"), std::string::npos)
+                << result.output;
+            EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::seconds(c.readSeconds));
+        }
+        // A box program given up is gone with the game (it may have been
+        // killed before it wrote its pid).
+        const std::string boxPid = ZKTest::readWholeFile(dir.path() / "box.pid");
+        if (!boxPid.empty())
+            EXPECT_FALSE(ZKTest::isLive(static_cast<pid_t>(std::stol(boxPid)))) << "the box program is gone";
     }
 }
 
@@ -546,6 +605,201 @@ TEST(CrashHandlerTest, ACrashOnALowestPriorityThreadStopsTheGameAtOnceAndShowsTh
     }
 }
 
+namespace {
+
+// A task's scheduling as /proc shows it: its processors (Cpus_allowed_list),
+// policy and nice value.
+struct TaskScheduling
+{
+    std::vector<int> processors;
+    int policy = -1;
+    int nice = 0;
+};
+
+std::string describe(const TaskScheduling& s)
+{
+    std::string text = "processors";
+    for (const int processor : s.processors)
+        text += " " + std::to_string(processor);
+    return text + ", policy " + std::to_string(s.policy) + ", nice " + std::to_string(s.nice);
+}
+
+// "0-3,6" as 0 1 2 3 6.
+std::vector<int> parseProcessorList(const std::string& list)
+{
+    std::vector<int> processors;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t used = 0;
+        const int first = std::stoi(list.substr(at), &used);
+        at += used;
+        int last = first;
+        if (at < list.size() && list[at] == '-') {
+            last = std::stoi(list.substr(at + 1), &used);
+            at += 1 + used;
+        }
+        for (int processor = first; processor <= last; ++processor)
+            processors.push_back(processor);
+        if (at < list.size() && list[at] == ',')
+            ++at;
+        else
+            break;
+    }
+    return processors;
+}
+
+// The scheduling of the task whose /proc folder is `folder`; none when it is gone.
+std::optional<TaskScheduling> readTaskScheduling(const std::string& folder)
+{
+    TaskScheduling s;
+    std::ifstream status(folder + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Cpus_allowed_list:", 0) == 0)
+            s.processors = parseProcessorList(line.substr(line.find_first_not_of(" \t", 18)));
+    std::ifstream statFile(folder + "/stat");
+    std::string stat;
+    if (s.processors.empty() || !std::getline(statFile, stat))
+        return std::nullopt;
+    // The fields after the name in parentheses, from the third (the state):
+    // the nice value is the 19th, the policy the 41st.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::vector<std::string> field{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    if (field.size() < 39)
+        return std::nullopt;
+    s.nice = std::stoi(field[19 - 3]);
+    s.policy = std::stoi(field[41 - 3]);
+    return s;
+}
+
+// Whether the scheduling `got` is `wanted`: all of it where the process may
+// raise a lowered thread again, else its processors only.
+bool sameScheduling(const TaskScheduling& got, const TaskScheduling& wanted, bool mayRaise)
+{
+    return got.processors == wanted.processors && (!mayRaise || (got.policy == wanted.policy && got.nice == wanted.nice));
+}
+
+// Whether this process may raise a thread's scheduling again once it is
+// lowered (CAP_SYS_NICE, or an RLIMIT_NICE that lets it): an unprivileged
+// one may not, and gets its processors back only.
+bool mayRaiseSchedulingAgain()
+{
+    const int policy = sched_getscheduler(0);
+    sched_param parameters{};
+    sched_getparam(0, &parameters);
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const sched_param none{};
+        const bool lowered = setpriority(PRIO_PROCESS, 0, 19) == 0 && sched_setscheduler(0, SCHED_IDLE, &none) == 0;
+        const bool raised = sched_setscheduler(0, policy, &parameters) == 0 && setpriority(PRIO_PROCESS, 0, nice) == 0;
+        _exit(lowered && raised ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Pins the calling thread to `processor`, with `policy` at nice `nice`.
+void narrowThisThread(int processor, int policy, int nice)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+    const sched_param none{};
+    pthread_setschedparam(pthread_self(), policy, &none);
+}
+
+} // namespace
+
+// The box program runs with the processors, scheduling policy and nice value
+// the process had when it installed its handler, not with those of the thread
+// that starts it: a graphics driver pins the main thread to one processor at
+// a time while it loads, a driver's worker runs at the lowest priority, and a
+// box program started with them showed its box seconds late on a busy
+// machine. The thread that waits for the box gets them back too. (A process
+// that may not raise a lowered thread again gets the processors back only.)
+TEST(CrashHandlerTest, TheBoxProgramRunsWithTheProcessSchedulingNotTheCrashedThreads)
+{
+    struct Case
+    {
+        const char* what;
+        bool onMainThread;
+        int policy;
+        int nice;
+    } cases[] = {
+        {"the main thread crashes, at idle scheduling", true, SCHED_IDLE, 0},
+        {"another thread crashes and the main thread takes over, both at batch scheduling at nice 19", false,
+         SCHED_BATCH, 19},
+    };
+    const std::optional<TaskScheduling> before = readTaskScheduling("/proc/self/task/" + std::to_string(syscall(SYS_gettid)));
+    ASSERT_TRUE(before.has_value());
+    // The crashed threads' one processor: one of this process's, the last.
+    const int processor = before->processors.back();
+    const bool mayRaise = mayRaiseSchedulingAgain();
+    if (!mayRaise)
+        std::printf("This process may not raise a lowered thread again: only the processors are checked.\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZKTest::TempDir dir;
+        const std::string program = writeBoxProgram(dir, 120);
+        int output = -1;
+        const pid_t pid = startCrashingChild(
+            dir.path(),
+            [&c, processor] {
+                narrowThisThread(processor, c.policy, c.nice);
+                if (!c.onMainThread) {
+                    std::thread([&c, processor] {
+                        narrowThisThread(processor, c.policy, c.nice);
+                        volatile uintptr_t where = 0x10;
+                        *reinterpret_cast<volatile int*>(where) = 1;
+                    }).detach();
+                    for (;;)
+                        pause();
+                }
+                volatile uintptr_t where = 0x10;
+                *reinterpret_cast<volatile int*>(where) = 1;
+            },
+            program.c_str(), output);
+        // The box program's line says it runs: its pid is written by then.
+        std::string said;
+        const bool boxRuns = readChildOutput(output, pid, said, "|Dump|");
+        const std::string boxPidLine = ZKTest::readWholeFile(dir.path() / "box.pid");
+        const pid_t boxPid = boxPidLine.empty() ? 0 : static_cast<pid_t>(std::stol(boxPidLine));
+        std::optional<TaskScheduling> box;
+        if (boxRuns && boxPid > 0)
+            box = readTaskScheduling("/proc/" + std::to_string(boxPid));
+        // The thread that waits (the main one) takes its scheduling back
+        // once it runs again.
+        const std::string waiting = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+        std::optional<TaskScheduling> waits = readTaskScheduling(waiting);
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+             boxRuns && waits.has_value() && !sameScheduling(*waits, *before, mayRaise) &&
+             std::chrono::steady_clock::now() < until;
+             waits = readTaskScheduling(waiting))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Answered: the box program is ended, and the game with it.
+        if (boxPid > 0)
+            kill(boxPid, SIGKILL);
+        readChildOutput(output, pid, said);
+        close(output);
+        int status = 0;
+        waitpid(pid, &status, 0);
+
+        ASSERT_TRUE(boxRuns) << said;
+        ASSERT_TRUE(box.has_value()) << said;
+        EXPECT_TRUE(sameScheduling(*box, *before, mayRaise))
+            << "the box program runs with " << describe(*box) << ", the process had " << describe(*before);
+        ASSERT_TRUE(waits.has_value()) << said;
+        EXPECT_TRUE(sameScheduling(*waits, *before, mayRaise))
+            << "the crashed process waits with " << describe(*waits) << ", it had " << describe(*before);
+        ASSERT_TRUE(WIFSIGNALED(status)) << said;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        EXPECT_EQ(said.find("ZK dump created.\n"), 0u) << said;
+    }
+}
+
 // A crashed process that is killed while its box is up takes the box along.
 TEST(CrashHandlerTest, TheBoxProgramGoesWithTheCrashedProcess)
 {
@@ -576,6 +830,100 @@ TEST(CrashHandlerTest, TheBoxProgramGoesWithTheCrashedProcess)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(gone) << "the box went with the crashed process";
+}
+
+namespace {
+
+// Whether a top-level window named `title` is viewable on `display`.
+bool hasViewableWindow(const std::string& display, const std::string& title)
+{
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    bool found = false;
+    if (xcb_connection_has_error(connection) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        const int count = tree != nullptr ? xcb_query_tree_children_length(tree) : 0;
+        const xcb_window_t* windows = tree != nullptr ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; i < count && !found; ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection, xcb_get_window_attributes(connection, windows[i]), nullptr);
+            xcb_get_property_reply_t* name = xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, windows[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                nullptr);
+            found = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE && name != nullptr &&
+                    std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                static_cast<std::size_t>(xcb_get_property_value_length(name))) == title;
+            std::free(attributes);
+            std::free(name);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(connection);
+    return found;
+}
+
+} // namespace
+
+// The box program says that its box shows, on the descriptor named after
+// the text, once the box's window is viewable on the display (the crashed
+// process then waits for its answer however long). Without a display to
+// watch it says so at once, as it cannot tell (a box of another window
+// system may show), and ends with Cancel.
+TEST(CrashHandlerTest, TheBoxProgramSaysItsBoxShowsOnceItsWindowIsViewable)
+{
+    const ZKTest::VirtualDisplay screen("1024x768x24");
+    ASSERT_FALSE(screen.name().empty()) << screen.failure();
+    struct Case
+    {
+        const char* what;
+        bool onDisplay;
+    } cases[] = {{"on an X display", true}, {"without a display", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int shown[2];
+        ASSERT_EQ(pipe(shown), 0);
+        fflush(stdout);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(shown[0]);
+            // Its text on standard error (without a display) is not the test's.
+            const int nowhere = open("/dev/null", O_WRONLY);
+            dup2(nowhere, STDERR_FILENO);
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+            if (c.onDisplay)
+                setenv("DISPLAY", screen.name().c_str(), 1);
+            else
+                unsetenv("DISPLAY");
+            std::string fd = std::to_string(shown[1]);
+            char program[] = "game";
+            char word[] = "--zk-crash-box";
+            char caption[] = "Dump";
+            char text[] = "Unhandled exception at 0x10";
+            char* argv[] = {program, word, caption, text, fd.data(), nullptr};
+            _exit(ZK::Platform::runCrashBoxIfAsked(5, argv));
+        }
+        close(shown[1]);
+        pollfd readable{shown[0], POLLIN, 0};
+        char byte = 0;
+        const bool said = poll(&readable, 1, kChildSeconds * 1000) == 1 && read(shown[0], &byte, 1) == 1;
+        const bool viewable = said && hasViewableWindow(screen.name(), "Dump");
+        const bool runs = ZKTest::isLive(pid);
+        close(shown[0]);
+        if (c.onDisplay)
+            kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(said) << "the box program said its box shows; " << (runs ? "it still runs" : "it has ended");
+        if (c.onDisplay) {
+            EXPECT_TRUE(viewable) << "the box's window is viewable once it says so";
+            EXPECT_TRUE(runs) << "the box waits for its answer";
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1) << "no display: Cancel";
+        }
+    }
 }
 
 // The box program's side: started with the handler's arguments it shows the
