@@ -18,12 +18,12 @@ namespace ZK::Platform {
 // value the process had at the install (not the crashed thread's: a driver
 // may have pinned it to one processor, or lowered it); the thread that waits
 // for the box gets them back too. A box that has not said it shows within a
-// bound (20 s) is killed, and the process ends by the signal; one that
-// shows stays as long as the user reads it. The box goes with the process
-// however that ends. Only where no box program can be
-// started is the box shown from the crashed process, as best it can: a
-// watchdog on another thread then ends the process (by the same signal)
-// should that box hang. Installing twice is harmless.
+// bound (20 s) is killed, and the process ends by the signal; one that shows
+// stays as long as the user reads it. The box goes with the process however
+// that ends. Only where no box program can be started is the box shown from
+// the crashed process, as best it can: a watchdog on another thread then
+// ends the process (by the same signal) should that box hang. Installing
+// twice is harmless.
 void installCrashHandler();
 
 // Called first thing by a program's main: when the command line is the crash
