@@ -25,6 +25,7 @@
 #include "support/game_activity.h"
 #include "support/game_window.h"
 #include "support/loading_jobs.h"
+#include "support/scoped_clock_source.h"
 #include "support/sdl_events.h"
 #include "support/media_root.h"
 #include "timer_manager.h"
@@ -101,7 +102,7 @@ protected:
         static bool loaded = SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
         ASSERT_TRUE(loaded) << SDL_GetError();
         media = ZKTest::makeForJobs<ZKTest::MediaRootOverride>(ZK_MEDIA_DIR);
-        ZK::setClockSource(steppedTicks, 1000);
+        clock = ZKTest::makeForJobs<ZKTest::ScopedClockSource>(steppedTicks, 1000);
         app = new GameApplication();
         window = ZKTest::giveWindow(app, "level", kWidth, kHeight);
         ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -127,7 +128,7 @@ protected:
         platformConfig.reset();
         if (window != nullptr)
             SDL_DestroyWindow(window);
-        ZK::setClockSource(nullptr, 0);
+        clock.reset();
         media.reset();
     }
 
@@ -170,6 +171,7 @@ protected:
     }
 
     ZKTest::ForJobs<ZKTest::MediaRootOverride> media;
+    ZKTest::ForJobs<ZKTest::ScopedClockSource> clock;
     ZKTest::ForJobs<PlatformConfig> platformConfig;
     GameApplication* app = nullptr;
     SDL_Window* window = nullptr;
