@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int kArrowLessonLevel = 7;
+constexpr int kLevelCount = 18;
 
 class ShippedLevelsWonTest : public ZKTest::ShippedLevelPlay
 {
@@ -38,19 +39,15 @@ protected:
 
     // Leaves the ended level through its window's button that leads to
     // the map (a button takes the click once it is interactive) and runs
-    // until the map (or, after the last level's win, the main menu) shows.
+    // until the map shows.
     bool leaveLevel()
     {
         static const std::pair<const char*, const char*> kButtons[] = {
             {"WinLevelWindow", "btnClose"}, {"NomovesLevelWindow", "btnEndLevel"}, {"FailLevelWindow", "btnClose"}};
         return framesUntil(
             [&] {
-                // The episode's last win ends on the main menu, after the
-                // final movie.
-                return (shows("MainMenu") ||
-                        (GameStateManager::getInstance()->getCurrentState() == mode->getMapState() &&
-                         mode->getMapState()->isLoaded())) &&
-                       shownWidget("WinLevelWindow") == nullptr;
+                return GameStateManager::getInstance()->getCurrentState() == mode->getMapState() &&
+                       mode->getMapState()->isLoaded() && shownWidget("WinLevelWindow") == nullptr;
             },
             20000,
             [&] {
@@ -142,6 +139,14 @@ protected:
 
 TEST_F(ShippedLevelsWonTest, EveryLevelIsWonInMoreThanOneClickAndItsThreeStarScoreIsReached)
 {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    // The plays are those of the plain build, which checks them; 90 of them
+    // take some twenty minutes under the sanitizers, whose stage plays the
+    // whole episode through the play-through already.
+    GTEST_SKIP() << "played in the plain build";
+#endif
+#endif
     // Frames run on the map before each play: the field seeds its chips
     // from the clock as the level loads.
     const int kSeeds[] = {0, 7, 19, 31, 53};
@@ -160,8 +165,11 @@ TEST_F(ShippedLevelsWonTest, EveryLevelIsWonInMoreThanOneClickAndItsThreeStarSco
                 // The arrow bonus's lesson (level 7) asks for the bonus to
                 // be bought and fired: this player fires none, so it plays
                 // level 7 as one who passed it already and sees no lesson.
-                const bool skipLesson = number == kArrowLessonLevel;
-                setProgress(number - (skipLesson ? 0 : 1), 3 * (number - 1));
+                // The last level's first win ends the episode on the final
+                // movie and the main menu (the play-through's part): it is
+                // played as passed too, so each win leads back to the map.
+                const bool asPassed = number == kArrowLessonLevel || number == kLevelCount;
+                setProgress(number - (asPassed ? 0 : 1), 3 * (number - 1));
                 for (int i = 0; i < seed; ++i)
                     frame();
                 ASSERT_TRUE(enterLevel(p, l)) << ZKTest::gameActivity();
@@ -184,7 +192,7 @@ TEST_F(ShippedLevelsWonTest, EveryLevelIsWonInMoreThanOneClickAndItsThreeStarSco
             EXPECT_GT(won, 0) << "never won";
             EXPECT_GE(best, threeStars) << "three stars never reached";
         }
-    EXPECT_EQ(number, 18);
+    EXPECT_EQ(number, kLevelCount);
 }
 
 } // namespace
