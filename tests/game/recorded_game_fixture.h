@@ -13,6 +13,8 @@
 #include "input_manager_sdl.h"
 #include "platform_config.h"
 #include "render_system.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_widget.h"
 #include "video_player.h"
 #include "video_surface.h"
 #include "support/game_activity.h"
@@ -289,6 +291,15 @@ protected:
     {
         IGameState* state = GameStateManager::getInstance()->getCurrentState();
         return state != nullptr && state->getName() == name && state->isLoaded() && !state->isLoading();
+    }
+
+    // The shown top-level widget of that name, or null.
+    static ZK::UIWidget* shownWidget(const std::string& name)
+    {
+        for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
+            if (w->getName() == name && w->isShown() && w->isVisible() && !w->isReleased())
+                return w;
+        return nullptr;
     }
 
     // All of it may be used by a load (kept when one is left running).

@@ -125,15 +125,6 @@ protected:
         step();
     }
 
-    // The shown top-level widget of that name, or null.
-    static ZK::UIWidget* shownWidget(const std::string& name)
-    {
-        for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
-            if (w->getName() == name && w->isShown() && w->isVisible() && !w->isReleased())
-                return w;
-        return nullptr;
-    }
-
     // Whether the button of the shown dialog takes a click, and where.
     static bool takesClick(const std::string& dialog, const char* button, ZK::Vector2* at)
     {

@@ -288,15 +288,6 @@ protected:
         return out.str();
     }
 
-    // The shown top-level widget of that name, or null.
-    static ZK::UIWidget* shownWidget(const std::string& name)
-    {
-        for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
-            if (w->getName() == name && w->isShown() && w->isVisible() && !w->isReleased())
-                return w;
-        return nullptr;
-    }
-
     // The middle of the area where `hit` holds, as a point of the area, over
     // the whole workspace the window shows (its bars included); false when no
     // point holds.

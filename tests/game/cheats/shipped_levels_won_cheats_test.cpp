@@ -29,14 +29,6 @@ constexpr int kLevelCount = 18;
 class ShippedLevelsWonTest : public ZKTest::ShippedLevelPlay
 {
 protected:
-    static ZK::UIWidget* shownWidget(const std::string& name)
-    {
-        for (ZK::UIWidget* w : ZK::UIManager::getInstance()->getTopLevelWidgets())
-            if (w->getName() == name && w->isShown() && w->isVisible() && !w->isReleased())
-                return w;
-        return nullptr;
-    }
-
     // Leaves the ended level through its window's button that leads to
     // the map (a button takes the click once it is interactive) and runs
     // until the map shows.
