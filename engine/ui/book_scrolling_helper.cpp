@@ -261,6 +261,12 @@ void BookScrollingHelper::stopGliding()
     Vector2 position = mList->getListPosition();
     mList->setAlong(position, 0.0f);
     mList->setListNodePosition(position);
+    // A drag under way goes on from the first page: from the old press it
+    // would set the new rows where the old ones were dragged to.
+    if (mScrolling) {
+        mPressPointer = UISceneList::getPointer();
+        mPressListPosition = position;
+    }
     // Shown now: a refilled book that no longer scrolls never updates its bar.
     if (mPageBar != nullptr)
         mPageBar->showPage();

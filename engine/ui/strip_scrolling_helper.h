@@ -32,7 +32,8 @@ public:
     // stands, without a throw (a book settles on a page).
     virtual void letGo() {}
     // Drops a throw still under way (the rows it moved are gone); a book
-    // drops its page turn and stands on its first page.
+    // drops its page turn and stands on its first page, a drag under way
+    // going on from there.
     virtual void stopGliding() {}
     // The wheel: `up` for a step up.
     virtual void processMouse(bool up) { (void)up; }

@@ -52,7 +52,8 @@ public:
     // the caller deletes it) and lays out.
     void removeItem(UISceneListItem* item);
     // Deletes every item, drops a throw or a page turn still under way (a
-    // book stands on its first page) and lays out.
+    // book stands on its first page, also after a drag under way is
+    // released) and lays out.
     void clearItems();
     int getItemCount() const { return static_cast<int>(mItems.size()); }
     // Null when out of range.

@@ -160,6 +160,58 @@ TEST_F(BookScrollingHelperTest, RefilledRowsStartAtTheFirstPage)
     }
 }
 
+// Refilled while the old rows are dragged or spring back from beyond the
+// last page, the new rows start at the first page and stay there: the drag
+// goes on from the first page, and a release where the pointer was at the
+// refill settles there.
+TEST_F(BookScrollingHelperTest, RefilledDuringADragOrABounceBackTheRowsStayOnTheFirstPage)
+{
+    struct Case
+    {
+        const char* name;
+        float dragBeforeRefill;
+        bool releasedBeforeRefill; // the refill comes during the bounce-back
+        float dragAfterRefill;
+        float settled;
+    } cases[] = {
+        {"mid-drag, released where it was", -250, false, 0, 0},
+        {"mid-drag, dragged a little further", -250, false, -30, 0},
+        {"mid-drag, dragged on into the second page", -250, false, -60, -100},
+        {"mid-drag beyond the first page", 60, false, 0, 0},
+        {"bouncing back from beyond the last page", -470, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UISceneList* list = fivePages({"#outside:100"});
+        const Vector2 press(150, 50);
+        const Vector2 dragged = press + Vector2(0, c.dragBeforeRefill);
+        frame(list, press, true);
+        frame(list, press, true);
+        ASSERT_TRUE(list->getHelper()->isScrolling());
+        frame(list, dragged, true);
+        ASSERT_FLOAT_EQ(list->getListPositionAlong(), c.dragBeforeRefill);
+        if (c.releasedBeforeRefill) {
+            frame(list, dragged, false);
+            frame(list, dragged, false);
+            ASSERT_GT(list->getCorrectionTimer(), 0.0f);
+        }
+        list->clearItems();
+        for (int i = 0; i < 5; ++i)
+            addRow(list, std::string(1, static_cast<char>('a' + i)), 200, 100);
+        EXPECT_EQ(list->getListPositionAlong(), 0.0f);
+        const Vector2 released = dragged + Vector2(0, c.dragAfterRefill);
+        if (!c.releasedBeforeRefill) {
+            frame(list, released, true);
+            EXPECT_FLOAT_EQ(list->getListPositionAlong(), c.dragAfterRefill);
+        }
+        for (int i = 0; i < 120; ++i)
+            frame(list, released, false);
+        EXPECT_FLOAT_EQ(list->getListPositionAlong(), c.settled);
+        EXPECT_EQ(book(list)->getPageBar()->getCurrentPage(), c.settled == 0 ? 0 : 1);
+        manager->unloadUI(list);
+    }
+}
+
 TEST_F(BookScrollingHelperTest, PageStepsStayWithinTheBook)
 {
     UISceneList* list = fivePages();
