@@ -10,11 +10,16 @@ bash tools/install-deps.sh
 source tools/build-settings.sh
 echo "== configuring the build in build/ (cmake)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${COMPILER[@]}" "${LAUNCHER[@]}" "${DEBUG_LINES[@]}" >/dev/null
+# The build's steps without the check of the sources' globs that build.ninja
+# runs first: cmake has just globbed them, and that check would end a dry run
+# before it lists the build (so a built tree looked unbuilt) and stand in the
+# counter as [0/2] before the build's own jobs.
+echo "include build.ninja" >build/run-game.ninja
 LOG=build/run-game-build.log
 # What the build would do (a dry run), read whole: a reader that stops early
-# would end ninja by SIGPIPE.
-pending=$(ninja -C build -n Ombrastel Ombrastel_cheats 2>/dev/null || true)
-if ! grep -q '^\[1/' <<<"$pending"; then
+# would end ninja by SIGPIPE. A dry run that fails leaves the error to the build.
+if pending=$(ninja -C build -f run-game.ninja -n Ombrastel Ombrastel_cheats 2>/dev/null) &&
+    ! grep -q '^\[1/' <<<"$pending"; then
   echo "== the game is built"
 else
   echo "== building the game (build/Ombrastel and build/Ombrastel_cheats)"
@@ -23,7 +28,7 @@ else
   echo "   only what changed."
   echo "   The compiler's output goes to $LOG."
   # One line of progress instead of one line a source.
-  if ! cmake --build build --target Ombrastel Ombrastel_cheats -j"$BUILD_JOBS" 2>&1 | tee "$LOG" |
+  if ! ninja -C build -f run-game.ninja -j"$BUILD_JOBS" Ombrastel Ombrastel_cheats 2>&1 | tee "$LOG" |
       bash tools/build-progress.sh; then
     echo "== the build failed; the end of $LOG:" >&2
     tail -n 40 "$LOG" >&2

@@ -91,10 +91,12 @@ public:
         mIn = -1;
     }
     // Reads what the script writes until `expected` is among it, the script
-    // ends its output, or a minute passes (a healthy script answers at once).
-    const std::string& readUntil(const std::string& expected)
+    // ends its output, or `bound` passes (a healthy script answers at once;
+    // one that builds takes its build's time).
+    const std::string& readUntil(const std::string& expected,
+                                 std::chrono::seconds bound = std::chrono::minutes(1))
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        const auto end = std::chrono::steady_clock::now() + bound;
         while (mShown.find(expected) == std::string::npos && std::chrono::steady_clock::now() < end) {
             pollfd ready{mOut, POLLIN, 0};
             if (poll(&ready, 1, 100) <= 0)
@@ -106,6 +108,12 @@ public:
             mShown.append(buffer, std::size_t(got));
         }
         return mShown;
+    }
+    // Whether the script has not ended yet (left to wait() to collect).
+    bool running()
+    {
+        siginfo_t info{};
+        return mPid > 0 && waitid(P_PID, id_t(mPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
     }
     // The script's exit status once its input is closed.
     int wait()
