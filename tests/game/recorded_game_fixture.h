@@ -174,6 +174,13 @@ protected:
         mMediaCopy = makeForJobs<TempDir>();
         return writeUprightMedia(*mMediaCopy, ZK_MEDIA_DIR, fitType);
     }
+    // A copy of the shipped content whose file `relative` reads `text`,
+    // kept as long as the clock (writeMediaWithFile); its folder.
+    std::string mediaWithFile(const std::string& relative, const std::string& text)
+    {
+        mMediaCopy = makeForJobs<TempDir>();
+        return writeMediaWithFile(*mMediaCopy, ZK_MEDIA_DIR, relative, text);
+    }
 
     // The key goes down in one input sample and up in the next; the game's
     // update of that second sample sees it let go.

@@ -42,4 +42,10 @@ private:
 // configuration does not name the landscape resolution and the fit 0.
 std::string writeUprightMedia(const TempDir& dir, const std::string& shipped, int fitType = 0);
 
+// Lays out in `dir` the content of `shipped` with its file `relative` (a
+// path inside it, "levels/level_1.lua") reading `text`: every other entry
+// linked. Returns the folder.
+std::string writeMediaWithFile(const TempDir& dir, const std::string& shipped, const std::string& relative,
+                               const std::string& text);
+
 } // namespace ZKTest

@@ -1,15 +1,18 @@
 // Every level of the demo episode played from its start by the player who
 // reads the goals (support/goal_player.h, the play-through's player), a few
 // times on different clock ticks, so that the field deals other chips: each
-// level is won, none in one click, and its three-star score is reached. No
-// bonus is bought or fired and no developer key is pressed: every move is a
-// click on a cell of the field, through the game.
+// level is won, none in one click (the clicks the game took up to the frame
+// the goals were met), and a won play reaches its three-star score. No bonus
+// is bought or fired and no developer key is pressed: every move is a click
+// on a cell of the field, through the game.
 //
-// Each play prints a line (moves or seconds left at the win, the score and
-// the three-star score); docs/levels.md keeps the figures of a run.
+// Each play prints a line (its clicks, the moves or seconds left when the
+// goals were met, the score and the three-star score); docs/levels.md keeps
+// the figures of a run.
 #include "game/cheats/shipped_level_play.h"
 #include "support/goal_player.h"
 
+#include "game_helpers/bonuses/bonus_chip_helper.h"
 #include "game_helpers/limit_helper.h"
 #include "map/main_mode_map_state.h"
 #include "modes/main_mode.h"
@@ -25,6 +28,25 @@ namespace {
 
 constexpr int kArrowLessonLevel = 7;
 constexpr int kLevelCount = 18;
+
+// The first level with one goal, a wall over the middle of the three red
+// chips on the bottom row (the first lesson's group): the click on them
+// meets the goals.
+constexpr const char* kFirstClickWinLevel = R"(GameField = {
+  stars = { 600, 1200, 2400 },
+  LevelLimit = 20,
+  LevelGoals = { 1 },
+  AvailableChips = { "Simple_R", "Simple_G", "Simple_B", "Simple_Y" },
+  Grid = {},
+  Chips = {
+    { Type = "Wall", PosX = 5, PosY = 11 },
+    { Type = "Simple_R", PosX = 4, PosY = 12 }, { Type = "Simple_R", PosX = 5, PosY = 12 },
+    { Type = "Simple_R", PosX = 6, PosY = 12 },
+    { Type = "Simple_Y", PosX = 3, PosY = 12 }, { Type = "Simple_G", PosX = 7, PosY = 12 },
+    { Type = "Simple_B", PosX = 4, PosY = 11 }, { Type = "Simple_Y", PosX = 6, PosY = 11 },
+  },
+}
+)";
 
 class ShippedLevelsWonTest : public ZKTest::ShippedLevelPlay
 {
@@ -84,28 +106,127 @@ protected:
     struct Play
     {
         bool won = false;
+        // The player's clicks the game took as moves, up to the frame the
+        // goals were met (the whole play on a score-only level).
         int clicks = 0;
-        // At the frame the goals were met (the end for a score-only level).
+        // Moves or seconds left once the goals were met and the move that
+        // met them was counted (at the end on a score-only level or when
+        // the goals were never met).
         float left = 0.0f;
+        // On a level with a move limit, the moves it had counted by then;
+        // -1 on a timed level.
+        int moves = -1;
         int score = 0;
+        // What the watch of the play has seen so far.
+        bool goalsMet = false;
+        bool leftRead = false;
+        int movesAtStart = 0;
     };
+
+    // A play of the entered level, before its first click.
+    Play startPlay() const
+    {
+        Play play;
+        if (auto* moves = dynamic_cast<MoveLimitHelper*>(mode->getLimitHelper()))
+            play.movesAtStart = moves->getMovesLeft();
+        return play;
+    }
+
+    void readLeft(Play& play) const
+    {
+        play.left = limitLeft();
+        if (dynamic_cast<MoveLimitHelper*>(mode->getLimitHelper()) != nullptr)
+            play.moves = play.movesAtStart - static_cast<int>(play.left);
+        play.leftRead = true;
+    }
+
+    // Looks at the play before a frame: the goals met, and the limit once
+    // the move that met them has been counted (a group fused into a bonus
+    // chip is counted when the bonus chip has formed). True once the win or
+    // fail window shows.
+    bool playEnded(Play& play) const
+    {
+        GoalsHelper* goals = mode->getGoalsHelper();
+        if (!play.goalsMet && goals != nullptr && !goals->isScoreOnly() && goals->isComplete())
+            play.goalsMet = true;
+        BonusChipHelper* fusion = mode->getBonusChipHelper();
+        if (play.goalsMet && !play.leftRead && (fusion == nullptr || !fusion->isFusing()))
+            readLeft(play);
+        play.won = shownWidget("WinLevelWindow") != nullptr;
+        return play.won || shownWidget("NomovesLevelWindow") != nullptr || shownWidget("FailLevelWindow") != nullptr;
+    }
+    // The limit (when the goals were never met) and the score at the end.
+    void endPlay(Play& play) const
+    {
+        if (!play.leftRead)
+            readLeft(play);
+        play.score = mode->getProgressHelper()->getScore();
+    }
+
+    // Clicks the cell of a group through the game. The click counts when
+    // the goals were not met before it and the game took it as a move: the
+    // clicked chip left its cell, or the group began to fly into a bonus
+    // chip (a click the game drops, on a locked level or once the time is
+    // up, leaves the chip where it was).
+    void clickGroup(Play& play, const Point& cell)
+    {
+        const Cell* at = field()->getCell(cell.x, cell.y);
+        const Chip* clicked = at != nullptr ? at->mChip : nullptr;
+        const uint64_t serial = clicked != nullptr ? clicked->getSerial() : 0;
+        const bool goalsMetBefore = play.goalsMet;
+        BonusChipHelper* fusion = mode->getBonusChipHelper();
+        const bool fusingBefore = fusion != nullptr && fusion->isFusing();
+        clickCell(cell.x, cell.y);
+        const bool fuses = !fusingBefore && fusion != nullptr && fusion->isFusing();
+        // A chip still linked in a cell is live: its serial may be read.
+        const bool taken =
+            clicked != nullptr && (at->mChip != clicked || at->mChip->getSerial() != serial || fuses);
+        if (taken && !goalsMetBefore)
+            ++play.clicks;
+    }
+
+    // A level of the episode, its plays and what they are judged against.
+    struct LevelPlays
+    {
+        int number = 0;
+        int part = 0;
+        int index = 0;
+        int threeStars = 0;
+        std::vector<Play> plays;
+    };
+
+    // Plays the level from its start, the map left `seed` frames before,
+    // and goes back to the map.
+    void playOnce(LevelPlays& level, int seed)
+    {
+        // The arrow bonus's lesson (level 7) asks for the bonus to be bought
+        // and fired: this player fires none, so it plays level 7 as one who
+        // passed it already and sees no lesson. The last level's first win
+        // ends the episode on the final movie and the main menu (the
+        // play-through's part): it is played as passed too, so each win
+        // leads back to the map.
+        const bool asPassed = level.number == kArrowLessonLevel || level.number == kLevelCount;
+        setProgress(level.number - (asPassed ? 0 : 1), 3 * (level.number - 1));
+        for (int i = 0; i < seed; ++i)
+            frame();
+        ASSERT_TRUE(enterLevel(level.part, level.index)) << ZKTest::gameActivity();
+        level.threeStars = mode->getCurrentLevel()->getStarScore(2);
+        const Play play = playLevel();
+        std::cout << "level " << level.number << " ticks +" << seed << ": " << (play.won ? "won" : "lost") << ", "
+                  << play.clicks << (play.goalsMet ? " clicks to the goals, " : " clicks, ") << play.left
+                  << " left, score " << play.score << " (three stars " << level.threeStars << ")" << std::endl;
+        if (play.moves >= 0)
+            EXPECT_EQ(play.clicks, play.moves) << "ticks +" << seed << ": clicks against the limit's moves";
+        level.plays.push_back(play);
+        ASSERT_TRUE(leaveLevel()) << ZKTest::gameActivity() << "; shown: " << shownWidgetNames();
+    }
 
     // Plays the current level until its win or fail window shows.
     Play playLevel()
     {
-        Play play;
-        bool goalsMet = false;
+        Play play = startPlay();
         for (int i = 0; i < 40000 && !ZKTest::waitsGaveUp(); ++i) {
-            GoalsHelper* goals = mode->getGoalsHelper();
-            if (!goalsMet && goals != nullptr && !goals->isScoreOnly() && goals->isComplete()) {
-                goalsMet = true;
-                play.left = limitLeft();
-            }
-            if (shownWidget("WinLevelWindow") != nullptr) {
-                play.won = true;
-                break;
-            }
-            if (shownWidget("NomovesLevelWindow") != nullptr || shownWidget("FailLevelWindow") != nullptr)
+            if (playEnded(play))
                 break;
             closeInfoLesson();
             if (!fieldReady()) {
@@ -119,12 +240,9 @@ protected:
                 frame();
                 continue;
             }
-            ++play.clicks;
-            clickCell(cell.x, cell.y);
+            clickGroup(play, cell);
         }
-        if (!goalsMet)
-            play.left = limitLeft();
-        play.score = mode->getProgressHelper()->getScore();
+        endPlay(play);
         return play;
     }
 };
@@ -146,45 +264,62 @@ TEST_F(ShippedLevelsWonTest, EveryLevelIsWonInMoreThanOneClickAndItsThreeStarSco
     mode = ZKTest::enterMainModeMap([&] { frame(); });
     ASSERT_NE(mode, nullptr);
     Episode* episode = mode->getEpisode(0);
-    int number = 0;
+    std::vector<LevelPlays> levels;
     for (int p = 0; p < episode->getPartCount(); ++p)
         for (int l = 0; l < episode->getPart(p)->getLevelCount(); ++l) {
-            ++number;
-            SCOPED_TRACE("level " + std::to_string(number));
-            std::vector<Play> plays;
-            int threeStars = 0;
-            for (int seed : kSeeds) {
-                // The arrow bonus's lesson (level 7) asks for the bonus to
-                // be bought and fired: this player fires none, so it plays
-                // level 7 as one who passed it already and sees no lesson.
-                // The last level's first win ends the episode on the final
-                // movie and the main menu (the play-through's part): it is
-                // played as passed too, so each win leads back to the map.
-                const bool asPassed = number == kArrowLessonLevel || number == kLevelCount;
-                setProgress(number - (asPassed ? 0 : 1), 3 * (number - 1));
-                for (int i = 0; i < seed; ++i)
-                    frame();
-                ASSERT_TRUE(enterLevel(p, l)) << ZKTest::gameActivity();
-                threeStars = mode->getCurrentLevel()->getStarScore(2);
-                const Play play = playLevel();
-                std::cout << "level " << number << " ticks +" << seed << ": " << (play.won ? "won" : "lost")
-                          << " in " << play.clicks << " clicks, " << play.left << " left, score " << play.score
-                          << " (three stars " << threeStars << ")" << std::endl;
-                plays.push_back(play);
-                ASSERT_TRUE(leaveLevel()) << ZKTest::gameActivity() << "; shown: " << shownWidgetNames();
-            }
-            int won = 0;
-            int best = 0;
-            for (const Play& play : plays) {
-                won += play.won ? 1 : 0;
-                best = std::max(best, play.score);
-                if (play.won)
-                    EXPECT_GT(play.clicks, 1) << "won in one click";
-            }
-            EXPECT_GT(won, 0) << "never won";
-            EXPECT_GE(best, threeStars) << "three stars never reached";
+            LevelPlays& level = levels.emplace_back();
+            level.number = static_cast<int>(levels.size());
+            level.part = p;
+            level.index = l;
+            SCOPED_TRACE("level " + std::to_string(level.number));
+            for (int seed : kSeeds)
+                ASSERT_NO_FATAL_FAILURE(playOnce(level, seed));
         }
-    EXPECT_EQ(number, kLevelCount);
+    for (const LevelPlays& level : levels) {
+        SCOPED_TRACE("level " + std::to_string(level.number));
+        // A lost play earns no stars: the best score is a won play's.
+        int won = 0;
+        int best = 0;
+        for (const Play& play : level.plays) {
+            if (!play.won)
+                continue;
+            ++won;
+            best = std::max(best, play.score);
+            EXPECT_GT(play.clicks, 1) << "won in one click";
+        }
+        EXPECT_GT(won, 0) << "never won";
+        if (won > 0)
+            EXPECT_GE(best, level.threeStars) << "three stars never reached in a won play";
+    }
+    EXPECT_EQ(levels.size(), static_cast<std::size_t>(kLevelCount));
+}
+
+TEST_F(ShippedLevelsWonTest, APlayWonByItsFirstClickCountsOneClickThoughThePlayerClicksOnBeforeTheWindow)
+{
+    start(1024, 768, mediaWithFile("levels/level_1.lua", kFirstClickWinLevel));
+    mode = ZKTest::enterMainModeMap([&] { frame(); });
+    ASSERT_NE(mode, nullptr);
+    // Passed: no lesson holds the clicks.
+    setProgress(1, 3);
+    ASSERT_TRUE(enterLevel(0, 0)) << ZKTest::gameActivity();
+    Play play = startPlay();
+    ASSERT_TRUE(framesUntil([&] { return playEnded(play) || fieldReady(); }, 900)) << ZKTest::gameActivity();
+    clickGroup(play, Point(4, 12));
+    ASSERT_TRUE(framesUntil([&] { return playEnded(play) || play.goalsMet; }, 900)) << ZKTest::gameActivity();
+    ASSERT_EQ(shownWidget("WinLevelWindow"), nullptr) << "the window came as the goals were met";
+
+    // Another group, clicked before the window shows.
+    int size = 0;
+    const Point next = ZKTest::chooseGroup(field(), &size);
+    field()->markClickedGroup(false);
+    ASSERT_GE(size, 2);
+    clickGroup(play, next);
+    ASSERT_TRUE(framesUntil([&] { return playEnded(play); }, 20000))
+        << ZKTest::gameActivity() << "; shown: " << shownWidgetNames();
+    endPlay(play);
+    EXPECT_TRUE(play.won);
+    EXPECT_EQ(play.clicks, 1);
+    EXPECT_EQ(play.moves, 1) << "the moves the limit counted by the goals";
 }
 
 } // namespace
