@@ -192,6 +192,7 @@ protected:
         int part = 0;
         int index = 0;
         int threeStars = 0;
+        bool scoreOnly = false;
         std::vector<Play> plays;
     };
 
@@ -211,6 +212,7 @@ protected:
             frame();
         ASSERT_TRUE(enterLevel(level.part, level.index)) << ZKTest::gameActivity();
         level.threeStars = mode->getCurrentLevel()->getStarScore(2);
+        level.scoreOnly = mode->getGoalsHelper() != nullptr && mode->getGoalsHelper()->isScoreOnly();
         const Play play = playLevel();
         std::cout << "level " << level.number << " ticks +" << seed << ": " << (play.won ? "won" : "lost") << ", "
                   << play.clicks << (play.goalsMet ? " clicks to the goals, " : " clicks, ") << play.left
@@ -251,15 +253,22 @@ TEST_F(ShippedLevelsWonTest, EveryLevelIsWonInMoreThanOneClickAndItsThreeStarSco
 {
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    // The plays are those of the plain build, which checks them; 90 of them
-    // take some twenty minutes under the sanitizers, whose stage plays the
-    // whole episode through the play-through already.
+    // The plays are those of the plain build, which checks them; 120 of them
+    // take some twenty-five minutes under the sanitizers, whose stage plays
+    // the whole episode through the play-through already.
     GTEST_SKIP() << "played in the plain build";
 #endif
 #endif
     // Frames run on the map before each play: the field seeds its chips
     // from the clock as the level loads.
     const int kSeeds[] = {0, 7, 19, 31, 53};
+    // A score-only level's score is made by the player's clicks alone (no
+    // goals end the play, no moves are played out after them), so its three
+    // stars lie within this player's scores, reached by one play in five or
+    // six: it is played fifteen times more, so that its verdict does not
+    // hang on five deals. These plays come after all the others, whose
+    // chips, dealt from the clock, they would change.
+    const int kScoreOnlySeeds[] = {2, 3, 5, 11, 13, 17, 23, 29, 37, 41, 43, 47, 59, 61, 67};
     start(1024, 768);
     mode = ZKTest::enterMainModeMap([&] { frame(); });
     ASSERT_NE(mode, nullptr);
@@ -275,6 +284,12 @@ TEST_F(ShippedLevelsWonTest, EveryLevelIsWonInMoreThanOneClickAndItsThreeStarSco
             for (int seed : kSeeds)
                 ASSERT_NO_FATAL_FAILURE(playOnce(level, seed));
         }
+    for (LevelPlays& level : levels) {
+        SCOPED_TRACE("level " + std::to_string(level.number));
+        if (level.scoreOnly)
+            for (int seed : kScoreOnlySeeds)
+                ASSERT_NO_FATAL_FAILURE(playOnce(level, seed));
+    }
     for (const LevelPlays& level : levels) {
         SCOPED_TRACE("level " + std::to_string(level.number));
         // A lost play earns no stars: the best score is a won play's.
