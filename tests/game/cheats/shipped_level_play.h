@@ -60,6 +60,10 @@ protected:
         waitForJobs();
         ++sTicks;
         app->update();
+        // The recording device's draws are not looked at: dropped before each
+        // frame's drawing, they do not pile up over thousands of frames.
+        device.draws.clear();
+        device.calls.clear();
         app->render();
         waitForJobs();
         if (watch)
