@@ -96,12 +96,13 @@ constexpr long kBoxShowMilliseconds = 20000;
 long gBoxShowMilliseconds = kBoxShowMilliseconds;
 
 // The processors, scheduling policy and nice value the process runs with as
-// the handler is installed. The box program and the thread that waits for it
-// get them back: the crash may come while the crashed thread has narrowed
-// its own (a graphics driver pins the thread that loads it to one processor
-// at a time, a driver's worker runs at the lowest priority), and the box
-// program, started with them, showed its box seconds late on a busy machine,
-// or not at all.
+// the handler is installed. The thread that handles a crash takes them back
+// before anything else, and the box program inherits them: the crash may come
+// while the crashed thread has narrowed its own (a graphics driver pins the
+// thread that loads it to one processor at a time, a driver's worker runs at
+// the lowest priority), and the backtrace, the dump and the box program's
+// start, run with them, showed the box seconds late on a busy machine, or not
+// at all.
 struct KeptScheduling
 {
     bool hasProcessors = false;
@@ -127,9 +128,9 @@ void keepScheduling()
 }
 
 // Gives the calling thread the kept scheduling, by bare system calls (safe in
-// a bare clone). The policy goes first: leaving the idle policy needs the
-// right to the nice value the thread has then. What the system does not let
-// an unprivileged process raise again (the nice value, the policy, under
+// the signal handler). The policy goes first: leaving the idle policy needs
+// the right to the nice value the thread has then. What the system does not
+// let an unprivileged process raise again (the nice value, the policy, under
 // RLIMIT_NICE) stays as it is; the processors are always given back.
 void takeKeptScheduling()
 {
@@ -668,9 +669,6 @@ ZK_CRASH_PATH bool showBoxFromFreshProgram(const char* caption, const char* text
         return false;
     }
     if (pid == 0) {
-        // The process's scheduling, not the crashed thread's, from the
-        // program's first step.
-        takeKeptScheduling();
         close(started[0]);
         close(shown[0]);
         // The box goes with this process, however it ends.
@@ -699,8 +697,6 @@ ZK_CRASH_PATH bool showBoxFromFreshProgram(const char* caption, const char* text
     }
     close(started[1]);
     close(shown[1]);
-    // This thread waits with the process's scheduling too.
-    takeKeptScheduling();
     const long deadline = monotonicMilliseconds() + gBoxShowMilliseconds;
     char failed = 0;
     const PipeSaid start = readByteBy(started[0], deadline, failed);
@@ -823,8 +819,10 @@ ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context
         if (none == self)
             _exit(128 + signalNumber);
         // Stopped by the crashed thread: the main thread takes the crash over
-        // once that thread has kept what it saw.
+        // once that thread has kept what it saw, with the process's
+        // scheduling from its first step (a driver may have pinned it).
         if (self == mainThread && takeCrashWork(self)) {
+            takeKeptScheduling();
             while (gCrashKept.load() == 0)
                 pauseMilliseconds(1);
             stopOtherThreads(gCrashSignal);
@@ -838,7 +836,12 @@ ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context
         // Another thread (stopped, or one that crashed too) waits for the box.
         standStill();
     }
-    // What this thread saw is kept first (a copy of a few words): the main
+    // The process's scheduling, not this thread's, before anything else: a
+    // driver may have pinned the thread to one processor that other work
+    // keeps busy (the backtrace, the dump and the box program's start then
+    // waited there for seconds), or lowered its priority.
+    takeKeptScheduling();
+    // What this thread saw is kept next (a copy of a few words): the main
     // thread, once woken, may take this thread's processor, and a busy
     // machine may then leave it waiting for long.
     gCrashSignal = signalNumber;
@@ -852,9 +855,10 @@ ZK_CRASH_PATH void crashHandler(int signalNumber, siginfo_t* info, void* context
     // after the crash. The main thread goes first, and takes the crash over:
     // the dump and the box are its work, as the crashed thread may be one
     // the system gives little time (a driver's background thread at the
-    // lowest priority), and the box program would start with its priority
-    // too, showing the box many seconds late on a busy machine. The
-    // backtrace (the unwinder's walk of this thread's stack) comes after.
+    // lowest priority, which a process without the right may not raise
+    // again), and the box program would start with its priority too,
+    // showing the box many seconds late on a busy machine. The backtrace
+    // (the unwinder's walk of this thread's stack) comes after.
     if (self != mainThread)
         syscall(SYS_tgkill, mainThread, mainThread, signalNumber);
     gCrashFrameCount = backtrace(gCrashFrames, kMaxFrames);

@@ -12,12 +12,16 @@ namespace ZK::Platform {
 // answered; the single instance is given up first. Whatever thread crashed,
 // every other one stops at once (no frame, no save after the crash), and the
 // main thread, taking the crash over, writes the dump and starts the box, so
-// that a crash of a low-priority thread shows its box as soon as any. The box is shown by a
-// fresh start of the box program (runCrashBoxIfAsked), which nothing the
-// crash left taken can hold, with the processors, scheduling policy and nice
-// value the process had at the install (not the crashed thread's: a driver
-// may have pinned it to one processor, or lowered it); the thread that waits
-// for the box gets them back too. A box that has not said it shows within a
+// that a crash of a low-priority thread shows its box as soon as any. The
+// thread that handles the crash takes back the processors, scheduling policy
+// and nice value the process had at the install before anything else (the
+// crashed thread at its first step, the main thread as it takes over; where
+// the process may not raise a priority again, the processors alone): the
+// crashed thread's may be narrowed (a driver may have pinned it to one busy
+// processor, or lowered it), and the backtrace, the dump and the box are
+// done with them. The box is shown by a fresh start of the box program
+// (runCrashBoxIfAsked), which nothing the crash left taken can hold and
+// which inherits that scheduling. A box that has not said it shows within a
 // bound (20 s) is killed, and the process ends by the signal; one that shows
 // stays as long as the user reads it. The box goes with the process however
 // that ends. Only where no box program can be started is the box shown from

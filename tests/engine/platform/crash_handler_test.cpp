@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 #include <mutex>
 #include <poll.h>
@@ -711,16 +713,78 @@ void narrowThisThread(int processor, int policy, int nice)
     pthread_setschedparam(pthread_self(), policy, &none);
 }
 
+// Makes "ZK.dmp" in `dir` a pipe of one page, open here to read (the
+// descriptor): the crash handler's thread holds in its write of the dump
+// once the pipe is full, until the pipe is read.
+int makeDumpAPipe(const ZKTest::TempDir& dir)
+{
+    const std::string path = (dir.path() / "ZK.dmp").string();
+    if (mkfifo(path.c_str(), 0644) != 0)
+        return -1;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        fcntl(fd, F_SETPIPE_SZ, 4096);
+    return fd;
+}
+
+// The /proc folder of the thread of `pid` that writes the dump into the
+// pipe `dump` (makeDumpAPipe), once it holds in its write; empty when no
+// thread is seen there before the dump ends or the child's time runs out.
+std::string dumpWriter(pid_t pid, int dump)
+{
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+         std::chrono::steady_clock::now() < until;) {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            std::ifstream call(task.path() / "syscall");
+            long number = -1;
+            if (call >> number && (number == SYS_write || number == SYS_writev))
+                return task.path().string();
+        }
+        pollfd ended{dump, POLLIN, 0};
+        if (error || (poll(&ended, 1, 0) == 1 && (ended.revents & POLLHUP) != 0))
+            return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {};
+}
+
+// Reads the pipe `fd` to its end (its writer closes it), or until the
+// child's time runs out.
+std::string readPipeToItsEnd(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = left > 0 ? poll(&readable, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        const ssize_t got = ready > 0 ? read(fd, buffer, sizeof buffer) : 0;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 } // namespace
 
-// The box program runs with the processors, scheduling policy and nice value
-// the process had when it installed its handler, not with those of the thread
-// that starts it: a graphics driver pins the main thread to one processor at
-// a time while it loads, a driver's worker runs at the lowest priority, and a
-// box program started with them showed its box seconds late on a busy
-// machine. The thread that waits for the box gets them back too. (A process
-// that may not raise a lowered thread again gets the processors back only.)
-TEST(CrashHandlerTest, TheBoxProgramRunsWithTheProcessSchedulingNotTheCrashedThreads)
+// A crash is handled with the processors, scheduling policy and nice value
+// the process had when it installed its handler, not with those of the
+// crashed thread: a graphics driver pins the main thread to one processor at
+// a time while it loads, a driver's worker runs at the lowest priority, and
+// the dump and the box program's start, done with them, showed the box
+// seconds late on a busy machine. The thread that writes the dump has them
+// back (the crashed thread from its first step, the main thread as it takes
+// the crash over), the box program runs with them, and the thread that waits
+// for the box has them. (A process that may not raise a lowered thread again
+// gets the processors back only.)
+TEST(CrashHandlerTest, TheCrashIsHandledWithTheProcessSchedulingNotTheCrashedThreads)
 {
     struct Case
     {
@@ -737,13 +801,21 @@ TEST(CrashHandlerTest, TheBoxProgramRunsWithTheProcessSchedulingNotTheCrashedThr
     ASSERT_TRUE(before.has_value());
     // The crashed threads' one processor: one of this process's, the last.
     const int processor = before->processors.back();
+    const bool severalProcessors = before->processors.size() > 1;
     const bool mayRaise = mayRaiseSchedulingAgain();
+    if (!severalProcessors && !mayRaise)
+        GTEST_SKIP() << "This process may run on one processor only and may not raise a lowered thread again: a "
+                        "crashed thread's scheduling cannot differ from the process's.";
+    if (!severalProcessors)
+        std::printf("This process may run on one processor only: only the policy and the nice value are checked.\n");
     if (!mayRaise)
         std::printf("This process may not raise a lowered thread again: only the processors are checked.\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZKTest::TempDir dir;
         const std::string program = writeBoxProgram(dir, 120);
+        const int dump = makeDumpAPipe(dir);
+        ASSERT_GE(dump, 0) << std::strerror(errno);
         int output = -1;
         const pid_t pid = startCrashingChild(
             dir.path(),
@@ -762,6 +834,15 @@ TEST(CrashHandlerTest, TheBoxProgramRunsWithTheProcessSchedulingNotTheCrashedThr
                 *reinterpret_cast<volatile int*>(where) = 1;
             },
             program.c_str(), output);
+        const std::string writer = dumpWriter(pid, dump);
+        const std::optional<TaskScheduling> dumping =
+            writer.empty() ? std::nullopt : readTaskScheduling(writer);
+        // Given up: the child goes, and with it the dump's end and its output's.
+        const bool runsWithoutDump = writer.empty() && ZKTest::isLive(pid);
+        if (writer.empty())
+            kill(pid, SIGKILL);
+        const std::string dumpText = readPipeToItsEnd(dump);
+        close(dump);
         // The box program's line says it runs: its pid is written by then.
         std::string said;
         const bool boxRuns = readChildOutput(output, pid, said, "|Dump|");
@@ -770,15 +851,11 @@ TEST(CrashHandlerTest, TheBoxProgramRunsWithTheProcessSchedulingNotTheCrashedThr
         std::optional<TaskScheduling> box;
         if (boxRuns && boxPid > 0)
             box = readTaskScheduling("/proc/" + std::to_string(boxPid));
-        // The thread that waits (the main one) takes its scheduling back
-        // once it runs again.
-        const std::string waiting = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
-        std::optional<TaskScheduling> waits = readTaskScheduling(waiting);
-        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
-             boxRuns && waits.has_value() && !sameScheduling(*waits, *before, mayRaise) &&
-             std::chrono::steady_clock::now() < until;
-             waits = readTaskScheduling(waiting))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The thread that wrote the dump waits for the box (the main one,
+        // unless it did not take the crash over in time).
+        std::optional<TaskScheduling> waits;
+        if (boxRuns && !writer.empty())
+            waits = readTaskScheduling(writer);
         // Answered: the box program is ended, and the game with it.
         if (boxPid > 0)
             kill(boxPid, SIGKILL);
@@ -787,6 +864,12 @@ TEST(CrashHandlerTest, TheBoxProgramRunsWithTheProcessSchedulingNotTheCrashedThr
         int status = 0;
         waitpid(pid, &status, 0);
 
+        ASSERT_TRUE(dumping.has_value()) << "no thread was seen writing the dump; the child "
+                                         << (runsWithoutDump ? "still ran (killed then)" : "had ended")
+                                         << "; it printed:\n" << said;
+        EXPECT_TRUE(sameScheduling(*dumping, *before, mayRaise))
+            << "the dump is written with " << describe(*dumping) << ", the process had " << describe(*before);
+        EXPECT_EQ(dumpText.rfind("ZK crash dump 1\n", 0), 0u) << dumpText.substr(0, 300);
         ASSERT_TRUE(boxRuns) << said;
         ASSERT_TRUE(box.has_value()) << said;
         EXPECT_TRUE(sameScheduling(*box, *before, mayRaise))
