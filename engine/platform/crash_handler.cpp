@@ -568,16 +568,21 @@ enum class PipeSaid
 };
 
 // Reads one byte from `fd`, waiting until the monotonic `deadline` at most.
+// Past the deadline it still looks once, without waiting: a byte that came
+// while this thread was held off the processor counts.
 PipeSaid readByteBy(int fd, long deadline, char& byte)
 {
     for (;;) {
         const long left = deadline - monotonicMilliseconds();
-        if (left <= 0)
-            return PipeSaid::Nothing;
         pollfd readable{fd, POLLIN, 0};
-        const int ready = poll(&readable, 1, static_cast<int>(left < 1000 ? left : 1000));
-        if (ready <= 0)
+        const int ready = poll(&readable, 1, static_cast<int>(left <= 0 ? 0 : left < 1000 ? left : 1000));
+        if (ready < 0 && errno == EINTR)
             continue;
+        if (ready <= 0) {
+            if (left <= 0)
+                return PipeSaid::Nothing;
+            continue;
+        }
         const ssize_t got = read(fd, &byte, 1);
         if (got < 0 && errno == EINTR)
             continue;
@@ -595,17 +600,18 @@ bool hasEnded(long pid)
 }
 
 // Waits until the box program `pid` says on `shown` that its box shows, or
-// ends; false when the monotonic `deadline` passes first.
+// ends; false when the monotonic `deadline` passes first. A word said by the
+// deadline counts, however late this thread looks.
 bool waitForBoxShown(long pid, int shown, long deadline)
 {
     bool pipeOpen = true;
     while (!hasEnded(pid)) {
         const long left = deadline - monotonicMilliseconds();
-        if (left <= 0)
+        if (left <= 0 && !pipeOpen)
             return false;
         // A slice at a time: a program that ends without a word (no display
         // to show its box) is seen between them.
-        const long slice = left < 100 ? left : 100;
+        const long slice = left <= 0 ? 0 : left < 100 ? left : 100;
         if (!pipeOpen) {
             pauseMilliseconds(slice);
             continue;
@@ -614,7 +620,10 @@ bool waitForBoxShown(long pid, int shown, long deadline)
         switch (readByteBy(shown, monotonicMilliseconds() + slice, byte)) {
         case PipeSaid::Byte: return true;
         case PipeSaid::End: pipeOpen = false; break;
-        case PipeSaid::Nothing: break;
+        case PipeSaid::Nothing:
+            if (left <= 0)
+                return false;
+            break;
         }
     }
     return true;

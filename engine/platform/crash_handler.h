@@ -22,7 +22,8 @@ namespace ZK::Platform {
 // done with them. The box is shown by a fresh start of the box program
 // (runCrashBoxIfAsked), which nothing the crash left taken can hold and
 // which inherits that scheduling. A box that has not said it shows within a
-// bound (20 s) is killed, and the process ends by the signal; one that shows
+// bound (20 s; a word already waiting when the process looks after it
+// counts) is killed, and the process ends by the signal; one that shows
 // stays as long as the user reads it. The box goes with the process however
 // that ends. Only where no box program can be started is the box shown from
 // the crashed process, as best it can: a watchdog on another thread then

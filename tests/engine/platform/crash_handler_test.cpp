@@ -353,21 +353,53 @@ TEST(CrashHandlerTest, TheDumpBoxStaysUntilAnsweredUnlessItHangs)
 
 namespace {
 
+// What a box program says on the descriptor it is given after the text.
+enum class BoxSays
+{
+    Shows,
+    Nothing,
+    // That its box shows, while the crashed process's waiting thread is held
+    // in its SIGUSR1 handler (holdPastTheBound) until past the bound.
+    ShowsWhileTheProcessIsHeld,
+};
+
 // A box program standing in for the game's: it says on standard output what
-// it was given (its pid first, in `folder`/box.pid), says that its box shows
-// on the descriptor it is given after the text (unless told not to), and
-// answers after `seconds`. The shell becomes the wait itself: a sleep of its
-// own would outlive a box killed with its crashed process and hold the test's
-// output open (ctest waited for it the whole `seconds`).
-std::string writeBoxProgram(const ZKTest::TempDir& dir, int seconds, bool saysItShows = true)
+// it was given (its pid first, in `folder`/box.pid), says on the descriptor
+// it is given after the text what `says` tells, and answers after `seconds`.
+// The shell becomes the wait itself: a sleep of its own would outlive a box
+// killed with its crashed process and hold the test's output open (ctest
+// waited for it the whole `seconds`).
+std::string writeBoxProgram(const ZKTest::TempDir& dir, int seconds, BoxSays says = BoxSays::Shows)
 {
     const std::string path = (dir.path() / "box.sh").string();
+    const std::string held = (dir.path() / "held").string();
+    const std::string said = (dir.path() / "said").string();
+    std::string saying;
+    if (says == BoxSays::Shows)
+        saying = "printf s >&\"$4\"\n";
+    if (says == BoxSays::ShowsWhileTheProcessIsHeld)
+        saying = "kill -USR1 $PPID\nwhile [ ! -e \"" + held + "\" ]; do sleep 0.01; done\nprintf s >&\"$4\"\n: > \"" +
+                 said + "\"\n";
     dir.write("box.sh", "#!/bin/sh\necho $$ > \"" + (dir.path() / "box.pid").string() +
-                            "\"\nprintf '[%s|%s|%s]\\n' \"$1\" \"$2\" \"$3\"\n" +
-                            (saysItShows ? "printf s >&\"$4\"\n" : "") + "exec sleep " + std::to_string(seconds) +
-                            "\n");
+                            "\"\nprintf '[%s|%s|%s]\\n' \"$1\" \"$2\" \"$3\"\n" + saying + "exec sleep " +
+                            std::to_string(seconds) + "\n");
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
+}
+
+// The bound of a box that says it shows while its crashed process is held.
+constexpr long kHeldBoundMilliseconds = 1000;
+
+// The crashed process's SIGUSR1, from a box program that says its box shows
+// meanwhile: the thread that waits for the box is held (in its working
+// folder, "held" says so) until the box has said it ("said") and the bound
+// has passed, as a busy machine may hold it off the processor.
+void holdPastTheBound(int)
+{
+    close(open("held", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHeldBoundMilliseconds);
+    while (access("said", F_OK) != 0 || std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 } // namespace
@@ -417,33 +449,40 @@ TEST(CrashHandlerTest, TheDumpBoxIsShownByAFreshProgramAndAnsweredThere)
 // it shows (a box program held off the processor, a display that takes no
 // window): it then kills the box program and ends by the crash's signal. A
 // box that says it shows is waited for however long it is read, past the
-// bound; one that ends without a word (no display: its text went to standard
-// error) ends the wait at once.
+// bound, also when it said so while the crashed process was held until past
+// the bound; one that ends without a word (no display: its text went to
+// standard error) ends the wait at once.
 TEST(CrashHandlerTest, ABoxThatDoesNotShowInTimeIsGivenUpAndOneThatShowsIsReadAtLength)
 {
     struct Case
     {
         const char* what;
-        bool saysItShows;
+        BoxSays says;
         int readSeconds;
         long boundMilliseconds;
         bool givenUp;
     } cases[] = {
-        {"never says it shows", false, 120, 1000, true},
-        {"ends without saying it shows", false, 0, 120000, false},
+        {"never says it shows", BoxSays::Nothing, 120, 1000, true},
+        {"ends without saying it shows", BoxSays::Nothing, 0, 120000, false},
         // The box program's start (a shell's) takes far less than the bound,
         // however busy the machine.
-        {"says it shows and is read past the bound", true, 13, 10000, false},
+        {"says it shows and is read past the bound", BoxSays::Shows, 13, 10000, false},
+        // The word waits in the pipe as the held thread looks again; the box
+        // is still up then (read for 5 s).
+        {"says it shows while the process is held past the bound", BoxSays::ShowsWhileTheProcessIsHeld, 5,
+         kHeldBoundMilliseconds, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZKTest::TempDir dir;
-        const std::string program = writeBoxProgram(dir, c.readSeconds, c.saysItShows);
+        const std::string program = writeBoxProgram(dir, c.readSeconds, c.says);
         const auto begin = std::chrono::steady_clock::now();
         const ChildResult result = runCrashingChild(
             dir.path(),
             [&c] {
                 ZK::Platform::setCrashBoxShowMilliseconds(c.boundMilliseconds);
+                if (c.says == BoxSays::ShowsWhileTheProcessIsHeld)
+                    signal(SIGUSR1, &holdPastTheBound);
                 raise(SIGSEGV);
             },
             program.c_str());
